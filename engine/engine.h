@@ -1,0 +1,110 @@
+#pragma once
+// The calculation engine: given the family and an oscillator entry, every
+// register setting the PLL allows, one chosen setting per bus frequency, and
+// the register bytes and clock figures of a chosen one. It shows nothing; it
+// returns what the window (or the command line) is to show, in order.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/family.h"
+#include "engine/fdiv.h"
+#include "engine/numbers.h"
+#include "engine/pll.h"
+
+namespace lokra {
+
+inline constexpr std::size_t kTableSlots = 524288;
+using CandidateArray = std::array<PllCandidate, kTableSlots>;
+
+// Everything the calculation keeps between two user actions. 8 MiB: keep one
+// for the process (static storage) or make one with std::make_unique.
+struct EngineState {
+    FamilySelection Selection;
+    float SelectedOscMHz = 0.0f;
+
+    // Position 0 is an empty sentinel; positions 1..CandidateCount hold the
+    // settings ordered by bus frequency, SYNR, REFDV; the rest is empty.
+    CandidateArray CandidateTable{};
+    // Slot i is entry i of the bus list; the rest is empty.
+    CandidateArray BusChoiceTable{};
+    std::int32_t CandidateCount = 0;
+    std::int32_t BusChoiceCount = 0;
+
+    float SelectedVcoMHz = 0.0f;
+    float SelectedRefclkMHz = 0.0f;
+    std::uint8_t SelectedFdiv = 0;
+
+    // Highest BusChoiceTable slot written (plus one) by the last run, so the
+    // next run clears only what could hold stale data.
+    std::int32_t BusChoiceDirty = 0;
+};
+
+// The notes that one oscillator pick shows, in order.
+struct NoteList {
+    std::array<const char*, 2> Items{};
+    int Count = 0;
+    void Add(const char* text) { Items[static_cast<std::size_t>(Count++)] = text; }
+    const char* const* begin() const { return Items.data(); }
+    const char* const* end() const { return Items.data() + Count; }
+};
+
+// What reading one oscillator entry decides before anything is computed.
+struct OscillatorPick {
+    float OscMHz = 0.0f;
+    bool InternalReferenceMode = false;
+    bool OneMHzNote = false;
+    bool RangeNote = false;  // Corvane only
+    NoteList Notes() const;
+};
+
+// Reads the entry text (throws ConversionError) and decides the notes.
+OscillatorPick ReadOscillatorEntry(McuFamily family, std::string_view entryText, char decimalSeparator);
+OscillatorPick ClassifyOscillator(McuFamily family, float oscMHz);
+
+// Rewrites both tables for state.SelectedOscMHz and returns BusChoiceCount.
+std::int32_t EnumerateSettings(EngineState& state, bool internalReferenceMode);
+
+// Stores the oscillator and enumerates: the engine side of one pick.
+std::int32_t RunOscillatorPick(EngineState& state, const OscillatorPick& pick);
+
+// Text of bus list entry i ("0.00000").
+std::string BusEntryText(const EngineState& state, std::int32_t index, char decimalSeparator);
+
+// The reference quicksort on bus frequency (unstable; ties are left to the
+// caller). EnumerateSettings reaches the same final order by a faster route.
+void SortCandidates(PllCandidate* table, std::int32_t left, std::int32_t right);
+
+// Everything picking bus entry i shows.
+struct BusPick {
+    PllCandidate Setting{};
+    std::uint8_t SynrShown = 0;   // with the VCO range bits
+    std::uint8_t RefdvShown = 0;  // with the REFCLK range bits
+    float VcoMHz = 0.0f;
+    float RefclkMHz = 0.0f;
+    double LockTimeUs = 0.0;
+
+    std::string SynText, RefText, PostText, VcoText, RefclkText, LockTimeText;
+
+    bool FdivApplies = false;     // bus >= 1 MHz; otherwise "N/A" and the NVM note
+    std::uint8_t Fdiv = 0;        // valid when FdivApplies
+    bool FlashWarning = false;    // Corvane, oscillator in a warning band
+    float FlashClockMHz = 0.0f;
+    std::string FlashClockText;   // "0.73"; empty without warning
+    std::string FlashWarningText; // the message; empty without warning
+    std::string FdivText;         // "0x0F" or "N/A"
+};
+
+// The figures of any setting found for state.SelectedOscMHz; updates the
+// Selected* values like a pick does.
+BusPick ShowSetting(EngineState& state, const PllCandidate& setting, char decimalSeparator);
+
+// Updates SelectedVcoMHz, SelectedRefclkMHz and (from 1 MHz up) SelectedFdiv.
+// An index outside the bus list reads nothing and yields nullopt.
+std::optional<BusPick> PickBus(EngineState& state, std::int32_t index, char decimalSeparator);
+
+}  // namespace lokra

@@ -1,0 +1,164 @@
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/texts.h"
+
+namespace lokra {
+
+NoteList OscillatorPick::Notes() const {
+    NoteList notes;
+    if (OneMHzNote) notes.Add(kOneMHzNote);
+    if (RangeNote) notes.Add(kOscRangeNote);
+    return notes;
+}
+
+OscillatorPick ClassifyOscillator(McuFamily family, float oscMHz) {
+    OscillatorPick pick;
+    pick.OscMHz = oscMHz;
+    // The 1 MHz check does not look at the family; only Halden can use it.
+    pick.OneMHzNote = pick.InternalReferenceMode = oscMHz == 1.0f;
+    pick.RangeNote = family == McuFamily::Corvane && (oscMHz < 4.0f || oscMHz > 16.0f);
+    return pick;
+}
+
+OscillatorPick ReadOscillatorEntry(McuFamily family, std::string_view entryText, char decimalSeparator) {
+    return ClassifyOscillator(family, static_cast<float>(ParseNumber(entryText, decimalSeparator)));
+}
+
+namespace {
+
+// Appends settings behind the sentinel at position 0, in loop order: by SYNR,
+// then REFDV, and for one pair by rising bus frequency.
+std::int32_t Generate(EngineState& s, bool internalReferenceMode) {
+    const FamilyProfile& p = s.Selection.Profile;
+    const McuFamily family = s.Selection.Family;
+    const float osc = s.SelectedOscMHz;
+    PllCandidate* out = s.CandidateTable.data() + 1;
+    std::int32_t count = 0;
+
+    auto tryPostdivs = [&](float vco, unsigned synr, unsigned refdv) {
+        for (int post = p.PostdivMax; post >= 0; --post) {
+            const float bus = BusMHz(family, vco, static_cast<unsigned>(post));
+            if (!Inside(bus, p.BusMin, p.BusMax)) continue;
+            out[count++] = PllCandidate{static_cast<std::uint8_t>(synr), static_cast<std::uint8_t>(refdv),
+                                        static_cast<std::uint8_t>(post), bus};
+        }
+    };
+
+    if (internalReferenceMode) {
+        if (family != McuFamily::Halden) return 0;
+        for (unsigned synr = 0; synr <= 127; ++synr) {
+            const float vco = InternalReferenceVcoMHz(synr, osc);
+            if (Inside(vco, p.VcoMin, p.VcoMax)) tryPostdivs(vco, synr, 0);
+        }
+        return count;
+    }
+
+    // REFCLK does not depend on SYNR: decide it once per REFDV.
+    std::array<bool, 256> refOk{};
+    for (unsigned refdv = 0; refdv <= p.RefdvMax; ++refdv)
+        refOk[refdv] = Inside(RefclkMHz(refdv, osc), p.RefMin, p.RefMax);
+
+    for (unsigned synr = 0; synr <= 127; ++synr) {
+        for (unsigned refdv = 0; refdv <= p.RefdvMax; ++refdv) {
+            const float vco = VcoMHz(synr, refdv, osc);
+            if (!Inside(vco, p.VcoMin, p.VcoMax) || !refOk[refdv]) continue;
+            tryPostdivs(vco, synr, refdv);
+        }
+    }
+    return count;
+}
+
+// Stable LSD radix sort on the bus frequency's bits (positive floats order
+// like their bit patterns). The input is generated in (SYNR, REFDV) order, so
+// a stable sort by bus frequency alone yields the (bus, SYNR, REFDV) order
+// that the reference quicksort plus its two tie-break passes produce.
+// Every bus frequency lies in the profile's bus window, so only the offset
+// from BusMin needs sorting: two passes over half of its bits each.
+void SortByBus(PllCandidate* data, PllCandidate* scratch, std::int32_t n, float busMin, float busMax) {
+    if (n < 2) return;
+    const std::uint32_t base = std::bit_cast<std::uint32_t>(busMin);
+    const std::uint32_t span = std::bit_cast<std::uint32_t>(busMax) - base;
+    const int digitBits = std::max(1, (static_cast<int>(std::bit_width(span)) + 1) / 2);
+    const std::uint32_t mask = (1u << digitBits) - 1;
+    const std::size_t buckets = std::size_t{1} << digitBits;
+
+    static thread_local std::vector<std::int32_t> low, high;  // sized once per digit width
+    low.assign(buckets + 1, 0);
+    high.assign(buckets + 1, 0);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::uint32_t key = std::bit_cast<std::uint32_t>(data[i].BusMHz) - base;
+        ++low[(key & mask) + 1];
+        ++high[(key >> digitBits) + 1];
+    }
+    for (std::size_t b = 0; b < buckets; ++b) {
+        low[b + 1] += low[b];
+        high[b + 1] += high[b];
+    }
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::uint32_t key = std::bit_cast<std::uint32_t>(data[i].BusMHz) - base;
+        scratch[low[key & mask]++] = data[i];
+    }
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::uint32_t key = std::bit_cast<std::uint32_t>(scratch[i].BusMHz) - base;
+        data[high[key >> digitBits]++] = scratch[i];
+    }
+}
+
+}  // namespace
+
+std::int32_t EnumerateSettings(EngineState& s, bool internalReferenceMode) {
+    // Only what the previous run wrote can be non-empty.
+    std::fill_n(s.CandidateTable.begin(), s.CandidateCount + 1, PllCandidate{});
+    std::fill_n(s.BusChoiceTable.begin(), s.BusChoiceDirty, PllCandidate{});
+
+    const std::int32_t count = Generate(s, internalReferenceMode);
+    s.CandidateCount = count;
+
+    // BusChoiceTable is empty now and serves as the sort's scratch space.
+    SortByBus(s.CandidateTable.data() + 1, s.BusChoiceTable.data(), count, s.Selection.Profile.BusMin,
+              s.Selection.Profile.BusMax);
+
+    std::int32_t choices = 0;
+    const PllCandidate* c = s.CandidateTable.data();
+    for (std::int32_t k = 0; k < count; ++k) {
+        if (c[k + 1].BusMHz != c[k].BusMHz) s.BusChoiceTable[static_cast<std::size_t>(choices++)] = c[k + 1];
+    }
+    const std::int32_t scratchUsed = count;
+    std::fill(s.BusChoiceTable.begin() + choices, s.BusChoiceTable.begin() + std::max(choices, scratchUsed),
+              PllCandidate{});
+    s.BusChoiceCount = choices;
+    s.BusChoiceDirty = choices;
+    return choices;
+}
+
+std::int32_t RunOscillatorPick(EngineState& state, const OscillatorPick& pick) {
+    state.SelectedOscMHz = pick.OscMHz;
+    return EnumerateSettings(state, pick.InternalReferenceMode);
+}
+
+std::string BusEntryText(const EngineState& state, std::int32_t index, char decimalSeparator) {
+    return ListEntryText(state.BusChoiceTable[static_cast<std::size_t>(index)].BusMHz, 5, decimalSeparator);
+}
+
+void SortCandidates(PllCandidate* table, std::int32_t left, std::int32_t right) {
+    const float pivot = table[(left + right) / 2].BusMHz;
+    std::int32_t i = left;
+    std::int32_t j = right;
+    do {
+        while (table[i].BusMHz < pivot) ++i;
+        while (table[j].BusMHz > pivot) --j;
+        if (i <= j) {
+            std::swap(table[i], table[j]);
+            ++i;
+            --j;
+        }
+    } while (i <= j);
+    if (left < j) SortCandidates(table, left, j);
+    if (i < right) SortCandidates(table, i, right);
+}
+
+}  // namespace lokra

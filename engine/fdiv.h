@@ -1,0 +1,23 @@
+#pragma once
+// Flash clock divider: Corvane picks it from the oscillator, Halden from the
+// bus clock. Band bounds are the doubles nearest their decimal values; the
+// float input is widened exactly. A band is open below and closed above.
+
+#include <cstdint>
+#include <string>
+
+namespace lokra {
+
+struct CorvaneFdivResult {
+    std::uint8_t Fdiv = 0;
+    bool Warning = false;        // the divider misses 0.8 - 1.05 MHz
+    float FlashClockMHz = 0.0f;  // oscillator / (FDIV + 1), set when Warning
+};
+
+CorvaneFdivResult CorvaneFdiv(float oscMHz);
+std::uint8_t HaldenFdiv(float busMHz);
+
+// The four-line warning; `sep` is the decimal separator of the flash clock.
+std::string FlashWarningText(float flashClockMHz, char sep);
+
+}  // namespace lokra

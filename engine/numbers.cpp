@@ -1,0 +1,238 @@
+#include "engine/numbers.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace lokra {
+
+ConversionError::ConversionError(std::string_view text)
+    : std::runtime_error("'" + std::string(text) + "' is not a valid floating point value") {}
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+Extended ParseNumber(std::string_view text, char decimalSeparator) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    auto fail = [&]() -> Extended { throw ConversionError(text); };
+
+    while (i < n && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+
+    const std::size_t intBegin = i;
+    while (i < n && IsDigit(text[i])) ++i;
+    const std::string_view intDigits = text.substr(intBegin, i - intBegin);
+
+    bool hasSeparator = false;
+    std::string_view fracDigits;
+    if (i < n && text[i] == decimalSeparator) {
+        hasSeparator = true;
+        const std::size_t fracBegin = ++i;
+        while (i < n && IsDigit(text[i])) ++i;
+        fracDigits = text.substr(fracBegin, i - fracBegin);
+    }
+    if (intDigits.empty() && fracDigits.empty() && !hasSeparator) return fail();
+
+    std::string_view expDigits;
+    bool expNegative = false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) expNegative = text[i++] == '-';
+        const std::size_t expBegin = i;
+        while (i < n && IsDigit(text[i])) ++i;
+        expDigits = text.substr(expBegin, i - expBegin);
+        if (expDigits.empty()) return fail();
+    }
+    while (i < n && text[i] == ' ') ++i;
+    if (i != n) return fail();
+
+    // Rebuild the number in the neutral form that <charconv> reads; the
+    // exponent is clamped, since anything past ~10^5 over- or underflows anyway.
+    std::string normal;
+    normal.reserve(intDigits.size() + fracDigits.size() + 16);
+    normal.append(intDigits.empty() ? std::string_view("0") : intDigits);
+    normal.push_back('.');
+    normal.append(fracDigits.empty() ? std::string_view("0") : fracDigits);
+    long exponent = 0;
+    for (char c : expDigits) {
+        exponent = exponent * 10 + (c - '0');
+        if (exponent > 1'000'000) exponent = 1'000'000;
+    }
+    if (expNegative) exponent = -exponent;
+    normal.push_back('e');
+    normal.append(std::to_string(exponent));
+
+    Extended value = 0;
+    const auto result = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Out of range is an underflow when the leading significant digit lies
+        // below the units; that reads as zero. An overflow is no number.
+        const std::size_t firstNonZero = normal.find_first_not_of("0.");
+        const std::size_t point = normal.find('.');
+        long magnitude = exponent;
+        if (firstNonZero != std::string::npos && firstNonZero < point)
+            magnitude += static_cast<long>(point - firstNonZero);
+        else if (firstNonZero != std::string::npos)
+            magnitude -= static_cast<long>(firstNonZero - point);
+        if (magnitude > 0 || firstNonZero == std::string::npos) return fail();
+        value = 0;
+    } else if (result.ec != std::errc() || result.ptr != normal.data() + normal.size()) {
+        return fail();
+    }
+    if (!std::isfinite(value)) return fail();
+    return negative ? -value : value;
+}
+
+namespace {
+
+// The doubles nearest 10^-d, written as literals so that no arithmetic can
+// move them by an ulp.
+constexpr std::array<double, 10> kNegativePowers = {1.0,  1e-1, 1e-2, 1e-3, 1e-4,
+                                                    1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
+
+std::string SpecialText(double value) {
+    if (std::isnan(value)) return "NAN";
+    return value < 0 ? "-INF" : "INF";
+}
+
+// Writes the whole number `scaled` (value times 10^decimals) as fixed text.
+std::string WriteScaled(std::string digits, bool negative, int decimals, char sep) {
+    if (digits.size() < static_cast<std::size_t>(decimals) + 1)
+        digits.insert(0, decimals + 1 - digits.size(), '0');
+    std::string out;
+    out.reserve(digits.size() + 2);
+    if (negative && digits.find_first_not_of('0') != std::string::npos) out.push_back('-');
+    const std::size_t intLen = digits.size() - decimals;
+    out.append(digits, 0, intLen);
+    if (decimals > 0) {
+        out.push_back(sep);
+        out.append(digits, intLen, std::string::npos);
+    }
+    return out;
+}
+
+}  // namespace
+
+double RoundToDecimals(double value, int decimals) {
+    const double step = kNegativePowers.at(static_cast<std::size_t>(decimals));
+    const double quotient = value / step;
+    return std::nearbyint(quotient) * step;  // default rounding mode: ties to even
+}
+
+std::string FormatFixed(double value, int decimals, char decimalSeparator) {
+    if (!std::isfinite(value)) return SpecialText(value);
+    const bool negative = std::signbit(value);
+    const double magnitude = std::fabs(value);
+    if (magnitude == 0) return WriteScaled("0", false, decimals, decimalSeparator);
+
+    // d.ddddddddddddddddde±x: 18 significant digits, correctly rounded.
+    char buf[48];
+    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 17);
+    char* ePos = static_cast<char*>(std::memchr(buf, 'e', static_cast<std::size_t>(res.ptr - buf)));
+    int exp10 = 0;
+    std::from_chars(ePos + (ePos[1] == '+' ? 2 : 1), res.ptr, exp10);
+    std::string sig;
+    sig.reserve(18);
+    sig.push_back(buf[0]);
+    sig.append(buf + 2, ePos);
+
+    // Digit j of `sig` weighs 10^(exp10 - j); the last shown one is j = last.
+    const long last = static_cast<long>(exp10) + decimals;
+    std::string scaled;
+    if (last >= 0) {
+        const std::size_t keep = static_cast<std::size_t>(std::min<long>(last + 1, 18));
+        scaled.assign(sig, 0, keep);
+        if (last + 1 > 18) scaled.append(static_cast<std::size_t>(last + 1 - 18), '0');
+    } else {
+        scaled = "0";
+    }
+    const long roundDigit = last + 1;
+    if (roundDigit >= 0 && roundDigit < 18 && sig[static_cast<std::size_t>(roundDigit)] >= '5') {
+        std::size_t k = scaled.size();
+        while (k > 0 && scaled[k - 1] == '9') scaled[--k] = '0';
+        if (k == 0) scaled.insert(scaled.begin(), '1');
+        else ++scaled[k - 1];
+    }
+    return WriteScaled(std::move(scaled), negative, decimals, decimalSeparator);
+}
+
+std::string FieldText(double value, char decimalSeparator) {
+    return FormatFixed(RoundToDecimals(value, 2), 2, decimalSeparator);
+}
+
+namespace {
+
+constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
+    std::array<std::uint64_t, 20> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+    return p;
+}();
+
+// For n ending in 5 and x = n * 10^-scale as rounded doubles: does FormatFixed
+// round x up at the decimal before that 5? It does when the 18-digit expansion
+// of x is at least T = n * 10^-scale, i.e. when x >= T - h with h half a unit
+// of the 18th digit (a tie rounds to even, which is T). Decided exactly in
+// 128-bit integers; nullopt where the operands would not fit.
+std::optional<bool> HalfRoundsUp(double x, std::uint64_t n, int scale) {
+    int binExp = 0;
+    const double frac = std::frexp(x, &binExp);
+    const auto m = static_cast<std::uint64_t>(std::ldexp(frac, 53));  // x = m * 2^e
+    const int e = binExp - 53;
+    int digits = 1;
+    while (digits < 20 && n >= kPowersOfTen[static_cast<std::size_t>(digits)]) ++digits;
+    const int p = 17 - (digits - 1 - scale);  // 10^p scales h to a half unit
+    if (e >= 0 || -e > 64 || n >= (std::uint64_t{1} << 50) || p < 0 || p > 19) return std::nullopt;
+    __extension__ typedef __int128 Int;
+    const Int d = static_cast<Int>(m) * static_cast<Int>(kPowersOfTen[static_cast<std::size_t>(scale)]) -
+                  (static_cast<Int>(n) << -e);  // (x - T) * 10^scale * 2^-e, exact and small
+    const Int limit = static_cast<Int>(kPowersOfTen[static_cast<std::size_t>(scale)]) << -e;
+    if (d > limit || d < -limit) return std::nullopt;  // not the near-tie this is for
+    return 2 * d * static_cast<Int>(kPowersOfTen[static_cast<std::size_t>(p)]) >= -limit;
+}
+
+}  // namespace
+
+std::string ListEntryText(double value, int shownDecimals, char decimalSeparator) {
+    const int scale = shownDecimals + 1;
+    const double step = kNegativePowers.at(static_cast<std::size_t>(scale));
+    const double whole = std::nearbyint(value / step);
+    const double rounded = whole * step;
+    // `rounded` is whole * 10^-scale give or take an ulp, far less than a unit
+    // of the extra decimal. So unless that decimal is a 5 (where the ulp
+    // decides), rounding half away from zero only looks at it, and the text
+    // follows from the whole number alone. This keeps long bus lists fast.
+    if (whole >= 0 && whole < 1e15) {
+        const auto n = static_cast<std::uint64_t>(whole);
+        const unsigned extra = static_cast<unsigned>(n % 10);
+        std::optional<bool> up = extra > 5;
+        if (extra == 5) up = HalfRoundsUp(rounded, n, scale);
+        if (up) {
+            std::uint64_t shown = n / 10 + (*up ? 1 : 0);
+            char buf[32];
+            char* p = buf + sizeof buf;
+            for (int i = 0; i < shownDecimals; ++i, shown /= 10) *--p = static_cast<char>('0' + shown % 10);
+            if (shownDecimals > 0) *--p = decimalSeparator;
+            do {
+                *--p = static_cast<char>('0' + shown % 10);
+                shown /= 10;
+            } while (shown != 0);
+            return std::string(p, buf + sizeof buf);
+        }
+    }
+    return FormatFixed(rounded, shownDecimals, decimalSeparator);
+}
+
+std::string HexByte(std::uint8_t value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    return std::string{'0', 'x', kHex[value >> 4], kHex[value & 0xF]};
+}
+
+}  // namespace lokra

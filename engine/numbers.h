@@ -1,0 +1,51 @@
+#pragma once
+// Number helpers shared by every text the calculator shows or reads back.
+// Qt-free: the decimal separator is always passed in by the caller.
+
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+static_assert(std::numeric_limits<long double>::digits == 64 &&
+                  std::numeric_limits<long double>::max_exponent == 16384,
+              "Lokra Calc needs the x87 80-bit long double (64-bit significand); "
+              "this compiler/target uses another format, so the figures would differ");
+
+namespace lokra {
+
+using Extended = long double;
+
+// The one error a user can meet: a text that is not a number.
+class ConversionError : public std::runtime_error {
+public:
+    explicit ConversionError(std::string_view text);
+};
+
+// Blanks, optional sign, digits with at most one separator (a lone separator
+// is 0), optional exponent, blanks. Anything else (empty text included) throws
+// ConversionError; so does a value beyond the extended range.
+Extended ParseNumber(std::string_view text, char decimalSeparator);
+
+// Rounds to `decimals` places the way the list and field texts need it: plain
+// double division by the double nearest 10^-d, ties-to-even to a whole number,
+// and multiplication back.
+double RoundToDecimals(double value, int decimals);
+
+// Fixed notation with exactly `decimals` digits after the separator, the last
+// one rounded half away from zero on the 18-significant-digit expansion.
+std::string FormatFixed(double value, int decimals, char decimalSeparator);
+
+// RoundToDecimals(value, decimals) then FormatFixed with the same count: the
+// output fields ("0.00").
+std::string FieldText(double value, char decimalSeparator);
+
+// RoundToDecimals to one decimal more than shown, then FormatFixed: the list
+// entries ("0.0000" oscillators, "0.00000" bus frequencies).
+std::string ListEntryText(double value, int shownDecimals, char decimalSeparator);
+
+// "0x" and two upper-case hex digits.
+std::string HexByte(std::uint8_t value);
+
+}  // namespace lokra

@@ -1,0 +1,217 @@
+// The enumeration against the worked examples, and the fast path against a
+// literal rendering of the reference algorithm (quicksort plus 2 x 1000
+// tie-break sweeps) on fresh tables.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/texts.h"
+
+namespace lokra {
+namespace {
+
+std::unique_ptr<EngineState> FreshState(McuFamily family) {
+    auto s = std::make_unique<EngineState>();
+    LoadFamilyProfile(s->Selection, family);
+    return s;
+}
+
+struct Pick {
+    std::unique_ptr<EngineState> state;
+    OscillatorPick osc;
+    std::int32_t entries;
+};
+
+Pick PickEntry(McuFamily family, const char* entry) {
+    Pick p{FreshState(family), ReadOscillatorEntry(family, entry, '.'), 0};
+    p.entries = RunOscillatorPick(*p.state, p.osc);
+    return p;
+}
+
+struct ExampleCase {
+    const char* name;
+    McuFamily family;
+    const char* entry;
+    bool rangeNote;
+    std::int32_t candidates;
+    std::int32_t choices;
+    const char* firstText;
+    PllCandidate first;  // BusMHz checked through the text
+    const char* lastText;
+    PllCandidate last;
+};
+
+void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.name; }
+
+class WorkedExample : public ::testing::TestWithParam<ExampleCase> {};
+
+TEST_P(WorkedExample, CountsEndsAndNotes) {
+    const ExampleCase& c = GetParam();
+    Pick p = PickEntry(c.family, c.entry);
+    EXPECT_EQ(p.osc.OneMHzNote, std::string(c.entry) == "1.0000");
+    EXPECT_EQ(p.osc.RangeNote, c.rangeNote);
+    EXPECT_EQ(p.state->CandidateCount, c.candidates);
+    EXPECT_EQ(p.entries, c.choices);
+    ASSERT_GT(p.entries, 0);
+    const PllCandidate& first = p.state->BusChoiceTable[0];
+    const PllCandidate& last = p.state->BusChoiceTable[static_cast<std::size_t>(p.entries - 1)];
+    EXPECT_EQ(BusEntryText(*p.state, 0, '.'), c.firstText);
+    EXPECT_EQ(BusEntryText(*p.state, p.entries - 1, '.'), c.lastText);
+    EXPECT_EQ(std::tuple(first.Synr, first.Refdv, first.Postdiv), std::tuple(c.first.Synr, c.first.Refdv, c.first.Postdiv));
+    EXPECT_EQ(std::tuple(last.Synr, last.Refdv, last.Postdiv), std::tuple(c.last.Synr, c.last.Refdv, c.last.Postdiv));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, WorkedExample,
+    ::testing::Values(
+        ExampleCase{"Halden_8MHz", McuFamily::Halden, "8.0000", false, 2560, 1088, "0.50000", {1, 0, 31, 0}, "32.00000", {3, 0, 0, 0}},
+        ExampleCase{"Corvane_2MHz", McuFamily::Corvane, "2.0000", true, 1977, 878, "0.50000", {7, 0, 16, 0}, "50.00000", {24, 0, 0, 0}},
+        ExampleCase{"Corvane_4MHz", McuFamily::Corvane, "4.0000", false, 3306, 1257, "0.50000", {3, 0, 16, 0}, "50.00000", {24, 1, 0, 0}},
+        ExampleCase{"Corvane_50MHz", McuFamily::Corvane, "50.0000", true, 32785, 11607, "0.50000", {0, 1, 25, 0}, "50.00000", {1, 1, 0, 0}},
+        ExampleCase{"Halden_1MHz_internal", McuFamily::Halden, "1.0000", false, 544, 449, "0.50000", {15, 0, 31, 0}, "32.00000", {31, 0, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OscillatorNotes, RangeNoteForCorvaneOutsideFourToSixteen) {
+    struct Row { McuFamily family; const char* entry; bool range; };
+    for (const Row& r : {Row{McuFamily::Corvane, "4.0000", false}, Row{McuFamily::Corvane, "16.0000", false},
+                         Row{McuFamily::Corvane, "3.6864", true}, Row{McuFamily::Corvane, "2.0000", true},
+                         Row{McuFamily::Corvane, "16.2140", true}, Row{McuFamily::Halden, "16.2140", false},
+                         Row{McuFamily::Halden, "50.0000", false}}) {
+        const OscillatorPick p = ReadOscillatorEntry(r.family, r.entry, '.');
+        EXPECT_EQ(p.RangeNote, r.range) << r.entry;
+        EXPECT_FALSE(p.OneMHzNote) << r.entry;
+    }
+}
+
+TEST(OscillatorNotes, HaldenOneMHzIsTheInternalReference) {
+    Pick p = PickEntry(McuFamily::Halden, "1.0000");
+    const NoteList notes = p.osc.Notes();
+    ASSERT_EQ(notes.Count, 1);
+    EXPECT_STREQ(notes.Items[0], kOneMHzNote);
+    EXPECT_EQ(BusEntryText(*p.state, 1, '.'), "0.51613");
+    const PllCandidate& second = p.state->BusChoiceTable[1];
+    EXPECT_EQ(second.Synr, 15);
+    EXPECT_EQ(second.Postdiv, 30);
+    for (std::int32_t i = 0; i < p.entries; ++i) EXPECT_EQ(p.state->BusChoiceTable[static_cast<std::size_t>(i)].Refdv, 0);
+}
+
+TEST(OscillatorNotes, CorvaneAtOneMHzShowsBothNotesAndFindsNothing) {
+    Pick p = PickEntry(McuFamily::Corvane, "1.0000");
+    const NoteList notes = p.osc.Notes();
+    ASSERT_EQ(notes.Count, 2);
+    EXPECT_STREQ(notes.Items[0], kOneMHzNote);
+    EXPECT_STREQ(notes.Items[1], kOscRangeNote);
+    EXPECT_EQ(p.entries, 0);
+    EXPECT_EQ(p.state->CandidateCount, 0);
+}
+
+TEST(OscillatorEntry, UnreadableTextThrowsAndLeavesStateAlone) {
+    auto s = FreshState(McuFamily::Corvane);
+    RunOscillatorPick(*s, ReadOscillatorEntry(McuFamily::Corvane, "16.0000", '.'));
+    const std::int32_t before = s->BusChoiceCount;
+    EXPECT_THROW(ReadOscillatorEntry(McuFamily::Corvane, "", '.'), ConversionError);
+    EXPECT_THROW(ReadOscillatorEntry(McuFamily::Corvane, "16.0000", ','), ConversionError);
+    EXPECT_EQ(s->SelectedOscMHz, 16.0f);
+    EXPECT_EQ(s->BusChoiceCount, before);
+}
+
+TEST(WindowEnds, BothBoundsBelongToTheWindow) {
+    Pick c = PickEntry(McuFamily::Corvane, "4.0000");
+    const PllCandidate& first = c.state->BusChoiceTable[0];
+    EXPECT_EQ(first.BusMHz, 0.5f);
+    EXPECT_EQ(VcoMHz(first.Synr, first.Refdv, 4.0f), 32.0f);
+    EXPECT_EQ(c.state->BusChoiceTable[static_cast<std::size_t>(c.entries - 1)].BusMHz, 50.0f);
+
+    Pick h = PickEntry(McuFamily::Halden, "8.0000");
+    const PllCandidate& last = h.state->BusChoiceTable[static_cast<std::size_t>(h.entries - 1)];
+    EXPECT_EQ(last.BusMHz, 32.0f);
+    EXPECT_EQ(VcoMHz(last.Synr, last.Refdv, 8.0f), 64.0f);
+}
+
+TEST(TieBreak, Corvane33MHzHalfAtSixthDecimal) {
+    Pick p = PickEntry(McuFamily::Corvane, "33.0000");
+    int reaching = 0;
+    for (std::int32_t k = 1; k <= p.state->CandidateCount; ++k)
+        reaching += p.state->CandidateTable[static_cast<std::size_t>(k)].BusMHz == 0.515625f;
+    EXPECT_EQ(reaching, 48);
+    const PllCandidate& e = p.state->BusChoiceTable[67];
+    EXPECT_EQ(e.BusMHz, 0.515625f);
+    EXPECT_EQ(std::tuple(e.Synr, e.Refdv, e.Postdiv), std::tuple(0, 1, 16));
+    EXPECT_EQ(BusEntryText(*p.state, 67, '.'), "0.51563");
+}
+
+// The reference algorithm, step by step, on its own tables.
+struct Reference {
+    std::vector<PllCandidate> candidates = std::vector<PllCandidate>(kTableSlots);
+    std::vector<PllCandidate> choices = std::vector<PllCandidate>(kTableSlots);
+    std::int32_t count = 0;
+    std::int32_t choiceCount = 0;
+};
+
+Reference RunReference(const FamilySelection& sel, float osc, bool irm) {
+    Reference r;
+    const FamilyProfile& p = sel.Profile;
+    auto append = [&](unsigned s, unsigned d, unsigned post, float bus) {
+        r.candidates[static_cast<std::size_t>(r.count++)] =
+            PllCandidate{static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(post), bus};
+    };
+    if (irm && sel.Family == McuFamily::Halden) {
+        for (unsigned s = 0; s <= 127; ++s)
+            for (int post = p.PostdivMax; post >= 0; --post) {
+                const float vco = InternalReferenceVcoMHz(s, osc);
+                if (!Inside(vco, p.VcoMin, p.VcoMax)) break;
+                const float bus = BusMHz(sel.Family, vco, static_cast<unsigned>(post));
+                if (!Inside(bus, p.BusMin, p.BusMax)) continue;
+                append(s, 0, static_cast<unsigned>(post), bus);
+            }
+    } else if (!irm) {
+        for (unsigned s = 0; s <= 127; ++s)
+            for (unsigned d = 0; d <= p.RefdvMax; ++d)
+                for (int post = p.PostdivMax; post >= 0; --post) {
+                    const float vco = VcoMHz(s, d, osc);
+                    if (!Inside(vco, p.VcoMin, p.VcoMax)) break;
+                    if (!Inside(RefclkMHz(d, osc), p.RefMin, p.RefMax)) break;
+                    const float bus = BusMHz(sel.Family, vco, static_cast<unsigned>(post));
+                    if (!Inside(bus, p.BusMin, p.BusMax)) continue;
+                    append(s, d, static_cast<unsigned>(post), bus);
+                }
+    }
+    PllCandidate* t = r.candidates.data();
+    SortCandidates(t, 0, r.count);
+    for (int sweep = 0; sweep < 1000; ++sweep)
+        for (std::int32_t k = 0; k <= r.count; ++k)
+            if (t[k].BusMHz == t[k + 1].BusMHz && t[k + 1].Synr < t[k].Synr) std::swap(t[k], t[k + 1]);
+    for (int sweep = 0; sweep < 1000; ++sweep)
+        for (std::int32_t k = 0; k <= r.count; ++k)
+            if (t[k].BusMHz == t[k + 1].BusMHz && t[k + 1].Synr == t[k].Synr && t[k + 1].Refdv < t[k].Refdv)
+                std::swap(t[k], t[k + 1]);
+    for (std::int32_t k = 0; k < r.count; ++k)
+        if (t[k + 1].BusMHz != t[k].BusMHz) r.choices[static_cast<std::size_t>(r.choiceCount++)] = t[k + 1];
+    return r;
+}
+
+// One state reused across picks, as in the window: stale slots must go.
+TEST(FastPath, SameTablesAsTheReferenceAcrossSuccessivePicks) {
+    struct Step { McuFamily family; float osc; };
+    const Step steps[] = {{McuFamily::Corvane, 50.0f}, {McuFamily::Corvane, 33.0f}, {McuFamily::Halden, 1.0f},
+                          {McuFamily::Corvane, 1.0f},  {McuFamily::Halden, 14.3182f}, {McuFamily::Corvane, 2.2f},
+                          {McuFamily::Corvane, 48.0f}, {McuFamily::Halden, 16.0f}};
+    auto s = std::make_unique<EngineState>();
+    for (const Step& step : steps) {
+        LoadFamilyProfile(s->Selection, step.family);
+        const OscillatorPick pick = ClassifyOscillator(step.family, step.osc);
+        RunOscillatorPick(*s, pick);
+        const Reference ref = RunReference(s->Selection, step.osc, pick.InternalReferenceMode);
+        SCOPED_TRACE(::testing::Message() << FamilyName(step.family) << " " << step.osc);
+        EXPECT_EQ(s->CandidateCount, ref.count);
+        EXPECT_EQ(s->BusChoiceCount, ref.choiceCount);
+        EXPECT_TRUE(std::equal(s->CandidateTable.begin(), s->CandidateTable.end(), ref.candidates.begin()));
+        EXPECT_TRUE(std::equal(s->BusChoiceTable.begin(), s->BusChoiceTable.end(), ref.choices.begin()));
+    }
+}
+
+}  // namespace
+}  // namespace lokra

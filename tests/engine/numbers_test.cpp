@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <random>
+
+#include "engine/numbers.h"
+
+namespace lokra {
+namespace {
+
+TEST(ParseNumber, AcceptedTexts) {
+    struct Row { const char* text; char sep; long double value; };
+    const Row rows[] = {
+        {"12.2880", '.', 12.288L}, {"  3 ", '.', 3.0L},      {"+4", '.', 4.0L},     {"-2.5", '.', -2.5L},
+        {".", '.', 0.0L},          {",", ',', 0.0L},        {"1.", '.', 1.0L},     {".5", '.', 0.5L},
+        {"1e3", '.', 1000.0L},     {"2,5E-1", ',', 0.25L},  {"1E+2", '.', 100.0L}, {"007", '.', 7.0L},
+        {"1e-99999", '.', 0.0L},   {"14,3182", ',', 14.3182L},
+    };
+    for (const Row& r : rows) EXPECT_EQ(ParseNumber(r.text, r.sep), r.value) << r.text;
+}
+
+TEST(ParseNumber, ResultIsTheNearestExtendedValue) {
+    // 14.3182 as extended, then as float, is the float the entry stands for.
+    EXPECT_EQ(static_cast<float>(ParseNumber("14.3182", '.')), 14.3182f);
+    EXPECT_EQ(ParseNumber("0.1", '.'), 0.1L);
+}
+
+TEST(ParseNumber, RejectedTextsNameTheText) {
+    for (const char* text : {"", " ", "abc", "1.2.3", "1,5", "+", "-", "1e", "1e+", "e5", "1 2", "0x10", "inf",
+                             "nan", "1e99999", "--1", "1_000", "\t1"}) {
+        try {
+            ParseNumber(text, '.');
+            ADD_FAILURE() << "accepted '" << text << "'";
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.what(), "'" + std::string(text) + "' is not a valid floating point value");
+        }
+    }
+}
+
+TEST(RoundToDecimals, TiesGoToEven) {
+    EXPECT_EQ(FieldText(1.375, '.'), "1.38");
+    EXPECT_EQ(FieldText(1.125, '.'), "1.12");
+    EXPECT_EQ(FieldText(2.125, '.'), "2.12");
+    EXPECT_EQ(RoundToDecimals(0.515625, 6), 0.515625);
+    EXPECT_EQ(RoundToDecimals(2.5, 0), 2.0);
+}
+
+TEST(FormatFixed, HalvesGoAwayFromZero) {
+    struct Row { double value; int decimals; const char* text; };
+    const Row rows[] = {
+        {0.515625, 5, "0.51563"}, {2.0, 4, "2.0000"},  {0.0, 2, "0.00"},     {235.33333333333334, 2, "235.33"},
+        {9.99995, 4, "10.0000"},  {0.004, 2, "0.00"},  {0.005, 2, "0.01"},   {123456789.0, 2, "123456789.00"},
+        {1e-30, 2, "0.00"},       {-1.5, 0, "-2"},     {0.05, 0, "0"},        {-0.001, 2, "0.00"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(FormatFixed(r.value, r.decimals, '.'), r.text) << r.value;
+    EXPECT_EQ(FormatFixed(2.0, 4, ','), "2,0000");
+}
+
+TEST(ListEntryText, OscillatorExamples) {
+    struct Row { float value; const char* text; };
+    for (const Row& r : {Row{2.0f, "2.0000"}, Row{1.0f, "1.0000"}, Row{2.4576f, "2.4576"}, Row{14.31818f, "14.3182"},
+                         Row{14.43096f, "14.4310"}, Row{19.44755f, "19.4476"}, Row{24.545452f, "24.5455"},
+                         Row{33.13445f, "33.1345"}})
+        EXPECT_EQ(ListEntryText(r.value, 4, '.'), r.text) << r.value;
+    EXPECT_EQ(ListEntryText(2.0f, 4, ','), "2,0000");
+}
+
+// The shortcut in ListEntryText must agree with the general route everywhere.
+TEST(ListEntryText, AgreesWithRoundThenFormat) {
+    std::mt19937_64 rng(42);
+    std::uniform_real_distribution<float> dist(0.0f, 60.0f);
+    for (int i = 0; i < 200000; ++i) {
+        const float f = dist(rng);
+        for (int shown : {4, 5})
+            ASSERT_EQ(ListEntryText(f, shown, '.'), FormatFixed(RoundToDecimals(f, shown + 1), shown, '.')) << f;
+    }
+}
+
+TEST(HexByte, TwoUpperCaseDigits) {
+    EXPECT_EQ(HexByte(0), "0x00");
+    EXPECT_EQ(HexByte(0x0F), "0x0F");
+    EXPECT_EQ(HexByte(0xC4), "0xC4");
+}
+
+}  // namespace
+}  // namespace lokra
+
+namespace lokra {
+namespace {
+
+// Every bus text whose sixth decimal is a 5 depends on the last bit of the
+// rounded double; check the shortcut against the general route for all of
+// them between 0.5 and 50 MHz.
+TEST(ListEntryText, EveryHalfAtTheSixthDecimalAgreesWithFormatFixed) {
+    int differ = 0;
+    for (std::uint64_t n = 500005; n <= 50000000; n += 10) {
+        const double x = static_cast<double>(n) * 1e-6;
+        if (ListEntryText(x, 5, '.') != FormatFixed(RoundToDecimals(x, 6), 5, '.')) ++differ;
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+}  // namespace
+}  // namespace lokra
