@@ -1,0 +1,36 @@
+// Engine side of an oscillator pick: read the entry, enumerate, and make
+// every bus entry text, as the window does before it fills its list.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "engine/engine.h"
+
+namespace {
+
+using namespace lokra;
+
+void PickWithTexts(benchmark::State& st, McuFamily family, const char* entry) {
+    static auto state = std::make_unique<EngineState>();  // the process-wide tables
+    LoadFamilyProfile(state->Selection, family);
+    std::size_t chars = 0;
+    for (auto _ : st) {
+        const OscillatorPick pick = ReadOscillatorEntry(family, entry, '.');
+        const std::int32_t entries = RunOscillatorPick(*state, pick);
+        for (std::int32_t i = 0; i < entries; ++i) {
+            std::string text = BusEntryText(*state, i, '.');
+            chars += text.size();
+            benchmark::DoNotOptimize(text);
+        }
+    }
+    st.counters["settings"] = state->CandidateCount;
+    st.counters["entries"] = state->BusChoiceCount;
+    benchmark::DoNotOptimize(chars);
+}
+
+// Corvane 50 MHz: the largest pick the lists offer.
+void BM_WorstPick(benchmark::State& st) { PickWithTexts(st, McuFamily::Corvane, "50.0000"); }
+BENCHMARK(BM_WorstPick)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+}  // namespace

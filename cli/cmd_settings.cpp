@@ -1,0 +1,57 @@
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "cli/commands.h"
+#include "cli/common.h"
+#include "cli/setting_rows.h"
+
+namespace lokra::cli {
+
+namespace {
+
+struct SettingsOptions {
+    std::string family;
+    std::string osc;
+    bool all = false;
+    std::string format = "table";
+};
+
+}  // namespace
+
+void AddSettingsCommand(CLI::App& app, int& exitCode) {
+    auto opts = std::make_shared<SettingsOptions>();
+    CLI::App* cmd = app.add_subcommand(
+        "settings", "Every bus frequency the oscillator reaches, with the register bytes and clock figures "
+                    "the window shows for it");
+    cmd->add_option("--family", opts->family, "corvane or halden")->required();
+    cmd->add_option("--osc", opts->osc, "oscillator frequency in MHz, read like a list entry")->required();
+    cmd->add_flag("--all", opts->all, "every setting found, not one per bus frequency");
+    cmd->add_option("--format", opts->format, "table, csv or json")->check(CLI::IsMember(kFormatNames));
+    cmd->callback([opts, &exitCode] {
+        const McuFamily family = ParseFamily("--family", opts->family);
+        const float osc = ParseFrequency("--osc", opts->osc);
+
+        // 8 MiB of tables: one per run, on the heap.
+        auto state = std::make_unique<EngineState>();
+        LoadFamilyProfile(state->Selection, family);
+        const OscillatorPick pick = ClassifyOscillator(family, osc);
+        PrintNotes(std::cerr, pick.Notes());
+        const std::int32_t entries = RunOscillatorPick(*state, pick);
+
+        RowSet rows;
+        rows.Columns = SettingColumns();
+        if (opts->all) {
+            for (std::int32_t k = 1; k <= state->CandidateCount; ++k)
+                AddSettingRow(rows, k - 1, ShowSetting(*state, state->CandidateTable[static_cast<std::size_t>(k)], '.'));
+        } else {
+            for (std::int32_t i = 0; i < entries; ++i) AddSettingRow(rows, i, *PickBus(*state, i, '.'));
+        }
+        std::ostringstream out;
+        WriteRows(out, rows, ParseFormat(opts->format));
+        std::cout << out.str();
+        exitCode = 0;
+    });
+}
+
+}  // namespace lokra::cli
