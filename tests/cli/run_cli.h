@@ -1,0 +1,14 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct CliResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs lokracalc-cli with `args` in `workDir` (the current directory when
+// empty), without a shell, and returns its exit code and both outputs.
+CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& workDir = {});
