@@ -32,16 +32,28 @@ std::vector<std::string> FillOscillatorList(const FamilySelection& family, bool 
 // Resolved against the working directory each time it is opened.
 inline constexpr const char* kUserOscillatorFile = "myosc.cfg";
 
-// Fills all 100 slots (0 where the file has no value). A missing or unreadable
-// file gives an empty list, silently.
+// Fills all 100 slots (0 where the file has no value) from the file's first
+// 100 values; a longer file's further values are not read. A missing or
+// unreadable file gives an empty list, silently; a read error part way keeps
+// the values read until then.
 void LoadUserOscillators(UserOscillatorList& list,
                          const std::filesystem::path& file = kUserOscillatorFile);
 
 struct AppendResult {
     bool Ok = false;
     std::string Error;  // names the file and the system's reason when !Ok
+    bool Full = false;  // refused by AppendUserOscillatorBelow; nothing written
 };
+// Appends the 4 bytes in one write to the file opened for appending (created
+// 0644 less the umask), after dropping an incomplete last value of 1 to 3
+// bytes so the new one is read whole. Ok only once the bytes are synced to
+// disk; on any failure the file is left as it was.
 AppendResult AppendUserOscillator(float mhz, const std::filesystem::path& file = kUserOscillatorFile);
+// The same, but refuses with Full, writing nothing, while the file already
+// holds `maxValues` whole values or more. The count is taken under the same
+// lock as the write, so two appenders cannot both pass it.
+AppendResult AppendUserOscillatorBelow(float mhz, std::size_t maxValues,
+                                       const std::filesystem::path& file = kUserOscillatorFile);
 
 // The add-oscillator dialog's OK checks, shared by the window and the CLI.
 enum class AddOutcome { OutOfRange, InCatalogue, AlreadyDefined, FileFull, WriteFailed, Added };

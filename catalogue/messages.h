@@ -1,0 +1,27 @@
+#pragma once
+// What the add-oscillator dialog says, word for word (spelling included:
+// users quote these texts), and the notes of the two refusals the file itself
+// can cause.
+
+#include <string>
+#include <string_view>
+
+namespace lokra {
+
+inline constexpr const char* kOscOutOfRangeMessage = "Frequency out of range (2..50MHz)";
+inline constexpr const char* kOscInCatalogueMessage = "Frequency allready exists in the list";
+inline constexpr const char* kOscAlreadyDefinedMessage = "Frequency allready defined";
+inline constexpr const char* kOscAddedMessage =
+    "New crystal freq. has been added to the end of list.\nRestart the application, please!";
+
+// The list offers the first 100 values of the file; a value beyond them would
+// never show, so the file takes no more.
+inline constexpr const char* kOscFileFullMessage =
+    "Frequency not added: the user oscillator file already holds 100 frequencies, the most the "
+    "oscillator list can offer.";
+
+// "Cannot add the frequency to <file>: <reason>", the reason as the system
+// words it.
+std::string OscWriteFailedMessage(std::string_view file, std::string_view reason);
+
+}  // namespace lokra
