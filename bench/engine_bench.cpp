@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "bench/alloc_counter.h"
 #include "engine/engine.h"
 
 namespace {
@@ -15,6 +16,7 @@ void PickWithTexts(benchmark::State& st, McuFamily family, const char* entry) {
     static auto state = std::make_unique<EngineState>();  // the process-wide tables
     LoadFamilyProfile(state->Selection, family);
     std::size_t chars = 0;
+    const std::size_t allocsBefore = bench::Allocations();
     for (auto _ : st) {
         const OscillatorPick pick = ReadOscillatorEntry(family, entry, '.');
         const std::int32_t entries = RunOscillatorPick(*state, pick);
@@ -24,6 +26,10 @@ void PickWithTexts(benchmark::State& st, McuFamily family, const char* entry) {
             benchmark::DoNotOptimize(text);
         }
     }
+    // Heap allocations per pick: the entry texts fit std::string's inline
+    // buffer and the tables are fixed, so this stays at (nearly) zero.
+    st.counters["allocs_per_pick"] = static_cast<double>(bench::Allocations() - allocsBefore) /
+                                     static_cast<double>(st.iterations());
     st.counters["settings"] = state->CandidateCount;
     st.counters["entries"] = state->BusChoiceCount;
     benchmark::DoNotOptimize(chars);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "engine/engine.h"
@@ -111,9 +112,11 @@ void SortByBus(PllCandidate* data, PllCandidate* scratch, std::int32_t n, float 
 }  // namespace
 
 std::int32_t EnumerateSettings(EngineState& s, bool internalReferenceMode) {
-    // Only what the previous run wrote can be non-empty.
-    std::fill_n(s.CandidateTable.begin(), s.CandidateCount + 1, PllCandidate{});
-    std::fill_n(s.BusChoiceTable.begin(), s.BusChoiceDirty, PllCandidate{});
+    // Only what the previous run wrote can be non-empty. An empty record is
+    // all zero bytes (the table starts that way), so memset clears it.
+    static_assert(std::is_trivially_copyable_v<PllCandidate>);
+    std::memset(s.CandidateTable.data(), 0, sizeof(PllCandidate) * static_cast<std::size_t>(s.CandidateCount + 1));
+    std::memset(s.BusChoiceTable.data(), 0, sizeof(PllCandidate) * static_cast<std::size_t>(s.BusChoiceDirty));
 
     const std::int32_t count = Generate(s, internalReferenceMode);
     s.CandidateCount = count;
@@ -127,9 +130,10 @@ std::int32_t EnumerateSettings(EngineState& s, bool internalReferenceMode) {
     for (std::int32_t k = 0; k < count; ++k) {
         if (c[k + 1].BusMHz != c[k].BusMHz) s.BusChoiceTable[static_cast<std::size_t>(choices++)] = c[k + 1];
     }
-    const std::int32_t scratchUsed = count;
-    std::fill(s.BusChoiceTable.begin() + choices, s.BusChoiceTable.begin() + std::max(choices, scratchUsed),
-              PllCandidate{});
+    // Behind the chosen ones, the scratch records of the sort go.
+    if (count > choices)
+        std::memset(s.BusChoiceTable.data() + choices, 0,
+                    sizeof(PllCandidate) * static_cast<std::size_t>(count - choices));
     s.BusChoiceCount = choices;
     s.BusChoiceDirty = choices;
     return choices;

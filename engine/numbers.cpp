@@ -55,8 +55,7 @@ Extended ParseNumber(std::string_view text, char decimalSeparator) {
 
     // Rebuild the number in the neutral form that <charconv> reads; the
     // exponent is clamped, since anything past ~10^5 over- or underflows anyway.
-    std::string normal;
-    normal.reserve(intDigits.size() + fracDigits.size() + 16);
+    std::string normal;  // short texts stay in the string's inline buffer
     normal.append(intDigits.empty() ? std::string_view("0") : intDigits);
     normal.push_back('.');
     normal.append(fracDigits.empty() ? std::string_view("0") : fracDigits);
