@@ -1,0 +1,76 @@
+#pragma once
+// A fresh temporary folder per test and byte-level access to the files in it,
+// for tests that need real files (the user oscillator file in particular).
+
+#include <unistd.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lokra::test {
+
+using Bytes = std::vector<unsigned char>;
+
+// Created empty under $TMPDIR (or /tmp), removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lokra-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A fresh folder and the path of the user oscillator file in it (not created).
+struct UserFileFolder {
+    TempDir dir;
+    const std::filesystem::path file = dir / "myosc.cfg";
+};
+
+// The little-endian bytes of the values, as the user oscillator file holds them.
+inline Bytes ValueBytes(const std::vector<float>& values) {
+    Bytes bytes;
+    for (const float v : values) {
+        const auto bits = std::bit_cast<std::uint32_t>(v);
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<unsigned char>(bits >> shift));
+    }
+    return bytes;
+}
+
+inline void WriteBytes(const std::filesystem::path& file, const Bytes& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+inline Bytes ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// first, first + 0.25, ...: `count` distinct positive values, exact as floats.
+inline std::vector<float> DistinctValues(std::size_t count, float first = 2.5f) {
+    std::vector<float> values;
+    for (std::size_t i = 0; i < count; ++i) values.push_back(first + 0.25f * static_cast<float>(i));
+    return values;
+}
+
+}  // namespace lokra::test
