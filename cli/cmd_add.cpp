@@ -1,6 +1,64 @@
-// Placeholder until the add command is built.
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "catalogue/catalogue.h"
 #include "cli/commands.h"
+#include "cli/common.h"
 
 namespace lokra::cli {
-void AddAddCommand(CLI::App&, int&) {}
+
+namespace {
+
+struct AddOptions {
+    std::string osc;
+    std::string userFile = kUserOscillatorFile;
+};
+
+// Read like the dialog's field, rounded to float. Unlike the other commands'
+// frequencies, 0 or 1.5 are not usage errors here: the range check answers
+// them with its own message.
+float ParseNewOscillator(const std::string& text) {
+    float mhz = 0.0f;
+    try {
+        mhz = static_cast<float>(ParseNumber(text, '.'));
+    } catch (const ConversionError& e) {
+        throw UsageError(std::string("--osc: ") + e.what());
+    }
+    if (!std::isfinite(mhz)) throw UsageError("--osc: '" + text + "' is beyond the range of a float");
+    return mhz;
+}
+
+int ExitCode(AddOutcome outcome) {
+    switch (outcome) {
+        case AddOutcome::Added: return 0;
+        case AddOutcome::WriteFailed: return 2;
+        default: return 1;  // refused by a check, the full file included
+    }
+}
+
+}  // namespace
+
+void AddAddCommand(CLI::App& app, int& exitCode) {
+    auto opts = std::make_shared<AddOptions>();
+    CLI::App* cmd = app.add_subcommand(
+        "add", "Add an oscillator frequency to the user's file with the checks of the window's dialog; the "
+               "list offers it from the next start on. Exit 0 added, 1 refused by a check, 2 bad usage or "
+               "the file could not be written");
+    cmd->add_option("--osc", opts->osc, "the new frequency in MHz, 2 to 50, not yet on offer")->required();
+    cmd->add_option("--user-file", opts->userFile,
+                    "file of the user's frequencies (default: myosc.cfg in the working directory)");
+    cmd->callback([opts, &exitCode] {
+        const float mhz = ParseNewOscillator(opts->osc);
+        // The checks compare with the values a start would load now.
+        UserOscillatorList loaded;
+        LoadUserOscillators(loaded, opts->userFile);
+        const AddResult result = AddUserOscillator(mhz, loaded, opts->userFile);
+        if (result.Outcome == AddOutcome::WriteFailed) std::cerr << "lokracalc-cli: " << result.Message << '\n';
+        else std::cout << result.Message << '\n';
+        exitCode = ExitCode(result.Outcome);
+    });
+}
+
 }  // namespace lokra::cli
