@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_cli.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using namespace lokra::test;  // the file helpers
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class CliOscillators : public ::testing::Test, protected UserFileFolder {
+protected:
+    void SetUp() override { WriteBytes(file, ValueBytes({5.5f, 20.5f, 0.0f, 30.5f})); }
+};
+
+TEST_F(CliOscillators, WholeMegahertzByDefaultWithoutUserValues) {
+    const CliResult r = RunCli({"oscillators", "--family", "corvane"}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> expected;
+    for (int n = 2; n <= 50; ++n) expected.push_back(std::to_string(n) + ".0000");
+    EXPECT_EQ(Lines(r.out), expected);
+}
+
+TEST_F(CliOscillators, CatalogueWithTheUserFileOfTheWorkingFolder) {
+    const CliResult r = RunCli({"oscillators", "--family", "corvane", "--catalogue"}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 364u);
+    EXPECT_EQ(lines[0], "2.0000");
+    EXPECT_EQ(lines[85], "14.9110");
+    EXPECT_EQ(lines[86], "14.9105");
+    EXPECT_EQ(lines[361], "50.0000");
+    // The 0 ends the user values: 30.5 is not offered.
+    EXPECT_EQ(lines[362], "5.5000");
+    EXPECT_EQ(lines[363], "20.5000");
+}
+
+TEST_F(CliOscillators, UserFileOptionAndHaldenWindow) {
+    WriteBytes(dir / "other.cfg", ValueBytes({20.5f, 7.25f}));
+    const CliResult r =
+        RunCli({"oscillators", "--family", "Halden", "--catalogue", "--user-file", (dir / "other.cfg").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 104u);
+    EXPECT_EQ(lines.front(), "1.0000");
+    EXPECT_EQ(lines[1], "4.0000");
+    EXPECT_EQ(lines[102], "16.0000");
+    EXPECT_EQ(lines.back(), "7.2500");
+}
+
+TEST_F(CliOscillators, BadUsageExitsTwoWithNothingOnStandardOutput) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"oscillators"}, {"oscillators", "--family", "tessel"}, {"oscillators", "--family"}}) {
+        const CliResult r = RunCli(args, dir.path());
+        EXPECT_EQ(r.exitCode, 2) << args.back();
+        EXPECT_EQ(r.out, "") << args.back();
+        EXPECT_NE(r.err, "") << args.back();
+    }
+    EXPECT_EQ(RunCli({"oscillators", "--family", "tessel"}).err,
+              "lokracalc-cli: --family: unknown family 'tessel' (expected corvane or halden)\n");
+}
+
+}  // namespace
