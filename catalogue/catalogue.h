@@ -55,7 +55,12 @@ AppendResult AppendUserOscillator(float mhz, const std::filesystem::path& file =
 AppendResult AppendUserOscillatorBelow(float mhz, std::size_t maxValues,
                                        const std::filesystem::path& file = kUserOscillatorFile);
 
-// The add-oscillator dialog's OK checks, shared by the window and the CLI.
+// The add-oscillator dialog's OK checks, shared by the window and the CLI, in
+// order: 2 to 50 MHz (a NaN is out of range too), not a table slot, not a
+// loaded slot (exact float equality), then the append, refused as FileFull
+// once the file holds 100 values (the list would not offer a 101st). The
+// Message is one of catalogue/messages.h, or for WriteFailed the file and the
+// system's reason; the file is unchanged unless the Outcome is Added.
 enum class AddOutcome { OutOfRange, InCatalogue, AlreadyDefined, FileFull, WriteFailed, Added };
 struct AddResult {
     AddOutcome Outcome;
