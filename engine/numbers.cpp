@@ -53,16 +53,19 @@ Extended ParseNumber(std::string_view text, char decimalSeparator) {
     while (i < n && text[i] == ' ') ++i;
     if (i != n) return fail();
 
-    // Rebuild the number in the neutral form that <charconv> reads; the
-    // exponent is clamped, since anything past ~10^5 over- or underflows anyway.
+    // Rebuild the number in the neutral form that <charconv> reads. The
+    // exponent is clamped where the value over- or underflows anyway: the
+    // digits can move the point by at most their count, so the bound leaves
+    // room for all of them beyond the extended range (~10^4932).
     std::string normal;  // short texts stay in the string's inline buffer
     normal.append(intDigits.empty() ? std::string_view("0") : intDigits);
     normal.push_back('.');
     normal.append(fracDigits.empty() ? std::string_view("0") : fracDigits);
+    const long exponentLimit = 100'000 + static_cast<long>(n);
     long exponent = 0;
     for (char c : expDigits) {
         exponent = exponent * 10 + (c - '0');
-        if (exponent > 1'000'000) exponent = 1'000'000;
+        if (exponent > exponentLimit) exponent = exponentLimit;
     }
     if (expNegative) exponent = -exponent;
     normal.push_back('e');

@@ -1,0 +1,56 @@
+// LoadUserOscillators on arbitrary file contents: the slots hold the file's
+// first whole 4-byte values (little-endian floats), bit for bit, and 0 after.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "catalogue/catalogue.h"
+
+namespace {
+
+std::filesystem::path g_file;
+
+void RemoveDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(g_file.parent_path(), ec);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::string dir = (std::filesystem::temp_directory_path() / "lokra-fuzz-load-XXXXXX").string();
+    if (!mkdtemp(dir.data())) std::abort();
+    g_file = std::filesystem::path(dir) / "myosc.cfg";
+    std::atexit(RemoveDir);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+    {
+        std::ofstream out(g_file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!out) std::abort();
+    }
+    lokra::UserOscillatorList list;
+    list.fill(-7.0f);  // every slot must be written
+    lokra::LoadUserOscillators(list, g_file);
+
+    const std::size_t whole = std::min<std::size_t>(size / 4, lokra::kUserOscillatorSlots);
+    for (std::size_t i = 0; i < lokra::kUserOscillatorSlots; ++i) {
+        unsigned char want[4] = {0, 0, 0, 0};
+        if (i < whole) std::memcpy(want, data + 4 * i, 4);  // the file is little-endian, as is the machine
+        unsigned char got[4];
+        std::memcpy(got, &list[i], 4);
+        if (std::memcmp(got, want, 4) != 0) {
+            std::fprintf(stderr, "slot %zu of a %zu-byte file: got %02x%02x%02x%02x, want %02x%02x%02x%02x\n", i, size,
+                         got[0], got[1], got[2], got[3], want[0], want[1], want[2], want[3]);
+            std::abort();
+        }
+    }
+    return 0;
+}
