@@ -1,0 +1,51 @@
+#pragma once
+// The nearest reachable bus frequency to a requested one, among every setting
+// that an oscillator pick found, and which of the settings behind it to use.
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "engine/engine.h"
+
+namespace lokra {
+
+// Among the settings that reach the achieved frequency:
+enum class FindPreference : std::uint8_t {
+    WindowChoice,  // the one the bus list shows: smallest SYNR, then REFDV
+    LowVco,        // the lowest VCO (less power); ties as WindowChoice
+    HighVco,       // the highest VCO (less jitter); ties as WindowChoice
+};
+
+struct FindResult {
+    bool Found = false;  // false: the oscillator reaches no bus frequency at all
+    float RequestedMHz = 0.0f;
+    PllCandidate Setting{};              // plain register values, as in the tables
+    std::int32_t SettingsAtBus = 0;      // how many settings reach Setting.BusMHz
+    bool Tie = false;                    // a higher frequency lay exactly as near
+    float TiedMHz = 0.0f;                // that frequency, passed over for the lower one
+    double ErrorPpm = 0.0;               // BusErrorPpm(Setting.BusMHz, RequestedMHz)
+};
+
+// Searches CandidateTable positions 1..CandidateCount of a state after
+// RunOscillatorPick. Distances compare the floats exactly.
+FindResult FindNearestBus(const EngineState& state, float requestedMHz, FindPreference preference);
+
+// (achieved - requested) / requested * 10^6 in extended precision from the
+// floats. requestedMHz must be above 0.
+double BusErrorPpm(float achievedMHz, float requestedMHz);
+
+// "-4149.378": three decimals, '.' as separator.
+std::string PpmText(double ppm);
+
+inline bool MissesTolerance(double errorPpm, double tolerancePpm) { return std::fabs(errorPpm) > tolerancePpm; }
+
+// The shortest decimal text that reads back as the same float ("24.1" for
+// the float nearest 24.1): how a requested frequency is echoed.
+std::string ShortestFloatText(float value);
+
+// The exact value of a float, in the shortest text that reads back as the
+// same double ("0.5161290168762207").
+std::string ExactFloatText(float value);
+
+}  // namespace lokra
