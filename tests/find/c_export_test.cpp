@@ -1,0 +1,98 @@
+// The C fragment of a shown setting: its exact form once, then what must hold
+// for every setting (separator, FDIV below 1 MHz, warnings, comment safety).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+
+#include "engine/c_export.h"
+
+namespace lokra {
+namespace {
+
+BusPick Show(McuFamily family, float osc, PllCandidate setting, char sep = '.') {
+    auto s = std::make_unique<EngineState>();
+    LoadFamilyProfile(s->Selection, family);
+    s->SelectedOscMHz = osc;
+    return ShowSetting(*s, setting, sep);
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// As the window copies it: requested = the entry's own frequency.
+TEST(CHeaderFragment, WholeTextForCorvane16MHzBus40) {
+    const BusPick pick = Show(McuFamily::Corvane, 16.0f, {4, 1, 0, 40.0f});
+    EXPECT_EQ(CHeaderFragment(McuFamily::Corvane, 16.0f, pick.Setting.BusMHz, pick),
+              "/* Lokra Calc: PLL register values, a fragment for a C header.\n"
+              " *\n"
+              " * Family:      Corvane\n"
+              " * Oscillator:  16 MHz\n"
+              " * Requested:   40 MHz bus clock\n"
+              " * Achieved:    40.00000 MHz (exactly 40)\n"
+              " * Error:       0.000 ppm\n"
+              " * VCO:         80.00 MHz\n"
+              " * REFCLK:      8.00 MHz\n"
+              " * Lock time:   182.00 us at most\n"
+              " * FDIV:        0x0F\n"
+              " */\n"
+              "#ifndef LOKRA_PLL_SETTINGS_H\n"
+              "#define LOKRA_PLL_SETTINGS_H\n"
+              "\n"
+              "#define LOKRA_SYNR    0x44 /* VCO range bits included */\n"
+              "#define LOKRA_REFDV   0x81 /* REFCLK range bits included */\n"
+              "#define LOKRA_POSTDIV 0x00\n"
+              "#define LOKRA_FDIV    0x0F\n"
+              "\n"
+              "#endif /* LOKRA_PLL_SETTINGS_H */\n");
+}
+
+// A pick made for a ',' locale still exports '.': the fragment formats the
+// numbers itself.
+TEST(CHeaderFragment, DecimalPointWhateverThePickUsed) {
+    const PllCandidate setting{7, 3, 0, 24.0f};  // oscillator 12: REFCLK 3, lock time 235.33
+    const std::string comma = CHeaderFragment(McuFamily::Corvane, 12.0f, 24.1f, Show(McuFamily::Corvane, 12.0f, setting, ','));
+    EXPECT_EQ(comma, CHeaderFragment(McuFamily::Corvane, 12.0f, 24.1f, Show(McuFamily::Corvane, 12.0f, setting)));
+    EXPECT_TRUE(Contains(comma, " * Lock time:   235.33 us at most\n"));
+    EXPECT_TRUE(Contains(comma, " * Requested:   24.1 MHz bus clock\n"));
+    EXPECT_TRUE(Contains(comma, " * Error:       -4149.393 ppm\n"));
+    EXPECT_FALSE(std::regex_search(comma, std::regex("[0-9],[0-9]")));
+}
+
+TEST(CHeaderFragment, BelowOneMHzLeavesFdivUndefined) {
+    const BusPick pick = Show(McuFamily::Corvane, 4.0f, {3, 0, 16, 0.5f});
+    const std::string text = CHeaderFragment(McuFamily::Corvane, 4.0f, 0.5f, pick);
+    EXPECT_FALSE(Contains(text, "#define LOKRA_FDIV"));
+    EXPECT_TRUE(Contains(text, "LOKRA_FDIV is left undefined on purpose"));
+    EXPECT_TRUE(Contains(text, "#define LOKRA_POSTDIV 0x10\n"));
+
+    // Exactly 1 MHz has a divider (Halden: 0x00).
+    const BusPick one = Show(McuFamily::Halden, 8.0f, {1, 0, 15, 1.0f});
+    EXPECT_TRUE(Contains(CHeaderFragment(McuFamily::Halden, 8.0f, 1.0f, one), "#define LOKRA_FDIV    0x00\n"));
+}
+
+TEST(CHeaderFragment, FlashWarningAndInternalReferenceAreSaid) {
+    const BusPick warned = Show(McuFamily::Corvane, 2.2f, {21, 0, 0, 48.4f});
+    const std::string text = CHeaderFragment(McuFamily::Corvane, 2.2f, 48.4f, warned);
+    EXPECT_TRUE(Contains(text, " * FDIV:        0x02, but the flash clock is then 0.73 MHz,\n"
+                               " *              outside the allowed 0.8 - 1.05 MHz.\n"));
+    EXPECT_TRUE(Contains(text, "#define LOKRA_FDIV    0x02\n"));
+
+    const BusPick internal = Show(McuFamily::Halden, 1.0f, {31, 0, 0, 32.0f});
+    const std::string ref = CHeaderFragment(McuFamily::Halden, 1.0f, 32.0f, internal);
+    EXPECT_TRUE(Contains(ref, " * Oscillator:  1 MHz (internal reference)\n"));
+    EXPECT_TRUE(Contains(ref, "#define LOKRA_SYNR    0x5F"));
+    EXPECT_TRUE(Contains(ref, " * Lock time:   406.00 us at most\n"));
+    // The same 1 MHz is no internal reference for Corvane.
+    EXPECT_FALSE(Contains(CHeaderFragment(McuFamily::Corvane, 1.0f, 32.0f, internal), "internal"));
+}
+
+TEST(CHeaderFragment, ExtraItemsCannotCloseTheComment) {
+    const BusPick pick = Show(McuFamily::Corvane, 16.0f, {4, 1, 0, 40.0f});
+    const std::string text = CHeaderFragment(McuFamily::Corvane, 16.0f, 40.0f, pick, {{"Note*/", "a */ b"}});
+    EXPECT_TRUE(Contains(text, " * Note* /:     a * / b\n"));
+    EXPECT_EQ(text.find("*/"), text.find(" */\n#ifndef") + 1);
+}
+
+}  // namespace
+}  // namespace lokra
