@@ -140,7 +140,7 @@ std::array<FindResult, 3> Scan(const EngineState& s, float requested) {
 // when they are floats); exact hits follow from the window's-choice check.
 TEST(FindNearest, AgreesWithAScanOfEverySetting) {
     const std::pair<McuFamily, float> oscillators[] = {
-        {kCorvane, 16.0f}, {kCorvane, 2.2f}, {kHalden, 8.0f}, {kHalden, 1.0f}, {kHalden, 16.0f}};
+        {kCorvane, 4.0f}, {kCorvane, 2.2f}, {kHalden, 8.0f}, {kHalden, 1.0f}, {kHalden, 16.0f}};
     for (auto [family, osc] : oscillators) {
         auto s = Picked(family, osc);
         std::vector<float> requests = {0.01f, 0.5f, 60.0f};
