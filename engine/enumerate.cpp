@@ -31,6 +31,22 @@ OscillatorPick ReadOscillatorEntry(McuFamily family, std::string_view entryText,
 
 namespace {
 
+constexpr unsigned kSynrMax = 127;
+
+// The smallest SYNR (0..127) for which `holds` is true, or 128; `holds` must
+// be false below and true from some SYNR on.
+template <typename Pred>
+unsigned FirstSynr(Pred holds) {
+    unsigned lo = 0;
+    unsigned hi = kSynrMax + 1;
+    while (lo < hi) {
+        const unsigned mid = (lo + hi) / 2;
+        if (holds(mid)) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo;
+}
+
 // Appends settings behind the sentinel at position 0, in loop order: by SYNR,
 // then REFDV, and for one pair by rising bus frequency.
 std::int32_t Generate(EngineState& s, bool internalReferenceMode) {
@@ -40,9 +56,12 @@ std::int32_t Generate(EngineState& s, bool internalReferenceMode) {
     PllCandidate* out = s.CandidateTable.data() + 1;
     std::int32_t count = 0;
 
+    // The bus frequency grows as POSTDIV falls (each rounding is monotonic),
+    // so past BusMax no smaller POSTDIV can come back into the window.
     auto tryPostdivs = [&](float vco, unsigned synr, unsigned refdv) {
         for (int post = p.PostdivMax; post >= 0; --post) {
             const float bus = BusMHz(family, vco, static_cast<unsigned>(post));
+            if (bus > p.BusMax) break;
             if (!Inside(bus, p.BusMin, p.BusMax)) continue;
             out[count++] = PllCandidate{static_cast<std::uint8_t>(synr), static_cast<std::uint8_t>(refdv),
                                         static_cast<std::uint8_t>(post), bus};
@@ -51,23 +70,28 @@ std::int32_t Generate(EngineState& s, bool internalReferenceMode) {
 
     if (internalReferenceMode) {
         if (family != McuFamily::Halden) return 0;
-        for (unsigned synr = 0; synr <= 127; ++synr) {
+        for (unsigned synr = 0; synr <= kSynrMax; ++synr) {
             const float vco = InternalReferenceVcoMHz(synr, osc);
             if (Inside(vco, p.VcoMin, p.VcoMax)) tryPostdivs(vco, synr, 0);
         }
         return count;
     }
 
-    // REFCLK does not depend on SYNR: decide it once per REFDV.
-    std::array<bool, 256> refOk{};
-    for (unsigned refdv = 0; refdv <= p.RefdvMax; ++refdv)
-        refOk[refdv] = Inside(RefclkMHz(refdv, osc), p.RefMin, p.RefMax);
+    // For one REFDV the VCO frequency grows with SYNR, so the SYNR values
+    // inside the VCO window form one interval [first, end); REFCLK does not
+    // depend on SYNR at all. Deciding both per REFDV spares trying every pair.
+    std::array<unsigned, 256> first{};
+    std::array<unsigned, 256> end{};
+    for (unsigned refdv = 0; refdv <= p.RefdvMax; ++refdv) {
+        if (!Inside(RefclkMHz(refdv, osc), p.RefMin, p.RefMax)) continue;
+        first[refdv] = FirstSynr([&](unsigned synr) { return VcoMHz(synr, refdv, osc) >= p.VcoMin; });
+        end[refdv] = FirstSynr([&](unsigned synr) { return VcoMHz(synr, refdv, osc) > p.VcoMax; });
+    }
 
-    for (unsigned synr = 0; synr <= 127; ++synr) {
+    for (unsigned synr = 0; synr <= kSynrMax; ++synr) {
         for (unsigned refdv = 0; refdv <= p.RefdvMax; ++refdv) {
-            const float vco = VcoMHz(synr, refdv, osc);
-            if (!Inside(vco, p.VcoMin, p.VcoMax) || !refOk[refdv]) continue;
-            tryPostdivs(vco, synr, refdv);
+            if (synr < first[refdv] || synr >= end[refdv]) continue;
+            tryPostdivs(VcoMHz(synr, refdv, osc), synr, refdv);
         }
     }
     return count;
@@ -127,8 +151,12 @@ std::int32_t EnumerateSettings(EngineState& s, bool internalReferenceMode) {
 
     std::int32_t choices = 0;
     const PllCandidate* c = s.CandidateTable.data();
+    // Branch-free: every record is written at the next free slot, and the slot
+    // is kept only when its bus frequency differs from the one before.
+    PllCandidate* choice = s.BusChoiceTable.data();
     for (std::int32_t k = 0; k < count; ++k) {
-        if (c[k + 1].BusMHz != c[k].BusMHz) s.BusChoiceTable[static_cast<std::size_t>(choices++)] = c[k + 1];
+        choice[choices] = c[k + 1];
+        choices += c[k + 1].BusMHz != c[k].BusMHz;
     }
     // Behind the chosen ones, the scratch records of the sort go.
     if (count > choices)

@@ -1,6 +1,7 @@
 #include "engine/numbers.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -99,6 +100,16 @@ namespace {
 constexpr std::array<double, 10> kNegativePowers = {1.0,  1e-1, 1e-2, 1e-3, 1e-4,
                                                     1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
 
+// Nearest whole number, ties to even, as nearbyint in the default rounding
+// mode but without a library call: for |q| < 2^52, adding and taking away
+// 2^52 leaves exactly that (the compiler may not fold it; no fast-math).
+double RoundHalfEven(double q) {
+    constexpr double kTwo52 = 4503599627370496.0;
+    if (!(std::fabs(q) < kTwo52)) return q;  // already whole, or not finite
+    const double big = std::copysign(kTwo52, q);
+    return std::copysign((q + big) - big, q);
+}
+
 std::string SpecialText(double value) {
     if (std::isnan(value)) return "NAN";
     return value < 0 ? "-INF" : "INF";
@@ -125,7 +136,7 @@ std::string WriteScaled(std::string digits, bool negative, int decimals, char se
 double RoundToDecimals(double value, int decimals) {
     const double step = kNegativePowers.at(static_cast<std::size_t>(decimals));
     const double quotient = value / step;
-    return std::nearbyint(quotient) * step;  // default rounding mode: ties to even
+    return RoundHalfEven(quotient) * step;
 }
 
 std::string FormatFixed(double value, int decimals, char decimalSeparator) {
@@ -184,10 +195,11 @@ constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
 // of the 18th digit (a tie rounds to even, which is T). Decided exactly in
 // 128-bit integers; nullopt where the operands would not fit.
 std::optional<bool> HalfRoundsUp(double x, std::uint64_t n, int scale) {
-    int binExp = 0;
-    const double frac = std::frexp(x, &binExp);
-    const auto m = static_cast<std::uint64_t>(std::ldexp(frac, 53));  // x = m * 2^e
-    const int e = binExp - 53;
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const int biased = static_cast<int>(bits >> 52) & 0x7FF;
+    if (biased == 0 || biased == 0x7FF || (bits >> 63) != 0) return std::nullopt;  // only normal, positive x
+    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);  // x = m * 2^e
+    const int e = biased - 1075;
     int digits = 1;
     while (digits < 20 && n >= kPowersOfTen[static_cast<std::size_t>(digits)]) ++digits;
     const int p = 17 - (digits - 1 - scale);  // 10^p scales h to a half unit
@@ -200,12 +212,36 @@ std::optional<bool> HalfRoundsUp(double x, std::uint64_t n, int scale) {
     return 2 * d * static_cast<Int>(kPowersOfTen[static_cast<std::size_t>(p)]) >= -limit;
 }
 
+// `shown` as fixed text with its last `decimals` digits behind the separator.
+std::string WriteWhole(std::uint64_t shown, int decimals, char sep) {
+    char buf[32];
+    char* p = buf + sizeof buf;
+    auto digit = [&p](auto& v) {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    };
+    // 32-bit division by 10 is cheaper; list values stay far below 2^32.
+    if (shown <= 0xFFFFFFFFu) {
+        auto v = static_cast<std::uint32_t>(shown);
+        for (int i = 0; i < decimals; ++i) digit(v);
+        if (decimals > 0) *--p = sep;
+        do digit(v);
+        while (v != 0);
+    } else {
+        for (int i = 0; i < decimals; ++i) digit(shown);
+        if (decimals > 0) *--p = sep;
+        do digit(shown);
+        while (shown != 0);
+    }
+    return std::string(p, buf + sizeof buf);
+}
+
 }  // namespace
 
 std::string ListEntryText(double value, int shownDecimals, char decimalSeparator) {
     const int scale = shownDecimals + 1;
     const double step = kNegativePowers.at(static_cast<std::size_t>(scale));
-    const double whole = std::nearbyint(value / step);
+    const double whole = RoundHalfEven(value / step);
     const double rounded = whole * step;
     // `rounded` is whole * 10^-scale give or take an ulp, far less than a unit
     // of the extra decimal. So unless that decimal is a 5 (where the ulp
@@ -217,16 +253,7 @@ std::string ListEntryText(double value, int shownDecimals, char decimalSeparator
         std::optional<bool> up = extra > 5;
         if (extra == 5) up = HalfRoundsUp(rounded, n, scale);
         if (up) {
-            std::uint64_t shown = n / 10 + (*up ? 1 : 0);
-            char buf[32];
-            char* p = buf + sizeof buf;
-            for (int i = 0; i < shownDecimals; ++i, shown /= 10) *--p = static_cast<char>('0' + shown % 10);
-            if (shownDecimals > 0) *--p = decimalSeparator;
-            do {
-                *--p = static_cast<char>('0' + shown % 10);
-                shown /= 10;
-            } while (shown != 0);
-            return std::string(p, buf + sizeof buf);
+            return WriteWhole(n / 10 + (*up ? 1 : 0), shownDecimals, decimalSeparator);
         }
     }
     return FormatFixed(rounded, shownDecimals, decimalSeparator);

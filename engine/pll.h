@@ -24,8 +24,9 @@ inline bool IsEmpty(const PllCandidate& c) {
     return c.Synr == 0 && c.Refdv == 0 && c.Postdiv == 0 && c.BusMHz == 0.0f;
 }
 
-// Both window bounds belong to the window.
-inline bool Inside(float value, float low, float high) { return !(value > high) && !(value < low); }
+// Both window bounds belong to the window. A NaN lies in no window (it can
+// only come from a caller that bypassed the entry texts).
+inline bool Inside(float value, float low, float high) { return value >= low && value <= high; }
 
 // (SYNR+1)/(REFDV+1) first, then times twice the oscillator.
 inline float VcoMHz(unsigned synr, unsigned refdv, float oscMHz) {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "engine/engine.h"
 #include "engine/texts.h"
 
@@ -151,8 +154,8 @@ struct Reference {
     std::int32_t choiceCount = 0;
 };
 
-Reference RunReference(const FamilySelection& sel, float osc, bool irm) {
-    Reference r;
+// The enumeration loops exactly as written, appending from position 0.
+void LiteralLoops(Reference& r, const FamilySelection& sel, float osc, bool irm) {
     const FamilyProfile& p = sel.Profile;
     auto append = [&](unsigned s, unsigned d, unsigned post, float bus) {
         r.candidates[static_cast<std::size_t>(r.count++)] =
@@ -179,6 +182,11 @@ Reference RunReference(const FamilySelection& sel, float osc, bool irm) {
                     append(s, d, static_cast<unsigned>(post), bus);
                 }
     }
+}
+
+Reference RunReference(const FamilySelection& sel, float osc, bool irm) {
+    Reference r;
+    LiteralLoops(r, sel, osc, irm);
     PllCandidate* t = r.candidates.data();
     SortCandidates(t, 0, r.count);
     for (int sweep = 0; sweep < 1000; ++sweep)
@@ -210,6 +218,44 @@ TEST(FastPath, SameTablesAsTheReferenceAcrossSuccessivePicks) {
         EXPECT_EQ(s->BusChoiceCount, ref.choiceCount);
         EXPECT_TRUE(std::equal(s->CandidateTable.begin(), s->CandidateTable.end(), ref.candidates.begin()));
         EXPECT_TRUE(std::equal(s->BusChoiceTable.begin(), s->BusChoiceTable.end(), ref.choices.begin()));
+    }
+}
+
+// Every entry the oscillator lists can offer (and a few more), against the
+// literal loops ordered by (bus, SYNR, REFDV) with std::sort: a cheaper
+// oracle than the sweeps, so it can cover every oscillator.
+TEST(FastPath, SameTablesAsTheLiteralLoopsForEveryListEntry) {
+    std::vector<float> oscillators(CrystalCatalogue.begin(), CrystalCatalogue.end());
+    for (int mhz = 1; mhz <= 50; ++mhz) oscillators.push_back(static_cast<float>(mhz));
+    for (float extra : {0.5f, 1.0f, 14.3182f, 60.0f, 100.0f}) oscillators.push_back(extra);
+    auto s = std::make_unique<EngineState>();
+    Reference ref;
+    for (McuFamily family : {McuFamily::Corvane, McuFamily::Halden}) {
+        LoadFamilyProfile(s->Selection, family);
+        for (float osc : oscillators) {
+            // The entry text is what the window computes with.
+            const float entry = static_cast<float>(ParseNumber(ListEntryText(osc, 4, '.'), '.'));
+            const OscillatorPick pick = ClassifyOscillator(family, entry);
+            RunOscillatorPick(*s, pick);
+
+            std::fill(ref.candidates.begin(), ref.candidates.begin() + ref.count + 2, PllCandidate{});
+            std::fill(ref.choices.begin(), ref.choices.begin() + ref.choiceCount + 1, PllCandidate{});
+            ref.count = ref.choiceCount = 0;
+            LiteralLoops(ref, s->Selection, entry, pick.InternalReferenceMode);
+            PllCandidate* t = ref.candidates.data();
+            std::sort(t, t + ref.count + 1, [](const PllCandidate& a, const PllCandidate& b) {
+                return std::tuple(a.BusMHz, a.Synr, a.Refdv) < std::tuple(b.BusMHz, b.Synr, b.Refdv);
+            });
+            for (std::int32_t k = 0; k < ref.count; ++k)
+                if (t[k + 1].BusMHz != t[k].BusMHz) ref.choices[static_cast<std::size_t>(ref.choiceCount++)] = t[k + 1];
+
+            SCOPED_TRACE(::testing::Message() << FamilyName(family) << " " << entry);
+            ASSERT_EQ(s->CandidateCount, ref.count);
+            ASSERT_EQ(s->BusChoiceCount, ref.choiceCount);
+            const auto n = static_cast<std::size_t>(ref.count) + 2;
+            ASSERT_TRUE(std::equal(s->CandidateTable.begin(), s->CandidateTable.begin() + n, ref.candidates.begin()));
+            ASSERT_TRUE(std::equal(s->BusChoiceTable.begin(), s->BusChoiceTable.begin() + n, ref.choices.begin()));
+        }
     }
 }
 
