@@ -19,7 +19,7 @@ struct FindOptions {
     std::string osc;
     std::string bus;
     std::string tolerance;
-    std::string prefer = "spec";
+    std::string prefer = "window";
     std::string format = "table";
     std::string exportAs;
 };
@@ -31,7 +31,7 @@ struct PreferenceName {
 };
 
 constexpr PreferenceName kPreferences[] = {
-    {"spec", FindPreference::WindowChoice, "the one the window shows: smallest SYNR, then REFDV"},
+    {"window", FindPreference::WindowChoice, "the one the window shows: smallest SYNR, then REFDV"},
     {"low-vco", FindPreference::LowVco, "lowest VCO (less power), ties by SYNR, then REFDV"},
     {"high-vco", FindPreference::HighVco, "highest VCO (less jitter), ties by SYNR, then REFDV"},
 };
@@ -39,7 +39,7 @@ constexpr PreferenceName kPreferences[] = {
 const PreferenceName& Preference(const std::string& name) {
     for (const PreferenceName& p : kPreferences)
         if (name == p.Name) return p;
-    throw UsageError("--prefer: unknown choice '" + name + "' (expected spec, low-vco or high-vco)");
+    throw UsageError("--prefer: unknown choice '" + name + "' (expected window, low-vco or high-vco)");
 }
 
 std::vector<std::string> PreferenceNames() {
@@ -142,7 +142,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
     CLI::Option* tolerance = cmd->add_option("--tolerance-ppm", opts->tolerance,
                     "exit 1 when the nearest frequency misses the request by more than this many ppm");
     cmd->add_option("--prefer", opts->prefer,
-                    "among the settings for that frequency: spec (default; the one the window shows), low-vco or "
+                    "among the settings for that frequency: window (default; the one the window shows), low-vco or "
                     "high-vco")
         ->check(CLI::IsMember(PreferenceNames()));
     CLI::Option* format =

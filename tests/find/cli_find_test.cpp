@@ -44,7 +44,7 @@ TEST(CliFind, TableBetweenTwoEntries) {
               "achieved:        24.00000\n"
               "achieved_mhz:    24\n"
               "error_ppm:       -4149.393\n"
-              "prefer:          spec (the one the window shows: smallest SYNR, then REFDV)\n"
+              "prefer:          window (the one the window shows: smallest SYNR, then REFDV)\n"
               "settings_at_bus: 24\n"
               "synr:            0xC2\n"
               "refdv:           0xC0\n"
@@ -68,7 +68,7 @@ TEST(CliFind, CsvCellsEqualTheSettingsRowAndNotesGoToStandardError) {
     const auto cells = Split(lines[1], ',');
     ASSERT_EQ(cells.size(), 15u);
     EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + 7),
-              (std::vector<std::string>{"40", "39.60000", "39.60000228881836", "-9999.943", "spec", "", "2"}));
+              (std::vector<std::string>{"40", "39.60000", "39.60000228881836", "-9999.943", "window", "", "2"}));
 
     const CliResult settings = RunCli({"settings", "--family", "corvane", "--osc", "2.2", "--format", "csv"});
     ASSERT_EQ(settings.exitCode, 0);
