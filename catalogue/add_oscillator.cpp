@@ -18,6 +18,7 @@ AddResult AddUserOscillator(float mhz, const UserOscillatorList& loaded, const s
     // as added that it would not offer after the restart.
     const AppendResult append = AppendUserOscillatorBelow(mhz, kUserOscillatorSlots, file);
     if (append.Full) return {AddOutcome::FileFull, kOscFileFullMessage};
+    if (append.ListEnded) return {AddOutcome::ListEnded, kOscListEndedMessage};
     if (!append.Ok) return {AddOutcome::WriteFailed, append.Error};
     return {AddOutcome::Added, kOscAddedMessage};
 }

@@ -42,7 +42,8 @@ void LoadUserOscillators(UserOscillatorList& list,
 struct AppendResult {
     bool Ok = false;
     std::string Error;  // names the file and the system's reason when !Ok
-    bool Full = false;  // refused by AppendUserOscillatorBelow; nothing written
+    bool Full = false;       // refused by AppendUserOscillatorBelow; nothing written
+    bool ListEnded = false;  // refused likewise: a stored value ends the list early
 };
 // Appends the 4 bytes in one write to the file opened for appending (created
 // 0644 less the umask), after dropping an incomplete last value of 1 to 3
@@ -50,18 +51,21 @@ struct AppendResult {
 // disk; on any failure the file is left as it was.
 AppendResult AppendUserOscillator(float mhz, const std::filesystem::path& file = kUserOscillatorFile);
 // The same, but refuses with Full, writing nothing, while the file already
-// holds `maxValues` whole values or more. The count is taken under the same
-// lock as the write, so two appenders cannot both pass it.
+// holds `maxValues` whole values or more, and with ListEnded while one of its
+// values is not above 0 (the list stops there, so nothing behind it would
+// show). Both are judged under the same lock as the write, so two appenders
+// cannot both pass.
 AppendResult AppendUserOscillatorBelow(float mhz, std::size_t maxValues,
                                        const std::filesystem::path& file = kUserOscillatorFile);
 
 // The add-oscillator dialog's OK checks, shared by the window and the CLI, in
 // order: 2 to 50 MHz (a NaN is out of range too), not a table slot, not a
 // loaded slot (exact float equality), then the append, refused as FileFull
-// once the file holds 100 values (the list would not offer a 101st). The
+// once the file holds 100 values (the list would not offer a 101st) and as
+// ListEnded while a stored 0, negative or NaN value ends the list. The
 // Message is one of catalogue/messages.h, or for WriteFailed the file and the
 // system's reason; the file is unchanged unless the Outcome is Added.
-enum class AddOutcome { OutOfRange, InCatalogue, AlreadyDefined, FileFull, WriteFailed, Added };
+enum class AddOutcome { OutOfRange, InCatalogue, AlreadyDefined, FileFull, ListEnded, WriteFailed, Added };
 struct AddResult {
     AddOutcome Outcome;
     std::string Message;  // the text the dialog shows

@@ -20,6 +20,12 @@ inline constexpr const char* kOscFileFullMessage =
     "Frequency not added: the user oscillator file already holds 100 frequencies, the most the "
     "oscillator list can offer.";
 
+// The list stops at the first stored value that is not above 0 (written by
+// other means than this program), so a value added behind it would never show.
+inline constexpr const char* kOscListEndedMessage =
+    "Frequency not added: the user oscillator file holds a value that is not above 0, and the "
+    "oscillator list stops there, so a frequency added behind it would never be offered.";
+
 // "Cannot add the frequency to <file>: <reason>", the reason as the system
 // words it.
 std::string OscWriteFailedMessage(std::string_view file, std::string_view reason);

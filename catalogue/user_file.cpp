@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -137,8 +138,17 @@ AppendResult Append(float mhz, std::optional<std::size_t> maxValues, const std::
     if (::fstat(fd.get(), &info) != 0) return failedWith("cannot read its length: ", errno);
     const off_t oldLength = info.st_size;
     const off_t alignedLength = oldLength - oldLength % static_cast<off_t>(kValueBytes);
-    if (maxValues && static_cast<std::uintmax_t>(alignedLength) / kValueBytes >= *maxValues)
-        return AppendResult{false, kOscFileFullMessage, true};
+    if (maxValues) {
+        const auto count = static_cast<std::uintmax_t>(alignedLength) / kValueBytes;
+        if (count >= *maxValues) return AppendResult{false, kOscFileFullMessage, true};
+        // The loader's first values as they stand now: one that is not above 0
+        // ends the list, and nothing behind it would be offered.
+        std::array<unsigned char, kUserOscillatorSlots * kValueBytes> stored;
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(count, kUserOscillatorSlots)) * kValueBytes;
+        if (ReadUpTo(fd.get(), stored.data(), want, 0) != want) return failed("cannot read its values");
+        for (std::size_t i = 0; i < want; i += kValueBytes)
+            if (!(FromRecord(stored.data() + i) > 0.0f)) return AppendResult{false, kOscListEndedMessage, false, true};
+    }
 
     // A value behind 1 to 3 stray bytes would be read misaligned, and lost.
     std::array<unsigned char, kValueBytes - 1> tail{};

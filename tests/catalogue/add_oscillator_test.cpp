@@ -121,6 +121,24 @@ TEST_F(AddOscillator, AFullFileIsRefusedWithoutWriting) {
     }
 }
 
+// A 0, negative or NaN value written by other means ends the list; a value
+// appended behind it would be reported as added but never offered.
+TEST_F(AddOscillator, AValueThatEndsTheListRefusesTheAppend) {
+    for (const float stop : {0.0f, -4.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        const Bytes before = ValueBytes({20.5f, stop, 33.5f});
+        WriteBytes(file, before);
+        UserOscillatorList loaded{};
+        LoadUserOscillators(loaded, file);
+        const AddResult r = AddUserOscillator(3.0f, loaded, file);
+        EXPECT_EQ(r.Outcome, AddOutcome::ListEnded) << stop;
+        EXPECT_EQ(r.Message, kOscListEndedMessage);
+        EXPECT_EQ(ReadBytes(file), before);
+    }
+    // A value that is merely outside a family's window does not end the list.
+    WriteBytes(file, ValueBytes({1.5f, 60.0f}));
+    EXPECT_EQ(AddUserOscillator(3.0f, {}, file).Outcome, AddOutcome::Added);
+}
+
 TEST_F(AddOscillator, AWriteFailureNamesTheFileAndTheReason) {
     std::filesystem::create_directory(file);
     const AddResult r = AddUserOscillator(3.0f, {}, file);
