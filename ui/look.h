@@ -1,0 +1,41 @@
+#pragma once
+// Colours, fonts and the small widget touches both windows share.
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+class QLineEdit;
+
+namespace lokra::ui {
+
+inline const QColor kSkyBlue(166, 202, 240);
+inline const QColor kNavy(0, 0, 128);
+inline const QColor kWhite(255, 255, 255);
+inline const QColor kRed(255, 0, 0);
+
+// Tahoma at 11 pixels (8 pt at 96 dpi) where it is installed; otherwise the
+// first installed font of similar width, so that the fixed layout's captions
+// still fit.
+QFont UiFont();
+// The same family at another pixel size.
+QFont UiFont(int pixelSize);
+
+// The background a window paints behind its controls.
+void SetWindowColour(QWidget& widget, const QColor& colour);
+
+// A read-only output field: disabled, so it takes neither input nor focus,
+// on a white background with its text greyed yet readable.
+void MakeOutputField(QLineEdit& field);
+// Repaints a field's background; on red the text turns black to stay legible.
+void PaintField(QLineEdit& field, const QColor& background);
+QColor FieldColour(const QLineEdit& field);
+
+// Where a control whose caption does not fit grows to: away from the edge
+// it lines up with.
+enum class Anchor { Left, Right };
+// Widens (and heightens) a label, radio button or check box to its caption's
+// size hint, keeping the anchored edge; it never shrinks below its stored size.
+void FitToCaption(QWidget& widget, Anchor anchor = Anchor::Left);
+
+}  // namespace lokra::ui

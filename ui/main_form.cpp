@@ -1,0 +1,233 @@
+#include "ui/main_form.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWindow>
+
+#include "engine/texts.h"
+#include "ui/about.h"
+#include "ui/bus_list_model.h"
+#include "ui/look.h"
+#include "ui/new_osc_form.h"
+#include "ui/pictures.h"
+#include "ui/platform.h"
+
+namespace lokra::ui {
+
+namespace {
+
+constexpr int kClientWidth = 342;
+constexpr int kClientHeight = 371;
+// The outer height may be dragged between these; the width is fixed.
+constexpr int kMinOuterHeight = 370;
+constexpr int kMaxOuterHeight = 420;
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// Runs `note` with the given lists disabled, as a modal note must not let
+// the user pick behind it.
+template <class... Lists>
+void NoteWithListsDisabled(const QString& note, Lists*... lists) {
+    (lists->setEnabled(false), ...);
+    ShowNote(note);
+    (lists->setEnabled(true), ...);
+}
+
+}  // namespace
+
+TMainForm::TMainForm(AppState& state, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      State(state) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Corvane Lokra Calc Beta"));
+    setWindowIcon(WindowIcon());
+    setFont(UiFont());
+    SetWindowColour(*this, kSkyBlue);
+    move(100, 100);
+    resize(kClientWidth, kClientHeight);
+    ApplyHeightLimits();
+
+    // The stored states (Corvane and the whole-MHz switch checked) are set
+    // before any handler is bound, so none runs for them.
+    BuildControls();
+    BindHandlers();
+
+    CBoxBus->setCurrentIndex(-1);
+    CBoxCrystals->setCurrentIndex(-1);
+    LoadUserOscillators(State.Catalogue.UserOscillators);
+    ClearOutputs();
+    FillOscillatorList();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::SetNewOscForm(TNewOscForm* dialog) { NewOscForm = dialog; }
+
+void TMainForm::BindHandlers() {
+    // activated is the user's pick only: clearing or refilling never emits it.
+    connect(CBoxCrystals, &QComboBox::activated, this, &TMainForm::CBoxCrystalsChange);
+    connect(CBoxBus, &QComboBox::activated, this, &TMainForm::CBoxBusChange);
+    // A family button's handler runs when it becomes checked, not when the
+    // other one is unchecked nor when the checked one is clicked again.
+    connect(RadioButtonCorvane, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) RadioButtonCorvaneClick();
+    });
+    connect(RadioButtonHalden, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) RadioButtonHaldenClick();
+    });
+    connect(IntegerCheckBox, &QCheckBox::clicked, this, &TMainForm::IntegerCheckBoxClick);
+    connect(NewOscButton, &QPushButton::clicked, this, &TMainForm::NewOscButtonClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TMainForm::BitBtn1Click);
+}
+
+std::optional<int> TMainForm::PickedBusIndex() const {
+    const int index = CBoxBus->currentIndex();
+    if (index < 0 || index >= State.Engine.BusChoiceCount) return std::nullopt;
+    return index;
+}
+
+void TMainForm::EmptyBusList() {
+    BusModel->Reset(0);
+    CBoxBus->setCurrentIndex(-1);
+}
+
+void TMainForm::ClearOutputs() {
+    EmptyBusList();
+    CBoxCrystals->clear();
+    ClearFields();
+    PaintField(*FdivEdit, kWhite);
+}
+
+void TMainForm::ClearFields() {
+    for (QLineEdit* field : {SynEdit, RefEdit, PostEdit, FvcoEdit, FrefEdit, LockTimeEdit, FdivEdit}) field->clear();
+}
+
+void TMainForm::FillOscillatorList() {
+    const std::vector<std::string> entries =
+        lokra::FillOscillatorList(State.Engine.Selection, State.Catalogue.IntegerOscOnly,
+                                  State.Catalogue.UserOscillators, State.DecimalSeparator);
+    CBoxCrystals->clear();
+    for (std::size_t i = 0; i < entries.size(); ++i) CBoxCrystals->addItem(Text(entries[i]), static_cast<int>(i));
+    CBoxCrystals->setCurrentIndex(-1);  // Qt picks the first entry of a filled list; the user picks here
+}
+
+void TMainForm::CBoxCrystalsChange() {
+    Guarded([this] {
+        // Outputs first: whatever the entry turns out to be, nothing of the
+        // last oscillator stays on screen.
+        EmptyBusList();
+        PaintField(*FdivEdit, kWhite);
+        ClearFields();
+
+        const McuFamily family = State.Engine.Selection.Family;
+        // Throws for a text that is not a number; the handler ends there.
+        const OscillatorPick pick =
+            ReadOscillatorEntry(family, CBoxCrystals->currentText().toStdString(), State.DecimalSeparator);
+
+        if (pick.OneMHzNote) NoteWithListsDisabled(QString::fromUtf8(kOneMHzNote), CBoxCrystals);
+        if (family == McuFamily::Corvane) {
+            CBoxCrystals->setEnabled(false);
+            if (pick.RangeNote) ShowNote(QString::fromUtf8(kOscRangeNote));
+            CBoxCrystals->setEnabled(true);
+        }
+
+        BusModel->Reset(RunOscillatorPick(State.Engine, pick));
+        CBoxBus->setCurrentIndex(-1);
+    });
+}
+
+void TMainForm::CBoxBusChange() {
+    Guarded([this] {
+        const QVariant picked = CBoxBus->currentData(Qt::UserRole);
+        if (!picked.isValid()) return;
+        const std::optional<BusPick> shown = PickBus(State.Engine, picked.toInt(), State.DecimalSeparator);
+        if (!shown) return;
+
+        SynEdit->setText(Text(shown->SynText));
+        RefEdit->setText(Text(shown->RefText));
+        PostEdit->setText(Text(shown->PostText));
+        FvcoEdit->setText(Text(shown->VcoText));
+        FrefEdit->setText(Text(shown->RefclkText));
+        LockTimeEdit->setText(Text(shown->LockTimeText));
+
+        if (shown->FdivApplies) {
+            // The warning is read while the field still shows the earlier
+            // divider; red and the new divider follow once it is closed.
+            PaintField(*FdivEdit, kWhite);
+            if (shown->FlashWarning) {
+                ShowNote(Text(shown->FlashWarningText));
+                PaintField(*FdivEdit, kRed);
+            }
+            FdivEdit->setText(Text(shown->FdivText));
+        } else {
+            FdivEdit->setText(Text(shown->FdivText));  // "N/A"; the colour stays
+            NoteWithListsDisabled(QString::fromUtf8(kNvmNote), CBoxCrystals, CBoxBus);
+        }
+    });
+}
+
+void TMainForm::SwitchFamily(McuFamily family, QRadioButton* own, QLabel* hide, QLabel* show) {
+    Guarded([&] {
+        if (!own->isChecked()) return;
+        hide->hide();
+        show->show();
+        LoadFamilyProfile(State.Engine.Selection, family);
+        ClearOutputs();
+        FillOscillatorList();
+    });
+}
+
+void TMainForm::RadioButtonCorvaneClick() {
+    SwitchFamily(McuFamily::Corvane, RadioButtonCorvane, ImageHalden, ImageCorvane);
+}
+
+void TMainForm::RadioButtonHaldenClick() {
+    SwitchFamily(McuFamily::Halden, RadioButtonHalden, ImageCorvane, ImageHalden);
+}
+
+void TMainForm::IntegerCheckBoxClick() {
+    Guarded([this] {
+        ClearOutputs();
+        State.Catalogue.IntegerOscOnly = IntegerCheckBox->isChecked();
+        FillOscillatorList();
+    });
+}
+
+void TMainForm::NewOscButtonClick() {
+    Guarded([this] {
+        if (!NewOscForm) return;
+        // The dialog disables itself on some of its ways out; enabled and
+        // hidden it can always be shown again.
+        NewOscForm->setEnabled(true);
+        NewOscForm->hide();
+        NewOscForm->exec();
+    });
+}
+
+void TMainForm::BitBtn1Click() {
+    Guarded([] { ShowNote(QString::fromUtf8(kAboutText)); });
+}
+
+bool TMainForm::event(QEvent* e) {
+    // The window manager's frame is known only once the window is mapped.
+    if (e->type() == QEvent::Show || e->type() == QEvent::Move) ApplyHeightLimits();
+    return QWidget::event(e);
+}
+
+void TMainForm::ApplyHeightLimits() {
+    // Qt limits the client area; the outer limits are met by taking the frame
+    // off once it is known (0 before mapping and without a window manager).
+    const QWindow* window = windowHandle();
+    const QMargins frame = window ? window->frameMargins() : QMargins();
+    const int frameHeight = frame.top() + frame.bottom();
+    setMinimumSize(kClientWidth, std::min(kClientHeight, kMinOuterHeight - frameHeight));
+    setMaximumSize(kClientWidth, std::max(kClientHeight, kMaxOuterHeight - frameHeight));
+}
+
+}  // namespace lokra::ui

@@ -1,0 +1,112 @@
+#pragma once
+// The main window: the oscillator and bus lists, the seven output fields, the
+// family buttons with their pictures, the whole-MHz switch, the button that
+// opens the add-oscillator dialog and the About button. Its handlers read the
+// controls, call the engine or the catalogue and write the results, one step
+// after another in the order the user sees them.
+
+#include <QWidget>
+
+#include <optional>
+
+#include "ui/app_state.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace lokra::ui {
+
+class BusListModel;
+class TNewOscForm;
+
+class TMainForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMainForm(AppState& state, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The dialog comes to life after this window; until it is set, the "Add
+    // New Osc" button has nothing to show.
+    void SetNewOscForm(TNewOscForm* dialog);
+
+    // The bus entry the shown setting belongs to, or nullopt while the bus
+    // list has no picked entry.
+    std::optional<int> PickedBusIndex() const;
+
+    // Handlers, bound to the user's actions only (never to a programmatic
+    // change of a list or a button).
+    void CBoxCrystalsChange();
+    void CBoxBusChange();
+    void RadioButtonCorvaneClick();
+    void RadioButtonHaldenClick();
+    void IntegerCheckBoxClick();
+    void NewOscButtonClick();
+    void BitBtn1Click();
+
+    // Empties both lists and the seven output fields, paints FdivEdit white.
+    void ClearOutputs();
+    void FillOscillatorList();
+
+    // The controls, named as the users' documentation names them.
+    QComboBox* CBoxCrystals = nullptr;
+    QComboBox* CBoxBus = nullptr;
+    QLineEdit* SynEdit = nullptr;
+    QLineEdit* RefEdit = nullptr;
+    QLineEdit* PostEdit = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QLineEdit* LockTimeEdit = nullptr;
+    QLineEdit* FvcoEdit = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label15 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label17 = nullptr;
+    QPushButton* NewOscButton = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QLabel* ImageCorvane = nullptr;
+    QRadioButton* RadioButtonCorvane = nullptr;
+    QRadioButton* RadioButtonHalden = nullptr;
+    QLabel* ImageHalden = nullptr;
+    QLineEdit* FrefEdit = nullptr;
+    QLabel* Label20 = nullptr;
+    QLabel* Label21 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QLineEdit* FdivEdit = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label16 = nullptr;
+    QCheckBox* IntegerCheckBox = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void BuildControls();  // main_form_layout.cpp
+    void BindHandlers();
+    void SwitchFamily(McuFamily family, QRadioButton* own, QLabel* hide, QLabel* show);
+    void EmptyBusList();
+    void ClearFields();  // the seven output fields, in their order
+    void ApplyHeightLimits();
+
+    AppState& State;
+    BusListModel* BusModel = nullptr;
+    TNewOscForm* NewOscForm = nullptr;
+};
+
+}  // namespace lokra::ui

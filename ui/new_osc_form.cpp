@@ -1,0 +1,152 @@
+#include "ui/new_osc_form.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include "catalogue/catalogue.h"
+#include "engine/numbers.h"
+#include "ui/look.h"
+#include "ui/osc_key_filter.h"
+#include "ui/platform.h"
+
+namespace lokra::ui {
+
+TNewOscForm::TNewOscForm(AppState& state, QWidget& mainForm)
+    : QDialog(&mainForm, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      State(state),
+      MainForm(mainForm) {
+    setObjectName(QStringLiteral("NewOscForm"));
+    setWindowTitle(QStringLiteral("Add New Oscillator "));
+    setFont(UiFont());
+    SetWindowColour(*this, kSkyBlue);
+    setFixedSize(187, 83);
+    move(0, 0);
+
+    Label1 = new QLabel(QStringLiteral("MHz"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(129, 11, 20, 13);
+    FitToCaption(*Label1);
+
+    NewOscEdit = new QLineEdit(this);
+    NewOscEdit->setObjectName(QStringLiteral("NewOscEdit"));
+    NewOscEdit->setGeometry(56, 8, 67, 21);
+    NewOscEdit->setMaxLength(9);
+    NewOscEdit->setLayoutDirection(Qt::RightToLeft);
+    NewOscEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Every character goes through the key filter, none through an input
+    // method, which would hand over text past it.
+    NewOscEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    NewOscEdit->installEventFilter(this);
+
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton, nullptr, this), QStringLiteral("OK"),
+                              this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setGeometry(8, 48, 75, 25);
+    BitBtn1->setDefault(true);
+
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton, nullptr, this),
+                              QStringLiteral("Cancel"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setGeometry(101, 48, 75, 25);
+
+    setTabOrder(NewOscEdit, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    NewOscEdit->setFocus();
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TNewOscForm::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TNewOscForm::BitBtn2Click);
+    connect(NewOscEdit, &QLineEdit::textChanged, this, [this] { ExitReportedText = false; });
+
+    NewOscEdit->setText(QStringLiteral("0"));
+    setEnabled(false);  // the main window enables it before each showing
+}
+
+std::optional<float> TNewOscForm::ReadEdit(bool report) {
+    if (NewOscEdit->text().isEmpty()) NewOscEdit->setText(QStringLiteral("0"));
+    try {
+        return static_cast<float>(ParseNumber(NewOscEdit->text().toStdString(), State.DecimalSeparator));
+    } catch (const ConversionError& e) {
+        if (report) ShowException(e);
+        return std::nullopt;
+    }
+}
+
+void TNewOscForm::NewOscEditExit() {
+    Guarded([this] {
+        const std::optional<float> value = ReadEdit(true);
+        if (value) State.PendingOscMHz = *value;
+        ExitReportedText = !value;
+    });
+}
+
+void TNewOscForm::BitBtn1Click() {
+    Guarded([this] {
+        // Enter in the edit reaches OK without the edit losing the focus, so
+        // the text on the screen is read afresh here; a text that is not a
+        // number (a paste gets past the key filter) is reported and nothing
+        // is written, and the dialog stays open for the user to correct it.
+        const bool alreadyReported = std::exchange(ExitReportedText, false);
+        const std::optional<float> value = ReadEdit(!alreadyReported);
+        if (!value) return;
+        State.PendingOscMHz = *value;
+
+        const AddResult result = AddUserOscillator(State.PendingOscMHz, State.Catalogue.UserOscillators);
+        ShowNote(QString::fromStdString(result.Message));
+        if (result.Outcome == AddOutcome::Added) {
+            setEnabled(false);
+            hide();
+            MainForm.setEnabled(true);
+        }
+        done(Accepted);
+    });
+}
+
+void TNewOscForm::BitBtn2Click() {
+    Guarded([this] {
+        setEnabled(false);
+        done(Rejected);
+        MainForm.setEnabled(true);
+    });
+}
+
+void TNewOscForm::keyPressEvent(QKeyEvent* event) {
+    // Escape is the Cancel button's key: it runs Cancel's handler. (The close
+    // box, by contrast, closes the dialog without running any.)
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        BitBtn2->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TNewOscForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != NewOscEdit) return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        const KeyVerdict verdict = FilterOscKey(*static_cast<QKeyEvent*>(event), State.DecimalSeparator);
+        if (verdict.What == KeyVerdict::Drop) return true;
+        if (verdict.What == KeyVerdict::Replace) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), verdict.Text);
+            QCoreApplication::sendEvent(NewOscEdit, &typed);
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        ExitReportedText = false;  // back in the edit: the next OK is a new attempt
+    } else if (event->type() == QEvent::FocusOut) {
+        // Leaving the edit for another control of the dialog; not the
+        // dialog losing activation (a message box, another window), a
+        // context menu (paste), or the dialog being disabled on its way out.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool toAnotherControl = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                                      reason != Qt::MenuBarFocusReason;
+        if (toAnotherControl && isEnabled() && isVisible()) NewOscEditExit();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace lokra::ui

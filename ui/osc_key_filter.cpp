@@ -1,0 +1,46 @@
+#include "ui/osc_key_filter.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+
+namespace lokra::ui {
+
+namespace {
+
+bool IsEditingShortcut(const QKeyEvent& key) {
+    for (QKeySequence::StandardKey shortcut : {QKeySequence::Paste, QKeySequence::Copy, QKeySequence::Cut,
+                                               QKeySequence::SelectAll, QKeySequence::Undo, QKeySequence::Redo})
+        if (key.matches(shortcut)) return true;
+    return false;
+}
+
+bool TypesNoCharacter(int key) {
+    switch (key) {
+        case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+        case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
+        case Qt::Key_Delete: case Qt::Key_Insert:
+        case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Escape:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+KeyVerdict FilterOscKey(const QKeyEvent& key, char decimalSeparator) {
+    if (TypesNoCharacter(key.key()) || IsEditingShortcut(key)) return {};
+    const QString text = key.text();
+    if (text.isEmpty()) return {};  // modifiers, function keys
+    if (text.size() != 1) return {KeyVerdict::Drop, {}};
+    const QChar c = text.front();
+    if ((c >= u'0' && c <= u'9') || c == u'\b') return {};
+    if (c == u',' || c == u'.') {
+        const QChar separator = QChar::fromLatin1(decimalSeparator);
+        if (c == separator) return {};
+        return {KeyVerdict::Replace, QString(separator)};
+    }
+    return {KeyVerdict::Drop, {}};
+}
+
+}  // namespace lokra::ui

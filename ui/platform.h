@@ -1,0 +1,44 @@
+#pragma once
+// The thin layer between the forms and Qt: modal notes, the exception
+// display, and a guard that keeps exceptions out of Qt's event loop.
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+namespace lokra::ui {
+
+// The caption of every message box, and the application's display name.
+inline constexpr const char* kAppTitle = "Corvane_Lokra_Calc";
+
+// A modal box: the text, no icon, one OK button, centred on the screen. The
+// caller goes on once the user has closed it.
+void ShowNote(const QString& text);
+
+// The standard exception display: a modal error box with the message.
+void ShowException(const std::exception& error);
+void ShowError(const QString& message);
+
+// Tests put recorders here; empty hooks (the default) show the real boxes.
+struct PlatformHooks {
+    std::function<void(const QString&)> Note;
+    std::function<void(const QString&)> Error;
+};
+void SetPlatformHooks(PlatformHooks hooks);
+
+// Runs one event handler to completion. Whatever it throws is shown by the
+// exception display and goes no further: a throw that reached Qt's event
+// loop would end the program.
+template <class Handler>
+void Guarded(Handler&& handler) noexcept {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowException(e);
+    } catch (...) {
+        ShowError(QString());
+    }
+}
+
+}  // namespace lokra::ui
