@@ -1,0 +1,339 @@
+// The add-oscillator dialog driven by key presses and clicks: what the key
+// filter lets through, what leaving the edit converts, and what OK checks and
+// appends to the user oscillator file.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/messages.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/main_form.h"
+#include "ui/new_osc_form.h"
+
+using namespace lokra;
+using namespace lokra::ui;
+using namespace lokra::ui::test;
+
+namespace {
+
+const QString kFile = QString::fromLatin1(kUserOscillatorFile);
+const QString kAdded = QString::fromUtf8(kOscAddedMessage);
+const QString kRange = QString::fromUtf8(kOscOutOfRangeMessage);
+const QString kInTable = QString::fromUtf8(kOscInCatalogueMessage);
+const QString kDefined = QString::fromUtf8(kOscAlreadyDefinedMessage);
+
+}  // namespace
+
+class NewOscFormTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WorkingDirectory> Dir;
+    std::unique_ptr<AppState> State;
+    std::unique_ptr<BoxRecorder> Boxes;
+    std::unique_ptr<TMainForm> Main;
+    std::unique_ptr<TNewOscForm> Dialog;
+
+    void Make(char separator = '.') {
+        Dialog.reset();
+        Main.reset();
+        State = std::make_unique<AppState>();
+        State->DecimalSeparator = separator;
+        Main = std::make_unique<TMainForm>(*State);
+        Dialog = std::make_unique<TNewOscForm>(*State, *Main);
+        Main->SetNewOscForm(Dialog.get());
+    }
+
+    // Shown without a modal loop of its own, as the tests drive it from here.
+    void Open() {
+        Dialog->setEnabled(true);
+        Dialog->show();
+        Dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Dialog.get()));
+        Dialog->NewOscEdit->setFocus();
+        QVERIFY(Dialog->NewOscEdit->hasFocus());
+    }
+
+    // Replaces the edit's text by typing, as the user does: select all, type.
+    void Type(const QString& keys) {
+        QTest::keyClick(Dialog->NewOscEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Dialog->NewOscEdit, Qt::Key_Delete);
+        QTest::keyClicks(Dialog->NewOscEdit, keys);
+    }
+
+    void Paste(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(Dialog->NewOscEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Dialog->NewOscEdit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Dialog->NewOscEdit->text(), text);
+    }
+
+    void ClickOk() { QTest::mouseClick(Dialog->BitBtn1, Qt::LeftButton); }
+
+    // A key that closes the dialog: only its press is sent, since the release
+    // would reach a dialog that is already hidden and disabled.
+    void PressClosingKey(QWidget* widget, Qt::Key key) { QTest::keyPress(widget, key); }
+
+private slots:
+    void initTestCase() { QuietOffscreenWarnings(); }
+
+    void init() {
+        Dir = std::make_unique<WorkingDirectory>();
+        Boxes = std::make_unique<BoxRecorder>();
+        Make();
+    }
+
+    void cleanup() {
+        Dialog.reset();
+        Main.reset();
+        Boxes.reset();
+        State.reset();
+        Dir.reset();
+    }
+
+    void startState() {
+        QCOMPARE(Dialog->windowTitle(), QStringLiteral("Add New Oscillator "));
+        QVERIFY(Dialog->windowFlags().testFlag(Qt::Tool));
+        QCOMPARE(Dialog->size(), QSize(187, 83));
+        QCOMPARE(Dialog->minimumSize(), Dialog->maximumSize());
+        QCOMPARE(Dialog->pos(), QPoint(0, 0));
+        QCOMPARE(Dialog->palette().color(QPalette::Window), QColor(166, 202, 240));
+        QVERIFY(!Dialog->isVisible());
+        QVERIFY(!Dialog->isEnabled());
+        QCOMPARE(Dialog->NewOscEdit->text(), QStringLiteral("0"));
+        QCOMPARE(Dialog->NewOscEdit->maxLength(), 9);
+        QCOMPARE(Dialog->NewOscEdit->layoutDirection(), Qt::RightToLeft);
+        QVERIFY(Dialog->BitBtn1->isDefault());
+        QVERIFY(!Dialog->BitBtn1->icon().isNull());
+        QVERIFY(!Dialog->BitBtn2->icon().isNull());
+        QCOMPARE(State->PendingOscMHz, 0.0f);
+    }
+
+    void keyFilter_data() {
+        QTest::addColumn<char>("separator");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letters_signs_blanks_dropped") << '.' << "a-1 2+e5x" << "125";
+        QTest::newRow("full_stop_types_the_separator") << ',' << "12.5" << "12,5";
+        QTest::newRow("comma_types_the_separator") << '.' << "12,5" << "12.5";
+        QTest::newRow("backspace_edits") << '.' << "12\b3" << "13";
+        QTest::newRow("control_characters_dropped") << '.' << "1\t\x01\x1b" "2" << "12";
+        QTest::newRow("at_most_nine_characters") << '.' << "12345678901" << "123456789";
+    }
+
+    void keyFilter() {
+        QFETCH(char, separator);
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        Make(separator);
+        Open();
+        Type(QString());
+        for (QChar c : keys) {
+            if (c == u'\b') QTest::keyClick(Dialog->NewOscEdit, Qt::Key_Backspace);
+            else if (c == u'\t' || c.unicode() < 0x20) {
+                // A control character typed as such (not the Tab key's move).
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(Dialog->NewOscEdit, &key);
+            } else QTest::keyClicks(Dialog->NewOscEdit, QString(c));
+        }
+        QCOMPARE(Dialog->NewOscEdit->text(), text);
+        QVERIFY(Dialog->NewOscEdit->hasFocus());
+    }
+
+    void navigationKeysStillWork() {
+        Open();
+        Type("12");
+        QTest::keyClick(Dialog->NewOscEdit, Qt::Key_Home);
+        QTest::keyClicks(Dialog->NewOscEdit, "3");
+        QTest::keyClick(Dialog->NewOscEdit, Qt::Key_End);
+        QTest::keyClick(Dialog->NewOscEdit, Qt::Key_Left);
+        QTest::keyClick(Dialog->NewOscEdit, Qt::Key_Delete);
+        QCOMPARE(Dialog->NewOscEdit->text(), QStringLiteral("31"));
+    }
+
+    void okChecksAndAppends_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("3_added") << "3" << kAdded << FloatBytes(3.0f);
+        QTest::newRow("14.3182_added") << "14.3182" << kAdded << FloatBytes(14.3182f);
+        QTest::newRow("14.31818_in_table") << "14.31818" << kInTable << QByteArray();
+        QTest::newRow("2_in_table") << "2" << kInTable << QByteArray();
+        QTest::newRow("50_in_table") << "50" << kInTable << QByteArray();
+        QTest::newRow("1.99_out_of_range") << "1.99" << kRange << QByteArray();
+        QTest::newRow("50.01_out_of_range") << "50.01" << kRange << QByteArray();
+        QTest::newRow("lone_separator_is_0") << "." << kRange << QByteArray();
+        QTest::newRow("empty_is_0") << "" << kRange << QByteArray();
+    }
+
+    void okChecksAndAppends() {
+        QFETCH(QString, keys);
+        QFETCH(QString, message);
+        QFETCH(QByteArray, file);
+        Open();
+        Type(keys);
+        ClickOk();  // the edit loses the focus to OK first
+        QCOMPARE(Boxes->Notes(), QStringList{message});
+        QVERIFY(Boxes->Errors().isEmpty());
+        QCOMPARE(Dir->Bytes(kFile), file);
+        QVERIFY(!Dialog->isVisible());
+        QCOMPARE(Dialog->result(), int(QDialog::Accepted));
+        // Only a success leaves the dialog disabled until the next opening.
+        QCOMPARE(Dialog->isEnabled(), message != kAdded);
+        if (keys.isEmpty()) QCOMPARE(Dialog->NewOscEdit->text(), QStringLiteral("0"));
+    }
+
+    void enterInTheEditTakesTheTextOnTheScreen() {
+        // No focus loss: the value converted when the edit was last left (0
+        // here) is not what OK checks.
+        Open();
+        Type("3");
+        PressClosingKey(Dialog->NewOscEdit, Qt::Key_Return);
+        QCOMPARE(Boxes->Notes(), QStringList{kAdded});
+        QCOMPARE(Dir->Bytes(kFile), FloatBytes(3.0f));
+        QCOMPARE(State->PendingOscMHz, 3.0f);
+    }
+
+    void pastedTextThatIsNotANumberWritesNothing() {
+        Open();
+        Type("3");
+        QTest::keyClick(Dialog->NewOscEdit, Qt::Key_Tab);  // leaving converts: 3
+        QCOMPARE(State->PendingOscMHz, 3.0f);
+        Dialog->NewOscEdit->setFocus();
+        Paste("1.2.3");
+        QTest::keyClick(Dialog->NewOscEdit, Qt::Key_Return);
+        QCOMPARE(Boxes->Errors(), QStringList{"'1.2.3' is not a valid floating point value"});
+        QVERIFY(Boxes->Notes().isEmpty());
+        QVERIFY(!Dir->Exists(kFile));  // the earlier 3 is not appended in its place
+        QCOMPARE(State->PendingOscMHz, 3.0f);
+        // Open still, for the user to correct the text.
+        QVERIFY(Dialog->isVisible());
+        QVERIFY(Dialog->isEnabled());
+        Type("4.5");
+        PressClosingKey(Dialog->NewOscEdit, Qt::Key_Return);
+        QCOMPARE(Boxes->Notes(), QStringList{kAdded});
+        QCOMPARE(Dir->Bytes(kFile), FloatBytes(4.5f));
+    }
+
+    void leavingWithABadTextReportsItOnce() {
+        Open();
+        Type("7");
+        QTest::keyClick(Dialog->NewOscEdit, Qt::Key_Tab);
+        Dialog->NewOscEdit->setFocus();
+        Paste("1e");
+        ClickOk();  // leaving the edit reports the text; OK does not repeat it
+        QVERIFY(Dialog->BitBtn1->hasFocus());
+        QCOMPARE(Boxes->Errors(), QStringList{"'1e' is not a valid floating point value"});
+        QCOMPARE(State->PendingOscMHz, 7.0f);
+        QVERIFY(!Dir->Exists(kFile));
+        QVERIFY(Dialog->isVisible());
+        ClickOk();  // a second try is reported again
+        QCOMPARE(Boxes->Errors().size(), 2);
+        // Back in the edit after Tab reported it, Enter is a new attempt too.
+        Dialog->NewOscEdit->setFocus();
+        QTest::keyClick(Dialog->NewOscEdit, Qt::Key_Tab);
+        QCOMPARE(Boxes->Errors().size(), 3);
+        Dialog->NewOscEdit->setFocus();
+        QTest::keyClick(Dialog->NewOscEdit, Qt::Key_Return);
+        QCOMPARE(Boxes->Errors().size(), 4);
+        QVERIFY(!Dir->Exists(kFile));
+        QVERIFY(Dialog->isVisible());
+    }
+
+    void escapeCancels() {
+        Open();
+        Type("3");
+        PressClosingKey(Dialog->NewOscEdit, Qt::Key_Escape);
+        QVERIFY(!Dialog->isVisible());
+        QVERIFY(!Dialog->isEnabled());
+        QCOMPARE(Dialog->result(), int(QDialog::Rejected));
+        QVERIFY(Boxes->Boxes.empty());
+        QVERIFY(!Dir->Exists(kFile));
+        QCOMPARE(Dialog->NewOscEdit->text(), QStringLiteral("3"));  // kept for the next opening
+    }
+
+    void enterOnCancelCancels() {
+        Open();
+        Type("3");
+        Dialog->BitBtn2->setFocus();
+        PressClosingKey(Dialog->BitBtn2, Qt::Key_Return);
+        QVERIFY(!Dialog->isVisible());
+        QCOMPARE(Dialog->result(), int(QDialog::Rejected));
+        QVERIFY(!Dir->Exists(kFile));
+        QVERIFY(Boxes->Notes().isEmpty());
+    }
+
+    void closeBoxClosesWithoutAHandler() {
+        Open();
+        Type("3");
+        Dialog->close();
+        QVERIFY(!Dialog->isVisible());
+        QCOMPARE(Dialog->result(), int(QDialog::Rejected));
+        QVERIFY(Dialog->isEnabled());  // no handler ran to disable it
+        QVERIFY(!Dir->Exists(kFile));
+    }
+
+    void failedWriteShowsItsOwnMessage() {
+        QVERIFY(QDir(Dir->File(QString())).mkdir(kFile));  // a directory cannot be appended to
+        Open();
+        Type("3");
+        ClickOk();
+        QCOMPARE(Boxes->Notes().size(), 1);
+        QVERIFY(Boxes->Notes()[0] != kAdded);
+        QVERIFY2(Boxes->Notes()[0].contains(kFile), qPrintable(Boxes->Notes()[0]));
+        QVERIFY(!Dialog->isVisible());
+    }
+
+    void addingFromTheMainWindowLeavesItsListAlone() {
+        // The whole path: the button shows the dialog modally; the values
+        // added go to the file only, and the button opens it every time.
+        QTest::mouseClick(Main->IntegerCheckBox, Qt::LeftButton);
+        const QStringList before = Entries(*Main->CBoxCrystals);
+        const UserOscillatorList loaded = State->Catalogue.UserOscillators;
+        int shown = 0;
+        QStringList texts;
+        auto typeAndPress = [&](const QString& keys, Qt::Key key) {
+            QTimer::singleShot(0, Dialog.get(), [&, keys, key] {
+                ++shown;
+                texts << Dialog->NewOscEdit->text();
+                QVERIFY(Dialog->isModal() || QApplication::activeModalWidget() == Dialog.get());
+                Type(keys);
+                PressClosingKey(Dialog->NewOscEdit, key);
+            });
+            QTest::mouseClick(Main->NewOscButton, Qt::LeftButton);  // returns once the dialog is done
+        };
+        typeAndPress("3", Qt::Key_Return);
+        typeAndPress("3", Qt::Key_Return);  // loaded at start: not yet "defined"
+        typeAndPress("9", Qt::Key_Escape);
+        typeAndPress("1", Qt::Key_Return);
+        QCOMPARE(shown, 4);
+        QCOMPARE(texts, (QStringList{"0", "3", "3", "9"}));
+        QCOMPARE(Boxes->Notes(), (QStringList{kAdded, kAdded, kRange}));
+        QCOMPARE(Dir->Bytes(kFile), FloatBytes(3.0f) + FloatBytes(3.0f));
+        QCOMPARE(Entries(*Main->CBoxCrystals), before);
+        QVERIFY(State->Catalogue.UserOscillators == loaded);
+        QVERIFY(Main->isEnabled());
+        // A switch refills the list from what was loaded at start only.
+        QTest::mouseClick(Main->IntegerCheckBox, Qt::LeftButton);
+        QTest::mouseClick(Main->IntegerCheckBox, Qt::LeftButton);
+        QCOMPARE(Entries(*Main->CBoxCrystals), before);
+
+        // After a restart the value is offered, and a third attempt is refused.
+        Make();
+        QCOMPARE(State->Catalogue.UserOscillators[0], 3.0f);
+        QCOMPARE(State->Catalogue.UserOscillators[1], 3.0f);
+        QTest::mouseClick(Main->IntegerCheckBox, Qt::LeftButton);
+        QCOMPARE(Entries(*Main->CBoxCrystals).mid(before.size()), (QStringList{"3.0000", "3.0000"}));
+        Boxes->Boxes.clear();
+        typeAndPress("3", Qt::Key_Return);
+        QCOMPARE(Boxes->Notes(), QStringList{kDefined});
+    }
+};
+
+QTEST_MAIN(NewOscFormTest)
+#include "new_osc_form_test.moc"

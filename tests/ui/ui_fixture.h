@@ -1,0 +1,123 @@
+#pragma once
+// What the window tests share: a recorder in place of the message boxes, a
+// fresh state and working directory per case, and picks made the way a user
+// makes them.
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ui/app_state.h"
+#include "ui/platform.h"
+
+namespace lokra::ui::test {
+
+// One box that a handler showed, with what the window looked like then.
+struct Shown {
+    enum Kind { Note, Error } What;
+    QString Text;
+    QStringList Window;  // whatever the test's snapshot function returned
+};
+
+// Records every note and error box instead of showing it; never blocks.
+class BoxRecorder {
+public:
+    explicit BoxRecorder(std::function<QStringList()> snapshot = {}) : Snapshot(std::move(snapshot)) {
+        SetPlatformHooks({[this](const QString& text) { Add(Shown::Note, text); },
+                          [this](const QString& text) { Add(Shown::Error, text); }});
+    }
+    ~BoxRecorder() { SetPlatformHooks({}); }
+    BoxRecorder(const BoxRecorder&) = delete;
+    BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+    QStringList Texts(Shown::Kind kind) const {
+        QStringList texts;
+        for (const Shown& s : Boxes)
+            if (s.What == kind) texts << s.Text;
+        return texts;
+    }
+    QStringList Notes() const { return Texts(Shown::Note); }
+    QStringList Errors() const { return Texts(Shown::Error); }
+
+    std::vector<Shown> Boxes;
+    // Runs while a box is "open", as a user's action would in a nested loop.
+    std::function<void()> WhileOpen;
+
+private:
+    void Add(Shown::Kind kind, const QString& text) {
+        Boxes.push_back({kind, text, Snapshot ? Snapshot() : QStringList()});
+        if (WhileOpen) WhileOpen();
+    }
+    std::function<QStringList()> Snapshot;
+};
+
+// The user oscillator file is resolved against the working directory: each
+// case gets a directory of its own.
+class WorkingDirectory {
+public:
+    WorkingDirectory() : Previous(QDir::currentPath()) {
+        if (!Dir.isValid() || !QDir::setCurrent(Dir.path())) qFatal("no temporary working directory");
+    }
+    ~WorkingDirectory() { QDir::setCurrent(Previous); }
+    QString File(const QString& name) const { return Dir.filePath(name); }
+    QByteArray Bytes(const QString& name) const {
+        QFile f(File(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    bool Exists(const QString& name) const { return QFile::exists(File(name)); }
+
+private:
+    QTemporaryDir Dir;
+    QString Previous;
+};
+
+inline QStringList Entries(const QComboBox& list) {
+    QStringList entries;
+    for (int i = 0; i < list.count(); ++i) entries << list.itemText(i);
+    return entries;
+}
+
+// Picks entry `index` as a keyboard user does: open the list, move to the
+// entry, press Enter. The combo reports it through its activated signal.
+inline void Pick(QComboBox& list, int index) {
+    list.showPopup();
+    QAbstractItemView* view = list.view();
+    view->setCurrentIndex(list.model()->index(index, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+}
+
+inline bool PickText(QComboBox& list, const QString& text) {
+    const int index = list.findText(text);
+    if (index < 0) return false;
+    Pick(list, index);
+    return list.currentIndex() == index;
+}
+
+// The offscreen platform warns about every window operation it leaves out
+// (raise, keyboard grab, ...) each time a list opens; those say nothing about
+// the program. Everything else still reaches the test log.
+inline void QuietOffscreenWarnings() {
+    static QtMessageHandler next = nullptr;
+    next = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+        if (next) next(type, context, message);
+    });
+}
+
+// 4 little-endian bytes of a float, as the user oscillator file holds them.
+inline QByteArray FloatBytes(float value) {
+    QByteArray bytes(4, '\0');
+    std::memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
+
+}  // namespace lokra::ui::test
