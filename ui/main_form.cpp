@@ -1,6 +1,9 @@
 #include "ui/main_form.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QShortcut>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -9,6 +12,7 @@
 #include <QRadioButton>
 #include <QWindow>
 
+#include "engine/c_export.h"
 #include "engine/texts.h"
 #include "ui/about.h"
 #include "ui/bus_list_model.h"
@@ -84,6 +88,10 @@ void TMainForm::BindHandlers() {
     connect(IntegerCheckBox, &QCheckBox::clicked, this, &TMainForm::IntegerCheckBoxClick);
     connect(NewOscButton, &QPushButton::clicked, this, &TMainForm::NewOscButtonClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TMainForm::BitBtn1Click);
+    // Window-wide, so it works whichever control has the focus; adds no control.
+    auto* copy = new QShortcut(QKeySequence::Copy, this);
+    copy->setContext(Qt::WindowShortcut);
+    connect(copy, &QShortcut::activated, this, &TMainForm::CopySettingAsC);
 }
 
 std::optional<int> TMainForm::PickedBusIndex() const {
@@ -212,6 +220,19 @@ void TMainForm::NewOscButtonClick() {
 
 void TMainForm::BitBtn1Click() {
     Guarded([] { ShowNote(QString::fromUtf8(kAboutText)); });
+}
+
+void TMainForm::CopySettingAsC() {
+    Guarded([this] {
+        const std::optional<int> index = PickedBusIndex();
+        if (!index) return;
+        // The same figures the fields show; the fragment itself always uses '.'.
+        const std::optional<BusPick> shown = PickBus(State.Engine, *index, '.');
+        if (!shown) return;
+        const std::string text = CHeaderFragment(State.Engine.Selection.Family, State.Engine.SelectedOscMHz,
+                                                 shown->Setting.BusMHz, *shown);
+        QGuiApplication::clipboard()->setText(Text(text));
+    });
 }
 
 bool TMainForm::event(QEvent* e) {

@@ -47,6 +47,9 @@ public:
     void IntegerCheckBoxClick();
     void NewOscButtonClick();
     void BitBtn1Click();
+    // Ctrl+C: the shown setting as a C header fragment on the clipboard;
+    // nothing while no bus entry is picked.
+    void CopySettingAsC();
 
     // Empties both lists and the seven output fields, paints FdivEdit white.
     void ClearOutputs();

@@ -2,6 +2,8 @@
 // popups, clicks on the buttons, with a recorder in place of the boxes.
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -294,6 +296,25 @@ private slots:
         // The same entry again shows the same: no range bits pile up.
         PickBusEntry(bus);
         QCOMPARE(Fields(), fields);
+    }
+
+    void ctrlCCopiesTheShownSettingAsC() {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QStringLiteral("untouched"));
+        PickOscillator("16.0000");
+        QTest::keySequence(Form.get(), QKeySequence::Copy);  // no bus entry picked yet
+        QCOMPARE(clipboard->text(), QStringLiteral("untouched"));
+
+        PickBusEntry("40.00000");
+        QTest::keySequence(Form.get(), QKeySequence::Copy);
+        const QString text = clipboard->text();
+        QVERIFY2(text.contains(QStringLiteral("#define LOKRA_SYNR    0x44")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("#define LOKRA_REFDV   0x81")));
+        QVERIFY(text.contains(QStringLiteral("#define LOKRA_POSTDIV 0x00")));
+        QVERIFY(text.contains(QStringLiteral("#define LOKRA_FDIV    0x0F")));
+        QVERIFY(text.contains(QStringLiteral("Error:       0.000 ppm")));
+        QCOMPARE(Fields()[0], QStringLiteral("0x44"));  // the window is unchanged
+        QVERIFY(Boxes->Boxes.empty());
     }
 
     void openBusListDropsDownWithAScrollBar() {
