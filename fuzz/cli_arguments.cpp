@@ -4,8 +4,6 @@
 // be 0, 1 or 2; a crash, an escaping exception or a hang is a finding.
 // The target changes directory before libFuzzer reads its arguments: give
 // it absolute corpus and artifact paths.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "cli/run.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -29,24 +28,11 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
-void RemoveDir() {
-    std::error_code ec;
-    std::filesystem::current_path("/", ec);
-    std::filesystem::remove_all(g_dir, ec);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Under /dev/shm the add command's sync costs nothing.
-    std::error_code ec;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
-    std::string dir = (base / "lokra-fuzz-cli-XXXXXX").string();
-    if (!mkdtemp(dir.data())) std::abort();
-    g_dir = dir;
+    g_dir = lokra::fuzz::MakeTempDir("lokra-fuzz-cli");
     std::filesystem::current_path(g_dir);
-    std::atexit(RemoveDir);
     return 0;
 }
 

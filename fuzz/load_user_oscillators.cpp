@@ -1,7 +1,5 @@
 // LoadUserOscillators on arbitrary file contents: the slots hold the file's
 // first whole 4-byte values (little-endian floats), bit for bit, and 0 after.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,23 +8,16 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "temp_dir.h"
 
 namespace {
 
 std::filesystem::path g_file;
 
-void RemoveDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(g_file.parent_path(), ec);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string dir = (std::filesystem::temp_directory_path() / "lokra-fuzz-load-XXXXXX").string();
-    if (!mkdtemp(dir.data())) std::abort();
-    g_file = std::filesystem::path(dir) / "myosc.cfg";
-    std::atexit(RemoveDir);
+    g_file = lokra::fuzz::MakeTempDir("lokra-fuzz-load") / "myosc.cfg";
     return 0;
 }
 
