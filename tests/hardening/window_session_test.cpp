@@ -16,13 +16,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMap>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -77,7 +80,8 @@ const std::vector<QString> kPastedOnly = {
 // Old files: values the dialog would refuse or accept, and the odd zero,
 // negative or not-a-number record that some other program left there.
 const std::vector<float> kFileValues = {3.0f, 3.5f, 7.0f, 12.3f, 25.0f, 33.3f, 49.99f, 17.5f, 2.5f,
-                                        14.3182f, 0.0f, -4.0f, 60.0f, 16.0f, 1e30f, 48.25f};
+                                        14.3182f, 0.0f, -4.0f, 60.0f, 16.0f, 1e30f, 48.25f,
+                                        std::numeric_limits<float>::quiet_NaN()};
 
 // Where the dialog's focus is: the edit, the Cancel button, or elsewhere
 // (OK, or no control), where Enter reaches OK.
@@ -157,8 +161,11 @@ class WindowSessionTest : public QObject {
     std::size_t BoxMark = 0;
     QList<std::pair<Shown::Kind, QString>> WantBoxes;
 
+    QMap<QString, int> Counts;  // per kind of action, and the values added
+
     void BeginAction(const QString& what) {
         Log(what);
+        ++Counts[what.section(QRegularExpression("[:\\[]|\\s[-0-9]"), 0, 0).trimmed()];
         BoxMark = Boxes->Boxes.size();
         WantBoxes.clear();
     }
@@ -199,7 +206,8 @@ class WindowSessionTest : public QObject {
         Same("whole-MHz box", Main->IntegerCheckBox->isChecked(), Want.IntegerOnly);
         Same("lists enabled", Main->CBoxCrystals->isEnabled() && Main->CBoxBus->isEnabled(), true);
         Same("main window enabled", Main->isEnabled(), true);
-        Same("user list", State->Catalogue.UserOscillators == Want.Loaded, true);
+        // Bit for bit: a stored NaN equals nothing, itself included.
+        Same("user list", std::memcmp(State->Catalogue.UserOscillators.data(), Want.Loaded.data(), sizeof Want.Loaded), 0);
         Same("dialog text", Dialog->NewOscEdit->text(), Want.EditText);
         if (std::memcmp(&State->PendingOscMHz, &Want.Pending, sizeof(float)) != 0)
             Fail(QString("pending value %1, want %2").arg(State->PendingOscMHz).arg(Want.Pending));
@@ -407,6 +415,7 @@ class WindowSessionTest : public QObject {
         else if (HasValueNotAboveZero(Want.File)) WantNote(kOscListEndedMessage);
         else {
             WantNote(kOscAddedMessage);
+            ++Counts["(values added)"];
             // An incomplete last value of 1 to 3 bytes goes before the new one.
             Want.File = Want.File.left(Want.File.size() - Want.File.size() % 4) + FloatBytes(mhz);
         }
@@ -558,6 +567,9 @@ private slots:
         }
         qInfo("random session: %zu actions, %zu boxes answered, myosc.cfg %lld bytes, %zu re-activations", ActionsDone,
               Boxes->Boxes.size(), static_cast<long long>(Want.File.size()), Reactivations);
+        QStringList counts;
+        for (auto it = Counts.cbegin(); it != Counts.cend(); ++it) counts << QString("%1 %2").arg(it.key()).arg(it.value());
+        qInfo("random session: %s", qPrintable(counts.join(", ")));
     }
 };
 
