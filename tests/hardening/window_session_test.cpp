@@ -107,6 +107,7 @@ class WindowSessionTest : public QObject {
         bool IntegerOnly = true;
         UserOscillatorList Loaded{};
         QStringList OscEntries;
+        std::vector<int> WarningEntries;  // Corvane entries whose flash divider warns
         int OscIndex = -1;
         std::unique_ptr<EngineState> Engine;  // fresh for the current oscillator pick
         QStringList BusEntries;
@@ -149,6 +150,11 @@ class WindowSessionTest : public QObject {
 
     void ResetModel() {
         Want.OscEntries = OscillatorList();
+        Want.WarningEntries.clear();
+        for (int i = 0; Want.Family == McuFamily::Corvane && i < Want.OscEntries.size(); ++i) {
+            const auto mhz = static_cast<float>(ParseNumber(Want.OscEntries[i].toStdString(), Want.Separator));
+            if (CorvaneFdiv(mhz).Warning) Want.WarningEntries.push_back(i);
+        }
         Want.OscIndex = -1;
         Want.Engine.reset();
         Want.BusEntries.clear();
@@ -218,8 +224,22 @@ class WindowSessionTest : public QObject {
     }
 
     // --- main window actions --------------------------------------------
+    // An entry of a list of n: often one of the first or last dozen, where
+    // the lowest oscillators (Corvane's flash warnings) and the bus
+    // frequencies below 1 MHz (the N/A path) are; otherwise any.
+    int Index(qsizetype n) {
+        const auto size = static_cast<std::size_t>(n);
+        const std::size_t edge = std::min<std::size_t>(12, size);
+        const std::size_t roll = Rng->Below(100);
+        if (roll < 30) return static_cast<int>(Rng->Below(edge));
+        if (roll < 40) return static_cast<int>(size - 1 - Rng->Below(edge));
+        return static_cast<int>(Rng->Below(size));
+    }
+
     void PickOscillator() {
-        const int i = static_cast<int>(Rng->Below(static_cast<std::size_t>(Want.OscEntries.size())));
+        // The red FdivEdit and its rules need a warning oscillator now and then.
+        const int i = !Want.WarningEntries.empty() && Rng->Percent(15) ? Rng->Of(Want.WarningEntries)
+                                                                        : Index(Want.OscEntries.size());
         const QString entry = Want.OscEntries[i];
         BeginAction("oscillator " + entry);
         Want.OscIndex = i;
@@ -239,7 +259,7 @@ class WindowSessionTest : public QObject {
     }
 
     void PickBusFrequency() {
-        const int j = static_cast<int>(Rng->Below(static_cast<std::size_t>(Want.BusEntries.size())));
+        const int j = Index(Want.BusEntries.size());
         BeginAction("bus " + Want.BusEntries[j]);
         const std::optional<BusPick> shown = PickBus(*Want.Engine, j, Want.Separator);
         if (!shown) {
@@ -253,9 +273,13 @@ class WindowSessionTest : public QObject {
                        QString::fromStdString(shown->FdivText)};
         if (shown->FdivApplies) {
             Want.Red = shown->FlashWarning;
-            if (shown->FlashWarning) WantNote(QString::fromStdString(shown->FlashWarningText));
+            if (shown->FlashWarning) {
+                WantNote(QString::fromStdString(shown->FlashWarningText));
+                ++Counts["(flash warnings)"];
+            }
         } else {
             WantNote(QString::fromUtf8(kNvmNote));  // "N/A"; the colour stays as it was
+            if (Want.Red) ++Counts["(N/A on red)"];
         }
         Pick(*Main->CBoxBus, j);
         EndAction();
@@ -553,7 +577,10 @@ private slots:
 
         while (ActionsDone < actions && Failure.isEmpty()) {
             const std::size_t roll = Rng->Below(100);
-            if (roll < 30 || (roll < 60 && Want.BusEntries.isEmpty())) PickOscillator();
+            // A red FdivEdit stays red until the next oscillator or switch:
+            // then try the bus entries behind it more often.
+            if (Want.Red && !Want.BusEntries.isEmpty() && Rng->Percent(60)) PickBusFrequency();
+            else if (roll < 30 || (roll < 60 && Want.BusEntries.isEmpty())) PickOscillator();
             else if (roll < 60) PickBusFrequency();
             else if (roll < 68) ClickFamily();
             else if (roll < 76) ToggleWholeMHz();
