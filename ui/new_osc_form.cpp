@@ -124,6 +124,12 @@ void TNewOscForm::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+void TNewOscForm::showEvent(QShowEvent* event) {
+    // A new showing is a new attempt, whatever the last one ended with.
+    ExitReportedText = false;
+    QDialog::showEvent(event);
+}
+
 bool TNewOscForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched != NewOscEdit) return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
