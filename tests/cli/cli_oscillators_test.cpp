@@ -11,13 +11,6 @@ namespace {
 
 using namespace lokra::test;  // the file helpers
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 class CliOscillators : public ::testing::Test, protected UserFileFolder {
 protected:
     void SetUp() override { WriteBytes(file, ValueBytes({5.5f, 20.5f, 0.0f, 30.5f})); }

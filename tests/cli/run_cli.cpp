@@ -20,6 +20,13 @@ std::string Slurp(const std::filesystem::path& p) {
 
 }  // namespace
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& workDir) {
     char outName[] = "/tmp/lokra-cli-out-XXXXXX";
     char errName[] = "/tmp/lokra-cli-err-XXXXXX";

@@ -12,3 +12,6 @@ struct CliResult {
 // Runs lokracalc-cli with `args` in `workDir` (the current directory when
 // empty), without a shell, and returns its exit code and both outputs.
 CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& workDir = {});
+
+// The lines of a command's output, without their line feeds.
+std::vector<std::string> Lines(const std::string& text);

@@ -20,12 +20,6 @@ std::vector<std::string> Split(const std::string& text, char sep) {
     }
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines = Split(text, '\n');
-    if (lines.back().empty()) lines.pop_back();
-    return lines;
-}
-
 std::vector<std::string> Find(std::vector<std::string> args) {
     args.insert(args.begin(), "find");
     return args;
