@@ -166,11 +166,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         const double tolerancePpm = hasTolerance ? ParseTolerance(opts->tolerance) : 0.0;
         const PreferenceName& prefer = Preference(opts->prefer);
 
-        auto state = std::make_unique<EngineState>();
-        LoadFamilyProfile(state->Selection, family);
-        const OscillatorPick pick = ClassifyOscillator(family, osc);
-        PrintNotes(std::cerr, pick.Notes());
-        RunOscillatorPick(*state, pick);
+        const auto state = PickOscillator(family, osc, std::cerr);
 
         const FindResult found = FindNearestBus(*state, bus, prefer.Preference);
         if (!found.Found) {

@@ -32,12 +32,8 @@ void AddSettingsCommand(CLI::App& app, int& exitCode) {
         const McuFamily family = ParseFamily("--family", opts->family);
         const float osc = ParseFrequency("--osc", opts->osc);
 
-        // 8 MiB of tables: one per run, on the heap.
-        auto state = std::make_unique<EngineState>();
-        LoadFamilyProfile(state->Selection, family);
-        const OscillatorPick pick = ClassifyOscillator(family, osc);
-        PrintNotes(std::cerr, pick.Notes());
-        const std::int32_t entries = RunOscillatorPick(*state, pick);
+        const auto state = PickOscillator(family, osc, std::cerr);
+        const std::int32_t entries = state->BusChoiceCount;
 
         RowSet rows;
         rows.Columns = SettingColumns();

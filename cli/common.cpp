@@ -52,6 +52,15 @@ void PrintNotes(std::ostream& err, const NoteList& notes) {
     }
 }
 
+std::unique_ptr<EngineState> PickOscillator(McuFamily family, float oscMHz, std::ostream& err) {
+    auto state = std::make_unique<EngineState>();
+    LoadFamilyProfile(state->Selection, family);
+    const OscillatorPick pick = ClassifyOscillator(family, oscMHz);
+    PrintNotes(err, pick.Notes());
+    RunOscillatorPick(*state, pick);
+    return state;
+}
+
 std::string JsonString(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {

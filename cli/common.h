@@ -3,6 +3,7 @@
 // entries, and writing rows as an aligned table, CSV or JSON.
 
 #include <iosfwd>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ inline const std::vector<std::string> kFormatNames = {"table", "csv", "json"};
 
 // One line per note on standard error, line breaks shown as spaces.
 void PrintNotes(std::ostream& err, const NoteList& notes);
+
+// What picking the oscillator in the window runs: a fresh state (8 MiB, on
+// the heap) for the family, the pick's notes on `err`, the enumeration.
+std::unique_ptr<EngineState> PickOscillator(McuFamily family, float oscMHz, std::ostream& err);
 
 // A JSON value already written as JSON (number, string with quotes, null).
 std::string JsonString(std::string_view text);
