@@ -305,12 +305,7 @@ TEST_F(UserFile, ConcurrentAppendsNeitherInterleaveNorGetLost) {
 
     const Bytes bytes = ReadBytes(file);
     ASSERT_EQ(bytes.size(), std::size_t{4} * kChildren * kEach);
-    std::vector<float> found;
-    for (std::size_t at = 0; at < bytes.size(); at += 4) {
-        const std::uint32_t bits = bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-                                   static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-        found.push_back(std::bit_cast<float>(bits));
-    }
+    std::vector<float> found = ValuesOf(bytes);
     std::vector<float> expected;
     for (int child = 0; child < kChildren; ++child)
         for (int i = 0; i < kEach; ++i) expected.push_back(100.0f * static_cast<float>(child + 1) + static_cast<float>(i));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run_cli.h"
+#include "tests/support/run_cli.h"
 #include "tests/support/test_files.h"
 
 namespace {

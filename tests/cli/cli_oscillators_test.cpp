@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "run_cli.h"
+#include "tests/support/run_cli.h"
 #include "tests/support/test_files.h"
 
 namespace {

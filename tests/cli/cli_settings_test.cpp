@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "run_cli.h"
+#include "tests/support/run_cli.h"
 
 namespace {
 

@@ -3,60 +3,33 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "run_cli.h"
+#include "tests/support/process.h"
+#include "tests/support/run_cli.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "lokra-export-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using lokra::test::RunProcess;
+using lokra::test::TempDir;
 
 void Write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
-std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
-
-// Compiles main.c beside fragment.h; returns the compiler's exit status and
+// Compiles main.c beside fragment.h; returns the compiler's exit code and
 // fills `log` with what it said.
 int CompileC(const TempDir& dir, const std::string& mainSource, std::string& log) {
-    Write(dir.path() / "main.c", mainSource);
-    const std::string cmd = std::string("'") + LOKRA_C_COMPILER + "' -std=c99 -pedantic -Wall -Wextra -Werror -o " +
-                            Quoted(dir.path() / "prog") + " " + Quoted(dir.path() / "main.c") + " > " +
-                            Quoted(dir.path() / "cc.log") + " 2>&1";
-    const int status = std::system(cmd.c_str());
-    std::ifstream in(dir.path() / "cc.log");
-    log.assign(std::istreambuf_iterator<char>(in), {});
-    return status;
+    Write(dir / "main.c", mainSource);
+    const auto r = RunProcess({LOKRA_C_COMPILER, "-std=c99", "-pedantic", "-Wall", "-Wextra", "-Werror", "-o",
+                               (dir / "prog").string(), (dir / "main.c").string()});
+    log = r.out + r.err;
+    return r.exitCode;
 }
 
-std::string RunProgram(const TempDir& dir) {
-    std::string out;
-    FILE* p = popen(Quoted(dir.path() / "prog").c_str(), "r");
-    if (!p) return "popen failed";
-    std::array<char, 256> buf{};
-    for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
-    pclose(p);
-    return out;
-}
+std::string RunProgram(const TempDir& dir) { return RunProcess({(dir / "prog").string()}).out; }
 
 constexpr const char* kPrintRegisters = R"(#include <stdio.h>
 #include "fragment.h"
@@ -90,7 +63,7 @@ TEST_P(ExportCompiles, ProgramSeesTheRegisters) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     TempDir dir;
-    Write(dir.path() / "fragment.h", r.out);
+    Write(dir / "fragment.h", r.out);
     std::string log;
     ASSERT_EQ(CompileC(dir, kPrintRegisters, log), 0) << log << "\n" << r.out;
     EXPECT_EQ(log, "");

@@ -7,13 +7,13 @@
 #include <regex>
 
 #include "engine/c_export.h"
+#include "tests/support/engine_states.h"
 
 namespace lokra {
 namespace {
 
 BusPick Show(McuFamily family, float osc, PllCandidate setting, char sep = '.') {
-    auto s = std::make_unique<EngineState>();
-    LoadFamilyProfile(s->Selection, family);
+    auto s = test::FreshState(family);
     s->SelectedOscMHz = osc;
     return ShowSetting(*s, setting, sep);
 }

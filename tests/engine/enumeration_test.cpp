@@ -12,15 +12,12 @@
 #include "catalogue/catalogue.h"
 #include "engine/engine.h"
 #include "engine/texts.h"
+#include "tests/support/engine_states.h"
 
 namespace lokra {
 namespace {
 
-std::unique_ptr<EngineState> FreshState(McuFamily family) {
-    auto s = std::make_unique<EngineState>();
-    LoadFamilyProfile(s->Selection, family);
-    return s;
-}
+using test::FreshState;
 
 struct Pick {
     std::unique_ptr<EngineState> state;

@@ -4,14 +4,14 @@
 
 #include "engine/engine.h"
 #include "engine/texts.h"
+#include "tests/support/engine_states.h"
 
 namespace lokra {
 namespace {
 
 // Puts one chosen setting behind entry 0, as an oscillator pick would.
 std::unique_ptr<EngineState> StateWith(McuFamily family, float osc, PllCandidate c) {
-    auto s = std::make_unique<EngineState>();
-    LoadFamilyProfile(s->Selection, family);
+    auto s = test::FreshState(family);
     s->SelectedOscMHz = osc;
     s->BusChoiceTable[0] = c;
     s->BusChoiceCount = 1;

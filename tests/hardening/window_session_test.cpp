@@ -92,6 +92,12 @@ enum class Focus { Edit, Ok, Cancel };
 class WindowSessionTest : public QObject {
     Q_OBJECT
 
+public:
+    // Before QTEST_MAIN makes the application (see UseOffscreenPlatform).
+    static void initMain() { UseOffscreenPlatform(); }
+
+private:
+
     std::uint64_t Seed = 0;
     std::unique_ptr<Random> Rng;
     std::unique_ptr<WorkingDirectory> Dir;
@@ -410,11 +416,8 @@ class WindowSessionTest : public QObject {
 
     // The list stops at such a value, so nothing added behind it would show.
     static bool HasValueNotAboveZero(const QByteArray& file) {
-        for (std::size_t i = 0; i < WholeValues(file); ++i) {
-            float v = 0;
-            std::memcpy(&v, file.constData() + 4 * i, 4);
+        for (const float v : ValuesOf(file))
             if (!(v > 0.0f)) return true;
-        }
         return false;
     }
 
@@ -547,8 +550,9 @@ class WindowSessionTest : public QObject {
         // The first 100 whole values, the rest 0: read from the bytes here,
         // not by the code under test.
         Want.Loaded.fill(0.0f);
-        for (std::size_t i = 0; i < std::min<std::size_t>(WholeValues(bytes), kUserOscillatorSlots); ++i)
-            std::memcpy(&Want.Loaded[i], bytes.constData() + 4 * i, 4);
+        const std::vector<float> values = ValuesOf(bytes);
+        for (std::size_t i = 0; i < std::min<std::size_t>(values.size(), kUserOscillatorSlots); ++i)
+            Want.Loaded[i] = values[i];
     }
 
 private slots:

@@ -3,11 +3,9 @@
 #include <string>
 #include <vector>
 
-struct CliResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+#include "tests/support/process.h"
+
+using CliResult = lokra::test::ProcessResult;
 
 // Runs lokracalc-cli with `args` in `workDir` (the current directory when
 // empty), without a shell, and returns its exit code and both outputs.

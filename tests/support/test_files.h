@@ -55,6 +55,18 @@ inline Bytes ValueBytes(const std::vector<float>& values) {
     return bytes;
 }
 
+// The values behind little-endian bytes, four to a value (a short tail is
+// left out): the inverse of ValueBytes.
+inline std::vector<float> ValuesOf(const Bytes& bytes) {
+    std::vector<float> values;
+    for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        std::uint32_t bits = 0;
+        for (int k = 3; k >= 0; --k) bits = bits << 8 | bytes[at + static_cast<std::size_t>(k)];
+        values.push_back(std::bit_cast<float>(bits));
+    }
+    return values;
+}
+
 inline void WriteBytes(const std::filesystem::path& file, const Bytes& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

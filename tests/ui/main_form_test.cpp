@@ -53,6 +53,12 @@ const QString kRedName = QStringLiteral("#ff0000");
 class MainFormTest : public QObject {
     Q_OBJECT
 
+public:
+    // Before QTEST_MAIN makes the application (see UseOffscreenPlatform).
+    static void initMain() { UseOffscreenPlatform(); }
+
+private:
+
     std::unique_ptr<WorkingDirectory> Dir;
     std::unique_ptr<AppState> State;
     std::unique_ptr<TMainForm> Form;

@@ -33,6 +33,12 @@ const QString kDefined = QString::fromUtf8(kOscAlreadyDefinedMessage);
 class NewOscFormTest : public QObject {
     Q_OBJECT
 
+public:
+    // Before QTEST_MAIN makes the application (see UseOffscreenPlatform).
+    static void initMain() { UseOffscreenPlatform(); }
+
+private:
+
     std::unique_ptr<WorkingDirectory> Dir;
     std::unique_ptr<AppState> State;
     std::unique_ptr<BoxRecorder> Boxes;

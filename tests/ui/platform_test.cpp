@@ -53,6 +53,12 @@ void CloseNextBox(SeenBox& seen) {
 class PlatformTest : public QObject {
     Q_OBJECT
 
+public:
+    // Before QTEST_MAIN makes the application (see UseOffscreenPlatform).
+    static void initMain() { UseOffscreenPlatform(); }
+
+private:
+
 private slots:
     void initTestCase() { QuietOffscreenWarnings(); }
 

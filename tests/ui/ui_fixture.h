@@ -10,16 +10,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstring>
-
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "tests/support/test_files.h"
 #include "ui/app_state.h"
 #include "ui/platform.h"
 
 namespace lokra::ui::test {
+
+// Window tests run headless: on the offscreen platform unless the caller
+// chose another, so that a test binary also runs alone outside ctest. Each
+// test class calls it from initMain, which QTEST_MAIN runs before it makes
+// the application.
+inline void UseOffscreenPlatform() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
 
 // One box that a handler showed, with what the window looked like then.
 struct Shown {
@@ -113,11 +120,15 @@ inline void QuietOffscreenWarnings() {
     });
 }
 
-// 4 little-endian bytes of a float, as the user oscillator file holds them.
+// The user oscillator file's bytes as Qt holds them; the conversion itself
+// is tests/support/test_files.h's.
 inline QByteArray FloatBytes(float value) {
-    QByteArray bytes(4, '\0');
-    std::memcpy(bytes.data(), &value, 4);
-    return bytes;
+    const ::lokra::test::Bytes bytes = ::lokra::test::ValueBytes({value});
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+inline std::vector<float> ValuesOf(const QByteArray& bytes) {
+    return ::lokra::test::ValuesOf(::lokra::test::Bytes(bytes.begin(), bytes.end()));
 }
 
 }  // namespace lokra::ui::test

@@ -1,0 +1,19 @@
+#pragma once
+// Engine states for one test each. A state is 8 MiB, so these live on the
+// heap; the window and the command line keep theirs in static storage.
+
+#include <memory>
+
+#include "engine/engine.h"
+
+namespace lokra::test {
+
+// The family's profile loaded, nothing computed yet: as the window has it
+// right after the family is chosen.
+std::unique_ptr<EngineState> FreshState(McuFamily family);
+
+// A fresh state picked at `oscMHz`: both tables filled, as one oscillator
+// pick in the window fills them.
+std::unique_ptr<EngineState> PickedState(McuFamily family, float oscMHz);
+
+}  // namespace lokra::test
