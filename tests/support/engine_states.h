@@ -10,10 +10,18 @@ namespace lokra::test {
 
 // The family's profile loaded, nothing computed yet: as the window has it
 // right after the family is chosen.
-std::unique_ptr<EngineState> FreshState(McuFamily family);
+inline std::unique_ptr<EngineState> FreshState(McuFamily family) {
+    auto s = std::make_unique<EngineState>();
+    LoadFamilyProfile(s->Selection, family);
+    return s;
+}
 
 // A fresh state picked at `oscMHz`: both tables filled, as one oscillator
 // pick in the window fills them.
-std::unique_ptr<EngineState> PickedState(McuFamily family, float oscMHz);
+inline std::unique_ptr<EngineState> PickedState(McuFamily family, float oscMHz) {
+    auto s = FreshState(family);
+    RunOscillatorPick(*s, ClassifyOscillator(family, oscMHz));
+    return s;
+}
 
 }  // namespace lokra::test
