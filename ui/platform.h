@@ -9,7 +9,8 @@
 
 namespace lokra::ui {
 
-// The caption of every message box, and the application's display name.
+// The caption of every message box. It is not Qt's application display name
+// (see main.cpp): window managers would append that to every window's caption.
 inline constexpr const char* kAppTitle = "Corvane_Lokra_Calc";
 
 // A modal box: the text, no icon, one OK button, centred on the screen. The
