@@ -89,14 +89,8 @@ enum class Focus { Edit, Ok, Cancel };
 
 }  // namespace
 
-class WindowSessionTest : public QObject {
+class WindowSessionTest : public WindowTest {
     Q_OBJECT
-
-public:
-    // Before QTEST_MAIN makes the application (see UseOffscreenPlatform).
-    static void initMain() { UseOffscreenPlatform(); }
-
-private:
 
     std::uint64_t Seed = 0;
     std::unique_ptr<Random> Rng;

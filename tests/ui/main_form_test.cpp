@@ -50,14 +50,8 @@ const QString kRedName = QStringLiteral("#ff0000");
 
 }  // namespace
 
-class MainFormTest : public QObject {
+class MainFormTest : public WindowTest {
     Q_OBJECT
-
-public:
-    // Before QTEST_MAIN makes the application (see UseOffscreenPlatform).
-    static void initMain() { UseOffscreenPlatform(); }
-
-private:
 
     std::unique_ptr<WorkingDirectory> Dir;
     std::unique_ptr<AppState> State;

@@ -30,14 +30,8 @@ const QString kDefined = QString::fromUtf8(kOscAlreadyDefinedMessage);
 
 }  // namespace
 
-class NewOscFormTest : public QObject {
+class NewOscFormTest : public WindowTest {
     Q_OBJECT
-
-public:
-    // Before QTEST_MAIN makes the application (see UseOffscreenPlatform).
-    static void initMain() { UseOffscreenPlatform(); }
-
-private:
 
     std::unique_ptr<WorkingDirectory> Dir;
     std::unique_ptr<AppState> State;

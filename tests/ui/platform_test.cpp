@@ -50,14 +50,8 @@ void CloseNextBox(SeenBox& seen) {
 
 }  // namespace
 
-class PlatformTest : public QObject {
+class PlatformTest : public WindowTest {
     Q_OBJECT
-
-public:
-    // Before QTEST_MAIN makes the application (see UseOffscreenPlatform).
-    static void initMain() { UseOffscreenPlatform(); }
-
-private:
 
 private slots:
     void initTestCase() { QuietOffscreenWarnings(); }

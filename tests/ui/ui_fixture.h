@@ -20,13 +20,16 @@
 
 namespace lokra::ui::test {
 
-// Window tests run headless: on the offscreen platform unless the caller
-// chose another, so that a test binary also runs alone outside ctest. Each
-// test class calls it from initMain, which QTEST_MAIN runs before it makes
-// the application.
-inline void UseOffscreenPlatform() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-}
+// The base of every window test class. Window tests run headless: on the
+// offscreen platform unless the caller chose another, so that a test binary
+// also runs alone outside ctest. QTEST_MAIN calls initMain just before it
+// makes the application: the last moment to choose the platform.
+class WindowTest : public QObject {
+public:
+    static void initMain() {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+};
 
 // One box that a handler showed, with what the window looked like then.
 struct Shown {
