@@ -5,7 +5,9 @@ namespace lokra {
 // The crystals on offer, as shipped. The list shows them in slot order, so the
 // three places that break the ascending order (slots 85/86, 161/162, 164/165)
 // show on screen too, and slots 270 and 271 share the text "29.8210". Slot 362
-// is 0 and never passes an oscillator window.
+// is 0 and never passes an oscillator window. Ten slots a row, each row
+// numbered by its first slot; the formatter would undo that.
+// clang-format off
 const std::array<float, kCatalogueSlots> CrystalCatalogue = {
     /*   0 */ 2.0f, 2.2f, 2.4576f, 2.666f, 3.6864f, 4.0f, 4.8384f, 4.9152f, 4.999f, 5.0f,
     /*  10 */ 5.0688f, 5.12f, 5.5f, 5.76f, 6.0f, 6.144f, 6.354f, 6.368f, 6.4f, 6.6f,
@@ -45,5 +47,6 @@ const std::array<float, kCatalogueSlots> CrystalCatalogue = {
     /* 350 */ 47.5f, 47.62f, 47.925f, 47.9808f, 48.0f, 48.54f, 49.152f, 49.4f, 49.408f, 49.5f,
     /* 360 */ 49.7664f, 50.0f, 0.0f,
 };
+// clang-format on
 
 }  // namespace lokra
