@@ -28,8 +28,7 @@ namespace {
 
 constexpr int kClientWidth = 342;
 constexpr int kClientHeight = 371;
-// The outer height may be dragged between these; the width is fixed.
-constexpr int kMinOuterHeight = 370;
+// The outer height may be dragged up to this; the width is fixed.
 constexpr int kMaxOuterHeight = 420;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
@@ -248,12 +247,14 @@ bool TMainForm::event(QEvent* e) {
 }
 
 void TMainForm::ApplyHeightLimits() {
-    // Qt limits the client area; the outer limits are met by taking the frame
-    // off once it is known (0 before mapping and without a window manager).
+    // Qt limits the client area; the outer limit on top is met by taking the
+    // frame off once it is known (0 before mapping and without a window
+    // manager). The lower limit is the whole client area: 370 outer pixels
+    // less a frame would cut off the About button and the caption line.
     const QWindow* window = windowHandle();
     const QMargins frame = window ? window->frameMargins() : QMargins();
     const int frameHeight = frame.top() + frame.bottom();
-    setMinimumSize(kClientWidth, std::min(kClientHeight, kMinOuterHeight - frameHeight));
+    setMinimumSize(kClientWidth, kClientHeight);
     setMaximumSize(kClientWidth, std::max(kClientHeight, kMaxOuterHeight - frameHeight));
 }
 
