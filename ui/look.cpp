@@ -16,6 +16,8 @@ constexpr int kFontPixels = 11;
 const QColor kFieldText(64, 64, 64);
 // The face of buttons and lists, as on the desktops the layout was made on.
 const QColor kButtonFace(240, 240, 240);
+// Selected text and the picked entry of an open list: white on it is 5.6:1.
+const QColor kSelection(0, 102, 204);
 
 // Debian's fonts-wine ships a free Tahoma outside fontconfig's folders, so
 // the system does not list it; the program loads it for itself.
@@ -59,6 +61,21 @@ void SetWindowColour(QWidget& widget, const QColor& colour) {
     // faces and greyed disabled texts from these two colours; every control
     // of the window inherits them.
     QPalette palette(kButtonFace, colour);
+    // The roles that constructor leaves out would still come from the theme:
+    // its selection colour, for one, is too light behind white text.
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::darkGray);
+    palette.setColor(QPalette::Highlight, kSelection);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::AlternateBase, kButtonFace);
+    palette.setColor(QPalette::Midlight, kButtonFace.lighter(125));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    palette.setColor(QPalette::BrightText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, Qt::darkGray);
+    palette.setColor(QPalette::Link, Qt::blue);
+    palette.setColor(QPalette::LinkVisited, Qt::magenta);
+    palette.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
+    palette.setColor(QPalette::ToolTipText, Qt::black);
     widget.setPalette(palette);
     widget.setAutoFillBackground(true);
 }

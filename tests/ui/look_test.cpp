@@ -179,6 +179,17 @@ private slots:
                     seen.emplace_back(e->objectName(), TextContrastOf(*e, &QLineEdit::text, &QLineEdit::setText));
         }
         QVERIFY(seen.size() > 40);
+        // The lists' drop-downs are windows of their own; they take the
+        // list's colours, not the theme's.
+        for (QComboBox* list : {Form->CBoxCrystals, Form->CBoxBus}) {
+            list->showPopup();
+            const QPalette popup = list->view()->palette();
+            seen.emplace_back(list->objectName() + " drop-down",
+                              Contrast(popup.color(QPalette::Text), popup.color(QPalette::Base)));
+            seen.emplace_back(list->objectName() + " drop-down pick", Contrast(popup.color(QPalette::HighlightedText),
+                                                                              popup.color(QPalette::Highlight)));
+            list->hidePopup();
+        }
         for (const auto& [name, contrast] : seen)
             QVERIFY2(contrast >= 4.5, qPrintable(QString("%1: %2:1").arg(name).arg(contrast, 0, 'f', 2)));
     }
