@@ -21,7 +21,8 @@ QFont UiFont();
 // The same family at another pixel size.
 QFont UiFont(int pixelSize);
 
-// The background a window paints behind its controls.
+// The background a window paints behind its controls, with the texts and
+// control faces that go with it, whatever the desktop's theme.
 void SetWindowColour(QWidget& widget, const QColor& colour);
 
 // A read-only output field: disabled, so it takes neither input nor focus,

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWindow>
@@ -27,19 +28,24 @@ namespace {
 
 constexpr int kClientWidth = 342;
 constexpr int kClientHeight = 371;
-// The outer height may be dragged between these; the width is fixed.
-constexpr int kMinOuterHeight = 370;
+// The outer height may be dragged up to this; the width is fixed.
 constexpr int kMaxOuterHeight = 420;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
-// Runs `note` with the given lists disabled, as a modal note must not let
-// the user pick behind it.
-template <class... Lists>
-void NoteWithListsDisabled(const QString& note, Lists*... lists) {
-    (lists->setEnabled(false), ...);
-    ShowNote(note);
-    (lists->setEnabled(true), ...);
+// Runs `action` with `controls` disabled, as a modal note must not let the
+// user pick behind it. Qt hands the focus of a control it disables to the
+// next one and never gives it back: without putting it back, Down on the
+// oscillator list would land in the bus list after the first pick.
+template <class Action>
+void WhileDisabled(std::initializer_list<QWidget*> controls, Action&& action) {
+    QWidget* const window = (*controls.begin())->window();
+    const QPointer<QWidget> had = window->focusWidget();
+    for (QWidget* control : controls) control->setEnabled(false);
+    action();
+    for (QWidget* control : controls) control->setEnabled(true);
+    if (had && window->focusWidget() != had && had->isEnabled() && had->isVisible())
+        had->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace
@@ -138,12 +144,11 @@ void TMainForm::CBoxCrystalsChange() {
         const OscillatorPick pick =
             ReadOscillatorEntry(family, CBoxCrystals->currentText().toStdString(), State.DecimalSeparator);
 
-        if (pick.OneMHzNote) NoteWithListsDisabled(QString::fromUtf8(kOneMHzNote), CBoxCrystals);
-        if (family == McuFamily::Corvane) {
-            CBoxCrystals->setEnabled(false);
-            if (pick.RangeNote) ShowNote(QString::fromUtf8(kOscRangeNote));
-            CBoxCrystals->setEnabled(true);
-        }
+        if (pick.OneMHzNote) WhileDisabled({CBoxCrystals}, [] { ShowNote(QString::fromUtf8(kOneMHzNote)); });
+        if (family == McuFamily::Corvane)
+            WhileDisabled({CBoxCrystals}, [&] {
+                if (pick.RangeNote) ShowNote(QString::fromUtf8(kOscRangeNote));
+            });
 
         BusModel->Reset(RunOscillatorPick(State.Engine, pick));
         CBoxBus->setCurrentIndex(-1);
@@ -175,7 +180,7 @@ void TMainForm::CBoxBusChange() {
             FdivEdit->setText(Text(shown->FdivText));
         } else {
             FdivEdit->setText(Text(shown->FdivText));  // "N/A"; the colour stays
-            NoteWithListsDisabled(QString::fromUtf8(kNvmNote), CBoxCrystals, CBoxBus);
+            WhileDisabled({CBoxCrystals, CBoxBus}, [] { ShowNote(QString::fromUtf8(kNvmNote)); });
         }
     });
 }
@@ -242,12 +247,14 @@ bool TMainForm::event(QEvent* e) {
 }
 
 void TMainForm::ApplyHeightLimits() {
-    // Qt limits the client area; the outer limits are met by taking the frame
-    // off once it is known (0 before mapping and without a window manager).
+    // Qt limits the client area; the outer limit on top is met by taking the
+    // frame off once it is known (0 before mapping and without a window
+    // manager). The lower limit is the whole client area: 370 outer pixels
+    // less a frame would cut off the About button and the caption line.
     const QWindow* window = windowHandle();
     const QMargins frame = window ? window->frameMargins() : QMargins();
     const int frameHeight = frame.top() + frame.bottom();
-    setMinimumSize(kClientWidth, std::min(kClientHeight, kMinOuterHeight - frameHeight));
+    setMinimumSize(kClientWidth, kClientHeight);
     setMaximumSize(kClientWidth, std::max(kClientHeight, kMaxOuterHeight - frameHeight));
 }
 

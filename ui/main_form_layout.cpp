@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -50,6 +51,18 @@ QLineEdit* MakeField(QWidget* parent, const char* name, QPoint at) {
     return field;
 }
 
+// The application's style, but for lists that drop down rather than open as
+// a menu. (A style sheet could say the same, but a control with a style
+// sheet takes its colours from the desktop's theme instead of its window's.)
+class DropDownListStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ComboBox_Popup) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 QComboBox* MakeList(QWidget* parent, const char* name, QRect geometry) {
     auto* list = Make<QComboBox>(parent, name, geometry);
     list->setEditable(false);
@@ -60,12 +73,12 @@ QComboBox* MakeList(QWidget* parent, const char* name, QRect geometry) {
     // A drop-down below the list with a scroll bar, as on every desktop,
     // rather than a menu over it: a menu lays out every entry to size itself,
     // which for thousands of bus entries is a pause the user sees.
-    list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    auto* style = new DropDownListStyle;
+    style->setParent(list);
+    list->setStyle(style);
     list->setMaxVisibleItems(16);
     if (auto* view = qobject_cast<QListView*>(list->view())) {
         view->setUniformItemSizes(true);
-        // Qt chose the menu style's "no scroll bar" when it made the view,
-        // before the style sheet applied.
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
     return list;

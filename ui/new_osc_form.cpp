@@ -1,6 +1,6 @@
 #include "ui/new_osc_form.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,13 +54,15 @@ TNewOscForm::TNewOscForm(AppState& state, QWidget& mainForm)
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setGeometry(101, 48, 75, 25);
 
+    BitBtn1->installEventFilter(this);
+    BitBtn2->installEventFilter(this);
+
     setTabOrder(NewOscEdit, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
     NewOscEdit->setFocus();
 
     connect(BitBtn1, &QPushButton::clicked, this, &TNewOscForm::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TNewOscForm::BitBtn2Click);
-    connect(NewOscEdit, &QLineEdit::textChanged, this, [this] { ExitReportedText = false; });
 
     NewOscEdit->setText(QStringLiteral("0"));
     setEnabled(false);  // the main window enables it before each showing
@@ -76,12 +78,14 @@ std::optional<float> TNewOscForm::ReadEdit(bool report) {
     }
 }
 
-void TNewOscForm::NewOscEditExit() {
-    Guarded([this] {
+bool TNewOscForm::NewOscEditExit() {
+    bool number = false;
+    Guarded([&] {
         const std::optional<float> value = ReadEdit(true);
         if (value) State.PendingOscMHz = *value;
-        ExitReportedText = !value;
+        number = value.has_value();
     });
+    return number;
 }
 
 void TNewOscForm::BitBtn1Click() {
@@ -90,8 +94,8 @@ void TNewOscForm::BitBtn1Click() {
         // the text on the screen is read afresh here; a text that is not a
         // number (a paste gets past the key filter) is reported and nothing
         // is written, and the dialog stays open for the user to correct it.
-        const bool alreadyReported = std::exchange(ExitReportedText, false);
-        const std::optional<float> value = ReadEdit(!alreadyReported);
+        // Every press of OK on such a text shows the error again.
+        const std::optional<float> value = ReadEdit(true);
         if (!value) return;
         State.PendingOscMHz = *value;
 
@@ -125,12 +129,22 @@ void TNewOscForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TNewOscForm::showEvent(QShowEvent* event) {
-    // A new showing is a new attempt, whatever the last one ended with.
-    ExitReportedText = false;
+    SwallowPressOn = nullptr;
+    SelectOnRelease = false;
+    // The text of the last showing stays, selected: the first key typed
+    // replaces it rather than adding to it.
+    NewOscEdit->selectAll();
     QDialog::showEvent(event);
 }
 
 bool TNewOscForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == BitBtn1 || watched == BitBtn2) {
+        if (event->type() == QEvent::MouseButtonPress && watched == SwallowPressOn) {
+            SwallowPressOn = nullptr;
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     if (watched != NewOscEdit) return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         const KeyVerdict verdict = FilterOscKey(*static_cast<QKeyEvent*>(event), State.DecimalSeparator);
@@ -138,11 +152,18 @@ bool TNewOscForm::eventFilter(QObject* watched, QEvent* event) {
         if (verdict.What == KeyVerdict::Replace) {
             const auto* key = static_cast<QKeyEvent*>(event);
             QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), verdict.Text);
-            QCoreApplication::sendEvent(NewOscEdit, &typed);
+            QApplication::sendEvent(NewOscEdit, &typed);
             return true;
         }
     } else if (event->type() == QEvent::FocusIn) {
-        ExitReportedText = false;  // back in the edit: the next OK is a new attempt
+        // Whichever way the edit takes the focus, the first key typed
+        // replaces its text; only coming back from its context menu (paste,
+        // select all) leaves the selection as the menu made it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::MouseFocusReason) SelectOnRelease = true;
+        else if (reason != Qt::PopupFocusReason) NewOscEdit->selectAll();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        if (std::exchange(SelectOnRelease, false) && !NewOscEdit->hasSelectedText()) NewOscEdit->selectAll();
     } else if (event->type() == QEvent::FocusOut) {
         // Leaving the edit for another control of the dialog; not the
         // dialog losing activation (a message box, another window), a
@@ -150,7 +171,9 @@ bool TNewOscForm::eventFilter(QObject* watched, QEvent* event) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         const bool toAnotherControl = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
                                       reason != Qt::MenuBarFocusReason;
-        if (toAnotherControl && isEnabled() && isVisible()) NewOscEditExit();
+        SelectOnRelease = false;
+        if (toAnotherControl && isEnabled() && isVisible() && !NewOscEditExit() && reason == Qt::MouseFocusReason)
+            SwallowPressOn = QApplication::focusWidget();
     }
     return QDialog::eventFilter(watched, event);
 }

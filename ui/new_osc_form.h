@@ -22,7 +22,8 @@ public:
     // `mainForm` is enabled again when the dialog is done with.
     TNewOscForm(AppState& state, QWidget& mainForm);
 
-    void NewOscEditExit();
+    // Whether the text was a number (and taken as the pending value).
+    bool NewOscEditExit();
     void BitBtn1Click();  // OK
     void BitBtn2Click();  // Cancel
 
@@ -44,11 +45,16 @@ private:
 
     AppState& State;
     QWidget& MainForm;
-    // Leaving the edit has just shown the conversion error for the text it
-    // still holds, and nothing has happened since (no edit, no return to the
-    // edit): OK, typically the click that took the focus away, does not show
-    // it a second time.
-    bool ExitReportedText = false;
+    // The dialog button whose mouse press took the focus from the edit while
+    // the edit held a text that is not a number. Leaving the edit has shown
+    // the conversion error for that press; the press itself goes no further,
+    // so one click shows one box and the button does not act on it. (With a
+    // real box the release falls into the box's own loop and the click would
+    // be lost anyway, leaving the button half pressed.)
+    QWidget* SwallowPressOn = nullptr;
+    // The edit took the focus by a mouse press: its whole text is selected
+    // once the click is over, unless the user dragged a selection of their own.
+    bool SelectOnRelease = false;
 };
 
 }  // namespace lokra::ui

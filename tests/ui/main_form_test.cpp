@@ -223,6 +223,59 @@ private slots:
                                      "IntegerCheckBox", "CBoxCrystals"}));
     }
 
+    // A keyboard user on a closed list: each Down picks the next entry, and
+    // the focus stays on that list whatever the pick disabled on its way.
+    void downWalksTheFocusedListOnly_data() {
+        QTest::addColumn<bool>("halden");
+        QTest::addColumn<QString>("oscillator");  // empty: walk the oscillator list itself
+        QTest::newRow("Corvane_oscillators") << false << QString();
+        QTest::newRow("Halden_oscillators_1MHz_note_first") << true << QString();
+        QTest::newRow("Corvane_4MHz_bus_entries_NVM_notes") << false << "4.0000";
+        QTest::newRow("Halden_1MHz_bus_entries") << true << "1.0000";
+    }
+
+    void downWalksTheFocusedListOnly() {
+        QFETCH(bool, halden);
+        QFETCH(QString, oscillator);
+        if (halden) QTest::mouseClick(Form->RadioButtonHalden, Qt::LeftButton);
+        if (!oscillator.isEmpty()) PickOscillator(oscillator);
+        QComboBox* const walked = oscillator.isEmpty() ? Form->CBoxCrystals : Form->CBoxBus;
+        const int oscillatorIndex = Form->CBoxCrystals->currentIndex();
+        const QStringList entries = Entries(*walked);
+        QVERIFY(entries.size() > 1);
+        Form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+        walked->setFocus();
+        Boxes->Boxes.clear();
+
+        const QString nvm = QString::fromUtf8(kNvmNote);
+        int nvmNotes = 0;
+        for (int i = 0; i < entries.size(); ++i) {
+            // To whatever has the focus, as the keyboard sends it.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QCOMPARE(QApplication::focusWidget(), walked);
+            QCOMPARE(walked->currentIndex(), i);
+            if (walked == Form->CBoxCrystals) {
+                QCOMPARE(Form->CBoxBus->count(), State->Engine.BusChoiceCount);
+                QCOMPARE(Form->CBoxBus->currentIndex(), -1);
+                QVERIFY(Fields()[0].isEmpty());
+            } else {
+                QCOMPARE(Form->CBoxCrystals->currentIndex(), oscillatorIndex);
+                QCOMPARE(Form->PickedBusIndex(), std::optional<int>(i));
+                QVERIFY(!Fields()[0].isEmpty());
+                if (entries[i].toFloat() < 1.0f) ++nvmNotes;
+            }
+        }
+        QCOMPARE(Boxes->Notes().count(nvm), nvmNotes);
+        QVERIFY(Boxes->Errors().isEmpty());
+        // Down on the last entry picks nothing.
+        const std::size_t boxes = Boxes->Boxes.size();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(walked->currentIndex(), entries.size() - 1);
+        QCOMPARE(Boxes->Boxes.size(), boxes);
+        QVERIFY(Form->CBoxCrystals->isEnabled() && Form->CBoxBus->isEnabled());
+    }
+
     void oscillatorPick_data() {
         QTest::addColumn<bool>("halden");
         QTest::addColumn<bool>("integerOnly");

@@ -245,6 +245,108 @@ private slots:
         QVERIFY(Dialog->isVisible());
     }
 
+    // The dialog as the main window's button opens it, keys typed into
+    // whatever has the focus there: nothing selects or deletes the old text
+    // first, so a key that does not replace it would show.
+    void typingReplacesTheTextOfAFreshShowing_data() {
+        QTest::addColumn<QStringList>("typed");  // one showing each, closed by Enter
+        QTest::addColumn<QStringList>("notes");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("first_showing_nine_characters_duplicate")
+            << QStringList{"24.545452"} << QStringList{kInTable} << QByteArray();
+        QTest::newRow("add_3_then_8.5") << QStringList{"3", "8.5"} << QStringList{kAdded, kAdded}
+                                        << FloatBytes(3.0f) + FloatBytes(8.5f);
+        QTest::newRow("refused_text_replaced_too") << QStringList{"1.5", "12.75"} << QStringList{kRange, kAdded}
+                                                   << FloatBytes(12.75f);
+    }
+
+    void typingReplacesTheTextOfAFreshShowing() {
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, notes);
+        QFETCH(QByteArray, file);
+        Main->show();
+        QStringList shownTexts;
+        for (const QString& keys : typed) {
+            bool typedIn = false;
+            QTimer::singleShot(0, Dialog.get(), [&, keys] {
+                if (QApplication::activeWindow() != Dialog.get()) Dialog->activateWindow();
+                if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == Dialog->NewOscEdit; })) {
+                    Dialog->done(QDialog::Rejected);
+                    return;
+                }
+                shownTexts << Dialog->NewOscEdit->text();
+                QTest::keyClicks(QApplication::focusWidget(), keys);
+                typedIn = Dialog->NewOscEdit->text() == keys;
+                PressClosingKey(QApplication::focusWidget(), Qt::Key_Return);
+            });
+            QTest::mouseClick(Main->NewOscButton, Qt::LeftButton);  // returns once the dialog is done
+            QVERIFY2(typedIn, qPrintable(keys + " typed over " + shownTexts.value(shownTexts.size() - 1) +
+                                         " shows " + Dialog->NewOscEdit->text()));
+        }
+        QCOMPARE(Boxes->Notes(), notes);
+        QCOMPARE(Dir->Bytes(kFile), file);
+        QCOMPARE(shownTexts.first(), QStringLiteral("0"));
+    }
+
+    void takingTheFocusSelectsTheText() {
+        Open();
+        Type("12.5");
+        QTest::keyClick(Dialog->NewOscEdit, Qt::Key_Tab);  // to OK
+        QVERIFY(Dialog->BitBtn1->hasFocus());
+        QTest::keyClick(Dialog->BitBtn1, Qt::Key_Backtab);
+        QVERIFY(Dialog->NewOscEdit->hasFocus());
+        QTest::keyClicks(Dialog->NewOscEdit, "7");
+        QCOMPARE(Dialog->NewOscEdit->text(), QStringLiteral("7"));
+        // A click into the edit from a button selects too, once it is over.
+        Dialog->BitBtn2->setFocus();
+        QTest::mouseClick(Dialog->NewOscEdit, Qt::LeftButton);
+        QVERIFY(Dialog->NewOscEdit->hasFocus());
+        QTest::keyClicks(Dialog->NewOscEdit, "6");
+        QCOMPARE(Dialog->NewOscEdit->text(), QStringLiteral("6"));
+        // A click into the edit that already has the focus places the caret.
+        QTest::mouseClick(Dialog->NewOscEdit, Qt::LeftButton);
+        QTest::keyClick(Dialog->NewOscEdit, Qt::Key_End);
+        QTest::keyClicks(Dialog->NewOscEdit, "5");
+        QCOMPARE(Dialog->NewOscEdit->text(), QStringLiteral("65"));
+        QVERIFY(Boxes->Boxes.empty());
+    }
+
+    void everyOkOnABadTextShowsTheErrorAgain() {
+        Open();
+        Paste("1e");
+        const QString error = QStringLiteral("'1e' is not a valid floating point value");
+        QTest::keyClick(Dialog->NewOscEdit, Qt::Key_Tab);  // leaving reports it; the focus is on OK
+        QCOMPARE(Boxes->Errors(), QStringList{error});
+        QVERIFY(Dialog->BitBtn1->hasFocus());
+        QTest::keyClick(Dialog->BitBtn1, Qt::Key_Space);
+        QCOMPARE(Boxes->Errors().size(), 2);
+        QTest::keyClick(Dialog->BitBtn1, Qt::Key_Return);
+        QCOMPARE(Boxes->Errors().size(), 3);
+        ClickOk();
+        QCOMPARE(Boxes->Errors().size(), 4);
+        // From the edit, one click on OK is one box: the click that leaves
+        // the edit shows it, and OK does not act on that click.
+        QTest::keyClick(Dialog->BitBtn1, Qt::Key_Backtab);
+        QVERIFY(Dialog->NewOscEdit->hasFocus());
+        ClickOk();
+        QCOMPARE(Boxes->Errors().size(), 5);
+        QVERIFY(Dialog->BitBtn1->hasFocus());
+        ClickOk();
+        QCOMPARE(Boxes->Errors(), QStringList(6, error));
+        // Cancel from the edit the same: the box, and the dialog still open
+        // until Cancel is pressed again.
+        QTest::keyClick(Dialog->BitBtn1, Qt::Key_Backtab);
+        QTest::mouseClick(Dialog->BitBtn2, Qt::LeftButton);
+        QCOMPARE(Boxes->Errors().size(), 7);
+        QVERIFY(Dialog->isVisible());
+        QVERIFY(Boxes->Notes().isEmpty());
+        QVERIFY(!Dir->Exists(kFile));
+        QCOMPARE(State->PendingOscMHz, 0.0f);
+        QTest::mouseClick(Dialog->BitBtn2, Qt::LeftButton);
+        QVERIFY(!Dialog->isVisible());
+        QCOMPARE(Boxes->Errors().size(), 7);
+    }
+
     void escapeCancels() {
         Open();
         Type("3");

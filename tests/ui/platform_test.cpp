@@ -48,6 +48,12 @@ void CloseNextBox(SeenBox& seen) {
     });
 }
 
+// The box's frame, title bar included, centred on the screen.
+void ExpectCentred(const SeenBox& seen) {
+    QVERIFY2(std::abs(seen.CentreOffset.x()) <= 1 && std::abs(seen.CentreOffset.y()) <= 1,
+             qPrintable(QString("%1,%2").arg(seen.CentreOffset.x()).arg(seen.CentreOffset.y())));
+}
+
 }  // namespace
 
 class PlatformTest : public WindowTest {
@@ -69,8 +75,7 @@ private slots:
         QCOMPARE(seen.Icon, QMessageBox::NoIcon);
         QCOMPARE(seen.Buttons, 1);
         QVERIFY(seen.Modal);
-        QVERIFY2(std::abs(seen.CentreOffset.x()) <= 1 && std::abs(seen.CentreOffset.y()) <= 1,
-                 qPrintable(QString("%1,%2").arg(seen.CentreOffset.x()).arg(seen.CentreOffset.y())));
+        ExpectCentred(seen);
     }
 
     void exceptionDisplayIsAnErrorBox() {
@@ -81,6 +86,7 @@ private slots:
         QCOMPARE(seen.Text, QStringLiteral("'12.5.1' is not a valid floating point value"));
         QCOMPARE(seen.Icon, QMessageBox::Critical);
         QCOMPARE(seen.Buttons, 1);
+        ExpectCentred(seen);  // with no other window shown to learn the frame from
     }
 
     void guardShowsWhatAHandlerThrows_data() {
