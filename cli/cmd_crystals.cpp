@@ -63,16 +63,16 @@ std::vector<std::string> OscillatorEntries(McuFamily family, const std::string& 
 
 std::string Flag(bool on) { return on ? "true" : "false"; }
 
-RowSet RankingRows(EngineState& state, const std::vector<const OscillatorFit*>& fits, const PreferenceName& prefer) {
+RowSet RankingRows(EngineState& state, const std::vector<float>& wanted, const std::vector<const OscillatorFit*>& fits,
+                   const PreferenceName& prefer) {
     auto raw = [](std::string name) { return Column{std::move(name), true, true, ""}; };
     RowSet rows;
     rows.Columns = {raw("rank"), Column{"osc", true, false, ""}, raw("worst_ppm"), raw("sum_ppm")};
-    if (!fits.empty())
-        for (const FindResult& bus : fits.front()->Buses) {
-            const std::string wanted = ShortestFloatText(bus.RequestedMHz);
-            rows.Columns.push_back(Column{"bus_" + wanted, true, false, ""});
-            rows.Columns.push_back(raw("ppm_" + wanted));
-        }
+    for (const float bus : wanted) {
+        const std::string mhz = ShortestFloatText(bus);
+        rows.Columns.push_back(Column{"bus_" + mhz, true, false, ""});
+        rows.Columns.push_back(raw("ppm_" + mhz));
+    }
     rows.Columns.push_back(raw("one_mhz_note"));
     rows.Columns.push_back(raw("range_note"));
 
@@ -155,7 +155,7 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
             shown.push_back(&fit);
         }
 
-        RowSet rows = RankingRows(*state, shown, prefer);
+        RowSet rows = RankingRows(*state, wanted, shown, prefer);
         AddConstraintsColumn(rows, state->Selection.Profile, constraints, "");
         std::ostringstream out;
         WriteRows(out, rows, ParseFormat(opts->format));
@@ -173,7 +173,7 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
         } else if (ranking.WithoutSetting > 0) {
             std::cerr << "lokracalc-cli: crystals: " << ranking.WithoutSetting << " of the " << Oscillators(tried)
                       << (ranking.WithoutSetting == 1 ? " has" : " have") << " no setting left under the constraints (" << constraintsText
-                      << ") and are not ranked\n";
+                      << (ranking.WithoutSetting == 1 ? ") and is not ranked\n" : ") and are not ranked\n");
         }
         exitCode = shown.empty() ? 1 : 0;
     });
