@@ -152,6 +152,10 @@ TEST_P(CliFindConstraintRefused, ExitAndReason) {
     EXPECT_EQ(r.err, c.err);
 }
 
+constexpr const char* kNothingLeftTogether =
+    "lokracalc-cli: find: no setting is left under the constraints (SYNR 0x04; VCO 90 to 120 MHz): Corvane with a "
+    "16 MHz oscillator has 11078 settings without them; each constraint alone leaves some, together they leave none\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliFindConstraintRefused,
     ::testing::Values(
@@ -181,14 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "lokracalc-cli: find: no setting is left under the constraints (REFDV 0x14): Corvane with a 16 "
                     "MHz oscillator has 11078 settings without them; none has REFDV 0x14\n"},
         RefusedCase{"NothingLeftTogether", {"--family", "corvane", "--osc", "16", "--synr", "4", "--vco-min", "90"}, 1,
-                    "lokracalc-cli: find: no setting is left under the constraints (SYNR 0x04; VCO 90 to 120 MHz): "
-                    "Corvane with a 16 MHz oscillator has 11078 settings without them; each constraint alone leaves "
-                    "some, together they leave none\n"},
+                    kNothingLeftTogether},
         RefusedCase{"NothingLeftExport", {"--family", "corvane", "--osc", "16", "--synr", "4", "--vco-min", "90",
                                           "--export", "c"}, 1,
-                    "lokracalc-cli: find: no setting is left under the constraints (SYNR 0x04; VCO 90 to 120 MHz): "
-                    "Corvane with a 16 MHz oscillator has 11078 settings without them; each constraint alone leaves "
-                    "some, together they leave none\n"}),
+                    kNothingLeftTogether}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
