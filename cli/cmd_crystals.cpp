@@ -171,9 +171,10 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
                       << " ppm; the nearest, " << best.EntryText << ", misses by up to " << PpmText(best.WorstPpm)
                       << " ppm\n";
         } else if (ranking.WithoutSetting > 0) {
+            const bool one = ranking.WithoutSetting == 1;
             std::cerr << "lokracalc-cli: crystals: " << ranking.WithoutSetting << " of the " << Oscillators(tried)
-                      << (ranking.WithoutSetting == 1 ? " has" : " have") << " no setting left under the constraints (" << constraintsText
-                      << (ranking.WithoutSetting == 1 ? ") and is not ranked\n" : ") and are not ranked\n");
+                      << (one ? " has" : " have") << " no setting left under the constraints (" << constraintsText
+                      << (one ? ") and is not ranked\n" : ") and are not ranked\n");
         }
         exitCode = shown.empty() ? 1 : 0;
     });

@@ -90,7 +90,8 @@ std::shared_ptr<ConstraintOptions> AddConstraintOptions(CLI::App& cmd) {
                                                       "without range bits)");
     o->RefdvOption = cmd.add_option("--refdv", o->Refdv, "keep only settings with this REFDV (decimal or 0x hex, "
                                                          "without range bits)");
-    o->PostdivOption = cmd.add_option("--postdiv", o->Postdiv, "keep only settings with this POSTDIV");
+    o->PostdivOption =
+        cmd.add_option("--postdiv", o->Postdiv, "keep only settings with this POSTDIV (decimal or 0x hex)");
     o->VcoMinOption = cmd.add_option("--vco-min", o->VcoMin,
                                      "keep only settings with a VCO of at least this many MHz (narrows the "
                                      "family's window, never widens it)");
