@@ -6,9 +6,10 @@
 
 #include "cli/commands.h"
 #include "cli/common.h"
-#include "cli/setting_rows.h"
+#include "cli/constraint_options.h"
+#include "cli/nearest.h"
 #include "engine/c_export.h"
-#include "engine/find.h"
+#include "engine/constraints.h"
 
 namespace lokra::cli {
 
@@ -24,87 +25,6 @@ struct FindOptions {
     std::string exportAs;
 };
 
-struct PreferenceName {
-    const char* Name;
-    FindPreference Preference;
-    const char* Rule;
-};
-
-constexpr PreferenceName kPreferences[] = {
-    {"window", FindPreference::WindowChoice, "the one the window shows: smallest SYNR, then REFDV"},
-    {"low-vco", FindPreference::LowVco, "lowest VCO (less power), ties by SYNR, then REFDV"},
-    {"high-vco", FindPreference::HighVco, "highest VCO (less jitter), ties by SYNR, then REFDV"},
-};
-
-const PreferenceName& Preference(const std::string& name) {
-    for (const PreferenceName& p : kPreferences)
-        if (name == p.Name) return p;
-    throw UsageError("--prefer: unknown choice '" + name + "' (expected window, low-vco or high-vco)");
-}
-
-std::vector<std::string> PreferenceNames() {
-    std::vector<std::string> names;
-    for (const PreferenceName& p : kPreferences) names.emplace_back(p.Name);
-    return names;
-}
-
-// Like a frequency, but 0 is a tolerance too (an exact hit).
-double ParseTolerance(const std::string& text) {
-    Extended value = -1;
-    try {
-        value = ParseNumber(text, '.');
-    } catch (const ConversionError& e) {
-        throw UsageError(std::string("--tolerance-ppm: ") + e.what());
-    }
-    if (!std::isfinite(static_cast<double>(value)) || value < 0)
-        throw UsageError("--tolerance-ppm: '" + text + "' is not a tolerance (a finite number of ppm, 0 or more)");
-    return static_cast<double>(value);
-}
-
-// The find fields first, then those of a `settings` row from synr on, with
-// the same texts and JSON names; `bus` becomes `achieved`.
-RowSet FindRow(const FindResult& found, const BusPick& pick, const PreferenceName& prefer) {
-    RowSet setting;
-    setting.Columns = SettingColumns();
-    AddSettingRow(setting, 0, pick);
-
-    auto raw = [](const char* name) { return Column{name, true, true, ""}; };
-    RowSet set;
-    set.Columns = {Column{"requested", true, false, ""}, Column{"achieved", true, false, ""}, raw("achieved_mhz"),
-                   raw("error_ppm"), Column{"prefer", false, false, ""}, Column{"tie", true, false, ""},
-                   raw("settings_at_bus")};
-    std::vector<std::string> cells = {ShortestFloatText(found.RequestedMHz),
-                                      ListEntryText(found.Setting.BusMHz, 5, '.'),
-                                      ExactFloatText(found.Setting.BusMHz),
-                                      PpmText(found.ErrorPpm),
-                                      prefer.Name,
-                                      found.Tie ? ListEntryText(found.TiedMHz, 5, '.') : std::string(),
-                                      std::to_string(found.SettingsAtBus)};
-    for (std::size_t c = 0; c < setting.Columns.size(); ++c) {
-        if (setting.Columns[c].Name == "index" || setting.Columns[c].Name == "bus") continue;
-        set.Columns.push_back(setting.Columns[c]);
-        cells.push_back(setting.Rows[0][c]);
-    }
-    set.Rows.push_back(std::move(cells));
-    set.JsonExtras.push_back({{"requested_mhz", JsonNumber(found.RequestedMHz)}});
-    for (const auto& extra : setting.JsonExtras[0])
-        if (extra.first != "bus_mhz") set.JsonExtras[0].push_back(extra);
-    return set;
-}
-
-// One object: a find has one answer.
-void WriteJsonObject(std::ostream& out, const RowSet& set) {
-    out << '{';
-    for (std::size_t c = 0; c < set.Columns.size(); ++c) {
-        const Column& col = set.Columns[c];
-        const std::string& cell = set.Rows[0][c];
-        out << (c ? ", " : "") << JsonString(col.JsonName.empty() ? col.Name : col.JsonName) << ": "
-            << (col.JsonRaw ? cell : cell.empty() ? std::string("null") : JsonString(cell));
-    }
-    for (const auto& [key, value] : set.JsonExtras[0]) out << ", " << JsonString(key) << ": " << value;
-    out << "}\n";
-}
-
 // "name: value" lines, aligned; empty fields (no tie, no warning) left out.
 void WriteKeyValues(std::ostream& out, const RowSet& set, const PreferenceName& prefer) {
     std::size_t width = 0;
@@ -119,13 +39,15 @@ void WriteKeyValues(std::ostream& out, const RowSet& set, const PreferenceName& 
     }
 }
 
-std::vector<std::pair<std::string, std::string>> ChoiceComment(const FindResult& found, const PreferenceName& prefer) {
+std::vector<std::pair<std::string, std::string>> ChoiceComment(const FindResult& found, const PreferenceName& prefer,
+                                                               const std::string& constraints) {
     std::vector<std::pair<std::string, std::string>> items = {
         {"Choice", std::string(prefer.Name) + ", " + prefer.Rule},
         {"Candidates", found.SettingsAtBus == 1 ? std::string("1 setting reaches this bus frequency")
                                                 : std::to_string(found.SettingsAtBus) + " settings reach this bus frequency"}};
     if (found.Tie)
         items.emplace_back("Tie", ListEntryText(found.TiedMHz, 5, '.') + " MHz lies as near; the lower was taken");
+    if (!constraints.empty()) items.emplace_back("Constraints", constraints);
     return items;
 }
 
@@ -150,6 +72,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
     cmd->add_option("--export", opts->exportAs, "c: print #define lines for firmware instead")
         ->check(CLI::IsMember({"c"}))
         ->excludes(format);
+    const auto constraintOptions = AddConstraintOptions(*cmd);
     cmd->footer(
         "Every setting the oscillator allows is searched; of two bus frequencies equally near, the lower is "
         "taken and the output says so. error_ppm = (achieved - requested) / requested * 10^6. Notes of the "
@@ -157,35 +80,45 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         "Exit 0: found (and within --tolerance-ppm when given). Exit 1: no bus frequency at all for this "
         "oscillator, or the tolerance is missed; the reason goes to standard error, and standard output "
         "still carries what was found, except with --export c, which then prints nothing, so that no "
-        "header for a clock out of tolerance is written. Exit 2: bad usage.");
-    cmd->callback([opts, tolerance, &exitCode] {
+        "header for a clock out of tolerance is written. Exit 2: bad usage.\n"
+        "--synr, --refdv, --postdiv, --vco-min and --vco-max search only the settings they admit; the output "
+        "states them, and when none is left the reason goes to standard error with exit 1.");
+    cmd->callback([opts, tolerance, constraintOptions, &exitCode] {
         const McuFamily family = ParseFamily("--family", opts->family);
         const float osc = ParseFrequency("--osc", opts->osc);
         const float bus = ParseFrequency("--bus", opts->bus);
         const bool hasTolerance = tolerance->count() > 0;
         const double tolerancePpm = hasTolerance ? ParseTolerance(opts->tolerance) : 0.0;
         const PreferenceName& prefer = Preference(opts->prefer);
+        const SettingConstraints constraints = ReadConstraints(*constraintOptions, family);
 
         const auto state = PickOscillator(family, osc, std::cerr);
 
-        const FindResult found = FindNearestBus(*state, bus, prefer.Preference);
+        std::vector<PllCandidate> admitted;
+        const FindResult found = FindNearestBus(AdmittedSettings(*state, constraints, admitted),
+                                                state->SelectedOscMHz, bus, prefer.Preference);
         if (!found.Found) {
-            std::cerr << "lokracalc-cli: find: " << FamilyName(family) << " with a " << ShortestFloatText(osc)
-                      << " MHz oscillator reaches no bus frequency at all\n";
+            if (state->CandidateCount > 0)
+                std::cerr << "lokracalc-cli: find: " << NoSettingLeftReason(*state, constraints) << '\n';
+            else
+                std::cerr << "lokracalc-cli: find: " << FamilyName(family) << " with a " << ShortestFloatText(osc)
+                          << " MHz oscillator reaches no bus frequency at all\n";
             exitCode = 1;
             return;
         }
+        const std::string constraintsText = ConstraintsText(state->Selection.Profile, constraints);
         const BusPick shown = ShowSetting(*state, found.Setting, '.');
         const bool fails = hasTolerance && MissesTolerance(found.ErrorPpm, tolerancePpm);
 
         std::ostringstream out;
         if (!opts->exportAs.empty()) {
-            if (!fails) out << CHeaderFragment(family, osc, bus, shown, ChoiceComment(found, prefer));
+            if (!fails) out << CHeaderFragment(family, osc, bus, shown, ChoiceComment(found, prefer, constraintsText));
         } else {
-            const RowSet row = FindRow(found, shown, prefer);
+            RowSet row = FindRow(found, shown, prefer);
+            AddConstraintsColumn(row, state->Selection.Profile, constraints, "settings_at_bus");
             switch (ParseFormat(opts->format)) {
                 case Format::Csv: WriteRows(out, row, Format::Csv); break;
-                case Format::Json: WriteJsonObject(out, row); break;
+                case Format::Json: out << JsonObject(row, 0) << '\n'; break;
                 case Format::Table: WriteKeyValues(out, row, prefer); break;
             }
         }

@@ -10,5 +10,6 @@ void AddSettingsCommand(CLI::App& app, int& exitCode);
 void AddOscillatorsCommand(CLI::App& app, int& exitCode);
 void AddAddCommand(CLI::App& app, int& exitCode);
 void AddFindCommand(CLI::App& app, int& exitCode);
+void AddCrystalsCommand(CLI::App& app, int& exitCode);
 
 }  // namespace lokra::cli

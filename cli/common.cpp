@@ -90,6 +90,22 @@ std::string JsonNumber(double value) {
     return std::string(buf, r.ptr);
 }
 
+std::string JsonObject(const RowSet& set, std::size_t r) {
+    std::string out = "{";
+    for (std::size_t c = 0; c < set.Columns.size(); ++c) {
+        const std::string& cell = set.Rows[r][c];
+        const Column& col = set.Columns[c];
+        if (c) out += ", ";
+        out += JsonString(col.JsonName.empty() ? col.Name : col.JsonName) + ": ";
+        if (col.JsonRaw) out += cell;
+        else if (cell.empty()) out += "null";
+        else out += JsonString(cell);
+    }
+    if (r < set.JsonExtras.size())
+        for (const auto& [key, value] : set.JsonExtras[r]) out += ", " + JsonString(key) + ": " + value;
+    return out + "}";
+}
+
 void WriteRows(std::ostream& out, const RowSet& set, Format format) {
     const std::size_t cols = set.Columns.size();
     switch (format) {
@@ -105,18 +121,7 @@ void WriteRows(std::ostream& out, const RowSet& set, Format format) {
         case Format::Json: {
             out << '[';
             for (std::size_t r = 0; r < set.Rows.size(); ++r) {
-                out << (r ? ",\n " : "\n ") << '{';
-                for (std::size_t c = 0; c < cols; ++c) {
-                    const std::string& cell = set.Rows[r][c];
-                    const Column& col = set.Columns[c];
-                    out << (c ? ", " : "") << JsonString(col.JsonName.empty() ? col.Name : col.JsonName) << ": ";
-                    if (set.Columns[c].JsonRaw) out << cell;
-                    else if (cell.empty()) out << "null";
-                    else out << JsonString(cell);
-                }
-                if (r < set.JsonExtras.size())
-                    for (const auto& [key, value] : set.JsonExtras[r]) out << ", " << JsonString(key) << ": " << value;
-                out << '}';
+                out << (r ? ",\n " : "\n ") << JsonObject(set, r);
             }
             out << (set.Rows.empty() ? "]\n" : "\n]\n");
             break;

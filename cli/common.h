@@ -56,4 +56,8 @@ struct RowSet {
 
 void WriteRows(std::ostream& out, const RowSet& rows, Format format);
 
+// Row `row` of `rows` as one JSON object, as WriteRows writes it, without a
+// line feed.
+std::string JsonObject(const RowSet& rows, std::size_t row);
+
 }  // namespace lokra::cli

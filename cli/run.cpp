@@ -22,6 +22,7 @@ int RunCli(int argc, char** argv) {
     AddOscillatorsCommand(app, exitCode);
     AddAddCommand(app, exitCode);
     AddFindCommand(app, exitCode);
+    AddCrystalsCommand(app, exitCode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {  // --help, --version

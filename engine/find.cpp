@@ -29,15 +29,12 @@ const PllCandidate* Choose(const PllCandidate* first, const PllCandidate* last, 
 
 }  // namespace
 
-FindResult FindNearestBus(const EngineState& s, float requested, FindPreference preference) {
-    FindResult r;
-    r.RequestedMHz = requested;
-    if (s.CandidateCount <= 0) return r;
-
-    const PllCandidate* first = s.CandidateTable.data() + 1;
-    const PllCandidate* last = first + s.CandidateCount;
+NearestBus FindNearest(std::span<const PllCandidate> sorted, float requested) {
+    const PllCandidate* first = sorted.data();
+    const PllCandidate* last = first + sorted.size();
     const PllCandidate* above = std::lower_bound(first, last, requested, BusBelow);  // first >= requested
 
+    NearestBus r;
     float achieved = 0;
     if (above == last) {
         achieved = (last - 1)->BusMHz;
@@ -55,13 +52,38 @@ FindResult FindNearestBus(const EngineState& s, float requested, FindPreference 
             r.TiedMHz = above->BusMHz;
         }
     }
+    r.Index = static_cast<std::size_t>(std::lower_bound(first, last, achieved, BusBelow) - first);
+    return r;
+}
 
-    const PllCandidate* groupBegin = std::lower_bound(first, last, achieved, BusBelow);
-    const PllCandidate* groupEnd = std::upper_bound(groupBegin, last, achieved, BelowBus);
+std::optional<std::int32_t> NearestBusEntry(const EngineState& s, float requested) {
+    if (s.BusChoiceCount <= 0) return std::nullopt;
+    const std::span<const PllCandidate> entries(s.BusChoiceTable.data(), static_cast<std::size_t>(s.BusChoiceCount));
+    return static_cast<std::int32_t>(FindNearest(entries, requested).Index);
+}
+
+FindResult FindNearestBus(const EngineState& s, float requested, FindPreference preference) {
+    const std::size_t count = s.CandidateCount > 0 ? static_cast<std::size_t>(s.CandidateCount) : 0;
+    return FindNearestBus(std::span<const PllCandidate>(s.CandidateTable.data() + 1, count), s.SelectedOscMHz,
+                          requested, preference);
+}
+
+FindResult FindNearestBus(std::span<const PllCandidate> settings, float oscMHz, float requested,
+                          FindPreference preference) {
+    FindResult r;
+    r.RequestedMHz = requested;
+    if (settings.empty()) return r;
+
+    const NearestBus nearest = FindNearest(settings, requested);
+    const PllCandidate* groupBegin = settings.data() + nearest.Index;
+    const PllCandidate* groupEnd =
+        std::upper_bound(groupBegin, settings.data() + settings.size(), groupBegin->BusMHz, BelowBus);
     r.Found = true;
-    r.Setting = *Choose(groupBegin, groupEnd, s.SelectedOscMHz, preference);
+    r.Setting = *Choose(groupBegin, groupEnd, oscMHz, preference);
     r.SettingsAtBus = static_cast<std::int32_t>(groupEnd - groupBegin);
-    r.ErrorPpm = BusErrorPpm(achieved, requested);
+    r.Tie = nearest.Tie;
+    r.TiedMHz = nearest.TiedMHz;
+    r.ErrorPpm = BusErrorPpm(r.Setting.BusMHz, requested);
     return r;
 }
 

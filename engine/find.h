@@ -3,7 +3,10 @@
 // that an oscillator pick found, and which of the settings behind it to use.
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "engine/engine.h"
@@ -27,9 +30,30 @@ struct FindResult {
     double ErrorPpm = 0.0;               // BusErrorPpm(Setting.BusMHz, RequestedMHz)
 };
 
+// The one rule for "the nearest bus frequency": over settings or entries
+// ordered by rising BusMHz, the position of the first one at the bus frequency
+// nearest to the request; of two frequencies equally near, the lower. The
+// distances compare the floats exactly.
+struct NearestBus {
+    std::size_t Index = 0;
+    bool Tie = false;      // a higher frequency lay exactly as near
+    float TiedMHz = 0.0f;  // that frequency, passed over for the lower one
+};
+// `sorted` must not be empty.
+NearestBus FindNearest(std::span<const PllCandidate> sorted, float requestedMHz);
+
+// The bus list entry (BusChoiceTable slot) nearest to the request, by the
+// same rule; nullopt while the list is empty.
+std::optional<std::int32_t> NearestBusEntry(const EngineState& state, float requestedMHz);
+
 // Searches CandidateTable positions 1..CandidateCount of a state after
-// RunOscillatorPick. Distances compare the floats exactly.
+// RunOscillatorPick.
 FindResult FindNearestBus(const EngineState& state, float requestedMHz, FindPreference preference);
+
+// The same over any subset of those settings, kept in table order (the ones
+// that fixed dividers admit, say); `oscMHz` is the oscillator they belong to.
+FindResult FindNearestBus(std::span<const PllCandidate> settings, float oscMHz, float requestedMHz,
+                          FindPreference preference);
 
 // (achieved - requested) / requested * 10^6 in extended precision from the
 // floats. requestedMHz must be above 0.

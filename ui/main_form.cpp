@@ -14,9 +14,11 @@
 #include <QWindow>
 
 #include "engine/c_export.h"
+#include "engine/find.h"
 #include "engine/texts.h"
 #include "ui/about.h"
 #include "ui/bus_list_model.h"
+#include "ui/find_bus_box.h"
 #include "ui/look.h"
 #include "ui/new_osc_form.h"
 #include "ui/pictures.h"
@@ -98,6 +100,11 @@ void TMainForm::BindHandlers() {
     auto* copy = new QShortcut(QKeySequence::Copy, this);
     copy->setContext(Qt::WindowShortcut);
     connect(copy, &QShortcut::activated, this, &TMainForm::CopySettingAsC);
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, &TMainForm::FindBusEntry);
+    CBoxBus->setToolTip(QStringLiteral("Bus frequencies the oscillator reaches. Ctrl+F: pick the one nearest to a "
+                                       "frequency you type"));
 }
 
 std::optional<int> TMainForm::PickedBusIndex() const {
@@ -238,6 +245,26 @@ void TMainForm::CopySettingAsC() {
                                                  shown->Setting.BusMHz, *shown);
         QGuiApplication::clipboard()->setText(Text(text));
     });
+}
+
+void TMainForm::FindBusEntry() {
+    Guarded([this] {
+        if (CBoxBus->count() == 0) return;
+        if (!FindBusBox) {
+            FindBusBox = new TFindBusBox(State, *this);
+            connect(FindBusBox, &TFindBusBox::Chosen, this, &TMainForm::PickNearestBus);
+        }
+        FindBusBox->Ask();
+    });
+}
+
+void TMainForm::PickNearestBus(float busMHz) {
+    const std::optional<std::int32_t> index = NearestBusEntry(State.Engine, busMHz);
+    if (!index) return;
+    // What a pick in the list leaves: the entry selected, the focus on the list.
+    CBoxBus->setCurrentIndex(*index);
+    CBoxBus->setFocus();
+    CBoxBusChange();
 }
 
 bool TMainForm::event(QEvent* e) {

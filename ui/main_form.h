@@ -22,6 +22,7 @@ class QRadioButton;
 namespace lokra::ui {
 
 class BusListModel;
+class TFindBusBox;
 class TNewOscForm;
 
 class TMainForm : public QWidget {
@@ -50,6 +51,11 @@ public:
     // Ctrl+C: the shown setting as a C header fragment on the clipboard;
     // nothing while no bus entry is picked.
     void CopySettingAsC();
+    // Ctrl+F: asks for a bus frequency; nothing while the bus list is empty.
+    void FindBusEntry();
+    // Picks the bus entry nearest to `busMHz` (of two equally near, the
+    // lower) as a user's pick of it would, notes and all.
+    void PickNearestBus(float busMHz);
 
     // Empties both lists and the seven output fields, paints FdivEdit white.
     void ClearOutputs();
@@ -95,6 +101,8 @@ public:
     QLabel* Label13 = nullptr;
     QLabel* Label16 = nullptr;
     QCheckBox* IntegerCheckBox = nullptr;
+    // Ctrl+F's box, made when it is first asked for; not part of the layout.
+    TFindBusBox* FindBusBox = nullptr;
 
 protected:
     bool event(QEvent* event) override;

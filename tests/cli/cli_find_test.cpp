@@ -10,16 +10,6 @@
 
 namespace {
 
-std::vector<std::string> Split(const std::string& text, char sep) {
-    std::vector<std::string> cells;
-    for (std::size_t start = 0;;) {
-        const std::size_t at = text.find(sep, start);
-        cells.push_back(text.substr(start, at - start));
-        if (at == std::string::npos) return cells;
-        start = at + 1;
-    }
-}
-
 std::vector<std::string> Find(std::vector<std::string> args) {
     args.insert(args.begin(), "find");
     return args;
@@ -59,7 +49,7 @@ TEST(CliFind, CsvCellsEqualTheSettingsRowAndNotesGoToStandardError) {
     EXPECT_EQ(lines[0],
               "requested,achieved,achieved_mhz,error_ppm,prefer,tie,settings_at_bus,synr,refdv,postdiv,vco,refclk,"
               "lock_time,fdiv,fdiv_warning");
-    const auto cells = Split(lines[1], ',');
+    const auto cells = Cells(lines[1]);
     ASSERT_EQ(cells.size(), 15u);
     EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + 7),
               (std::vector<std::string>{"40", "39.60000", "39.60000228881836", "-9999.943", "window", "", "2"}));
@@ -68,7 +58,7 @@ TEST(CliFind, CsvCellsEqualTheSettingsRowAndNotesGoToStandardError) {
     ASSERT_EQ(settings.exitCode, 0);
     bool seen = false;
     for (const std::string& line : Lines(settings.out)) {
-        const auto row = Split(line, ',');
+        const auto row = Cells(line);
         if (row.size() < 2 || row[1] != cells[1]) continue;
         seen = true;
         EXPECT_EQ(std::vector<std::string>(row.begin() + 2, row.end()),

@@ -10,6 +10,7 @@
 
 #include "engine/find.h"
 #include "tests/support/engine_states.h"
+#include "tests/support/find_scan.h"
 
 namespace lokra {
 namespace {
@@ -94,44 +95,6 @@ TEST(FindNearest, ErrorIsTakenFromTheFloats) {
     EXPECT_FALSE(MissesTolerance(0.0, 0.0));
 }
 
-// The same question answered the slow way: look at every setting. Returns
-// the answers for WindowChoice, LowVco and HighVco, in that order.
-std::array<FindResult, 3> Scan(const EngineState& s, float requested) {
-    FindResult nearest;
-    Extended best = 0;
-    for (std::int32_t k = 1; k <= s.CandidateCount; ++k) {
-        const float bus = s.CandidateTable[static_cast<std::size_t>(k)].BusMHz;
-        const Extended d = std::fabs(static_cast<Extended>(bus) - requested);
-        if (!nearest.Found || d < best) {
-            nearest.Found = true;
-            best = d;
-            nearest.Setting.BusMHz = bus;
-            nearest.Tie = false;
-        } else if (d == best && bus != nearest.Setting.BusMHz) {
-            nearest.Tie = true;
-            nearest.TiedMHz = bus;
-        }
-    }
-    std::array<FindResult, 3> r{nearest, nearest, nearest};
-    std::array<float, 3> bestVco{};
-    std::int32_t count = 0;
-    for (std::int32_t k = 1; k <= s.CandidateCount; ++k) {
-        const PllCandidate& c = s.CandidateTable[static_cast<std::size_t>(k)];
-        if (c.BusMHz != nearest.Setting.BusMHz) continue;
-        const float vco = VcoMHz(c.Synr, c.Refdv, s.SelectedOscMHz);
-        const std::array<bool, 3> better = {count == 0, count == 0 || vco < bestVco[1], count == 0 || vco > bestVco[2]};
-        for (std::size_t p = 0; p < 3; ++p) {
-            if (better[p]) {
-                r[p].Setting = c;
-                bestVco[p] = vco;
-            }
-        }
-        ++count;
-    }
-    for (FindResult& each : r) each.SettingsAtBus = count;
-    return r;
-}
-
 // The float on each side of every entry and the midpoints (where ties fall
 // when they are floats); exact hits follow from the window's-choice check.
 TEST(FindNearest, AgreesWithAScanOfEverySetting) {
@@ -150,7 +113,7 @@ TEST(FindNearest, AgreesWithAScanOfEverySetting) {
         }
         int ties = 0;
         for (float q : requests) {
-            const std::array<FindResult, 3> slowAll = Scan(*s, q);
+            const std::array<FindResult, 3> slowAll = ScanEverySetting(*s, q);
             for (std::size_t i = 0; i < 3; ++i) {
                 const FindResult fast = FindNearestBus(*s, q, std::array{kWindow, kLow, kHigh}[i]);
                 const FindResult& slow = slowAll[i];

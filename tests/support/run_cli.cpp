@@ -14,3 +14,13 @@ CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::pa
     argv.insert(argv.end(), args.begin(), args.end());
     return lokra::test::RunProcess(argv, workDir);
 }
+
+std::vector<std::string> Cells(const std::string& line, char sep) {
+    std::vector<std::string> cells;
+    for (std::size_t start = 0;;) {
+        const std::size_t at = line.find(sep, start);
+        cells.push_back(line.substr(start, at - start));
+        if (at == std::string::npos) return cells;
+        start = at + 1;
+    }
+}

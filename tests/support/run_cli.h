@@ -13,3 +13,6 @@ CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::pa
 
 // The lines of a command's output, without their line feeds.
 std::vector<std::string> Lines(const std::string& text);
+
+// The cells of one CSV line (the commands never quote).
+std::vector<std::string> Cells(const std::string& line, char sep = ',');

@@ -1,0 +1,160 @@
+#include "cli/constraint_options.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/find.h"
+
+namespace lokra::cli {
+
+namespace {
+
+bool IsDigits(std::string_view text, int base) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [base](unsigned char c) {
+        return base == 16 ? std::isxdigit(c) != 0 : std::isdigit(c) != 0;
+    });
+}
+
+// "4", "0x04", "0X3f": a register byte as a datasheet writes it.
+std::optional<std::uint8_t> ReadDivider(const CLI::Option* option, const std::string& text) {
+    if (option->count() == 0) return std::nullopt;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string_view digits = hex ? std::string_view(text).substr(2) : std::string_view(text);
+    const int base = hex ? 16 : 10;
+    if (!IsDigits(digits, base))
+        throw UsageError(option->get_name() + ": '" + text + "' is not a register value (decimal, or hex after 0x)");
+    unsigned long value = 0;
+    for (const char c : digits) {
+        value = value * static_cast<unsigned long>(base) +
+                static_cast<unsigned long>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                                                                                       : std::tolower(c) - 'a' + 10);
+        if (value > 0xFF) throw UsageError(option->get_name() + ": '" + text + "' is more than a register byte");
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+std::optional<float> ReadBound(const CLI::Option* option, const std::string& text) {
+    if (option->count() == 0) return std::nullopt;
+    return ParseFrequency(option->get_name(), text);
+}
+
+std::string Mhz(float value) { return ShortestFloatText(value) + " MHz"; }
+
+std::string Window(McuFamily family, const FamilyProfile& p) {
+    return std::string(FamilyName(family)) + "'s VCO window of " + ShortestFloatText(p.VcoMin) + " to " +
+           Mhz(p.VcoMax);
+}
+
+std::string Problem(ConstraintProblem problem, McuFamily family, const FamilyProfile& p, const SettingConstraints& c) {
+    const std::string narrowOnly = "; --vco-min and --vco-max can only narrow it";
+    switch (problem) {
+        case ConstraintProblem::SynrRangeBits:
+            return "--synr: " + HexByte(*c.Synr) + " sets bit 7 or 6, which hold the VCO range bits; give SYNR "
+                   "without them (0x00 to 0x3F), here " + HexByte(*c.Synr & 0x3F);
+        case ConstraintProblem::RefdvRangeBits:
+            return "--refdv: " + HexByte(*c.Refdv) + " sets bit 7 or 6, which hold the REFCLK range bits; give "
+                   "REFDV without them, here " + HexByte(*c.Refdv & 0x3F);
+        case ConstraintProblem::RefdvAboveMax:
+            return "--refdv: " + HexByte(*c.Refdv) + " is beyond " + FamilyName(family) + "'s REFDV, 0x00 to " +
+                   HexByte(p.RefdvMax) + " (" + std::to_string(p.RefdvMax) + ")";
+        case ConstraintProblem::PostdivAboveMax:
+            return "--postdiv: " + HexByte(*c.Postdiv) + " is beyond POSTDIV, 0x00 to " + HexByte(p.PostdivMax) +
+                   " (" + std::to_string(p.PostdivMax) + ")";
+        case ConstraintProblem::VcoMinBelow:
+            return "--vco-min: " + Mhz(*c.VcoMinMHz) + " would widen " + Window(family, p) + narrowOnly;
+        case ConstraintProblem::VcoMaxAbove:
+            return "--vco-max: " + Mhz(*c.VcoMaxMHz) + " would widen " + Window(family, p) + narrowOnly;
+        case ConstraintProblem::VcoMinOutside:
+            return "--vco-min: " + Mhz(*c.VcoMinMHz) + " lies above " + Window(family, p);
+        case ConstraintProblem::VcoMaxOutside:
+            return "--vco-max: " + Mhz(*c.VcoMaxMHz) + " lies below " + Window(family, p);
+        case ConstraintProblem::VcoEmpty:
+            return "--vco-min " + Mhz(*c.VcoMinMHz) + " lies above --vco-max " + Mhz(*c.VcoMaxMHz) +
+                   ": no VCO frequency is left";
+        case ConstraintProblem::None: break;
+    }
+    return {};
+}
+
+std::string Count(std::size_t n) { return n == 1 ? "1 setting" : std::to_string(n) + " settings"; }
+
+std::string JsonByte(const std::optional<std::uint8_t>& value) {
+    return value ? std::to_string(*value) : std::string("null");
+}
+
+}  // namespace
+
+std::shared_ptr<ConstraintOptions> AddConstraintOptions(CLI::App& cmd) {
+    auto o = std::make_shared<ConstraintOptions>();
+    o->SynrOption = cmd.add_option("--synr", o->Synr, "keep only settings with this SYNR (decimal or 0x hex, "
+                                                      "without range bits)");
+    o->RefdvOption = cmd.add_option("--refdv", o->Refdv, "keep only settings with this REFDV (decimal or 0x hex, "
+                                                         "without range bits)");
+    o->PostdivOption =
+        cmd.add_option("--postdiv", o->Postdiv, "keep only settings with this POSTDIV (decimal or 0x hex)");
+    o->VcoMinOption = cmd.add_option("--vco-min", o->VcoMin,
+                                     "keep only settings with a VCO of at least this many MHz (narrows the "
+                                     "family's window, never widens it)");
+    o->VcoMaxOption = cmd.add_option("--vco-max", o->VcoMax,
+                                     "keep only settings with a VCO of at most this many MHz (narrows the "
+                                     "family's window, never widens it)");
+    return o;
+}
+
+SettingConstraints ReadConstraints(const ConstraintOptions& o, McuFamily family) {
+    SettingConstraints c;
+    c.Synr = ReadDivider(o.SynrOption, o.Synr);
+    c.Refdv = ReadDivider(o.RefdvOption, o.Refdv);
+    c.Postdiv = ReadDivider(o.PostdivOption, o.Postdiv);
+    c.VcoMinMHz = ReadBound(o.VcoMinOption, o.VcoMin);
+    c.VcoMaxMHz = ReadBound(o.VcoMaxOption, o.VcoMax);
+    FamilySelection selection;
+    LoadFamilyProfile(selection, family);
+    const ConstraintProblem problem = CheckConstraints(selection.Profile, c);
+    if (problem != ConstraintProblem::None) throw UsageError(Problem(problem, family, selection.Profile, c));
+    return c;
+}
+
+std::string NoSettingLeftReason(const EngineState& s, const SettingConstraints& c) {
+    const FamilyProfile& p = s.Selection.Profile;
+    std::string reason = "no setting is left under the constraints (" + ConstraintsText(p, c) + "): " +
+                         FamilyName(s.Selection.Family) + " with a " + Mhz(s.SelectedOscMHz) + " oscillator has " +
+                         Count(static_cast<std::size_t>(std::max(s.CandidateCount, 0))) + " without them";
+    // Each constraint on its own, to point at the one that rules everything out.
+    std::vector<SettingConstraints> alone(4);
+    alone[0].Synr = c.Synr;
+    alone[1].Refdv = c.Refdv;
+    alone[2].Postdiv = c.Postdiv;
+    alone[3].VcoMinMHz = c.VcoMinMHz;
+    alone[3].VcoMaxMHz = c.VcoMaxMHz;
+    std::vector<PllCandidate> scratch;
+    std::string culprits;
+    for (const SettingConstraints& one : alone) {
+        if (!one.Any() || !AdmittedSettings(s, one, scratch).empty()) continue;
+        culprits += (culprits.empty() ? "" : ", ") + ConstraintsText(p, one);
+    }
+    if (!culprits.empty()) reason += "; none has " + culprits;
+    else if (s.CandidateCount > 0) reason += "; each constraint alone leaves some, together they leave none";
+    return reason;
+}
+
+void AddConstraintsColumn(RowSet& rows, const FamilyProfile& p, const SettingConstraints& c,
+                          const std::string& afterColumn) {
+    if (!c.Any()) return;
+    std::size_t at = rows.Columns.size();
+    for (std::size_t i = 0; i < rows.Columns.size(); ++i)
+        if (rows.Columns[i].Name == afterColumn) at = i + 1;
+    rows.Columns.insert(rows.Columns.begin() + static_cast<std::ptrdiff_t>(at), Column{"constraints", false, false, ""});
+    const std::string text = ConstraintsText(p, c);
+    for (auto& row : rows.Rows) row.insert(row.begin() + static_cast<std::ptrdiff_t>(at), text);
+    rows.JsonExtras.resize(rows.Rows.size());
+    for (auto& extras : rows.JsonExtras) {
+        extras.emplace_back("fixed_synr", JsonByte(c.Synr));
+        extras.emplace_back("fixed_refdv", JsonByte(c.Refdv));
+        extras.emplace_back("fixed_postdiv", JsonByte(c.Postdiv));
+        extras.emplace_back("vco_min_mhz", JsonNumber(VcoLow(p, c)));
+        extras.emplace_back("vco_max_mhz", JsonNumber(VcoHigh(p, c)));
+    }
+}
+
+}  // namespace lokra::cli

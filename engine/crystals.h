@@ -1,0 +1,44 @@
+#pragma once
+// Choosing the oscillator for a board: every oscillator entry tried against
+// the bus frequencies wanted, each answered by the nearest-frequency search,
+// and the entries ranked by how far they miss.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/constraints.h"
+#include "engine/find.h"
+
+namespace lokra {
+
+struct OscillatorFit {
+    std::string EntryText;  // as the list shows it
+    OscillatorPick Pick;    // the oscillator read back from the text, and its notes
+    std::vector<FindResult> Buses;  // one per wanted frequency, in their order
+    double WorstPpm = 0.0;  // the largest absolute error
+    double SumPpm = 0.0;    // the absolute errors added up
+};
+
+struct OscillatorRanking {
+    // Best first: by WorstPpm, then SumPpm, then oscillator frequency.
+    std::vector<OscillatorFit> Ranked;
+    // Entries for which the constraints left no setting at all (without
+    // constraints, entries that reach no bus frequency); not ranked.
+    std::size_t WithoutSetting = 0;
+};
+
+// Picks every entry in turn on `scratch` (its family is the one used; the
+// tables are overwritten) and searches it for each wanted frequency (each
+// above 0) with `preference` among the settings the constraints admit.
+// Entries are read with `decimalSeparator`; a text that is not a number
+// throws ConversionError. An entry text given twice is tried once.
+OscillatorRanking RankOscillators(EngineState& scratch, std::span<const std::string> entries,
+                                  std::span<const float> wantedMHz, FindPreference preference,
+                                  const SettingConstraints& constraints, char decimalSeparator);
+
+// a before b in the ranking.
+bool RanksBefore(const OscillatorFit& a, const OscillatorFit& b);
+
+}  // namespace lokra

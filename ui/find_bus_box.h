@@ -1,0 +1,44 @@
+#pragma once
+// Ctrl+F's box: one edit for a bus frequency in MHz (the user's decimal
+// separator), OK and Cancel. The bus list holds up to 11607 entries and its
+// keyboard search jumps on every key; here the user types the whole number and
+// the main window picks the nearest entry.
+
+#include <QDialog>
+
+#include "ui/app_state.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace lokra::ui {
+
+class TFindBusBox : public QDialog {
+    Q_OBJECT
+public:
+    TFindBusBox(AppState& state, QWidget& mainForm);
+
+    // Empties the edit and shows the box modal to the main window. It returns
+    // at once: the answer comes through Chosen, or not at all on Cancel,
+    // Escape or the close box.
+    void Ask();
+
+    // OK: a text that is not a number gets the conversion error and the box
+    // stays open; a number closes the box, then Chosen reports it.
+    void BitBtn1Click();
+
+    QLabel* Label1 = nullptr;  // "Bus frequency"
+    QLineEdit* BusEdit = nullptr;
+    QLabel* Label2 = nullptr;  // "MHz"
+    QPushButton* BitBtn1 = nullptr;  // OK
+    QPushButton* BitBtn2 = nullptr;  // Cancel
+
+signals:
+    void Chosen(float busMHz);
+
+private:
+    AppState& State;
+};
+
+}  // namespace lokra::ui
