@@ -1,6 +1,7 @@
 #include "run_cli.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +28,7 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& workDir) {
+CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& workDir, StdoutTo stdoutTo) {
     char outName[] = "/tmp/lokra-cli-out-XXXXXX";
     char errName[] = "/tmp/lokra-cli-err-XXXXXX";
     const int outFd = mkstemp(outName);
@@ -40,10 +41,25 @@ CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::pa
     for (std::string& a : argvStore) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    int pipeFds[2] = {-1, -1};
+    if (stdoutTo == StdoutTo::ClosedPipe) {
+        if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+        close(pipeFds[0]);
+    }
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(outFd, 1);
+        switch (stdoutTo) {
+            case StdoutTo::Captured: dup2(outFd, 1); break;
+            case StdoutTo::DevFull: dup2(open("/dev/full", O_WRONLY), 1); break;
+            case StdoutTo::Closed: close(1); break;
+            case StdoutTo::ClosedPipe: dup2(pipeFds[1], 1); break;
+        }
         dup2(errFd, 2);
+        // Whatever the test runner does with these, the command gets the
+        // defaults a shell gives it; a pending alarm survives the exec.
+        signal(SIGPIPE, SIG_DFL);
+        signal(SIGALRM, SIG_DFL);
+        alarm(30);
         const int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, 0);
         if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(127);
@@ -54,8 +70,10 @@ CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::pa
     waitpid(pid, &status, 0);
     close(outFd);
     close(errFd);
+    if (pipeFds[1] >= 0) close(pipeFds[1]);
     CliResult r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     r.out = Slurp(outName);
     r.err = Slurp(errName);
     std::remove(outName);

@@ -308,13 +308,13 @@ private slots:
             QTest::mouseClick(Main->NewOscButton, Qt::LeftButton);  // returns once the dialog is done
         };
         typeAndPress("3", Qt::Key_Return);
-        typeAndPress("3", Qt::Key_Return);  // loaded at start: not yet "defined"
+        typeAndPress("3", Qt::Key_Return);  // not loaded at start, but in the file now
         typeAndPress("9", Qt::Key_Escape);
         typeAndPress("1", Qt::Key_Return);
         QCOMPARE(shown, 4);
         QCOMPARE(texts, (QStringList{"0", "3", "3", "9"}));
-        QCOMPARE(Boxes->Notes(), (QStringList{kAdded, kAdded, kRange}));
-        QCOMPARE(Dir->Bytes(kFile), FloatBytes(3.0f) + FloatBytes(3.0f));
+        QCOMPARE(Boxes->Notes(), (QStringList{kAdded, kDefined, kRange}));
+        QCOMPARE(Dir->Bytes(kFile), FloatBytes(3.0f));
         QCOMPARE(Entries(*Main->CBoxCrystals), before);
         QVERIFY(State->Catalogue.UserOscillators == loaded);
         QVERIFY(Main->isEnabled());
@@ -323,12 +323,12 @@ private slots:
         QTest::mouseClick(Main->IntegerCheckBox, Qt::LeftButton);
         QCOMPARE(Entries(*Main->CBoxCrystals), before);
 
-        // After a restart the value is offered, and a third attempt is refused.
+        // After a restart the value is offered, and is refused as loaded.
         Make();
         QCOMPARE(State->Catalogue.UserOscillators[0], 3.0f);
-        QCOMPARE(State->Catalogue.UserOscillators[1], 3.0f);
+        QCOMPARE(State->Catalogue.UserOscillators[1], 0.0f);
         QTest::mouseClick(Main->IntegerCheckBox, Qt::LeftButton);
-        QCOMPARE(Entries(*Main->CBoxCrystals).mid(before.size()), (QStringList{"3.0000", "3.0000"}));
+        QCOMPARE(Entries(*Main->CBoxCrystals).mid(before.size()), QStringList{"3.0000"});
         Boxes->Boxes.clear();
         typeAndPress("3", Qt::Key_Return);
         QCOMPARE(Boxes->Notes(), QStringList{kDefined});
