@@ -273,7 +273,7 @@ AppendResult Append(float mhz, const NewValueChecks* checks, const std::filesyst
     constexpr int kFlags = O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     const auto deadline = std::chrono::steady_clock::now() + kUserFileLockWait;
 
-    for (;;) {
+    for (int attempt = 0;; ++attempt) {
         if (std::string reason = NotARegularFileAt(file); !reason.empty()) return failed(reason);
         // Created only here, and known to be, so that a failure can take back
         // the empty file it made and nothing else.
@@ -282,7 +282,14 @@ AppendResult Append(float mhz, const NewValueChecks* checks, const std::filesyst
         if (raw < 0 && errno == ENOENT) {
             raw = ::open(file.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
             created = raw >= 0;
-            if (raw < 0 && errno == EEXIST && std::chrono::steady_clock::now() < deadline) continue;  // made just now
+            // Made by another calculator just now: open it as it stands. A
+            // link to a file yet to be made says so every time; it is
+            // followed as a plain append would, and its target is never
+            // taken back.
+            if (raw < 0 && errno == EEXIST) {
+                if (attempt < 2) continue;
+                raw = ::open(file.c_str(), kFlags | O_CREAT, 0644);
+            }
         }
         FileDescriptor fd(raw);
         if (!fd.valid()) return failed(Reason(errno));

@@ -142,6 +142,16 @@ TEST_F(UserFile, FirstAppendCreatesAFourByteFile) {
               static_cast<std::filesystem::perms>(0644 & ~mask));
 }
 
+// A link whose target is yet to be made: the append makes the target, as a
+// plain append would, and a failure would never remove it.
+TEST_F(UserFile, ALinkToAFileYetToBeMadeMakesIt) {
+    std::filesystem::create_symlink(dir / "elsewhere.cfg", file);
+    const AppendResult r = AppendUserOscillator(3.0f, file);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(ReadBytes(dir / "elsewhere.cfg"), (Bytes{0x00, 0x00, 0x40, 0x40}));
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+}
+
 TEST_F(UserFile, AppendGoesBehindTheValuesThere) {
     const Bytes eight = ValueBytes({12.5f, 47.25f});
     WriteBytes(file, eight);
