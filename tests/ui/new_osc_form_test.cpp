@@ -2,6 +2,8 @@
 // filter lets through, what leaving the edit converts, and what OK checks and
 // appends to the user oscillator file.
 
+#include <sys/file.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -12,6 +14,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/messages.h"
+#include "tests/support/test_files.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/main_form.h"
 #include "ui/new_osc_form.h"
@@ -286,6 +289,23 @@ private slots:
         QCOMPARE(Boxes->Notes().size(), 1);
         QVERIFY(Boxes->Notes()[0] != kAdded);
         QVERIFY2(Boxes->Notes()[0].contains(kFile), qPrintable(Boxes->Notes()[0]));
+        QVERIFY(!Dialog->isVisible());
+    }
+
+    void aLockedFileIsReportedWithoutFreezing() {
+        // Another program holds the file's lock for good: OK gives up after
+        // the short wait and says why, instead of freezing the window.
+        lokra::test::HangGuard guard(30);
+        QFile held(Dir->File(kFile));
+        QVERIFY(held.open(QIODevice::WriteOnly));
+        QCOMPARE(::flock(held.handle(), LOCK_EX), 0);
+        Open();
+        Type("3");
+        ClickOk();
+        QCOMPARE(Boxes->Notes(), QStringList{QString::fromStdString(OscWriteFailedMessage(
+                                     std::filesystem::absolute(kUserOscillatorFile).string(),
+                                     "it is in use by another program"))});
+        QCOMPARE(Dir->Bytes(kFile), QByteArray());
         QVERIFY(!Dialog->isVisible());
     }
 
