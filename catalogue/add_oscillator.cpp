@@ -24,7 +24,8 @@ AddResult AddUserOscillator(float mhz, const UserOscillatorList& loaded, const s
     // Exact float equality: 14.3182 is not the table's 14.31818.
     if (std::ranges::find(CrystalCatalogue, mhz) != CrystalCatalogue.end())
         return Result(AddOutcome::InCatalogue, kOscInCatalogueMessage);
-    if (std::ranges::find(loaded, mhz) != loaded.end()) return Result(AddOutcome::AlreadyDefined, kOscAlreadyDefinedMessage);
+    if (std::ranges::find(loaded, mhz) != loaded.end())
+        return Result(AddOutcome::AlreadyDefined, kOscAlreadyDefinedMessage);
 
     // The list offers the file's first 100 values only; never report a value
     // as added that it would not offer after the restart.

@@ -230,7 +230,8 @@ AppendResult AppendLocked(int fd, float mhz, const NewValueChecks* checks, const
         // the same value meanwhile.
         const std::uintmax_t count = length / kValueBytes;
         std::array<unsigned char, kUserOscillatorSlots * kValueBytes> stored;
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(count, kUserOscillatorSlots)) * kValueBytes;
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uintmax_t>(count, kUserOscillatorSlots)) * kValueBytes;
         if (ReadUpTo(fd, stored.data(), want, 0) != want) return failed("cannot read its values");
         for (std::size_t i = 0; i < want; i += kValueBytes) {
             if (FromRecord(stored.data() + i) == mhz) return Refusal(kOscAlreadyDefinedMessage, &AppendResult::Defined);
@@ -316,7 +317,8 @@ AppendResult Append(float mhz, const NewValueChecks* checks, const std::filesyst
         }
         // The value is on disk once fsync has passed: a failing close must
         // not make the caller think otherwise and add it a second time.
-        if (fd.Close() != 0) result.Warning = "closing " + name + " after the frequency was written reported: " + Reason(errno);
+        if (fd.Close() != 0)
+            result.Warning = "closing " + name + " after the frequency was written reported: " + Reason(errno);
         return result;
     }
 }

@@ -81,7 +81,8 @@ int RunCli(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         const std::vector<CLI::App*> commands = app.get_subcommands();
-        const std::string help = commands.empty() ? "lokracalc-cli --help" : "lokracalc-cli " + commands.front()->get_name() + " --help";
+        const std::string help =
+            commands.empty() ? "lokracalc-cli --help" : "lokracalc-cli " + commands.front()->get_name() + " --help";
         std::cerr << "lokracalc-cli: " << UnplacedArgument(app).value_or(e.what()) << "\nRun '" << help
                   << "' for usage.\n";
         return 2;

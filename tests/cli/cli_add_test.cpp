@@ -61,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "Frequency not added: the user oscillator file already holds 100 frequencies, the most the "
                 "oscillator list can offer.\n",
                 "", kHundred},
-        AddCase{"NotANumber", kTwoValues, "3,5", 2, "", "lokracalc-cli: --osc: '3,5' is not a valid floating point value (the command line takes '.' as the decimal separator: 3.5)\n",
+        AddCase{"NotANumber", kTwoValues, "3,5", 2, "",
+                "lokracalc-cli: --osc: '3,5' is not a valid floating point value (the command line takes '.' as the "
+                "decimal separator: 3.5)\n",
                 kTwoValues},
         AddCase{"BeyondFloat", std::nullopt, "1e39", 2, "", "lokracalc-cli: --osc: '1e39' is beyond the range of a float\n",
                 std::nullopt}),
