@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -32,25 +34,54 @@ void Close(int& fd) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir,
+                           StdoutTo stdoutTo) {
     if (argv.empty()) throw std::invalid_argument("no program to start");
     std::array<int, 2> in = Pipe(), out = Pipe(), err = Pipe();
+    int brokenPipe = -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    switch (stdoutTo) {
+        case StdoutTo::Captured: posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO); break;
+        case StdoutTo::DevFull:
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+            break;
+        case StdoutTo::Closed: posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO); break;
+        case StdoutTo::ClosedPipe: {
+            // The reading end goes before the child starts: its first write
+            // meets a pipe nobody reads.
+            const std::array<int, 2> broken = Pipe();
+            ::close(broken[0]);
+            brokenPipe = broken[1];
+            posix_spawn_file_actions_adddup2(&actions, brokenPipe, STDOUT_FILENO);
+            break;
+        }
+    }
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     std::vector<std::string> store = argv;
     std::vector<char*> args;
     for (std::string& a : store) args.push_back(a.data());
     args.push_back(nullptr);
-    const int failed = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+    const int failed = posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
 
     ::close(in[0]);
     ::close(out[1]);
+    Close(brokenPipe);
     ::close(err[1]);
     in_ = in[1];
     out_ = out[0];
@@ -86,8 +117,15 @@ ProcessResult ChildProcess::Finish() {
     std::array<pollfd, 2> fds{pollfd{out_, POLLIN, 0}, pollfd{err_, POLLIN, 0}};
     std::array<std::string*, 2> into{&r.out, &r.err};
     std::array<char, 4096> buf{};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool killed = false;
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 && !killed) {
+            ::kill(pid_, SIGKILL);
+            killed = true;
+        }
+        if (::poll(fds.data(), fds.size(), killed ? -1 : static_cast<int>(left.count()) + 1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -108,12 +146,14 @@ ProcessResult ChildProcess::Finish() {
     pid_t waited;
     while ((waited = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {}
     r.exitCode = waited == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = waited == pid_ && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     pid_ = -1;
     return r;
 }
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir) {
-    return ChildProcess(argv, workDir).Finish();
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir,
+                         StdoutTo stdoutTo) {
+    return ChildProcess(argv, workDir, stdoutTo).Finish();
 }
 
 }  // namespace lokra::test

@@ -9,10 +9,10 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& workDir) {
+CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& workDir, StdoutTo stdoutTo) {
     std::vector<std::string> argv{LOKRA_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    return lokra::test::RunProcess(argv, workDir);
+    return lokra::test::RunProcess(argv, workDir, stdoutTo);
 }
 
 std::vector<std::string> Cells(const std::string& line, char sep) {

@@ -6,10 +6,13 @@
 #include "tests/support/process.h"
 
 using CliResult = lokra::test::ProcessResult;
+using lokra::test::StdoutTo;
 
 // Runs lokracalc-cli with `args` in `workDir` (the current directory when
-// empty), without a shell, and returns its exit code and both outputs.
-CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& workDir = {});
+// empty), without a shell, and returns its exit code and both outputs (see
+// ChildProcess for the signals it starts with and its time limit).
+CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& workDir = {},
+                 StdoutTo stdoutTo = StdoutTo::Captured);
 
 // The lines of a command's output, without their line feeds.
 std::vector<std::string> Lines(const std::string& text);

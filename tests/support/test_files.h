@@ -39,6 +39,16 @@ private:
     std::filesystem::path path_;
 };
 
+// Ends the test process by SIGALRM unless it is destroyed within `seconds`:
+// a call that blocks fails its test instead of hanging the run.
+class HangGuard {
+public:
+    explicit HangGuard(unsigned seconds) { ::alarm(seconds); }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+    ~HangGuard() { ::alarm(0); }
+};
+
 // A fresh folder and the path of the user oscillator file in it (not created).
 struct UserFileFolder {
     TempDir dir;
