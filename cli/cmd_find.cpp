@@ -5,9 +5,10 @@
 #include <sstream>
 
 #include "cli/commands.h"
+#include "cli/build_output.h"
 #include "cli/common.h"
+#include "cli/preferences.h"
 #include "cli/setting_rows.h"
-#include "engine/c_export.h"
 #include "engine/find.h"
 
 namespace lokra::cli {
@@ -21,32 +22,7 @@ struct FindOptions {
     std::string tolerance;
     std::string prefer = "window";
     std::string format = "table";
-    std::string exportAs;
 };
-
-struct PreferenceName {
-    const char* Name;
-    FindPreference Preference;
-    const char* Rule;
-};
-
-constexpr PreferenceName kPreferences[] = {
-    {"window", FindPreference::WindowChoice, "the one the window shows: smallest SYNR, then REFDV"},
-    {"low-vco", FindPreference::LowVco, "lowest VCO (less power), ties by SYNR, then REFDV"},
-    {"high-vco", FindPreference::HighVco, "highest VCO (less jitter), ties by SYNR, then REFDV"},
-};
-
-const PreferenceName& Preference(const std::string& name) {
-    for (const PreferenceName& p : kPreferences)
-        if (name == p.Name) return p;
-    throw UsageError("--prefer: unknown choice '" + name + "' (expected window, low-vco or high-vco)");
-}
-
-std::vector<std::string> PreferenceNames() {
-    std::vector<std::string> names;
-    for (const PreferenceName& p : kPreferences) names.emplace_back(p.Name);
-    return names;
-}
 
 // Like a frequency, but 0 is a tolerance too (an exact hit).
 double ParseTolerance(const std::string& text) {
@@ -92,19 +68,6 @@ RowSet FindRow(const FindResult& found, const BusPick& pick, const PreferenceNam
     return set;
 }
 
-// One object: a find has one answer.
-void WriteJsonObject(std::ostream& out, const RowSet& set) {
-    out << '{';
-    for (std::size_t c = 0; c < set.Columns.size(); ++c) {
-        const Column& col = set.Columns[c];
-        const std::string& cell = set.Rows[0][c];
-        out << (c ? ", " : "") << JsonString(col.JsonName.empty() ? col.Name : col.JsonName) << ": "
-            << (col.JsonRaw ? cell : cell.empty() ? std::string("null") : JsonString(cell));
-    }
-    for (const auto& [key, value] : set.JsonExtras[0]) out << ", " << JsonString(key) << ": " << value;
-    out << "}\n";
-}
-
 // "name: value" lines, aligned; empty fields (no tie, no warning) left out.
 void WriteKeyValues(std::ostream& out, const RowSet& set, const PreferenceName& prefer) {
     std::size_t width = 0;
@@ -133,6 +96,7 @@ std::vector<std::pair<std::string, std::string>> ChoiceComment(const FindResult&
 
 void AddFindCommand(CLI::App& app, int& exitCode) {
     auto opts = std::make_shared<FindOptions>();
+    auto exportChoice = std::make_shared<ExportChoice>();
     CLI::App* cmd = app.add_subcommand(
         "find", "The reachable bus frequency nearest to a requested one, with its register bytes and clock "
                 "figures, or as a C header fragment");
@@ -147,24 +111,23 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         ->check(CLI::IsMember(PreferenceNames()));
     CLI::Option* format =
         cmd->add_option("--format", opts->format, "table, csv or json")->check(CLI::IsMember(kFormatNames));
-    cmd->add_option("--export", opts->exportAs, "c: print #define lines for firmware instead")
-        ->check(CLI::IsMember({"c"}))
-        ->excludes(format);
+    AddExportOptions(cmd, *exportChoice, format);
     cmd->footer(
-        "Every setting the oscillator allows is searched; of two bus frequencies equally near, the lower is "
+        std::string("Every setting the oscillator allows is searched; of two bus frequencies equally near, the lower is "
         "taken and the output says so. error_ppm = (achieved - requested) / requested * 10^6. Notes of the "
         "oscillator go to standard error.\n"
         "Exit 0: found (and within --tolerance-ppm when given). Exit 1: no bus frequency at all for this "
         "oscillator, or the tolerance is missed; the reason goes to standard error, and standard output "
-        "still carries what was found, except with --export c, which then prints nothing, so that no "
-        "header for a clock out of tolerance is written. Exit 2: bad usage.");
-    cmd->callback([opts, tolerance, &exitCode] {
+        "still carries what was found, except with --export, which then prints nothing, so that no "
+        "header for a clock out of tolerance is written. ") + kStrictFooter + " Exit 2: bad usage.");
+    cmd->callback([opts, exportChoice, tolerance, &exitCode] {
         const McuFamily family = ParseFamily("--family", opts->family);
         const float osc = ParseFrequency("--osc", opts->osc);
         const float bus = ParseFrequency("--bus", opts->bus);
         const bool hasTolerance = tolerance->count() > 0;
         const double tolerancePpm = hasTolerance ? ParseTolerance(opts->tolerance) : 0.0;
         const PreferenceName& prefer = Preference(opts->prefer);
+        CheckExportOptions(*exportChoice);
 
         const auto state = PickOscillator(family, osc, std::cerr);
 
@@ -177,10 +140,12 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         }
         const BusPick shown = ShowSetting(*state, found.Setting, '.');
         const bool fails = hasTolerance && MissesTolerance(found.ErrorPpm, tolerancePpm);
+        const bool strictFails = StrictFails(*exportChoice, shown);
 
         std::ostringstream out;
-        if (!opts->exportAs.empty()) {
-            if (!fails) out << CHeaderFragment(family, osc, bus, shown, ChoiceComment(found, prefer));
+        if (Exporting(*exportChoice)) {
+            if (!fails && !strictFails)
+                out << ExportText(*exportChoice, family, osc, bus, shown, ChoiceComment(found, prefer));
         } else {
             const RowSet row = FindRow(found, shown, prefer);
             switch (ParseFormat(opts->format)) {
@@ -196,7 +161,8 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
                       << ShortestFloatText(bus) << " MHz by " << PpmText(found.ErrorPpm)
                       << " ppm, more than the tolerance of " << JsonNumber(tolerancePpm) << " ppm\n";
         }
-        exitCode = fails ? 1 : 0;
+        if (strictFails) ReportStrictFailure(std::cerr, "find", shown);
+        exitCode = fails || strictFails ? 1 : 0;
     });
 }
 

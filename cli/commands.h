@@ -10,5 +10,6 @@ void AddSettingsCommand(CLI::App& app, int& exitCode);
 void AddOscillatorsCommand(CLI::App& app, int& exitCode);
 void AddAddCommand(CLI::App& app, int& exitCode);
 void AddFindCommand(CLI::App& app, int& exitCode);
+void AddDecodeCommand(CLI::App& app, int& exitCode);
 
 }  // namespace lokra::cli

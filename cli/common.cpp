@@ -15,6 +15,14 @@ std::string Lower(std::string_view text) {
     return s;
 }
 
+// Quoted only where a comma, quote or line break would split the cell.
+std::string CsvCell(const std::string& cell) {
+    if (cell.find_first_of(",\"\n\r") == std::string::npos) return cell;
+    std::string out = "\"";
+    for (char c : cell) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
 }  // namespace
 
 McuFamily ParseFamily(std::string_view option, std::string_view text) {
@@ -61,6 +69,21 @@ std::unique_ptr<EngineState> PickOscillator(McuFamily family, float oscMHz, std:
     return state;
 }
 
+namespace {
+
+std::vector<std::string>& Arguments() {
+    static std::vector<std::string> arguments;
+    return arguments;
+}
+
+}  // namespace
+
+void RememberCommandArguments(int argc, char** argv) {
+    Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+const std::vector<std::string>& CommandArguments() { return Arguments(); }
+
 std::string JsonString(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
@@ -97,7 +120,7 @@ void WriteRows(std::ostream& out, const RowSet& set, Format format) {
             for (std::size_t c = 0; c < cols; ++c) out << (c ? "," : "") << set.Columns[c].Name;
             out << '\n';
             for (const auto& row : set.Rows) {
-                for (std::size_t c = 0; c < cols; ++c) out << (c ? "," : "") << row[c];
+                for (std::size_t c = 0; c < cols; ++c) out << (c ? "," : "") << CsvCell(row[c]);
                 out << '\n';
             }
             break;
@@ -142,6 +165,21 @@ void WriteRows(std::ostream& out, const RowSet& set, Format format) {
             break;
         }
     }
+}
+
+void WriteJsonObject(std::ostream& out, const RowSet& set) {
+    out << '{';
+    for (std::size_t c = 0; c < set.Columns.size(); ++c) {
+        const Column& col = set.Columns[c];
+        const std::string& cell = set.Rows[0][c];
+        out << (c ? ", " : "") << JsonString(col.JsonName.empty() ? col.Name : col.JsonName) << ": "
+            << (col.JsonRaw ? cell : cell.empty() ? std::string("null") : JsonString(cell));
+    }
+    if (!set.JsonExtras.empty())
+        for (const auto& [key, value] : set.JsonExtras[0])
+            out << (&key == &set.JsonExtras[0].front().first && set.Columns.empty() ? "" : ", ") << JsonString(key)
+                << ": " << value;
+    out << "}\n";
 }
 
 }  // namespace lokra::cli

@@ -56,4 +56,12 @@ struct RowSet {
 
 void WriteRows(std::ostream& out, const RowSet& rows, Format format);
 
+// The first row as one JSON object, for a command with one answer.
+void WriteJsonObject(std::ostream& out, const RowSet& rows);
+
+// The arguments after the program name of the running command line, kept by
+// RunCli, so that a written file can say how to write it again.
+void RememberCommandArguments(int argc, char** argv);
+const std::vector<std::string>& CommandArguments();
+
 }  // namespace lokra::cli

@@ -22,6 +22,8 @@ int RunCli(int argc, char** argv) {
     AddOscillatorsCommand(app, exitCode);
     AddAddCommand(app, exitCode);
     AddFindCommand(app, exitCode);
+    AddDecodeCommand(app, exitCode);
+    RememberCommandArguments(argc, argv);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {  // --help, --version

@@ -196,7 +196,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownPrefer", With({"--prefer", "fast"}), "--prefer"},
         UsageCase{"UnknownFormat", With({"--format", "xml"}), "--format"},
         UsageCase{"UnknownExport", With({"--export", "rust"}), "--export"},
-        UsageCase{"ExportWithFormat", With({"--export", "c", "--format", "csv"}), "excludes"}),
+        UsageCase{"ExportWithFormat", With({"--export", "c", "--format", "csv"}), "excludes"},
+        UsageCase{"PrefixWithoutExport", With({"--prefix", "CLK_"}), "--prefix"},
+        UsageCase{"PrefixEmpty", With({"--export", "c", "--prefix", ""}), "--prefix: the prefix is empty"},
+        UsageCase{"PrefixDigitFirst", With({"--export", "cmake", "--prefix", "1CLK_"}), "'1CLK_' cannot start"},
+        UsageCase{"PrefixDash", With({"--export", "make", "--prefix", "CLK-"}), "'CLK-' is not part of"},
+        UsageCase{"PrefixReserved", With({"--export", "c", "--prefix", "_CLK"}), "reserved"},
+        UsageCase{"PrefixDoubleUnderscore", With({"--export", "c", "--prefix", "__clk"}), "reserved"},
+        UsageCase{"PrefixTooLong", With({"--export", "c", "--prefix", std::string(44, 'A')}), "longer than 43"},
+        UsageCase{"PrefixBadEvenWhenStrictFails", {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export",
+                                                   "c", "--strict", "--prefix", "A B"}, "'A B'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
