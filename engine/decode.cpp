@@ -12,9 +12,10 @@ std::string Mhz(float value, char sep) { return FieldText(value, sep) + " MHz"; 
 
 // A window check; a failing value also gets its exact float, since its two
 // decimals may read like a bound.
-DecodeCheck Window(const char* name, const char* what, float value, float low, float high, char sep) {
+DecodeCheck Window(const char* name, const char* what, float value, const std::string& valueText, float low,
+                   float high) {
     const bool inside = Inside(value, low, high);
-    std::string detail = std::string(what) + " " + Mhz(value, sep);
+    std::string detail = std::string(what) + " " + valueText + " MHz";
     if (!inside) detail += " (exactly " + ExactFloatText(value) + ")";
     detail += (inside ? " within " : " outside ") + ShortestFloatText(low) + " to " + ShortestFloatText(high) + " MHz";
     return {name, inside ? CheckOutcome::Pass : CheckOutcome::Fail, detail};
@@ -126,11 +127,12 @@ Decoded DecodeRegisters(EngineState& state, const DecodeRequest& request, char s
         {"postdiv_value", postdivOk ? CheckOutcome::Pass : CheckOutcome::Fail,
          std::to_string(setting.Postdiv) + (postdivOk ? " within 0 to " : " outside 0 to ") +
              std::to_string(profile.PostdivMax)},
-        Window("vco_window", "VCO", p.VcoMHz, profile.VcoMin, profile.VcoMax, sep),
+        Window("vco_window", "VCO", p.VcoMHz, p.VcoText, profile.VcoMin, profile.VcoMax),
         d.InternalReference
             ? DecodeCheck{"refclk_window", CheckOutcome::NotApplicable, "no REFCLK window with the internal reference"}
-            : Window("refclk_window", "REFCLK", p.RefclkMHz, profile.RefMin, profile.RefMax, sep),
-        Window("bus_window", "bus", p.Setting.BusMHz, profile.BusMin, profile.BusMax, sep),
+            : Window("refclk_window", "REFCLK", p.RefclkMHz, p.RefclkText, profile.RefMin, profile.RefMax),
+        Window("bus_window", "bus", p.Setting.BusMHz, ListEntryText(p.Setting.BusMHz, 5, sep), profile.BusMin,
+               profile.BusMax),
         RangeBits("vco_range_bits", "VCO", d.SynrRangeBits, p.SynrShown & kRangeBits, p.VcoMHz, sep),
         RangeBits("refclk_range_bits", "REFCLK", d.RefdvRangeBits, p.RefdvShown & kRangeBits, p.RefclkMHz, sep),
         FlashCheck(d, family, sep),
