@@ -11,16 +11,12 @@
 #include <tuple>
 
 #include "engine/decode.h"
+#include "tests/support/engine_state.h"
 
 namespace lokra {
 namespace {
 
-std::unique_ptr<EngineState> Picked(McuFamily family, float osc) {
-    auto s = std::make_unique<EngineState>();
-    LoadFamilyProfile(s->Selection, family);
-    RunOscillatorPick(*s, ClassifyOscillator(family, osc));
-    return s;
-}
+using test::PickedState;
 
 std::set<std::string> Failed(const Decoded& d) {
     std::set<std::string> names;
@@ -50,7 +46,7 @@ class DecodeListing : public ::testing::TestWithParam<Oscillator> {};
 // the flash clock of a Corvane warning band.
 TEST_P(DecodeListing, EverySettingDecodesBackToItsOwnFigures) {
     const Oscillator& o = GetParam();
-    auto state = Picked(o.family, o.osc);
+    auto state = PickedState(o.family, o.osc);
     ASSERT_GT(state->CandidateCount, 0);
     std::int32_t others = 0;
     for (std::int32_t k = 1; k <= state->CandidateCount; ++k) {
@@ -105,7 +101,7 @@ class DecodeEveryTriple : public ::testing::TestWithParam<Oscillator> {};
 
 TEST_P(DecodeEveryTriple, PassesExactlyWhenTheEnumerationFindsIt) {
     const Oscillator& o = GetParam();
-    auto state = Picked(o.family, o.osc);
+    auto state = PickedState(o.family, o.osc);
     std::set<std::tuple<int, int, int>> listed;
     for (std::int32_t k = 1; k <= state->CandidateCount; ++k) {
         const PllCandidate& c = state->CandidateTable[static_cast<std::size_t>(k)];
@@ -145,7 +141,7 @@ class DecodeIllegal : public ::testing::TestWithParam<IllegalCase> {};
 
 TEST_P(DecodeIllegal, FailsTheChecksItBreaks) {
     const IllegalCase& c = GetParam();
-    auto state = Picked(c.family, c.osc);
+    auto state = PickedState(c.family, c.osc);
     const Decoded d = DecodeRegisters(*state, c.request, '.');
     EXPECT_EQ(Failed(d), c.failed);
     EXPECT_EQ(d.Passed(), c.failed.empty());
@@ -187,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Decode, ALegalSettingTheWindowDoesNotShowNamesFindsRule) {
-    auto state = Picked(McuFamily::Corvane, 16.0f);
+    auto state = PickedState(McuFamily::Corvane, 16.0f);
     // VCO 48, REFCLK 8, bus 24: the lowest VCO for 24 MHz; the window shows VCO 96.
     const Decoded d = DecodeRegisters(*state, {0x02, 0x81, 0x00, std::nullopt}, '.');
     EXPECT_TRUE(d.Passed());
@@ -198,7 +194,7 @@ TEST(Decode, ALegalSettingTheWindowDoesNotShowNamesFindsRule) {
 }
 
 TEST(Decode, DetailsSayWhatWasFoundAndWhatWasExpected) {
-    auto state = Picked(McuFamily::Halden, 8.0f);
+    auto state = PickedState(McuFamily::Halden, 8.0f);
     const Decoded d = DecodeRegisters(*state, {0x04, 0x80, 0x00, 0x18}, '.');
     EXPECT_EQ(Check(d, "vco_window").Detail, "VCO 80.00 MHz (exactly 80) outside 32 to 64 MHz");
     EXPECT_EQ(Check(d, "vco_range_bits").Detail, "0x00 given, the engine sets 0x40 for VCO 80.00 MHz");

@@ -11,16 +11,12 @@
 
 #include "engine/build_export.h"
 #include "engine/c_export.h"
+#include "tests/support/engine_state.h"
 
 namespace lokra {
 namespace {
 
-BusPick Show(McuFamily family, float osc, PllCandidate setting) {
-    auto s = std::make_unique<EngineState>();
-    LoadFamilyProfile(s->Selection, family);
-    s->SelectedOscMHz = osc;
-    return ShowSetting(*s, setting, '.');
-}
+BusPick Show(McuFamily family, float osc, PllCandidate setting) { return test::ShownSetting(family, osc, setting); }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

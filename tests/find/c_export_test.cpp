@@ -7,15 +7,13 @@
 #include <regex>
 
 #include "engine/c_export.h"
+#include "tests/support/engine_state.h"
 
 namespace lokra {
 namespace {
 
 BusPick Show(McuFamily family, float osc, PllCandidate setting, char sep = '.') {
-    auto s = std::make_unique<EngineState>();
-    LoadFamilyProfile(s->Selection, family);
-    s->SelectedOscMHz = osc;
-    return ShowSetting(*s, setting, sep);
+    return test::ShownSetting(family, osc, setting, sep);
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

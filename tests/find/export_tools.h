@@ -3,34 +3,19 @@
 // and C++ compilers, cmake -P, make -f): a temporary folder, files in it, and
 // a shell command's exit status and output.
 
-#include <stdlib.h>
-
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
+
+#include "tests/support/test_files.h"
 
 namespace lokra::test {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "lokra-export-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using lokra::test::TempDir;
 
 inline void Write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 

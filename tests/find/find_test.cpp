@@ -9,16 +9,12 @@
 #include <vector>
 
 #include "engine/find.h"
+#include "tests/support/engine_state.h"
 
 namespace lokra {
 namespace {
 
-std::unique_ptr<EngineState> Picked(McuFamily family, float osc) {
-    auto s = std::make_unique<EngineState>();
-    LoadFamilyProfile(s->Selection, family);
-    RunOscillatorPick(*s, ClassifyOscillator(family, osc));
-    return s;
-}
+using test::PickedState;
 
 struct FindCase {
     const char* name;
@@ -38,7 +34,7 @@ class FindNearest : public ::testing::TestWithParam<FindCase> {};
 
 TEST_P(FindNearest, AchievedSettingAndError) {
     const FindCase& c = GetParam();
-    auto s = Picked(c.family, c.osc);
+    auto s = PickedState(c.family, c.osc);
     const FindResult r = FindNearestBus(*s, c.requested, c.preference);
     ASSERT_TRUE(r.Found);
     EXPECT_EQ(r.Setting, c.expected);
@@ -81,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FindNearest, NoSettingAtAll) {
     // Corvane has no internal reference; no REFDV brings 1000 MHz below 40 MHz for Halden.
     for (auto [family, osc] : {std::pair{kCorvane, 1.0f}, std::pair{kHalden, 1000.0f}}) {
-        auto s = Picked(family, osc);
+        auto s = PickedState(family, osc);
         const FindResult r = FindNearestBus(*s, 24.0f, kWindow);
         EXPECT_FALSE(r.Found) << osc;
     }
@@ -142,7 +138,7 @@ TEST(FindNearest, AgreesWithAScanOfEverySetting) {
     const std::pair<McuFamily, float> oscillators[] = {
         {kCorvane, 4.0f}, {kCorvane, 2.2f}, {kHalden, 8.0f}, {kHalden, 1.0f}, {kHalden, 16.0f}};
     for (auto [family, osc] : oscillators) {
-        auto s = Picked(family, osc);
+        auto s = PickedState(family, osc);
         std::vector<float> requests = {0.01f, 0.5f, 60.0f};
         for (std::int32_t i = 0; i < s->BusChoiceCount; ++i) {
             const float bus = s->BusChoiceTable[static_cast<std::size_t>(i)].BusMHz;
