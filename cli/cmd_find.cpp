@@ -99,7 +99,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
     auto exportChoice = std::make_shared<ExportChoice>();
     CLI::App* cmd = app.add_subcommand(
         "find", "The reachable bus frequency nearest to a requested one, with its register bytes and clock "
-                "figures, or as a C header fragment");
+                "figures, or as a file for a firmware build (C header, CMake or make)");
     cmd->add_option("--family", opts->family, "corvane or halden")->required();
     cmd->add_option("--osc", opts->osc, "oscillator frequency in MHz, read like a list entry")->required();
     cmd->add_option("--bus", opts->bus, "the bus frequency wanted, in MHz")->required();
