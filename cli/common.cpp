@@ -106,6 +106,8 @@ std::string JsonString(std::string_view text) {
 }
 
 std::string JsonNumber(double value) {
+    // JSON has no infinity or NaN; decode meets them with absurd oscillators.
+    if (!std::isfinite(value)) return "null";
     // Shortest text that reads back as the same double: exact for a float
     // widened to double.
     char buf[64];

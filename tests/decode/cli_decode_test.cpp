@@ -79,6 +79,16 @@ TEST(CliDecode, JsonHasThePlainNumbersAndTheChecks) {
     EXPECT_EQ(r.out.substr(r.out.size() - 4), "\n]}\n");
 }
 
+// A VCO beyond the float range is no number JSON knows.
+TEST(CliDecode, JsonStaysJsonForAnInfiniteVco) {
+    const CliResult r = RunCli(Decode({"--family", "corvane", "--osc", "3e38", "--synr", "0x3F", "--refdv", "0",
+                                       "--postdiv", "0", "--format", "json"}));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("\"vco\": \"INF\", "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"vco_mhz\": null, "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("inf,"), std::string::npos) << r.out;
+}
+
 TEST(CliDecode, NamesTheFindRuleThatPicksAnotherSetting) {
     const CliResult r = RunCli(Decode({"--family", "corvane", "--osc", "16", "--synr", "0x02", "--refdv", "0x81",
                                        "--postdiv", "0", "--format", "csv"}));
