@@ -28,6 +28,9 @@ struct DecimalHz {
 };
 
 DecimalHz Expand(float mhz) {
+    // Only finite frequencies from a found setting come here; anything else
+    // reads as 0 rather than as undefined behaviour.
+    if (!std::isfinite(mhz) || mhz < 0) return {"0", 0};
     int exponent = 0;
     const float mantissa = std::frexp(std::fabs(mhz), &exponent);
     // 24 significant bits: a whole number below 2^24, exact in every step.
@@ -154,7 +157,7 @@ std::uint64_t RoundedHz(float mhz) {
 }
 
 std::vector<FirmwareMacro> FirmwareMacros(McuFamily family, float oscMHz, const BusPick& pick) {
-    const bool internalReference = family == McuFamily::Halden && ClassifyOscillator(family, oscMHz).InternalReferenceMode;
+    const bool internalReference = UsesInternalReference(family, oscMHz);
     // A timeout must not end before the PLL can have locked.
     const Extended lockTime = LockTimeUs(pick.RefclkMHz);
     auto hz = [](const char* suffix, float mhz) {
@@ -185,7 +188,7 @@ std::vector<FirmwareMacro> FirmwareMacros(McuFamily family, float oscMHz, const 
 std::vector<std::pair<std::string, std::string>> ExportComment(McuFamily family, float oscMHz, float requestedBusMHz,
                                                                const BusPick& pick, const ExportOptions& options) {
     const float bus = pick.Setting.BusMHz;
-    const bool internalReference = family == McuFamily::Halden && ClassifyOscillator(family, oscMHz).InternalReferenceMode;
+    const bool internalReference = UsesInternalReference(family, oscMHz);
     std::vector<std::pair<std::string, std::string>> items = {
         {"Family", FamilyName(family)},
         {"Oscillator", ShortestFloatText(oscMHz) + " MHz" + (internalReference ? " (internal reference)" : "")},

@@ -51,7 +51,8 @@ std::vector<std::string> EquivalentFindCommand(McuFamily family, float oscMHz, f
 
 // The exact decimal value of a float frequency in Hz ("39600002.288818359375")
 // and that value rounded to the nearest whole Hz (a half goes up). A float
-// is a whole number times a power of two, so the expansion ends.
+// is a whole number times a power of two, so the expansion ends. For finite
+// frequencies of 0 up to 1.8e13 MHz (the rounded value fits 64 bits).
 std::string ExactHzText(float mhz);
 std::uint64_t RoundedHz(float mhz);
 

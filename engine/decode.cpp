@@ -78,7 +78,7 @@ Decoded DecodeRegisters(EngineState& state, const DecodeRequest& request, char s
     const FamilyProfile& profile = state.Selection.Profile;
     const float osc = state.SelectedOscMHz;
     Decoded d;
-    d.InternalReference = family == McuFamily::Halden && ClassifyOscillator(family, osc).InternalReferenceMode;
+    d.InternalReference = UsesInternalReference(family, osc);
     d.SynrRangeBits = request.Synr & kRangeBits;
     d.RefdvRangeBits = request.Refdv & kRangeBits;
     PllCandidate setting{static_cast<std::uint8_t>(request.Synr & ~kRangeBits),
