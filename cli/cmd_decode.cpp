@@ -128,9 +128,8 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
         ->required();
     cmd->add_option("--synr", opts->synr, "SYNR as in the register, VCO range bits included (0xC2 or 194)")->required();
     cmd->add_option("--refdv", opts->refdv, "REFDV as in the register, REFCLK range bits included")->required();
-    cmd->add_option("--postdiv", opts->postdiv, "POSTDIV")->required();
-    cmd->add_option("--fdiv", opts->fdiv, "FDIV; without it, the one the engine would choose");
-    CLI::Option* fdiv = cmd->get_option("--fdiv");
+    cmd->add_option("--postdiv", opts->postdiv, "POSTDIV, in hex or decimal alike")->required();
+    CLI::Option* fdiv = cmd->add_option("--fdiv", opts->fdiv, "FDIV; without it, the one the engine would choose");
     cmd->add_option("--format", opts->format, "table, csv or json")->check(CLI::IsMember(kFormatNames));
     cmd->footer(
         "Checks: synr_value, refdv_value, postdiv_value (the family's limits), vco_window, refclk_window, "

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Oscillators, DecodeListing,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Every register triple with the engine's range bits: it passes exactly when
-// the enumeration lists it.
+// the enumeration lists it, and the rule checks alone tell the same.
 class DecodeEveryTriple : public ::testing::TestWithParam<Oscillator> {};
 
 TEST_P(DecodeEveryTriple, PassesExactlyWhenTheEnumerationFindsIt) {
@@ -116,6 +116,11 @@ TEST_P(DecodeEveryTriple, PassesExactlyWhenTheEnumerationFindsIt) {
                 const Decoded d = DecodeRegisters(*state, {s, r, static_cast<std::uint8_t>(postdiv), std::nullopt}, '.');
                 const bool inTable = listed.contains({static_cast<int>(synr), static_cast<int>(refdv), static_cast<int>(postdiv)});
                 ASSERT_EQ(d.Passed(), inTable) << synr << " " << refdv << " " << postdiv;
+                // The checks of the rules themselves say why, not only the
+                // lookup in the window's list.
+                std::set<std::string> rules = Failed(d);
+                rules.erase("window_choice");
+                ASSERT_EQ(rules.empty(), inTable) << synr << " " << refdv << " " << postdiv;
                 passed += d.Passed();
             }
     EXPECT_EQ(passed, static_cast<std::size_t>(state->CandidateCount));
@@ -166,6 +171,11 @@ INSTANTIATE_TEST_SUITE_P(
         IllegalCase{"HaldenRefdvAboveLimit", McuFamily::Halden, 40.0f, {0x09, 0x50, 0x00, std::nullopt},
                     {"refdv_value", "window_choice"}},
         IllegalCase{"CorvaneRefdv16IsFine", McuFamily::Corvane, 40.0f, {0x09, 0x50, 0x00, std::nullopt}, {}},
+        // REFCLK 0.8 below the window, VCO exactly 32; and REFCLK 48 above it.
+        IllegalCase{"RefclkBelowWindow", McuFamily::Corvane, 4.0f, {0x13, 0x04, 0x00, std::nullopt},
+                    {"refclk_window", "window_choice"}},
+        IllegalCase{"RefclkAboveWindow", McuFamily::Corvane, 48.0f, {0xC0, 0xC0, 0x00, std::nullopt},
+                    {"refclk_window", "window_choice"}},
         IllegalCase{"PostdivAboveLimit", McuFamily::Corvane, 16.0f, {0x44, 0x81, 0x20, std::nullopt},
                     {"postdiv_value", "window_choice"}},
         // 16 / 14 = 1.14 MHz, above the flash range; 16 / 17 = 0.94 is inside.
