@@ -5,11 +5,15 @@
 #include <sstream>
 
 #include "cli/commands.h"
+#include "cli/build_output.h"
 #include "cli/common.h"
 #include "cli/constraint_options.h"
 #include "cli/nearest.h"
 #include "engine/c_export.h"
 #include "engine/constraints.h"
+#include "cli/preferences.h"
+#include "cli/setting_rows.h"
+#include "engine/find.h"
 
 namespace lokra::cli {
 
@@ -22,7 +26,6 @@ struct FindOptions {
     std::string tolerance;
     std::string prefer = "window";
     std::string format = "table";
-    std::string exportAs;
 };
 
 // "name: value" lines, aligned; empty fields (no tie, no warning) left out.
@@ -55,9 +58,10 @@ std::vector<std::pair<std::string, std::string>> ChoiceComment(const FindResult&
 
 void AddFindCommand(CLI::App& app, int& exitCode) {
     auto opts = std::make_shared<FindOptions>();
+    auto exportChoice = std::make_shared<ExportChoice>();
     CLI::App* cmd = app.add_subcommand(
         "find", "The reachable bus frequency nearest to a requested one, with its register bytes and clock "
-                "figures, or as a C header fragment");
+                "figures, or as a file for a firmware build (C header, CMake or make)");
     cmd->add_option("--family", opts->family, "corvane or halden")->required();
     cmd->add_option("--osc", opts->osc, "oscillator frequency in MHz, read like a list entry")->required();
     cmd->add_option("--bus", opts->bus, "the bus frequency wanted, in MHz")->required();
@@ -69,21 +73,19 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         ->check(CLI::IsMember(PreferenceNames()));
     CLI::Option* format =
         cmd->add_option("--format", opts->format, "table, csv or json")->check(CLI::IsMember(kFormatNames));
-    cmd->add_option("--export", opts->exportAs, "c: print #define lines for firmware instead")
-        ->check(CLI::IsMember({"c"}))
-        ->excludes(format);
+    AddExportOptions(cmd, *exportChoice, format);
     const auto constraintOptions = AddConstraintOptions(*cmd);
     cmd->footer(
-        "Every setting the oscillator allows is searched; of two bus frequencies equally near, the lower is "
+        std::string("Every setting the oscillator allows is searched; of two bus frequencies equally near, the lower is "
         "taken and the output says so. error_ppm = (achieved - requested) / requested * 10^6. Notes of the "
         "oscillator go to standard error.\n"
         "Exit 0: found (and within --tolerance-ppm when given). Exit 1: no bus frequency at all for this "
         "oscillator, or the tolerance is missed; the reason goes to standard error, and standard output "
-        "still carries what was found, except with --export c, which then prints nothing, so that no "
-        "header for a clock out of tolerance is written. Exit 2: bad usage.\n"
+        "still carries what was found, except with --export, which then prints nothing, so that no "
+        "header for a clock out of tolerance is written. ") + kStrictFooter + " Exit 2: bad usage.\n"
         "--synr, --refdv, --postdiv, --vco-min and --vco-max search only the settings they admit; the output "
         "states them, and when none is left the reason goes to standard error with exit 1.");
-    cmd->callback([opts, tolerance, constraintOptions, &exitCode] {
+    cmd->callback([opts, exportChoice, tolerance, constraintOptions, &exitCode] {
         const McuFamily family = ParseFamily("--family", opts->family);
         const float osc = ParseFrequency("--osc", opts->osc);
         const float bus = ParseFrequency("--bus", opts->bus);
@@ -91,6 +93,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         const double tolerancePpm = hasTolerance ? ParseTolerance(opts->tolerance) : 0.0;
         const PreferenceName& prefer = Preference(opts->prefer);
         const SettingConstraints constraints = ReadConstraints(*constraintOptions, family);
+        CheckExportOptions(*exportChoice);
 
         const auto state = PickOscillator(family, osc, std::cerr);
 
@@ -109,10 +112,12 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         const std::string constraintsText = ConstraintsText(state->Selection.Profile, constraints);
         const BusPick shown = ShowSetting(*state, found.Setting, '.');
         const bool fails = hasTolerance && MissesTolerance(found.ErrorPpm, tolerancePpm);
+        const bool strictFails = StrictFails(*exportChoice, shown);
 
         std::ostringstream out;
-        if (!opts->exportAs.empty()) {
-            if (!fails) out << CHeaderFragment(family, osc, bus, shown, ChoiceComment(found, prefer, constraintsText));
+        if (Exporting(*exportChoice)) {
+            if (!fails && !strictFails)
+                out << ExportText(*exportChoice, family, osc, bus, shown, ChoiceComment(found, prefer, constraintsText));
         } else {
             RowSet row = FindRow(found, shown, prefer);
             AddConstraintsColumn(row, state->Selection.Profile, constraints, "settings_at_bus");
@@ -129,7 +134,8 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
                       << ShortestFloatText(bus) << " MHz by " << PpmText(found.ErrorPpm)
                       << " ppm, more than the tolerance of " << JsonNumber(tolerancePpm) << " ppm\n";
         }
-        exitCode = fails ? 1 : 0;
+        if (strictFails) ReportStrictFailure(std::cerr, "find", shown);
+        exitCode = fails || strictFails ? 1 : 0;
     });
 }
 

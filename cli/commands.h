@@ -11,5 +11,6 @@ void AddOscillatorsCommand(CLI::App& app, int& exitCode);
 void AddAddCommand(CLI::App& app, int& exitCode);
 void AddFindCommand(CLI::App& app, int& exitCode);
 void AddCrystalsCommand(CLI::App& app, int& exitCode);
+void AddDecodeCommand(CLI::App& app, int& exitCode);
 
 }  // namespace lokra::cli

@@ -29,6 +29,18 @@ UsageError NotANumber(std::string_view option, std::string_view text, const Conv
     return UsageError(message);
 }
 
+namespace {
+
+// Quoted only where a comma, quote or line break would split the cell.
+std::string CsvCell(const std::string& cell) {
+    if (cell.find_first_of(",\"\n\r") == std::string::npos) return cell;
+    std::string out = "\"";
+    for (char c : cell) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+}  // namespace
+
 McuFamily ParseFamily(std::string_view option, std::string_view text) {
     const std::string name = Lower(text);
     if (name == "corvane") return McuFamily::Corvane;
@@ -73,6 +85,21 @@ std::unique_ptr<EngineState> PickOscillator(McuFamily family, float oscMHz, std:
     return state;
 }
 
+namespace {
+
+std::vector<std::string>& Arguments() {
+    static std::vector<std::string> arguments;
+    return arguments;
+}
+
+}  // namespace
+
+void RememberCommandArguments(int argc, char** argv) {
+    Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+const std::vector<std::string>& CommandArguments() { return Arguments(); }
+
 std::string JsonString(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
@@ -95,6 +122,8 @@ std::string JsonString(std::string_view text) {
 }
 
 std::string JsonNumber(double value) {
+    // JSON has no infinity or NaN; decode meets them with absurd oscillators.
+    if (!std::isfinite(value)) return "null";
     // Shortest text that reads back as the same double: exact for a float
     // widened to double.
     char buf[64];
@@ -114,7 +143,8 @@ std::string JsonObject(const RowSet& set, std::size_t r) {
         else out += JsonString(cell);
     }
     if (r < set.JsonExtras.size())
-        for (const auto& [key, value] : set.JsonExtras[r]) out += ", " + JsonString(key) + ": " + value;
+        for (const auto& [key, value] : set.JsonExtras[r])
+            out += (out.size() > 1 ? ", " : "") + JsonString(key) + ": " + value;
     return out + "}";
 }
 
@@ -125,7 +155,7 @@ void WriteRows(std::ostream& out, const RowSet& set, Format format) {
             for (std::size_t c = 0; c < cols; ++c) out << (c ? "," : "") << set.Columns[c].Name;
             out << '\n';
             for (const auto& row : set.Rows) {
-                for (std::size_t c = 0; c < cols; ++c) out << (c ? "," : "") << row[c];
+                for (std::size_t c = 0; c < cols; ++c) out << (c ? "," : "") << CsvCell(row[c]);
                 out << '\n';
             }
             break;

@@ -66,4 +66,9 @@ void WriteRows(std::ostream& out, const RowSet& rows, Format format);
 // line feed.
 std::string JsonObject(const RowSet& rows, std::size_t row);
 
+// The arguments after the program name of the running command line, kept by
+// RunCli, so that a written file can say how to write it again.
+void RememberCommandArguments(int argc, char** argv);
+const std::vector<std::string>& CommandArguments();
+
 }  // namespace lokra::cli

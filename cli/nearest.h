@@ -1,23 +1,15 @@
 #pragma once
-// What `find` and `crystals` share: the --prefer choices, the tolerance, and
-// the row that shows one found bus frequency with its setting.
+// What `find` and `crystals` share besides the --prefer choices
+// (preferences.h): the tolerance, and the row that shows one found bus frequency with its setting.
 
 #include <string>
 #include <vector>
 
 #include "cli/common.h"
+#include "cli/preferences.h"
 #include "engine/find.h"
 
 namespace lokra::cli {
-
-struct PreferenceName {
-    const char* Name;
-    FindPreference Preference;
-    const char* Rule;
-};
-
-const PreferenceName& Preference(const std::string& name);
-std::vector<std::string> PreferenceNames();
 
 // Like a frequency, but 0 is a tolerance too (an exact hit).
 double ParseTolerance(const std::string& text);

@@ -76,6 +76,8 @@ int RunCli(int argc, char** argv) {
     AddAddCommand(app, exitCode);
     AddFindCommand(app, exitCode);
     AddCrystalsCommand(app, exitCode);
+    AddDecodeCommand(app, exitCode);
+    RememberCommandArguments(argc, argv);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {  // --help, --version

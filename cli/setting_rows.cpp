@@ -19,7 +19,12 @@ void AddSettingRow(RowSet& set, std::int32_t index, const BusPick& pick) {
     set.JsonExtras.push_back({{"bus_mhz", JsonNumber(c.BusMHz)},
                               {"synr", std::to_string(c.Synr)},
                               {"refdv", std::to_string(c.Refdv)},
-                              {"postdiv", std::to_string(c.Postdiv)}});
+                              {"postdiv", std::to_string(c.Postdiv)},
+                              {"vco_mhz", JsonNumber(pick.VcoMHz)},
+                              {"refclk_mhz", JsonNumber(pick.RefclkMHz)},
+                              {"lock_time_us", JsonNumber(pick.LockTimeUs)},
+                              {"fdiv_value", pick.FdivApplies ? std::to_string(pick.Fdiv) : "null"},
+                              {"flash_clock_mhz", pick.FlashWarning ? JsonNumber(pick.FlashClockMHz) : "null"}});
 }
 
 }  // namespace lokra::cli

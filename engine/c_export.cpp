@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/find.h"
-
 namespace lokra {
 
 namespace {
-
-constexpr char kSep = '.';
 
 // A comment line must not end the comment early.
 std::string CommentSafe(std::string line) {
@@ -16,56 +12,42 @@ std::string CommentSafe(std::string line) {
     return line;
 }
 
-void Item(std::string& out, const std::string& label, const std::string& value) {
+// A text with line breaks continues under its first line.
+void Item(std::string& out, const std::string& label, const std::string& text) {
     std::string padded = CommentSafe(label) + ":";
     padded.resize(std::max<std::size_t>(padded.size() + 1, 13), ' ');
-    out += " * " + padded + CommentSafe(value) + "\n";
-}
-
-void More(std::string& out, const std::string& value) { out += " *              " + value + "\n"; }
-
-void Define(std::string& out, const char* name, std::uint8_t value, const char* comment = nullptr) {
-    std::string line = std::string("#define ") + name;
-    line.resize(22, ' ');
-    line += HexByte(value);
-    if (comment) line += std::string(" /* ") + comment + " */";
-    out += line + "\n";
+    std::size_t start = 0;
+    for (bool first = true;; first = false) {
+        const std::size_t end = text.find('\n', start);
+        out += (first ? " * " + padded : std::string(" *              ")) + CommentSafe(text.substr(start, end - start)) +
+               "\n";
+        if (end == std::string::npos) return;
+        start = end + 1;
+    }
 }
 
 }  // namespace
 
 std::string CHeaderFragment(McuFamily family, float oscMHz, float requestedBusMHz, const BusPick& pick,
-                            const std::vector<std::pair<std::string, std::string>>& extraComment) {
-    const float bus = pick.Setting.BusMHz;
-    const bool internalReference = family == McuFamily::Halden && ClassifyOscillator(family, oscMHz).InternalReferenceMode;
-
+                            const ExportOptions& options) {
+    const std::string& prefix = options.Prefix;
+    const std::string guard = prefix + "PLL_SETTINGS_H";
     std::string out = "/* Lokra Calc: PLL register values, a fragment for a C header.\n *\n";
-    Item(out, "Family", FamilyName(family));
-    Item(out, "Oscillator", ShortestFloatText(oscMHz) + " MHz" + (internalReference ? " (internal reference)" : ""));
-    Item(out, "Requested", ShortestFloatText(requestedBusMHz) + " MHz bus clock");
-    Item(out, "Achieved", ListEntryText(bus, 5, kSep) + " MHz (exactly " + ExactFloatText(bus) + ")");
-    Item(out, "Error", PpmText(BusErrorPpm(bus, requestedBusMHz)) + " ppm");
-    Item(out, "VCO", FieldText(pick.VcoMHz, kSep) + " MHz");
-    Item(out, "REFCLK", FieldText(pick.RefclkMHz, kSep) + " MHz");
-    Item(out, "Lock time", FieldText(pick.LockTimeUs, kSep) + " us at most");
-    if (!pick.FdivApplies) {
-        Item(out, "FDIV", "none: NVM erase/write is not possible with a bus clock");
-        More(out, "below 1 MHz, so LOKRA_FDIV is left undefined on purpose.");
-    } else if (pick.FlashWarning) {
-        Item(out, "FDIV", HexByte(pick.Fdiv) + ", but the flash clock is then " + FieldText(pick.FlashClockMHz, kSep) +
-                              " MHz,");
-        More(out, "outside the allowed 0.8 - 1.05 MHz.");
-    } else {
-        Item(out, "FDIV", HexByte(pick.Fdiv));
+    for (const auto& [label, text] : ExportComment(family, oscMHz, requestedBusMHz, pick, options)) Item(out, label, text);
+    out += " */\n#ifndef " + guard + "\n#define " + guard + "\n\n";
+    const std::vector<FirmwareMacro> macros = FirmwareMacros(family, oscMHz, pick);
+    std::size_t width = 0;
+    for (const FirmwareMacro& m : macros) width = std::max(width, prefix.size() + m.Suffix.size() + 1);
+    for (const FirmwareMacro& m : macros) {
+        std::string line = "#define " + prefix + m.Suffix;
+        line.resize(8 + width, ' ');
+        line += m.Value + m.CSuffix;
+        if (!m.Comment.empty()) line += " /* " + m.Comment + " */";
+        out += line + "\n";
+        if (m.Suffix == "POSTDIV" && !pick.FdivApplies)
+            out += "/* " + prefix + "FDIV: not defined, bus clock below 1 MHz. */\n";
     }
-    for (const auto& [label, value] : extraComment) Item(out, label, value);
-    out += " */\n#ifndef LOKRA_PLL_SETTINGS_H\n#define LOKRA_PLL_SETTINGS_H\n\n";
-    Define(out, "LOKRA_SYNR", pick.SynrShown, "VCO range bits included");
-    Define(out, "LOKRA_REFDV", pick.RefdvShown, "REFCLK range bits included");
-    Define(out, "LOKRA_POSTDIV", pick.Setting.Postdiv);
-    if (pick.FdivApplies) Define(out, "LOKRA_FDIV", pick.Fdiv);
-    else out += "/* LOKRA_FDIV: not defined, bus clock below 1 MHz. */\n";
-    out += "\n#endif /* LOKRA_PLL_SETTINGS_H */\n";
+    out += "\n#endif /* " + guard + " */\n";
     return out;
 }
 

@@ -66,6 +66,12 @@ struct OscillatorPick {
 OscillatorPick ReadOscillatorEntry(McuFamily family, std::string_view entryText, char decimalSeparator);
 OscillatorPick ClassifyOscillator(McuFamily family, float oscMHz);
 
+// Whether the settings of this pick come from Halden's internal 1 MHz
+// reference (Corvane at 1 MHz finds nothing at all).
+inline bool UsesInternalReference(McuFamily family, float oscMHz) {
+    return family == McuFamily::Halden && ClassifyOscillator(family, oscMHz).InternalReferenceMode;
+}
+
 // Rewrites both tables for state.SelectedOscMHz and returns BusChoiceCount.
 std::int32_t EnumerateSettings(EngineState& state, bool internalReferenceMode);
 

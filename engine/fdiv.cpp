@@ -37,10 +37,18 @@ CorvaneFdivResult CorvaneFdiv(float oscMHz) {
     }
     if (InBand(f, 2.1, 2.4) || InBand(f, 3.15, 3.2)) {
         r.Warning = true;
-        r.FlashClockMHz =
-            static_cast<float>(static_cast<Extended>(oscMHz) / static_cast<Extended>(r.Fdiv + 1));
+        r.FlashClockMHz = CorvaneFlashClockMHz(oscMHz, r.Fdiv);
     }
     return r;
+}
+
+float CorvaneFlashClockMHz(float oscMHz, unsigned fdiv) {
+    return static_cast<float>(static_cast<Extended>(oscMHz) / static_cast<Extended>(fdiv + 1));
+}
+
+bool FlashClockAllowed(float flashClockMHz) {
+    const double f = flashClockMHz;
+    return f >= 0.8 && f <= 1.05;
 }
 
 std::uint8_t HaldenFdiv(float busMHz) {

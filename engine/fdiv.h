@@ -15,6 +15,13 @@ struct CorvaneFdivResult {
 };
 
 CorvaneFdivResult CorvaneFdiv(float oscMHz);
+
+// Corvane's flash clock with a given divider: oscillator / (FDIV + 1).
+float CorvaneFlashClockMHz(float oscMHz, unsigned fdiv);
+
+// 0.8 to 1.05 MHz, both included, against the doubles nearest those values.
+bool FlashClockAllowed(float flashClockMHz);
+
 std::uint8_t HaldenFdiv(float busMHz);
 
 // The four-line warning; `sep` is the decimal separator of the flash clock.

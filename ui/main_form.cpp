@@ -241,8 +241,12 @@ void TMainForm::CopySettingAsC() {
         // The same figures the fields show; the fragment itself always uses '.'.
         const std::optional<BusPick> shown = PickBus(State.Engine, *index, '.');
         if (!shown) return;
-        const std::string text = CHeaderFragment(State.Engine.Selection.Family, State.Engine.SelectedOscMHz,
-                                                 shown->Setting.BusMHz, *shown);
+        const McuFamily family = State.Engine.Selection.Family;
+        const float osc = State.Engine.SelectedOscMHz;
+        ExportOptions options;
+        options.Program = std::string("Lokra Calc window ") + ProgramVersion() + ", Ctrl+C";
+        options.CommandLine = ShellCommandLine(EquivalentFindCommand(family, osc, shown->Setting.BusMHz));
+        const std::string text = CHeaderFragment(family, osc, shown->Setting.BusMHz, *shown, options);
         QGuiApplication::clipboard()->setText(Text(text));
     });
 }

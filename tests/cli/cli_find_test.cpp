@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,8 @@ TEST(CliFind, JsonObjectStatesTheTieAndTheChoice) {
               "\"prefer\": \"low-vco\", \"tie\": \"17.00000\", \"settings_at_bus\": 32, \"synr_hex\": \"0x00\", "
               "\"refdv_hex\": \"0xC0\", \"postdiv_hex\": \"0x00\", \"vco\": \"32.00\", \"refclk\": \"16.00\", "
               "\"lock_time\": \"166.00\", \"fdiv\": \"0x0F\", \"fdiv_warning\": null, \"requested_mhz\": 16.5, "
-              "\"synr\": 0, \"refdv\": 0, \"postdiv\": 0}\n");
+              "\"synr\": 0, \"refdv\": 0, \"postdiv\": 0, \"vco_mhz\": 32, \"refclk_mhz\": 16, \"lock_time_us\": 166, "
+              "\"fdiv_value\": 15, \"flash_clock_mhz\": null}\n");
 
     const CliResult table = RunCli(Find({"--family", "halden", "--osc", "16", "--bus", "16.5", "--prefer", "high-vco"}));
     EXPECT_NE(table.out.find("\ntie:             17.00000 (as near as the achieved one; the lower was taken)\n"),
@@ -126,6 +128,76 @@ INSTANTIATE_TEST_SUITE_P(
                       ToleranceCase{"WithinExport", "24.1", "1e4", true, 0, ""},
                       ToleranceCase{"ExactHitZero", "24", "0", false, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --strict: a header only for a clock whose flash can be written.
+struct StrictCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;  // the whole of standard error
+};
+
+void PrintTo(const StrictCase& c, std::ostream* os) { *os << c.name; }
+
+class CliFindStrict : public ::testing::TestWithParam<StrictCase> {};
+
+TEST_P(CliFindStrict, ExitAndNothingWrittenOnFailure) {
+    const StrictCase& c = GetParam();
+    const CliResult r = RunCli(Find(c.args));
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.err, c.err);
+    const bool exporting = std::find(c.args.begin(), c.args.end(), "--export") != c.args.end();
+    EXPECT_EQ(r.out.empty(), exporting && c.exitCode != 0) << r.out;
+}
+
+const std::string kStrictWarned =
+    "lokracalc-cli: find: --strict: FDIV 0x02 gives a flash clock of 0.73 MHz, outside 0.8 - 1.05 MHz, and no divider "
+    "does better for this oscillator\n";
+const std::string kStrictSlow =
+    "lokracalc-cli: find: --strict: the bus clock 0.50000 MHz is below 1 MHz: no flash divider, NVM erase/write not "
+    "possible\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliFindStrict,
+    ::testing::Values(
+        StrictCase{"InRangeC", {"--family", "corvane", "--osc", "16", "--bus", "40", "--export", "c", "--strict"}, 0, ""},
+        StrictCase{"WarnedC", {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export", "c", "--strict"}, 1,
+                   kRangeNoteLine + kStrictWarned},
+        StrictCase{"WarnedCMake", {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export", "cmake", "--strict"},
+                   1, kRangeNoteLine + kStrictWarned},
+        StrictCase{"WarnedMake", {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export", "make", "--strict"},
+                   1, kRangeNoteLine + kStrictWarned},
+        StrictCase{"WarnedWithoutStrict", {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export", "make"}, 0,
+                   kRangeNoteLine},
+        StrictCase{"BelowOneMHz", {"--family", "corvane", "--osc", "16", "--bus", "0.5", "--export", "c", "--strict"}, 1,
+                   kStrictSlow},
+        // Without an export the answer is still printed, as for a missed tolerance.
+        StrictCase{"WarnedTable", {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--strict"}, 1,
+                   kRangeNoteLine + kStrictWarned},
+        StrictCase{"HaldenNeverWarns", {"--family", "halden", "--osc", "8", "--bus", "25", "--export", "cmake", "--strict"},
+                   0, ""},
+        StrictCase{"ToleranceMissedCMake",
+                   {"--family", "corvane", "--osc", "16", "--bus", "24.1", "--tolerance-ppm", "1", "--export", "cmake"}, 1,
+                   "lokracalc-cli: find: the nearest bus frequency, 24.00000 MHz (exactly 24), misses the requested "
+                   "24.1 MHz by -4149.393 ppm, more than the tolerance of 1 ppm\n"},
+        StrictCase{"ToleranceMissedMake",
+                   {"--family", "corvane", "--osc", "16", "--bus", "24.1", "--tolerance-ppm", "1", "--export", "make"}, 1,
+                   "lokracalc-cli: find: the nearest bus frequency, 24.00000 MHz (exactly 24), misses the requested "
+                   "24.1 MHz by -4149.393 ppm, more than the tolerance of 1 ppm\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliFind, JsonCarriesEveryFigureAsANumber) {
+    const CliResult warned = RunCli(Find({"--family", "corvane", "--osc", "2.2", "--bus", "40", "--format", "json"}));
+    ASSERT_EQ(warned.exitCode, 0);
+    EXPECT_NE(warned.out.find("\"vco_mhz\": 79.20000457763672, \"refclk_mhz\": 2.200000047683716, "
+                              "\"lock_time_us\": 266.3636338415225, \"fdiv_value\": 2, "
+                              "\"flash_clock_mhz\": 0.7333333492279053}"),
+              std::string::npos)
+        << warned.out;
+    const CliResult slow = RunCli(Find({"--family", "corvane", "--osc", "16", "--bus", "0.5", "--format", "json"}));
+    EXPECT_NE(slow.out.find("\"fdiv\": \"N/A\""), std::string::npos) << slow.out;
+    EXPECT_NE(slow.out.find("\"fdiv_value\": null, \"flash_clock_mhz\": null}"), std::string::npos) << slow.out;
+}
 
 TEST(CliFind, NoSettingAtAllExitsOne) {
     const CliResult halden = RunCli(Find({"--family", "halden", "--osc", "1000", "--bus", "24"}));
@@ -186,7 +258,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownPrefer", With({"--prefer", "fast"}), "--prefer"},
         UsageCase{"UnknownFormat", With({"--format", "xml"}), "--format"},
         UsageCase{"UnknownExport", With({"--export", "rust"}), "--export"},
-        UsageCase{"ExportWithFormat", With({"--export", "c", "--format", "csv"}), "excludes"}),
+        UsageCase{"ExportWithFormat", With({"--export", "c", "--format", "csv"}), "excludes"},
+        UsageCase{"PrefixWithoutExport", With({"--prefix", "CLK_"}), "--prefix"},
+        UsageCase{"PrefixEmpty", With({"--export", "c", "--prefix", ""}), "--prefix: the prefix is empty"},
+        UsageCase{"PrefixDigitFirst", With({"--export", "cmake", "--prefix", "1CLK_"}), "'1CLK_' cannot start"},
+        UsageCase{"PrefixDash", With({"--export", "make", "--prefix", "CLK-"}), "'CLK-' is not part of"},
+        UsageCase{"PrefixReserved", With({"--export", "c", "--prefix", "_CLK"}), "reserved"},
+        UsageCase{"PrefixDoubleUnderscore", With({"--export", "c", "--prefix", "__clk"}), "reserved"},
+        UsageCase{"PrefixTooLong", With({"--export", "c", "--prefix", std::string(44, 'A')}), "longer than 43"},
+        UsageCase{"PrefixBadEvenWhenStrictFails", {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export",
+                                                   "c", "--strict", "--prefix", "A B"}, "'A B'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

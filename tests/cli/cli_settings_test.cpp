@@ -63,7 +63,8 @@ TEST(CliSettings, JsonCarriesThePlainNumbers) {
               " {\"index\": 67, \"bus\": \"0.51563\", \"synr_hex\": \"0x00\", \"refdv_hex\": \"0xC1\", "
               "\"postdiv_hex\": \"0x10\", \"vco\": \"33.00\", \"refclk\": \"16.50\", \"lock_time\": \"165.52\", "
               "\"fdiv\": \"N/A\", \"fdiv_warning\": null, \"bus_mhz\": 0.515625, \"synr\": 0, \"refdv\": 1, "
-              "\"postdiv\": 16},");
+              "\"postdiv\": 16, \"vco_mhz\": 33, \"refclk_mhz\": 16.5, \"lock_time_us\": 165.5151515151515, "
+              "\"fdiv_value\": null, \"flash_clock_mhz\": null},");
 }
 
 TEST(CliSettings, TableAlignsColumns) {

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CliUsage,
     ::testing::Values(
         UsageCase{"UnknownCommand", {"bogus"},
-                  "lokracalc-cli: unknown command 'bogus' (expected settings, oscillators, add, find or crystals)" + kTopHelp},
+                  "lokracalc-cli: unknown command 'bogus' (expected settings, oscillators, add, find, crystals or decode)" + kTopHelp},
         UsageCase{"UnknownOptionBeforeTheCommand", {"--bogus", "settings"},
                   "lokracalc-cli: settings: unknown option '--bogus'" + kSettingsHelp},
         UsageCase{"UnknownOptionAlone", {"--bogus"}, "lokracalc-cli: unknown option '--bogus'" + kTopHelp},

@@ -13,9 +13,7 @@ namespace lokra {
 namespace {
 
 BusPick Show(McuFamily family, float osc, PllCandidate setting, char sep = '.') {
-    auto s = test::FreshState(family);
-    s->SelectedOscMHz = osc;
-    return ShowSetting(*s, setting, sep);
+    return test::ShownSetting(family, osc, setting, sep);
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -23,7 +21,10 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 // As the window copies it: requested = the entry's own frequency.
 TEST(CHeaderFragment, WholeTextForCorvane16MHzBus40) {
     const BusPick pick = Show(McuFamily::Corvane, 16.0f, {4, 1, 0, 40.0f});
-    EXPECT_EQ(CHeaderFragment(McuFamily::Corvane, 16.0f, pick.Setting.BusMHz, pick),
+    ExportOptions options;
+    options.Program = "lokracalc-cli 9.9";
+    options.CommandLine = "lokracalc-cli find --family corvane --osc 16 --bus 40 --export c";
+    EXPECT_EQ(CHeaderFragment(McuFamily::Corvane, 16.0f, pick.Setting.BusMHz, pick, options),
               "/* Lokra Calc: PLL register values, a fragment for a C header.\n"
               " *\n"
               " * Family:      Corvane\n"
@@ -35,14 +36,25 @@ TEST(CHeaderFragment, WholeTextForCorvane16MHzBus40) {
               " * REFCLK:      8.00 MHz\n"
               " * Lock time:   182.00 us at most\n"
               " * FDIV:        0x0F\n"
+              " * Made by:     lokracalc-cli 9.9\n"
+              " * Regenerate:  lokracalc-cli find --family corvane --osc 16 --bus 40 --export c\n"
+              " * Units:       *_HZ: the float frequency rounded to the nearest whole Hz;\n"
+              " *              *_LOCK_TIME_US: rounded up.\n"
               " */\n"
               "#ifndef LOKRA_PLL_SETTINGS_H\n"
               "#define LOKRA_PLL_SETTINGS_H\n"
               "\n"
-              "#define LOKRA_SYNR    0x44 /* VCO range bits included */\n"
-              "#define LOKRA_REFDV   0x81 /* REFCLK range bits included */\n"
-              "#define LOKRA_POSTDIV 0x00\n"
-              "#define LOKRA_FDIV    0x0F\n"
+              "#define LOKRA_SYNR                 0x44U /* VCO range bits included */\n"
+              "#define LOKRA_REFDV                0x81U /* REFCLK range bits included */\n"
+              "#define LOKRA_POSTDIV              0x00U\n"
+              "#define LOKRA_FDIV                 0x0FU\n"
+              "#define LOKRA_OSC_HZ               16000000UL /* exactly 16000000 Hz */\n"
+              "#define LOKRA_BUS_HZ               40000000UL /* exactly 40000000 Hz */\n"
+              "#define LOKRA_VCO_HZ               80000000UL /* exactly 80000000 Hz */\n"
+              "#define LOKRA_REFCLK_HZ            8000000UL /* exactly 8000000 Hz */\n"
+              "#define LOKRA_LOCK_TIME_US         182U /* exactly 182 us */\n"
+              "#define LOKRA_INTERNAL_REFERENCE   0U /* an external oscillator */\n"
+              "#define LOKRA_FLASH_CLOCK_IN_RANGE 1U /* FDIV brings the flash clock into its allowed range */\n"
               "\n"
               "#endif /* LOKRA_PLL_SETTINGS_H */\n");
 }
@@ -64,11 +76,14 @@ TEST(CHeaderFragment, BelowOneMHzLeavesFdivUndefined) {
     const std::string text = CHeaderFragment(McuFamily::Corvane, 4.0f, 0.5f, pick);
     EXPECT_FALSE(Contains(text, "#define LOKRA_FDIV"));
     EXPECT_TRUE(Contains(text, "LOKRA_FDIV is left undefined on purpose"));
-    EXPECT_TRUE(Contains(text, "#define LOKRA_POSTDIV 0x10\n"));
+    EXPECT_TRUE(Contains(text, "#define LOKRA_POSTDIV              0x10U\n"
+                               "/* LOKRA_FDIV: not defined, bus clock below 1 MHz. */\n"));
+    // No divider, so the flash cannot be written: the build is told.
+    EXPECT_TRUE(Contains(text, "#define LOKRA_FLASH_CLOCK_IN_RANGE 0U"));
 
     // Exactly 1 MHz has a divider (Halden: 0x00).
     const BusPick one = Show(McuFamily::Halden, 8.0f, {1, 0, 15, 1.0f});
-    EXPECT_TRUE(Contains(CHeaderFragment(McuFamily::Halden, 8.0f, 1.0f, one), "#define LOKRA_FDIV    0x00\n"));
+    EXPECT_TRUE(Contains(CHeaderFragment(McuFamily::Halden, 8.0f, 1.0f, one), "#define LOKRA_FDIV                 0x00U\n"));
 }
 
 TEST(CHeaderFragment, FlashWarningAndInternalReferenceAreSaid) {
@@ -76,20 +91,26 @@ TEST(CHeaderFragment, FlashWarningAndInternalReferenceAreSaid) {
     const std::string text = CHeaderFragment(McuFamily::Corvane, 2.2f, 48.4f, warned);
     EXPECT_TRUE(Contains(text, " * FDIV:        0x02, but the flash clock is then 0.73 MHz,\n"
                                " *              outside the allowed 0.8 - 1.05 MHz.\n"));
-    EXPECT_TRUE(Contains(text, "#define LOKRA_FDIV    0x02\n"));
+    EXPECT_TRUE(Contains(text, "#define LOKRA_FDIV                 0x02U\n"));
+    EXPECT_TRUE(Contains(text, "#define LOKRA_FLASH_CLOCK_IN_RANGE 0U"));
 
     const BusPick internal = Show(McuFamily::Halden, 1.0f, {31, 0, 0, 32.0f});
     const std::string ref = CHeaderFragment(McuFamily::Halden, 1.0f, 32.0f, internal);
     EXPECT_TRUE(Contains(ref, " * Oscillator:  1 MHz (internal reference)\n"));
-    EXPECT_TRUE(Contains(ref, "#define LOKRA_SYNR    0x5F"));
+    EXPECT_TRUE(Contains(ref, "#define LOKRA_SYNR                 0x5FU"));
+    EXPECT_TRUE(Contains(ref, "#define LOKRA_INTERNAL_REFERENCE   1U"));
     EXPECT_TRUE(Contains(ref, " * Lock time:   406.00 us at most\n"));
     // The same 1 MHz is no internal reference for Corvane.
-    EXPECT_FALSE(Contains(CHeaderFragment(McuFamily::Corvane, 1.0f, 32.0f, internal), "internal"));
+    const std::string corvane = CHeaderFragment(McuFamily::Corvane, 1.0f, 32.0f, internal);
+    EXPECT_FALSE(Contains(corvane, "internal reference"));
+    EXPECT_TRUE(Contains(corvane, "#define LOKRA_INTERNAL_REFERENCE   0U"));
 }
 
 TEST(CHeaderFragment, ExtraItemsCannotCloseTheComment) {
     const BusPick pick = Show(McuFamily::Corvane, 16.0f, {4, 1, 0, 40.0f});
-    const std::string text = CHeaderFragment(McuFamily::Corvane, 16.0f, 40.0f, pick, {{"Note*/", "a */ b"}});
+    ExportOptions options;
+    options.ExtraComment = {{"Note*/", "a */ b"}};
+    const std::string text = CHeaderFragment(McuFamily::Corvane, 16.0f, 40.0f, pick, options);
     EXPECT_TRUE(Contains(text, " * Note* /:     a * / b\n"));
     EXPECT_EQ(text.find("*/"), text.find(" */\n#ifndef") + 1);
 }

@@ -24,4 +24,11 @@ inline std::unique_ptr<EngineState> PickedState(McuFamily family, float oscMHz) 
     return s;
 }
 
+// What showing `setting` for the oscillator gives, without enumerating.
+inline BusPick ShownSetting(McuFamily family, float oscMHz, const PllCandidate& setting, char sep = '.') {
+    auto s = FreshState(family);
+    s->SelectedOscMHz = oscMHz;
+    return ShowSetting(*s, setting, sep);
+}
+
 }  // namespace lokra::test

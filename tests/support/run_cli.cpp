@@ -9,6 +9,8 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+const char* CliPath() { return LOKRA_CLI_PATH; }
+
 CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& workDir, StdoutTo stdoutTo) {
     std::vector<std::string> argv{LOKRA_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());

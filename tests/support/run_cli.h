@@ -14,6 +14,9 @@ using lokra::test::StdoutTo;
 CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& workDir = {},
                  StdoutTo stdoutTo = StdoutTo::Captured);
 
+// Where the lokracalc-cli under test is.
+const char* CliPath();
+
 // The lines of a command's output, without their line feeds.
 std::vector<std::string> Lines(const std::string& text);
 

@@ -14,6 +14,7 @@
 #include <QStyleOptionFrame>
 
 #include "catalogue/catalogue.h"
+#include "engine/c_export.h"
 #include "engine/texts.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/about.h"
@@ -361,11 +362,15 @@ private slots:
         PickBusEntry("40.00000");
         QTest::keySequence(Form.get(), QKeySequence::Copy);
         const QString text = clipboard->text();
-        QVERIFY2(text.contains(QStringLiteral("#define LOKRA_SYNR    0x44")), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("#define LOKRA_REFDV   0x81")));
-        QVERIFY(text.contains(QStringLiteral("#define LOKRA_POSTDIV 0x00")));
-        QVERIFY(text.contains(QStringLiteral("#define LOKRA_FDIV    0x0F")));
-        QVERIFY(text.contains(QStringLiteral("Error:       0.000 ppm")));
+        // The one function the command line uses, with the command that gives the same values.
+        auto model = std::make_unique<EngineState>();
+        model->SelectedOscMHz = 16.0f;
+        const BusPick shown = ShowSetting(*model, {4, 1, 0, 40.0f}, '.');
+        ExportOptions options;
+        options.Program = std::string("Lokra Calc window ") + ProgramVersion() + ", Ctrl+C";
+        options.CommandLine = "lokracalc-cli find --family corvane --osc 16 --bus 40 --export c";
+        QCOMPARE(text, QString::fromStdString(CHeaderFragment(McuFamily::Corvane, 16.0f, 40.0f, shown, options)));
+        QVERIFY2(text.contains(QStringLiteral("#define LOKRA_SYNR                 0x44U")), qPrintable(text));
         QCOMPARE(Fields()[0], QStringLiteral("0x44"));  // the window is unchanged
         QVERIFY(Boxes->Boxes.empty());
     }

@@ -1,0 +1,50 @@
+#include "cli/build_output.h"
+
+#include <ostream>
+
+#include "cli/common.h"
+#include "engine/c_export.h"
+
+namespace lokra::cli {
+
+void AddExportOptions(CLI::App* cmd, ExportChoice& choice, CLI::Option* format) {
+    CLI::Option* exportAs =
+        cmd->add_option("--export", choice.Format,
+                        "print a file for a firmware build instead: c (#define lines), cmake (set() lines and a "
+                        "compile definitions list) or make (:= lines)")
+            ->check(CLI::IsMember({"c", "cmake", "make"}))
+            ->excludes(format);
+    cmd->add_option("--prefix", choice.Prefix,
+                    "start of every name and of the include guard (default LOKRA_); a C identifier")
+        ->needs(exportAs);
+    cmd->add_flag("--strict", choice.Strict,
+                  "exit 1, and with --export print nothing, when the flash clock cannot be brought into "
+                  "0.8 - 1.05 MHz");
+}
+
+void CheckExportOptions(const ExportChoice& choice) {
+    if (const auto problem = MacroPrefixProblem(choice.Prefix)) throw UsageError("--prefix: " + *problem);
+}
+
+void ReportStrictFailure(std::ostream& err, const char* command, const BusPick& pick) {
+    err << "lokracalc-cli: " << command << ": --strict: ";
+    if (!pick.FdivApplies)
+        err << "the bus clock " << ListEntryText(pick.Setting.BusMHz, 5, '.')
+            << " MHz is below 1 MHz: no flash divider, NVM erase/write not possible\n";
+    else
+        err << "FDIV " << pick.FdivText << " gives a flash clock of " << FieldText(pick.FlashClockMHz, '.')
+            << " MHz, outside 0.8 - 1.05 MHz, and no divider does better for this oscillator\n";
+}
+
+std::string ExportText(const ExportChoice& choice, McuFamily family, float osc, float requested, const BusPick& pick,
+                       std::vector<std::pair<std::string, std::string>> extraComment) {
+    std::vector<std::string> line{"lokracalc-cli"};
+    line.insert(line.end(), CommandArguments().begin(), CommandArguments().end());
+    const ExportOptions options{choice.Prefix, std::string("lokracalc-cli ") + ProgramVersion(),
+                                ShellCommandLine(line), std::move(extraComment)};
+    if (choice.Format == "cmake") return CMakeFragment(family, osc, requested, pick, options);
+    if (choice.Format == "make") return MakeFragment(family, osc, requested, pick, options);
+    return CHeaderFragment(family, osc, requested, pick, options);
+}
+
+}  // namespace lokra::cli

@@ -1,0 +1,163 @@
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "cli/commands.h"
+#include "cli/common.h"
+#include "cli/preferences.h"
+#include "engine/decode.h"
+#include "engine/texts.h"
+
+namespace lokra::cli {
+
+namespace {
+
+struct DecodeOptions {
+    std::string family;
+    std::string osc;
+    std::string synr;
+    std::string refdv;
+    std::string postdiv;
+    std::string fdiv;
+    std::string format = "table";
+};
+
+// "0xC2", "0XC2" or "194"; decimal digits never mean octal.
+std::uint8_t ParseByte(const std::string& option, const std::string& text) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    unsigned value = 0;
+    bool ok = !digits.empty();
+    for (char c : digits) {
+        int d = -1;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (d < 0 || value > 255) {
+            ok = false;
+            break;
+        }
+        value = value * (hex ? 16u : 10u) + static_cast<unsigned>(d);
+    }
+    if (!ok || value > 255)
+        throw UsageError(option + ": '" + text + "' is not a register byte (0 to 255, or 0x00 to 0xFF)");
+    return static_cast<std::uint8_t>(value);
+}
+
+std::string Exactly(float mhz) { return "MHz (exactly " + ExactFloatText(mhz) + ")"; }
+
+// Figures first, then one row per check; JSON gets the plain numbers and the
+// checks as an array.
+RowSet Report(McuFamily family, float osc, const DecodeRequest& request, const Decoded& d) {
+    const BusPick& p = d.Shown;
+    const PllCandidate& s = p.Setting;
+    RowSet set;
+    set.Columns = {Column{"item", false, false, ""}, Column{"value", true, false, ""},
+                   Column{"result", false, false, ""}, Column{"detail", false, false, ""}};
+    auto figure = [&set](const char* item, std::string value, std::string detail) {
+        set.Rows.push_back({item, std::move(value), "", std::move(detail)});
+    };
+    figure("family", FamilyName(family), "");
+    figure("oscillator", ShortestFloatText(osc), d.InternalReference ? "MHz, the internal reference" : "MHz");
+    figure("synr", HexByte(request.Synr), "SYNR " + std::to_string(s.Synr) + ", VCO range bits " + HexByte(d.SynrRangeBits));
+    figure("refdv", HexByte(request.Refdv),
+           "REFDV " + std::to_string(s.Refdv) + ", REFCLK range bits " + HexByte(d.RefdvRangeBits));
+    figure("postdiv", p.PostText, "POSTDIV " + std::to_string(s.Postdiv));
+    figure("vco", p.VcoText, Exactly(p.VcoMHz));
+    figure("refclk", p.RefclkText, Exactly(p.RefclkMHz));
+    figure("bus", ListEntryText(s.BusMHz, 5, '.'), Exactly(s.BusMHz));
+    figure("lock_time", p.LockTimeText, "us at most");
+    if (p.FdivApplies) figure("fdiv", HexByte(d.Fdiv), d.FdivGiven ? "as given" : "the engine's choice");
+    else figure("fdiv", "N/A", kNvmNote);
+    if (d.HasFlashClock) figure("flash_clock", FieldText(d.FlashClockMHz, '.'), "MHz = oscillator / (FDIV + 1)");
+
+    RowSet checks;
+    checks.Columns = {Column{"check", false, false, ""}, Column{"result", false, false, ""},
+                      Column{"detail", false, false, ""}};
+    for (const DecodeCheck& c : d.Checks) {
+        std::string detail = c.Detail;
+        if (c.Outcome == CheckOutcome::Other)
+            detail += d.PickedBy ? std::string("; find --prefer ") + Preference(*d.PickedBy).Name + " picks this one"
+                                 : std::string("; no --prefer rule of find picks this one");
+        set.Rows.push_back({c.Name, "", CheckOutcomeName(c.Outcome), detail});
+        checks.Rows.push_back({c.Name, CheckOutcomeName(c.Outcome), detail});
+    }
+
+    std::ostringstream checkArray;
+    WriteRows(checkArray, checks, Format::Json);
+    std::string array = checkArray.str();
+    if (!array.empty() && array.back() == '\n') array.pop_back();
+    set.JsonExtras.push_back({
+        {"family", JsonString(FamilyName(family))},
+        {"osc_mhz", JsonNumber(osc)},
+        {"internal_reference", d.InternalReference ? "true" : "false"},
+        {"synr_hex", JsonString(HexByte(request.Synr))},
+        {"refdv_hex", JsonString(HexByte(request.Refdv))},
+        {"postdiv_hex", JsonString(p.PostText)},
+        {"synr", std::to_string(s.Synr)},
+        {"refdv", std::to_string(s.Refdv)},
+        {"postdiv", std::to_string(s.Postdiv)},
+        {"vco", JsonString(p.VcoText)},
+        {"refclk", JsonString(p.RefclkText)},
+        {"bus", JsonString(ListEntryText(s.BusMHz, 5, '.'))},
+        {"lock_time", JsonString(p.LockTimeText)},
+        {"fdiv", JsonString(p.FdivApplies ? HexByte(d.Fdiv) : "N/A")},
+        {"vco_mhz", JsonNumber(p.VcoMHz)},
+        {"refclk_mhz", JsonNumber(p.RefclkMHz)},
+        {"bus_mhz", JsonNumber(s.BusMHz)},
+        {"lock_time_us", JsonNumber(p.LockTimeUs)},
+        {"fdiv_value", p.FdivApplies ? std::to_string(d.Fdiv) : "null"},
+        {"fdiv_given", d.FdivGiven ? "true" : "false"},
+        {"flash_clock_mhz", d.HasFlashClock ? JsonNumber(d.FlashClockMHz) : "null"},
+        {"passed", d.Passed() ? "true" : "false"},
+        {"checks", array},
+    });
+    return set;
+}
+
+}  // namespace
+
+void AddDecodeCommand(CLI::App& app, int& exitCode) {
+    auto opts = std::make_shared<DecodeOptions>();
+    CLI::App* cmd = app.add_subcommand(
+        "decode", "Register values read off a board back to clocks: VCO, REFCLK, bus, lock time and flash clock, "
+                  "with every rule a setting must satisfy checked by name");
+    cmd->add_option("--family", opts->family, "corvane or halden")->required();
+    cmd->add_option("--osc", opts->osc, "oscillator frequency in MHz, read like a list entry (1: Halden's internal reference)")
+        ->required();
+    cmd->add_option("--synr", opts->synr, "SYNR as in the register, VCO range bits included (0xC2 or 194)")->required();
+    cmd->add_option("--refdv", opts->refdv, "REFDV as in the register, REFCLK range bits included")->required();
+    cmd->add_option("--postdiv", opts->postdiv, "POSTDIV, in hex or decimal alike")->required();
+    CLI::Option* fdiv = cmd->add_option("--fdiv", opts->fdiv, "FDIV; without it, the one the engine would choose");
+    cmd->add_option("--format", opts->format, "table, csv or json")->check(CLI::IsMember(kFormatNames));
+    cmd->footer(
+        "Checks: synr_value, refdv_value, postdiv_value (the family's limits), vco_window, refclk_window, "
+        "bus_window (the family's windows), vco_range_bits, refclk_range_bits (as the engine sets them), "
+        "flash_clock (Corvane: oscillator / (FDIV + 1) within 0.8 - 1.05 MHz; Halden: the divider its table "
+        "gives for the bus), window_choice (pass: the setting the window shows for that bus frequency; "
+        "other: a legal setting the window does not show, which fails nothing). Each is pass, fail, n/a or "
+        "other. Notes of the oscillator go to standard error.\n"
+        "Exit 0: every check passed. Exit 1: a check failed (the report is still printed). Exit 2: bad usage.");
+    cmd->callback([opts, fdiv, &exitCode] {
+        const McuFamily family = ParseFamily("--family", opts->family);
+        const float osc = ParseFrequency("--osc", opts->osc);
+        DecodeRequest request;
+        request.Synr = ParseByte("--synr", opts->synr);
+        request.Refdv = ParseByte("--refdv", opts->refdv);
+        request.Postdiv = ParseByte("--postdiv", opts->postdiv);
+        if (fdiv->count() > 0) request.Fdiv = ParseByte("--fdiv", opts->fdiv);
+
+        const auto state = PickOscillator(family, osc, std::cerr);
+        const Decoded decoded = DecodeRegisters(*state, request, '.');
+        const RowSet report = Report(family, osc, request, decoded);
+        std::ostringstream out;
+        const Format format = ParseFormat(opts->format);
+        if (format == Format::Json) out << JsonObject(RowSet{{}, {{}}, report.JsonExtras}, 0) << '\n';
+        else WriteRows(out, report, format);
+        std::cout << out.str();
+        exitCode = decoded.Passed() ? 0 : 1;
+    });
+}
+
+}  // namespace lokra::cli

@@ -1,0 +1,35 @@
+#include "cli/preferences.h"
+
+#include "cli/common.h"
+
+namespace lokra::cli {
+
+namespace {
+
+constexpr PreferenceName kPreferences[] = {
+    {"window", FindPreference::WindowChoice, "the one the window shows: smallest SYNR, then REFDV"},
+    {"low-vco", FindPreference::LowVco, "lowest VCO (less power), ties by SYNR, then REFDV"},
+    {"high-vco", FindPreference::HighVco, "highest VCO (less jitter), ties by SYNR, then REFDV"},
+};
+
+}  // namespace
+
+const PreferenceName& Preference(const std::string& name) {
+    for (const PreferenceName& p : kPreferences)
+        if (name == p.Name) return p;
+    throw UsageError("--prefer: unknown choice '" + name + "' (expected window, low-vco or high-vco)");
+}
+
+const PreferenceName& Preference(FindPreference preference) {
+    for (const PreferenceName& p : kPreferences)
+        if (p.Preference == preference) return p;
+    return kPreferences[0];
+}
+
+std::vector<std::string> PreferenceNames() {
+    std::vector<std::string> names;
+    for (const PreferenceName& p : kPreferences) names.emplace_back(p.Name);
+    return names;
+}
+
+}  // namespace lokra::cli

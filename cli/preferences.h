@@ -1,0 +1,22 @@
+#pragma once
+// find's --prefer choices by name; decode names the one that picks a setting.
+
+#include <string>
+#include <vector>
+
+#include "engine/find.h"
+
+namespace lokra::cli {
+
+struct PreferenceName {
+    const char* Name;
+    FindPreference Preference;
+    const char* Rule;
+};
+
+// Throws UsageError for an unknown name.
+const PreferenceName& Preference(const std::string& name);
+const PreferenceName& Preference(FindPreference preference);
+std::vector<std::string> PreferenceNames();
+
+}  // namespace lokra::cli

@@ -1,0 +1,248 @@
+#include "engine/build_export.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/find.h"
+
+#ifndef LOKRA_VERSION
+#define LOKRA_VERSION "unknown"
+#endif
+
+namespace lokra {
+
+const char* ProgramVersion() { return LOKRA_VERSION; }
+
+namespace {
+
+constexpr char kSep = '.';
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The float as mantissa * 2^exponent * 10^6 in decimal digits, and how many
+// of the last digits are the fraction.
+struct DecimalHz {
+    std::string Digits;  // most significant first, at least Fraction + 1 long
+    std::size_t Fraction = 0;
+};
+
+DecimalHz Expand(float mhz) {
+    // Only finite frequencies from a found setting come here; anything else
+    // reads as 0 rather than as undefined behaviour.
+    if (!std::isfinite(mhz) || mhz < 0) return {"0", 0};
+    int exponent = 0;
+    const float mantissa = std::frexp(std::fabs(mhz), &exponent);
+    // 24 significant bits: a whole number below 2^24, exact in every step.
+    std::uint64_t whole = static_cast<std::uint64_t>(std::ldexp(mantissa, 24)) * 1000000u;
+    exponent -= 24;
+    // Little-endian digits of `whole`, then times 2 (exponent > 0) or times 5
+    // with one more fraction digit (exponent < 0): x / 2 = 5x / 10.
+    std::vector<std::uint8_t> digits;
+    for (; whole; whole /= 10) digits.push_back(static_cast<std::uint8_t>(whole % 10));
+    auto times = [&digits](unsigned factor) {
+        unsigned carry = 0;
+        for (std::uint8_t& d : digits) {
+            const unsigned v = d * factor + carry;
+            d = static_cast<std::uint8_t>(v % 10);
+            carry = v / 10;
+        }
+        for (; carry; carry /= 10) digits.push_back(static_cast<std::uint8_t>(carry % 10));
+    };
+    DecimalHz r;
+    for (; exponent > 0; --exponent) times(2);
+    for (; exponent < 0; ++exponent, ++r.Fraction) times(5);
+    while (digits.size() < r.Fraction + 1) digits.push_back(0);
+    // Trailing zeros of the fraction say nothing.
+    std::size_t skip = 0;
+    while (skip < r.Fraction && digits[skip] == 0) ++skip;
+    r.Fraction -= skip;
+    for (std::size_t i = digits.size(); i-- > skip;) r.Digits += static_cast<char>('0' + digits[i]);
+    return r;
+}
+
+std::string HzComment(float mhz) {
+    const std::string exact = ExactHzText(mhz);
+    return exact.find('.') == std::string::npos ? "exactly " + exact + " Hz"
+                                                : exact + " Hz, to the nearest whole Hz";
+}
+
+std::string DoubleText(double value) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+// Comment lines for '#' languages. A make comment ending in a backslash
+// would swallow the next line.
+std::string HashComment(const std::vector<std::pair<std::string, std::string>>& items, const std::string& title) {
+    std::string out = "# " + title + "\n#\n";
+    for (const auto& [label, text] : items) {
+        std::string padded = label + ":";
+        padded.resize(std::max<std::size_t>(padded.size() + 1, 13), ' ');
+        std::size_t start = 0;
+        for (bool first = true;; first = false) {
+            const std::size_t end = text.find('\n', start);
+            std::string line = (first ? "# " + padded : "#              ") + text.substr(start, end - start);
+            if (!line.empty() && line.back() == '\\') line += ' ';
+            out += line + "\n";
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+    }
+    return out + "#\n";
+}
+
+}  // namespace
+
+std::optional<std::string> MacroPrefixProblem(std::string_view prefix) {
+    const std::string quoted = "'" + std::string(prefix) + "'";
+    if (prefix.empty()) return std::string("the prefix is empty; the macro names need one (default LOKRA_)");
+    if (!IsLetter(prefix[0]) && prefix[0] != '_')
+        return quoted + " cannot start a C identifier (it must begin with a letter or '_')";
+    for (char c : prefix)
+        if (!IsLetter(c) && !IsDigit(c) && c != '_')
+            return quoted + " is not part of a C identifier (letters, digits and '_' only)";
+    if (prefix[0] == '_' && prefix.size() > 1 && (prefix[1] == '_' || (prefix[1] >= 'A' && prefix[1] <= 'Z')))
+        return quoted + " starts a name reserved to the C implementation ('__' or '_' and a capital)";
+    if (prefix.size() > kMaxMacroPrefix)
+        return quoted + " is longer than " + std::to_string(kMaxMacroPrefix) +
+               " characters; C compilers need tell apart only the first 63 of a macro name";
+    return std::nullopt;
+}
+
+std::string ShellQuote(std::string_view arg) {
+    bool plain = !arg.empty();
+    for (char c : arg)
+        if (!IsLetter(c) && !IsDigit(c) && std::string_view("_@%+=:,./-").find(c) == std::string_view::npos)
+            plain = false;
+    if (plain) return std::string(arg);
+    std::string out = "'";
+    for (char c : arg) {
+        if (c == '\'') out += "'\\''";
+        // Close the quote around the slash: the shell reads "*'/'" as "*/",
+        // a C comment does not end there.
+        else if (c == '/' && out.back() == '*') out += "'/'";
+        else out += c;
+    }
+    return out + "'";
+}
+
+std::string ShellCommandLine(const std::vector<std::string>& arguments) {
+    std::string out;
+    for (const std::string& a : arguments) out += (out.empty() ? "" : " ") + ShellQuote(a);
+    return out;
+}
+
+std::vector<std::string> EquivalentFindCommand(McuFamily family, float oscMHz, float busMHz) {
+    return {"lokracalc-cli", "find", "--family", family == McuFamily::Halden ? "halden" : "corvane", "--osc",
+            ShortestFloatText(oscMHz), "--bus", ShortestFloatText(busMHz), "--export", "c"};
+}
+
+std::string ExactHzText(float mhz) {
+    const DecimalHz d = Expand(mhz);
+    const std::size_t point = d.Digits.size() - d.Fraction;
+    std::string text = d.Digits.substr(0, point);
+    if (d.Fraction) text += "." + d.Digits.substr(point);
+    return text;
+}
+
+std::uint64_t RoundedHz(float mhz) {
+    const DecimalHz d = Expand(mhz);
+    const std::size_t point = d.Digits.size() - d.Fraction;
+    std::uint64_t whole = 0;
+    for (std::size_t i = 0; i < point; ++i) whole = whole * 10 + static_cast<std::uint64_t>(d.Digits[i] - '0');
+    if (d.Fraction && d.Digits[point] >= '5') ++whole;
+    return whole;
+}
+
+std::vector<FirmwareMacro> FirmwareMacros(McuFamily family, float oscMHz, const BusPick& pick) {
+    const bool internalReference = UsesInternalReference(family, oscMHz);
+    // A timeout must not end before the PLL can have locked.
+    const Extended lockTime = LockTimeUs(pick.RefclkMHz);
+    auto hz = [](const char* suffix, float mhz) {
+        return FirmwareMacro{suffix, std::to_string(RoundedHz(mhz)), "UL", HzComment(mhz)};
+    };
+    std::vector<FirmwareMacro> m = {
+        {"SYNR", HexByte(pick.SynrShown), "U", "VCO range bits included"},
+        {"REFDV", HexByte(pick.RefdvShown), "U", "REFCLK range bits included"},
+        {"POSTDIV", HexByte(pick.Setting.Postdiv), "U", ""},
+    };
+    if (pick.FdivApplies) m.push_back({"FDIV", HexByte(pick.Fdiv), "U", ""});
+    m.push_back(hz("OSC_HZ", oscMHz));
+    m.push_back(hz("BUS_HZ", pick.Setting.BusMHz));
+    m.push_back(hz("VCO_HZ", pick.VcoMHz));
+    m.push_back(hz("REFCLK_HZ", pick.RefclkMHz));
+    m.push_back({"LOCK_TIME_US", std::to_string(static_cast<std::uint64_t>(std::ceil(lockTime))), "U",
+                 std::ceil(lockTime) == lockTime ? "exactly " + DoubleText(static_cast<double>(lockTime)) + " us"
+                                                 : DoubleText(static_cast<double>(lockTime)) + " us, rounded up"});
+    m.push_back({"INTERNAL_REFERENCE", internalReference ? "1" : "0", "U",
+                 internalReference ? "the Halden internal 1 MHz reference" : "an external oscillator"});
+    m.push_back({"FLASH_CLOCK_IN_RANGE", FlashClockInRange(pick) ? "1" : "0", "U",
+                 !pick.FdivApplies     ? "no divider: NVM erase/write not possible below 1 MHz bus"
+                 : pick.FlashWarning ? "FDIV leaves the flash clock outside 0.8 - 1.05 MHz"
+                                     : "FDIV brings the flash clock into its allowed range"});
+    return m;
+}
+
+std::vector<std::pair<std::string, std::string>> ExportComment(McuFamily family, float oscMHz, float requestedBusMHz,
+                                                               const BusPick& pick, const ExportOptions& options) {
+    const float bus = pick.Setting.BusMHz;
+    const bool internalReference = UsesInternalReference(family, oscMHz);
+    std::vector<std::pair<std::string, std::string>> items = {
+        {"Family", FamilyName(family)},
+        {"Oscillator", ShortestFloatText(oscMHz) + " MHz" + (internalReference ? " (internal reference)" : "")},
+        {"Requested", ShortestFloatText(requestedBusMHz) + " MHz bus clock"},
+        {"Achieved", ListEntryText(bus, 5, kSep) + " MHz (exactly " + ExactFloatText(bus) + ")"},
+        {"Error", PpmText(BusErrorPpm(bus, requestedBusMHz)) + " ppm"},
+        {"VCO", FieldText(pick.VcoMHz, kSep) + " MHz"},
+        {"REFCLK", FieldText(pick.RefclkMHz, kSep) + " MHz"},
+        {"Lock time", FieldText(pick.LockTimeUs, kSep) + " us at most"},
+    };
+    if (!pick.FdivApplies)
+        items.emplace_back("FDIV", "none: NVM erase/write is not possible with a bus clock\nbelow 1 MHz, so " +
+                                       options.Prefix + "FDIV is left undefined on purpose.");
+    else if (pick.FlashWarning)
+        items.emplace_back("FDIV", HexByte(pick.Fdiv) + ", but the flash clock is then " +
+                                       FieldText(pick.FlashClockMHz, kSep) +
+                                       " MHz,\noutside the allowed 0.8 - 1.05 MHz.");
+    else
+        items.emplace_back("FDIV", HexByte(pick.Fdiv));
+    items.insert(items.end(), options.ExtraComment.begin(), options.ExtraComment.end());
+    if (!options.Program.empty()) items.emplace_back("Made by", options.Program);
+    if (!options.CommandLine.empty()) items.emplace_back("Regenerate", options.CommandLine);
+    items.emplace_back("Units", "*_HZ: the float frequency rounded to the nearest whole Hz;\n*_LOCK_TIME_US: rounded up.");
+    return items;
+}
+
+std::string CMakeFragment(McuFamily family, float oscMHz, float requestedBusMHz, const BusPick& pick,
+                          const ExportOptions& options) {
+    std::string out = HashComment(ExportComment(family, oscMHz, requestedBusMHz, pick, options),
+                                  "Lokra Calc: PLL register values for CMake (include() this file).");
+    std::string definitions;
+    for (const FirmwareMacro& m : FirmwareMacros(family, oscMHz, pick)) {
+        const std::string name = options.Prefix + m.Suffix;
+        out += "set(" + name + " " + m.Value + ")" + (m.Comment.empty() ? "" : " # " + m.Comment) + "\n";
+        definitions += (definitions.empty() ? "" : ";") + name + "=" + m.Value + m.CSuffix;
+    }
+    if (!pick.FdivApplies) out += "# " + options.Prefix + "FDIV: not set, bus clock below 1 MHz.\n";
+    // The same values, suffixes and all, as the C header defines them.
+    out += "set(" + options.Prefix + "COMPILE_DEFINITIONS \"" + definitions + "\")\n";
+    return out;
+}
+
+std::string MakeFragment(McuFamily family, float oscMHz, float requestedBusMHz, const BusPick& pick,
+                         const ExportOptions& options) {
+    std::string out = HashComment(ExportComment(family, oscMHz, requestedBusMHz, pick, options),
+                                  "Lokra Calc: PLL register values for make (include this file).");
+    // A comment after a value would leave a blank in the value: comments go
+    // on their own lines.
+    for (const FirmwareMacro& m : FirmwareMacros(family, oscMHz, pick)) {
+        if (!m.Comment.empty()) out += "# " + m.Comment + "\n";
+        out += options.Prefix + m.Suffix + " := " + m.Value + "\n";
+    }
+    if (!pick.FdivApplies) out += "# " + options.Prefix + "FDIV: not set, bus clock below 1 MHz.\n";
+    return out;
+}
+
+}  // namespace lokra

@@ -1,0 +1,88 @@
+#pragma once
+// A shown setting as input to a firmware build: the values as named
+// constants, and the same constants for a C header, a CMake script or a
+// Makefile. The C header itself is CHeaderFragment (c_export.h); everything
+// here is shared by the three so that they can never disagree.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace lokra {
+
+// The version of the program that writes a file, for its comment block.
+const char* ProgramVersion();
+
+inline constexpr const char* kDefaultMacroPrefix = "LOKRA_";
+
+// A C99 compiler need only tell apart the first 63 characters of a macro
+// name; the longest suffix is 20 characters.
+inline constexpr std::size_t kMaxMacroPrefix = 43;
+
+// Why `prefix` cannot start the macro names, or nullopt when it can: it must
+// be a C identifier start (letters, digits, '_', no leading digit), not
+// reserved to the implementation (a leading "__" or '_' and an upper-case
+// letter) and at most kMaxMacroPrefix characters.
+std::optional<std::string> MacroPrefixProblem(std::string_view prefix);
+
+// Every file written for a build says who wrote it and how to write it again.
+struct ExportOptions {
+    std::string Prefix = kDefaultMacroPrefix;
+    std::string Program;      // "lokracalc-cli 1.0.3"; the line is left out when empty
+    std::string CommandLine;  // already quoted (ShellCommandLine); left out when empty
+    std::vector<std::pair<std::string, std::string>> ExtraComment;  // (label, text) after the figures
+};
+
+// One argument as a POSIX shell reads it back unchanged; never contains "*/",
+// so it can stand in a C comment as it is.
+std::string ShellQuote(std::string_view argument);
+std::string ShellCommandLine(const std::vector<std::string>& arguments);
+
+// The lokracalc-cli command that gives the same values as the window's copy
+// of a shown setting (the window has no command line of its own): the
+// oscillator and the achieved bus frequency, each in the shortest text that
+// reads back as the same float, so find hits the setting exactly.
+std::vector<std::string> EquivalentFindCommand(McuFamily family, float oscMHz, float busMHz);
+
+// The exact decimal value of a float frequency in Hz ("39600002.288818359375")
+// and that value rounded to the nearest whole Hz (a half goes up). A float
+// is a whole number times a power of two, so the expansion ends. For finite
+// frequencies of 0 up to 1.8e13 MHz (the rounded value fits 64 bits).
+std::string ExactHzText(float mhz);
+std::uint64_t RoundedHz(float mhz);
+
+// Whether firmware may erase and write the flash with this setting: a divider
+// applies (bus of 1 MHz or more) and it brings the flash clock into range.
+inline bool FlashClockInRange(const BusPick& pick) { return pick.FdivApplies && !pick.FlashWarning; }
+
+// One named value. The C header writes `Value` with `CSuffix`; CMake and make
+// write it bare.
+struct FirmwareMacro {
+    std::string Suffix;  // "SYNR": the name after the prefix
+    std::string Value;   // "0x44", "16000000"
+    const char* CSuffix; // "U" or "UL"
+    std::string Comment; // may be empty
+};
+
+// In the order they are written. LOKRA_FDIV is missing below 1 MHz bus.
+std::vector<FirmwareMacro> FirmwareMacros(McuFamily family, float oscMHz, const BusPick& pick);
+
+// The (label, text) items of the comment block, every format alike.
+std::vector<std::pair<std::string, std::string>> ExportComment(McuFamily family, float oscMHz, float requestedBusMHz,
+                                                               const BusPick& pick, const ExportOptions& options);
+
+// include() it, or read it with cmake -P: set(LOKRA_SYNR 0x44) for every
+// value and LOKRA_COMPILE_DEFINITIONS for target_compile_definitions.
+std::string CMakeFragment(McuFamily family, float oscMHz, float requestedBusMHz, const BusPick& pick,
+                          const ExportOptions& options = {});
+
+// include it in a Makefile: LOKRA_SYNR := 0x44 for every value.
+std::string MakeFragment(McuFamily family, float oscMHz, float requestedBusMHz, const BusPick& pick,
+                         const ExportOptions& options = {});
+
+}  // namespace lokra

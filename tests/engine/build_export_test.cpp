@@ -1,0 +1,140 @@
+// What the three build files share: the Hz values and their exact texts,
+// the prefix check, the shell quoting of the regenerating command line, and
+// the values each format writes.
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/build_export.h"
+#include "engine/c_export.h"
+#include "tests/support/engine_states.h"
+#include "tests/support/process.h"
+
+namespace lokra {
+namespace {
+
+BusPick Show(McuFamily family, float osc, PllCandidate setting) { return test::ShownSetting(family, osc, setting); }
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+struct HzCase {
+    const char* name;
+    float mhz;
+    const char* exact;
+    std::uint64_t rounded;
+};
+
+void PrintTo(const HzCase& c, std::ostream* os) { *os << c.name; }
+
+class HzValues : public ::testing::TestWithParam<HzCase> {};
+
+TEST_P(HzValues, ExactTextAndNearestWholeHz) {
+    const HzCase& c = GetParam();
+    EXPECT_EQ(ExactHzText(c.mhz), c.exact);
+    EXPECT_EQ(RoundedHz(c.mhz), c.rounded);
+    // The extended product is exact for every float here (24 + 20 bits).
+    EXPECT_EQ(RoundedHz(c.mhz), static_cast<std::uint64_t>(std::llround(static_cast<long double>(c.mhz) * 1e6L)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HzValues,
+    ::testing::Values(HzCase{"Whole16MHz", 16.0f, "16000000", 16000000u},
+                      HzCase{"Osc2_2", 2.2f, "2200000.0476837158203125", 2200000u},
+                      HzCase{"Bus39_6UpByAFifth", 39.60000228881836f, "39600002.288818359375", 39600002u},
+                      HzCase{"Vco79_2RoundsUp", 79.20000457763672f, "79200004.57763671875", 79200005u},
+                      HzCase{"Bus0_516", 0.5161290168762207f, "516129.016876220703125", 516129u},
+                      // 1/128 MHz is 7812.5 Hz exactly: a half goes up.
+                      HzCase{"HalfHzGoesUp", 0.0078125f, "7812.5", 7813u},
+                      HzCase{"AboveTheTwoToThe24", 3840.0f, "3840000000", 3840000000u}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MacroPrefix, CIdentifierStartsOnly) {
+    for (const char* good : {"LOKRA_", "CLK", "clk_a_", "_x", "A1_", "X"})
+        EXPECT_EQ(MacroPrefixProblem(good), std::nullopt) << good;
+    EXPECT_EQ(MacroPrefixProblem(std::string(43, 'A')), std::nullopt);
+    for (const std::string& bad : std::vector<std::string>{"", "1A", "A-B", "A B", "A.B", "__X", "_A", "\xC3\x84", "A\n", std::string(44, 'A')})
+        EXPECT_NE(MacroPrefixProblem(bad), std::nullopt) << bad;
+}
+
+TEST(MacroPrefix, NamesEveryMacroAndTheGuard) {
+    const BusPick pick = Show(McuFamily::Corvane, 4.0f, {3, 0, 16, 0.5f});  // below 1 MHz: the FDIV remarks too
+    ExportOptions options;
+    options.Prefix = "CLK_";
+    for (const std::string& text : {CHeaderFragment(McuFamily::Corvane, 4.0f, 0.5f, pick, options),
+                                    CMakeFragment(McuFamily::Corvane, 4.0f, 0.5f, pick, options),
+                                    MakeFragment(McuFamily::Corvane, 4.0f, 0.5f, pick, options)}) {
+        EXPECT_FALSE(Contains(text, "LOKRA_")) << text;
+        EXPECT_TRUE(Contains(text, "CLK_FDIV")) << text;
+    }
+    const std::string c = CHeaderFragment(McuFamily::Corvane, 4.0f, 0.5f, pick, options);
+    EXPECT_TRUE(Contains(c, "#ifndef CLK_PLL_SETTINGS_H\n#define CLK_PLL_SETTINGS_H\n"));
+    EXPECT_TRUE(Contains(c, "#endif /* CLK_PLL_SETTINGS_H */\n"));
+}
+
+// What the shell reads back from a quoted argument, by a real /bin/sh.
+std::string ThroughShell(const std::string& quoted) {
+    return test::RunProcess({"/bin/sh", "-c", "printf '%s' " + quoted}).out;
+}
+
+TEST(ShellQuote, TheShellReadsBackEveryArgument) {
+    EXPECT_EQ(ShellQuote("--osc=16.5"), "--osc=16.5");
+    EXPECT_EQ(ShellQuote(""), "''");
+    EXPECT_EQ(ShellQuote("a b"), "'a b'");
+    EXPECT_EQ(ShellQuote("it's"), "'it'\\''s'");
+    EXPECT_EQ(ShellCommandLine({"lokracalc-cli", "find", "--bus", "24 "}), "lokracalc-cli find --bus '24 '");
+    for (const std::string& arg : std::vector<std::string>{"a b", "it's", "$HOME", "`id`", "*", "a*/b", "*/", "x;y|z&", "\"q\"", "\\", "~", "#c",
+                                  "tab\there", "'", "''", "a\\'b", "**//"}) {
+        const std::string quoted = ShellQuote(arg);
+        EXPECT_EQ(ThroughShell(quoted), arg) << quoted;
+        EXPECT_FALSE(Contains(quoted, "*/")) << quoted;  // it stands inside a C comment
+    }
+}
+
+TEST(FirmwareMacros, LockTimeRoundedUpAndFlags) {
+    auto value = [](const std::vector<FirmwareMacro>& macros, const std::string& suffix) {
+        for (const FirmwareMacro& m : macros)
+            if (m.Suffix == suffix) return m.Value;
+        return std::string("absent");
+    };
+    // REFCLK 3 MHz: 235.33 us; a timeout must not be shorter.
+    const auto twelve = FirmwareMacros(McuFamily::Corvane, 12.0f, Show(McuFamily::Corvane, 12.0f, {7, 3, 0, 24.0f}));
+    EXPECT_EQ(value(twelve, "LOCK_TIME_US"), "236");
+    EXPECT_EQ(value(twelve, "FLASH_CLOCK_IN_RANGE"), "1");
+    EXPECT_EQ(value(twelve, "FDIV"), "0x0B");
+
+    const auto internal = FirmwareMacros(McuFamily::Halden, 1.0f, Show(McuFamily::Halden, 1.0f, {31, 0, 0, 32.0f}));
+    EXPECT_EQ(value(internal, "LOCK_TIME_US"), "406");
+    EXPECT_EQ(value(internal, "INTERNAL_REFERENCE"), "1");
+    EXPECT_EQ(value(internal, "REFCLK_HZ"), "1000000");
+
+    const auto warned = FirmwareMacros(McuFamily::Corvane, 2.2f, Show(McuFamily::Corvane, 2.2f, {21, 0, 0, 48.4f}));
+    EXPECT_EQ(value(warned, "FLASH_CLOCK_IN_RANGE"), "0");
+    EXPECT_EQ(value(warned, "FDIV"), "0x02");
+
+    const auto slow = FirmwareMacros(McuFamily::Halden, 8.0f, Show(McuFamily::Halden, 8.0f, {1, 0, 16, 0.94117647f}));
+    EXPECT_EQ(value(slow, "FDIV"), "absent");
+    EXPECT_EQ(value(slow, "FLASH_CLOCK_IN_RANGE"), "0");
+}
+
+TEST(BuildFragments, CMakeAndMakeCarryTheCValues) {
+    const BusPick pick = Show(McuFamily::Corvane, 2.2f, {21, 0, 0, 48.4f});
+    const std::string cmake = CMakeFragment(McuFamily::Corvane, 2.2f, 48.4f, pick);
+    const std::string make = MakeFragment(McuFamily::Corvane, 2.2f, 48.4f, pick);
+    for (const FirmwareMacro& m : FirmwareMacros(McuFamily::Corvane, 2.2f, pick)) {
+        EXPECT_TRUE(Contains(cmake, "set(LOKRA_" + m.Suffix + " " + m.Value + ")")) << m.Suffix;
+        EXPECT_TRUE(Contains(cmake, "LOKRA_" + m.Suffix + "=" + m.Value + m.CSuffix)) << m.Suffix;
+        EXPECT_TRUE(Contains(make, "\nLOKRA_" + m.Suffix + " := " + m.Value + "\n")) << m.Suffix;
+    }
+    // A comment line of a Makefile that ends in a backslash would continue.
+    ExportOptions options;
+    options.CommandLine = "lokracalc-cli find --bus 'x\\'";
+    for (const std::string& line : {MakeFragment(McuFamily::Corvane, 2.2f, 48.4f, pick, options)})
+        EXPECT_FALSE(Contains(line, "\\\n"));
+}
+
+}  // namespace
+}  // namespace lokra

@@ -1,0 +1,240 @@
+// decode against the enumeration: every setting it lists decodes back to its
+// own figures, a register triple passes exactly when the enumeration finds
+// it, and hand-made illegal triples fail the checks they break, by name.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <tuple>
+
+#include "engine/decode.h"
+#include "tests/support/engine_states.h"
+
+namespace lokra {
+namespace {
+
+using test::PickedState;
+
+std::set<std::string> Failed(const Decoded& d) {
+    std::set<std::string> names;
+    for (const DecodeCheck& c : d.Checks)
+        if (c.Outcome == CheckOutcome::Fail) names.insert(c.Name);
+    return names;
+}
+
+const DecodeCheck& Check(const Decoded& d, const std::string& name) {
+    for (const DecodeCheck& c : d.Checks)
+        if (name == c.Name) return c;
+    throw std::runtime_error("no check " + name);
+}
+
+struct Oscillator {
+    const char* name;
+    McuFamily family;
+    float osc;
+};
+
+void PrintTo(const Oscillator& o, std::ostream* os) { *os << o.name; }
+
+class DecodeListing : public ::testing::TestWithParam<Oscillator> {};
+
+// Each setting of the engine's table, given as the bytes the window shows,
+// comes back with the figures and texts of that pick and fails nothing but
+// the flash clock of a Corvane warning band.
+TEST_P(DecodeListing, EverySettingDecodesBackToItsOwnFigures) {
+    const Oscillator& o = GetParam();
+    auto state = PickedState(o.family, o.osc);
+    ASSERT_GT(state->CandidateCount, 0);
+    std::int32_t others = 0;
+    for (std::int32_t k = 1; k <= state->CandidateCount; ++k) {
+        const PllCandidate c = state->CandidateTable[static_cast<std::size_t>(k)];
+        const BusPick shown = ShowSetting(*state, c, '.');
+        const Decoded d = DecodeRegisters(*state, {shown.SynrShown, shown.RefdvShown, c.Postdiv, std::nullopt}, '.');
+        ASSERT_EQ(d.Shown.Setting, c) << k;
+        EXPECT_EQ(std::tie(d.Shown.SynText, d.Shown.RefText, d.Shown.VcoText, d.Shown.RefclkText, d.Shown.LockTimeText,
+                           d.Shown.FdivText),
+                  std::tie(shown.SynText, shown.RefText, shown.VcoText, shown.RefclkText, shown.LockTimeText,
+                           shown.FdivText));
+        const std::set<std::string> expectedFailures =
+            shown.FlashWarning ? std::set<std::string>{"flash_clock"} : std::set<std::string>{};
+        ASSERT_EQ(Failed(d), expectedFailures) << k;
+
+        // The window's entry for that bus frequency: the bus list's slot.
+        const PllCandidate* choices = state->BusChoiceTable.data();
+        const PllCandidate* entry = std::lower_bound(choices, choices + state->BusChoiceCount, c.BusMHz,
+                                                     [](const PllCandidate& a, float f) { return a.BusMHz < f; });
+        ASSERT_EQ(entry->BusMHz, c.BusMHz);
+        EXPECT_EQ(d.WindowSetting, *entry);
+        const CheckOutcome choice = Check(d, "window_choice").Outcome;
+        EXPECT_EQ(choice, d.WindowSetting == c ? CheckOutcome::Pass : CheckOutcome::Other) << k;
+        if (choice == CheckOutcome::Other) {
+            ++others;
+            for (FindPreference p : {FindPreference::LowVco, FindPreference::HighVco}) {
+                const bool picks = FindNearestBus(*state, c.BusMHz, p).Setting == c;
+                if (picks) {
+                    EXPECT_TRUE(d.PickedBy.has_value());
+                }
+                if (d.PickedBy == p) {
+                    EXPECT_TRUE(picks);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(others, state->CandidateCount - state->BusChoiceCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Oscillators, DecodeListing,
+                         ::testing::Values(Oscillator{"Corvane_16MHz", McuFamily::Corvane, 16.0f},
+                                           Oscillator{"Corvane_2_2MHz_warning", McuFamily::Corvane, 2.2f},
+                                           Oscillator{"Corvane_50MHz", McuFamily::Corvane, 50.0f},
+                                           Oscillator{"Halden_8MHz", McuFamily::Halden, 8.0f},
+                                           Oscillator{"Halden_internal_1MHz", McuFamily::Halden, 1.0f},
+                                           Oscillator{"Halden_12_288MHz", McuFamily::Halden, 12.288f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every register triple with the engine's range bits: it passes exactly when
+// the enumeration lists it, and the rule checks alone tell the same.
+class DecodeEveryTriple : public ::testing::TestWithParam<Oscillator> {};
+
+TEST_P(DecodeEveryTriple, PassesExactlyWhenTheEnumerationFindsIt) {
+    const Oscillator& o = GetParam();
+    auto state = PickedState(o.family, o.osc);
+    std::set<std::tuple<int, int, int>> listed;
+    for (std::int32_t k = 1; k <= state->CandidateCount; ++k) {
+        const PllCandidate& c = state->CandidateTable[static_cast<std::size_t>(k)];
+        listed.emplace(c.Synr, c.Refdv, c.Postdiv);
+    }
+    std::size_t passed = 0;
+    for (unsigned synr = 0; synr < 64; ++synr)
+        for (unsigned refdv = 0; refdv < 64; ++refdv)
+            for (unsigned postdiv = 0; postdiv < 34; ++postdiv) {
+                const std::uint8_t s = static_cast<std::uint8_t>(synr | VcoRangeBits(VcoMHz(synr, refdv, o.osc)));
+                const std::uint8_t r = static_cast<std::uint8_t>(refdv | RefclkRangeBits(RefclkMHz(refdv, o.osc)));
+                const Decoded d = DecodeRegisters(*state, {s, r, static_cast<std::uint8_t>(postdiv), std::nullopt}, '.');
+                const bool inTable = listed.contains({static_cast<int>(synr), static_cast<int>(refdv), static_cast<int>(postdiv)});
+                ASSERT_EQ(d.Passed(), inTable) << synr << " " << refdv << " " << postdiv;
+                // The checks of the rules themselves say why, not only the
+                // lookup in the window's list.
+                std::set<std::string> rules = Failed(d);
+                rules.erase("window_choice");
+                ASSERT_EQ(rules.empty(), inTable) << synr << " " << refdv << " " << postdiv;
+                passed += d.Passed();
+            }
+    EXPECT_EQ(passed, static_cast<std::size_t>(state->CandidateCount));
+}
+
+INSTANTIATE_TEST_SUITE_P(Oscillators, DecodeEveryTriple,
+                         ::testing::Values(Oscillator{"Corvane_4MHz", McuFamily::Corvane, 4.0f},
+                                           Oscillator{"Halden_8MHz", McuFamily::Halden, 8.0f},
+                                           Oscillator{"Halden_internal_1MHz", McuFamily::Halden, 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct IllegalCase {
+    const char* name;
+    McuFamily family;
+    float osc;
+    DecodeRequest request;
+    std::set<std::string> failed;
+};
+
+void PrintTo(const IllegalCase& c, std::ostream* os) { *os << c.name; }
+
+class DecodeIllegal : public ::testing::TestWithParam<IllegalCase> {};
+
+TEST_P(DecodeIllegal, FailsTheChecksItBreaks) {
+    const IllegalCase& c = GetParam();
+    auto state = PickedState(c.family, c.osc);
+    const Decoded d = DecodeRegisters(*state, c.request, '.');
+    EXPECT_EQ(Failed(d), c.failed);
+    EXPECT_EQ(d.Passed(), c.failed.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecodeIllegal,
+    ::testing::Values(
+        IllegalCase{"Corvane_16MHz_bus40_legal", McuFamily::Corvane, 16.0f, {0x44, 0x81, 0x00, std::nullopt}, {}},
+        IllegalCase{"VcoRangeBitsMissing", McuFamily::Corvane, 16.0f, {0x04, 0x81, 0x00, std::nullopt}, {"vco_range_bits"}},
+        IllegalCase{"VcoRangeBits0x80NeverSet", McuFamily::Corvane, 16.0f, {0x84, 0x81, 0x00, std::nullopt},
+                    {"vco_range_bits"}},
+        IllegalCase{"RefclkRangeBitsWrong", McuFamily::Corvane, 16.0f, {0x44, 0x41, 0x00, std::nullopt},
+                    {"refclk_range_bits"}},
+        // SYNR 4 at 8 MHz: VCO 80, bus 40: above both Halden windows.
+        IllegalCase{"HaldenVcoAboveWindow", McuFamily::Halden, 8.0f, {0x44, 0x80, 0x00, std::nullopt},
+                    {"vco_window", "bus_window", "window_choice"}},
+        IllegalCase{"CorvaneVcoBelowWindow", McuFamily::Corvane, 16.0f, {0x00, 0x81, 0x00, std::nullopt},
+                    {"vco_window", "window_choice"}},
+        // A 40 MHz oscillator keeps REFCLK inside its window with REFDV 16:
+        // only the Halden limit of 15 fails.
+        IllegalCase{"HaldenRefdvAboveLimit", McuFamily::Halden, 40.0f, {0x09, 0x50, 0x00, std::nullopt},
+                    {"refdv_value", "window_choice"}},
+        IllegalCase{"CorvaneRefdv16IsFine", McuFamily::Corvane, 40.0f, {0x09, 0x50, 0x00, std::nullopt}, {}},
+        // REFCLK 0.8 below the window, VCO exactly 32; and REFCLK 48 above it.
+        IllegalCase{"RefclkBelowWindow", McuFamily::Corvane, 4.0f, {0x13, 0x04, 0x00, std::nullopt},
+                    {"refclk_window", "window_choice"}},
+        IllegalCase{"RefclkAboveWindow", McuFamily::Corvane, 48.0f, {0xC0, 0xC0, 0x00, std::nullopt},
+                    {"refclk_window", "window_choice"}},
+        IllegalCase{"PostdivAboveLimit", McuFamily::Corvane, 16.0f, {0x44, 0x81, 0x20, std::nullopt},
+                    {"postdiv_value", "window_choice"}},
+        // 16 / 14 = 1.14 MHz, above the flash range; 16 / 17 = 0.94 is inside.
+        IllegalCase{"CorvaneFdivTooSmall", McuFamily::Corvane, 16.0f, {0x44, 0x81, 0x00, 0x0D}, {"flash_clock"}},
+        IllegalCase{"CorvaneOtherFdivInRange", McuFamily::Corvane, 16.0f, {0x44, 0x81, 0x00, 0x10}, {}},
+        IllegalCase{"HaldenFdivNotThatOfTheBus", McuFamily::Halden, 8.0f, {0x58, 0x07, 0x00, 0x17}, {"flash_clock"}},
+        IllegalCase{"HaldenFdivOfTheBus", McuFamily::Halden, 8.0f, {0x58, 0x07, 0x00, 0x18}, {}},
+        // Below 1 MHz no divider applies, whatever was read.
+        IllegalCase{"FdivBelowOneMHzIgnored", McuFamily::Corvane, 16.0f, {0x00, 0xC0, 0x10, 0x3F}, {}},
+        // The internal reference has no divider: REFDV 1 halves nothing real.
+        IllegalCase{"InternalReferenceWithRefdv", McuFamily::Halden, 1.0f, {0x1F, 0x01, 0x00, std::nullopt},
+                    {"refdv_value", "window_choice"}},
+        // Every window holds, but the window finds nothing for Corvane at 1 MHz.
+        IllegalCase{"CorvaneAtOneMHz", McuFamily::Corvane, 1.0f, {0x0F, 0x00, 0x00, std::nullopt}, {"window_choice"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Decode, ALegalSettingTheWindowDoesNotShowNamesFindsRule) {
+    auto state = PickedState(McuFamily::Corvane, 16.0f);
+    // VCO 48, REFCLK 8, bus 24: the lowest VCO for 24 MHz; the window shows VCO 96.
+    const Decoded d = DecodeRegisters(*state, {0x02, 0x81, 0x00, std::nullopt}, '.');
+    EXPECT_TRUE(d.Passed());
+    const DecodeCheck& choice = Check(d, "window_choice");
+    EXPECT_EQ(choice.Outcome, CheckOutcome::Other);
+    EXPECT_EQ(choice.Detail, "the window shows SYNR 0xC2, REFDV 0xC0, POSTDIV 0x01 for the 24.00000 MHz entry");
+    EXPECT_EQ(d.PickedBy, FindPreference::LowVco);
+}
+
+TEST(Decode, DetailsSayWhatWasFoundAndWhatWasExpected) {
+    auto state = PickedState(McuFamily::Halden, 8.0f);
+    const Decoded d = DecodeRegisters(*state, {0x04, 0x80, 0x00, 0x18}, '.');
+    EXPECT_EQ(Check(d, "vco_window").Detail, "VCO 80.00 MHz (exactly 80) outside 32 to 64 MHz");
+    EXPECT_EQ(Check(d, "vco_range_bits").Detail, "0x00 given, the engine sets 0x40 for VCO 80.00 MHz");
+    EXPECT_EQ(Check(d, "bus_window").Detail, "bus 40.00000 MHz (exactly 40) outside 0.5 to 32 MHz");
+    EXPECT_EQ(Check(d, "flash_clock").Detail, "FDIV 0x18 is not the divider for a 40.00000 MHz bus (the engine chooses 0x00)");
+    EXPECT_EQ(Check(d, "window_choice").Detail, "the window offers no 40.00000 MHz entry for this oscillator");
+}
+
+// Decode judges a given divider by the flash range; for the divider the
+// engine chooses that must agree with the engine's warning, also for the
+// floats next to every band bound and all through both warning bands.
+TEST(Decode, FlashRangeAgreesWithTheEngineWarning) {
+    std::vector<float> oscillators;
+    auto around = [&](double bound) {
+        float f = static_cast<float>(bound);
+        for (int i = 0; i < 200; ++i) f = std::nextafter(f, 0.0f);
+        for (int i = 0; i < 400; ++i, f = std::nextafter(f, 100.0f)) oscillators.push_back(f);
+    };
+    around(1.6);
+    around(2.1);
+    around(3.2);
+    for (int k = 4; k <= 48; ++k) around(k * 105 / 100.0);
+    for (float f = 2.1f; f <= 2.41f; f = std::nextafter(f, 100.0f)) oscillators.push_back(f);
+    for (float f = 3.14f; f <= 3.21f; f = std::nextafter(f, 100.0f)) oscillators.push_back(f);
+    for (float osc : oscillators) {
+        const CorvaneFdivResult r = CorvaneFdiv(osc);
+        if (r.Fdiv == 0) continue;  // outside the table: no divider to judge
+        ASSERT_EQ(FlashClockAllowed(CorvaneFlashClockMHz(osc, r.Fdiv)), !r.Warning) << std::hexfloat << osc;
+    }
+}
+
+}  // namespace
+}  // namespace lokra
