@@ -4,7 +4,7 @@
 # blanks and '='), against fixed cases and against what CLI's --help lists.
 set -euo pipefail
 source "$(dirname "$0")/help.sh"
-cli=$1 completion=$2
+cli=$(realpath "$1") completion=$(realpath "$2")
 PATH="$(cd "$(dirname "$cli")" && pwd):$PATH"
 source "$completion"
 func=$(complete -p lokracalc-cli | sed -n 's/.* -F \([^ ]*\) .*/\1/p')
