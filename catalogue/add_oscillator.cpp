@@ -30,13 +30,16 @@ AddResult AddUserOscillator(float mhz, const UserOscillatorList& loaded, const s
     // The list offers the file's first 100 values only; never report a value
     // as added that it would not offer after the restart.
     const AppendResult append = AppendNewUserOscillator(mhz, kUserOscillatorSlots, file);
-    if (append.Misaligned) return Result(AddOutcome::Misaligned, append.Error);
-    // Added since the start, by this window or another calculator: found
-    // under the lock, so two adds of one value store it once.
-    if (append.Defined) return Result(AddOutcome::AlreadyDefined, kOscAlreadyDefinedMessage);
-    if (append.Full) return Result(AddOutcome::FileFull, kOscFileFullMessage);
-    if (append.ListEnded) return Result(AddOutcome::ListEnded, kOscListEndedMessage);
-    if (!append.Ok) return Result(AddOutcome::WriteFailed, append.Error);
+    switch (append.Outcome) {
+        case AppendOutcome::Misaligned: return Result(AddOutcome::Misaligned, append.Error);
+        // Added since the start, by this window or another calculator: found
+        // under the lock, so two adds of one value store it once.
+        case AppendOutcome::AlreadyDefined: return Result(AddOutcome::AlreadyDefined, kOscAlreadyDefinedMessage);
+        case AppendOutcome::Full: return Result(AddOutcome::FileFull, kOscFileFullMessage);
+        case AppendOutcome::ListEnded: return Result(AddOutcome::ListEnded, kOscListEndedMessage);
+        case AppendOutcome::Failed: return Result(AddOutcome::WriteFailed, append.Error);
+        case AppendOutcome::Appended: break;
+    }
     return Result(AddOutcome::Added, kOscAddedMessage, append.Warning);
 }
 

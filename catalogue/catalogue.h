@@ -48,24 +48,30 @@ std::string LoadUserOscillators(UserOscillatorList& list,
 // process or another program, and the window must not freeze on it).
 inline constexpr std::chrono::milliseconds kUserFileLockWait{2000};
 
+// How an append ended; every outcome but Appended leaves the file as it was.
+enum class AppendOutcome {
+    Appended,
+    Failed,          // Error names the file and the system's reason
+    Misaligned,      // 1 to 3 stray bytes end the file
+    AlreadyDefined,  // AppendNewUserOscillator: the file holds the value already
+    Full,            // AppendNewUserOscillator: the file holds its most values
+    ListEnded,       // AppendNewUserOscillator: a stored value ends the list early
+};
 struct AppendResult {
-    bool Ok = false;
-    std::string Error;  // names the file and the system's reason when !Ok, or the refusal's message
-    bool Full = false;        // refused by AppendNewUserOscillator; nothing written
-    bool ListEnded = false;   // refused likewise: a stored value ends the list early
-    bool Defined = false;     // refused likewise: the file holds the value already
-    bool Misaligned = false;  // refused: 1 to 3 stray bytes end the file; nothing written
-    std::string Warning;      // when Ok: closing the file reported an error after the value was synced
+    AppendOutcome Outcome = AppendOutcome::Failed;
+    std::string Error;    // unless Appended: the file and the reason, or the refusal's message
+    std::string Warning;  // when Appended: closing the file reported an error after the value was synced
+    bool Ok() const { return Outcome == AppendOutcome::Appended; }
 };
 // Appends the 4 bytes in one write to the file (created 0644 less the umask),
 // opened without blocking and only if it is a regular file, under its lock,
 // waited for at most kUserFileLockWait ("it is in use by another program"
 // then). Refuses a file whose length is not a multiple of 4 (Misaligned) and
-// never shortens one. Ok only once the bytes are synced to disk; on any
+// never shortens one. Appended only once the bytes are synced to disk; on any
 // failure the file is left as it was, and a file this call created is removed
 // again.
 AppendResult AppendUserOscillator(float mhz, const std::filesystem::path& file = kUserOscillatorFile);
-// The same, but refuses, writing nothing, with Defined while the file's first
+// The same, but refuses, writing nothing, with AlreadyDefined while the file's first
 // 100 values hold `mhz` already, with Full while the file holds `maxValues`
 // whole values or more, and with ListEnded while one of its values is not
 // above 0 (the list stops there, so nothing behind it would show). All are

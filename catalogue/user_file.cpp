@@ -164,10 +164,10 @@ AppendResult Failure(std::string error) {
     return r;
 }
 
-// A refusal by one of the checks, with its flag set; nothing written.
-AppendResult Refusal(std::string message, bool AppendResult::*flag) {
+// A refusal by one of the checks; nothing written.
+AppendResult Refusal(std::string message, AppendOutcome outcome) {
     AppendResult r = Failure(std::move(message));
-    r.*flag = true;
+    r.Outcome = outcome;
     return r;
 }
 
@@ -222,7 +222,7 @@ AppendResult AppendLocked(int fd, float mhz, const NewValueChecks* checks, const
     // off would destroy bytes that may be all that is left of a value, or
     // belong to another file given by mistake.
     if (length % kValueBytes != 0) {
-        return Refusal(OscMisalignedMessage(name, length), &AppendResult::Misaligned);
+        return Refusal(OscMisalignedMessage(name, length), AppendOutcome::Misaligned);
     }
     if (checks) {
         // The loader's first values as they stand now, not as they stood
@@ -234,13 +234,13 @@ AppendResult AppendLocked(int fd, float mhz, const NewValueChecks* checks, const
             static_cast<std::size_t>(std::min<std::uintmax_t>(count, kUserOscillatorSlots)) * kValueBytes;
         if (ReadUpTo(fd, stored.data(), want, 0) != want) return failed("cannot read its values");
         for (std::size_t i = 0; i < want; i += kValueBytes) {
-            if (FromRecord(stored.data() + i) == mhz) return Refusal(kOscAlreadyDefinedMessage, &AppendResult::Defined);
+            if (FromRecord(stored.data() + i) == mhz) return Refusal(kOscAlreadyDefinedMessage, AppendOutcome::AlreadyDefined);
         }
-        if (count >= checks->MaxValues) return Refusal(kOscFileFullMessage, &AppendResult::Full);
+        if (count >= checks->MaxValues) return Refusal(kOscFileFullMessage, AppendOutcome::Full);
         // One that is not above 0 ends the list, and nothing behind it would
         // be offered.
         for (std::size_t i = 0; i < want; i += kValueBytes)
-            if (!(FromRecord(stored.data() + i) > 0.0f)) return Refusal(kOscListEndedMessage, &AppendResult::ListEnded);
+            if (!(FromRecord(stored.data() + i) > 0.0f)) return Refusal(kOscListEndedMessage, AppendOutcome::ListEnded);
     }
 
     const Record record = ToRecord(mhz);
@@ -263,7 +263,7 @@ AppendResult AppendLocked(int fd, float mhz, const NewValueChecks* checks, const
         return failed(reason);
     }
     AppendResult done;
-    done.Ok = true;
+    done.Outcome = AppendOutcome::Appended;
     return done;
 }
 
@@ -311,7 +311,7 @@ AppendResult Append(float mhz, const NewValueChecks* checks, const std::filesyst
         }
 
         AppendResult result = AppendLocked(fd.get(), mhz, checks, name);
-        if (!result.Ok) {
+        if (!result.Ok()) {
             if (created) RemoveIfEmpty(fd.get(), file);
             return result;
         }

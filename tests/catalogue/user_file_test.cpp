@@ -101,8 +101,8 @@ TEST_F(UserFile, AHugeFileLoadsItsFirstValuesAndTakesNoMore) {
     EXPECT_EQ(Bits(Load(file)), Bits(std::vector<float>{20.5f, 30.5f}));
 
     const AppendResult r = AppendNewUserOscillator(3.0f, kUserOscillatorSlots, file);
-    EXPECT_FALSE(r.Ok);
-    EXPECT_TRUE(r.Full);
+    EXPECT_FALSE(r.Ok());
+    EXPECT_EQ(r.Outcome, AppendOutcome::Full);
     EXPECT_EQ(std::filesystem::file_size(file), std::uintmax_t{4} << 30);
 }
 
@@ -124,7 +124,7 @@ TEST_F(UserFile, DefaultNameIsResolvedInTheCurrentFolderAtEachOpening) {
     const AppendResult r = AppendUserOscillator(3.0f);
     std::filesystem::current_path(home);
 
-    EXPECT_TRUE(r.Ok) << r.Error;
+    EXPECT_TRUE(r.Ok()) << r.Error;
     EXPECT_EQ(ReadBytes(dir / "b" / "myosc.cfg"), (Bytes{0x00, 0x00, 0x40, 0x40}));
     EXPECT_EQ(ReadBytes(dir / "a" / "myosc.cfg"), ValueBytes({20.5f}));
 }
@@ -133,7 +133,7 @@ TEST_F(UserFile, DefaultNameIsResolvedInTheCurrentFolderAtEachOpening) {
 
 TEST_F(UserFile, FirstAppendCreatesAFourByteFile) {
     const AppendResult r = AppendUserOscillator(3.0f, file);
-    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_TRUE(r.Ok()) << r.Error;
     EXPECT_EQ(r.Error, "");
     EXPECT_EQ(ReadBytes(file), (Bytes{0x00, 0x00, 0x40, 0x40}));
     const mode_t mask = ::umask(0);
@@ -147,7 +147,7 @@ TEST_F(UserFile, FirstAppendCreatesAFourByteFile) {
 TEST_F(UserFile, ALinkToAFileYetToBeMadeMakesIt) {
     std::filesystem::create_symlink(dir / "elsewhere.cfg", file);
     const AppendResult r = AppendUserOscillator(3.0f, file);
-    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_TRUE(r.Ok()) << r.Error;
     EXPECT_EQ(ReadBytes(dir / "elsewhere.cfg"), (Bytes{0x00, 0x00, 0x40, 0x40}));
     EXPECT_TRUE(std::filesystem::is_symlink(file));
 }
@@ -155,7 +155,7 @@ TEST_F(UserFile, ALinkToAFileYetToBeMadeMakesIt) {
 TEST_F(UserFile, AppendGoesBehindTheValuesThere) {
     const Bytes eight = ValueBytes({12.5f, 47.25f});
     WriteBytes(file, eight);
-    ASSERT_TRUE(AppendUserOscillator(3.0f, file).Ok);
+    ASSERT_TRUE(AppendUserOscillator(3.0f, file).Ok());
     EXPECT_EQ(ReadBytes(file), Concat(eight, {0x00, 0x00, 0x40, 0x40}));
 }
 
@@ -172,8 +172,8 @@ TEST_P(UserFileStrayTail, IsRefusedAndNeverCutOff) {
                                 " bytes are no whole number of 4-byte frequencies), so it may not be a file of "
                                 "frequencies at all. Nothing was written to it.";
     for (const AppendResult& r : {AppendUserOscillator(3.0f, file), AppendNewUserOscillator(3.0f, kUserOscillatorSlots, file)}) {
-        EXPECT_FALSE(r.Ok);
-        EXPECT_TRUE(r.Misaligned);
+        EXPECT_FALSE(r.Ok());
+        EXPECT_EQ(r.Outcome, AppendOutcome::Misaligned);
         EXPECT_EQ(r.Error, message);
         EXPECT_EQ(ReadBytes(file), before);
     }
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(OneToThreeBytes, UserFileStrayTail, ::testing::Values(1
 
 TEST_F(UserFile, PlainAppendDoesNotLookAtTheCount) {
     WriteBytes(file, ValueBytes(kHundred));
-    ASSERT_TRUE(AppendUserOscillator(3.0f, file).Ok);
+    ASSERT_TRUE(AppendUserOscillator(3.0f, file).Ok());
     EXPECT_EQ(std::filesystem::file_size(file), 404u);
 }
 
@@ -196,8 +196,8 @@ TEST_F(UserFile, LimitedAppendRefusesAFullFileAndWritesNothing) {
         const Bytes before = ValueBytes(test::DistinctValues(row.values));
         WriteBytes(file, before);
         const AppendResult r = AppendNewUserOscillator(3.1f, kUserOscillatorSlots, file);
-        EXPECT_EQ(r.Ok, row.appended) << r.Error;
-        EXPECT_EQ(r.Full, !row.appended);
+        EXPECT_EQ(r.Ok(), row.appended) << r.Error;
+        EXPECT_EQ(r.Outcome == AppendOutcome::Full, !row.appended);
         if (row.appended) {
             EXPECT_EQ(std::filesystem::file_size(file), 400u);
             EXPECT_EQ(Load(file)[99], 3.1f);
@@ -212,7 +212,7 @@ TEST_F(UserFile, LimitedAppendRefusesAFullFileAndWritesNothing) {
 TEST_F(UserFile, AFolderInPlaceOfTheFileIsReportedAndLeftAlone) {
     std::filesystem::create_directory(file);
     const AppendResult r = AppendUserOscillator(3.0f, file);
-    EXPECT_FALSE(r.Ok);
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.Error, "Cannot add the frequency to " + file.string() + ": Is a directory");
     EXPECT_TRUE(std::filesystem::is_directory(file));
     EXPECT_TRUE(std::filesystem::is_empty(file));
@@ -221,7 +221,7 @@ TEST_F(UserFile, AFolderInPlaceOfTheFileIsReportedAndLeftAlone) {
 TEST_F(UserFile, AMissingFolderIsReportedAndNothingCreated) {
     const std::filesystem::path nowhere = dir / "gone" / "myosc.cfg";
     const AppendResult r = AppendUserOscillator(3.0f, nowhere);
-    EXPECT_FALSE(r.Ok);
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.Error, "Cannot add the frequency to " + nowhere.string() + ": No such file or directory");
     EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
 }
@@ -240,7 +240,7 @@ TEST_F(UserFile, AnythingButARegularFileIsRefused) {
     for (const Case& c : {Case{file, "it is a named pipe (FIFO), not a regular file"},
                           Case{"/dev/full", "it is a character device, not a regular file"}}) {
         const AppendResult r = AppendNewUserOscillator(3.0f, kUserOscillatorSlots, c.path);
-        EXPECT_FALSE(r.Ok);
+        EXPECT_FALSE(r.Ok());
         EXPECT_EQ(r.Error, "Cannot add the frequency to " + c.path.string() + ": " + c.reason);
         UserOscillatorList list;
         EXPECT_EQ(LoadUserOscillators(list, c.path), c.reason);
@@ -302,7 +302,7 @@ TEST_P(UserFileWriteFault, LeavesTheFileAsItWasAndReportsNoSuccess) {
         FileSizeLimit limit(8 + c.room);
         r = AppendUserOscillator(3.0f, file);
     }
-    EXPECT_FALSE(r.Ok);
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.Error, "Cannot add the frequency to " + file.string() + ": " + c.reason);
     EXPECT_EQ(ReadBytes(file), before);
 }
@@ -315,7 +315,7 @@ TEST_F(UserFile, AFailedAddLeavesNoFileItCreated) {
         FileSizeLimit limit(0);
         r = AppendUserOscillator(3.0f, file);
     }
-    EXPECT_FALSE(r.Ok);
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.Error, "Cannot add the frequency to " + file.string() + ": File too large");
     EXPECT_FALSE(std::filesystem::exists(file));
 
@@ -325,7 +325,7 @@ TEST_F(UserFile, AFailedAddLeavesNoFileItCreated) {
         FileSizeLimit limit(0);
         r = AppendUserOscillator(3.0f, file);
     }
-    EXPECT_FALSE(r.Ok);
+    EXPECT_FALSE(r.Ok());
     EXPECT_TRUE(std::filesystem::exists(file));
 }
 
@@ -371,7 +371,7 @@ TEST_F(UserFile, ConcurrentAppendsNeitherInterleaveNorGetLost) {
     // No file yet: they race to create it too.
     const std::vector<int> codes = RaceChildren(kChildren, [&](int child) {
         for (int i = 0; i < kEach; ++i)
-            if (!AppendUserOscillator(100.0f * static_cast<float>(child + 1) + static_cast<float>(i), file).Ok) return 1;
+            if (!AppendUserOscillator(100.0f * static_cast<float>(child + 1) + static_cast<float>(i), file).Ok()) return 1;
         return 0;
     });
     EXPECT_EQ(codes, std::vector<int>(kChildren, 0));
@@ -392,7 +392,7 @@ TEST_F(UserFile, ConcurrentLimitedAppendsStopAtTheLimit) {
     const std::vector<int> codes = RaceChildren(kChildren, [&](int child) {
         int added = 0;
         for (int i = 0; i < kEach; ++i)
-            added += AppendNewUserOscillator(static_cast<float>(child * kEach + i + 1), kUserOscillatorSlots, file).Ok;
+            added += AppendNewUserOscillator(static_cast<float>(child * kEach + i + 1), kUserOscillatorSlots, file).Ok();
         return added;
     });
     int added = 0;
@@ -428,7 +428,7 @@ TEST_F(UserFile, ALockHeldElsewhereIsWaitedForThenReported) {
     const auto start = std::chrono::steady_clock::now();
     const AppendResult r = AppendNewUserOscillator(3.0f, kUserOscillatorSlots, file);
     EXPECT_GE(std::chrono::steady_clock::now() - start, kUserFileLockWait);
-    EXPECT_FALSE(r.Ok);
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.Error, "Cannot add the frequency to " + file.string() + ": it is in use by another program");
     EXPECT_EQ(ReadBytes(file), before);
 
@@ -439,7 +439,7 @@ TEST_F(UserFile, ALockHeldElsewhereIsWaitedForThenReported) {
     });
     const AppendResult late = AppendUserOscillator(3.0f, file);
     release.join();
-    EXPECT_TRUE(late.Ok) << late.Error;
+    EXPECT_TRUE(late.Ok()) << late.Error;
     EXPECT_EQ(ReadBytes(file), ValueBytes({12.5f, 3.0f}));
 }
 

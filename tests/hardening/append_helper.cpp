@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     if (::read(STDIN_FILENO, &go, 1) != 1) return 2;
     for (long i = 0; i < count; ++i) {
         const lokra::AppendResult r = lokra::AppendUserOscillator(first + step * static_cast<float>(i), argv[1]);
-        if (!r.Ok) {
+        if (!r.Ok()) {
             std::fprintf(stderr, "append %ld: %s\n", i, r.Error.c_str());
             return 1;
         }
