@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "cli/common.h"
+#include "cli/options.h"
 #include "engine/c_export.h"
 
 namespace lokra::cli {

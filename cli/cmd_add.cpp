@@ -1,11 +1,10 @@
-#include <cmath>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "catalogue/catalogue.h"
 #include "cli/commands.h"
-#include "cli/common.h"
+#include "cli/options.h"
 
 namespace lokra::cli {
 
@@ -20,14 +19,8 @@ struct AddOptions {
 // frequencies, 0 or 1.5 are not usage errors here: the range check answers
 // them with its own message.
 float ParseNewOscillator(const std::string& text) {
-    float mhz = 0.0f;
-    try {
-        mhz = static_cast<float>(ParseNumber(text, '.'));
-    } catch (const ConversionError& e) {
-        throw NotANumber("--osc", text, e);
-    }
-    if (!std::isfinite(mhz)) throw UsageError("--osc: '" + text + "' is beyond the range of a float");
-    return mhz;
+    static constexpr NumberRule kNewOscillator{.Float = true, .OutOfRange = "is beyond the range of a float"};
+    return static_cast<float>(ReadNumberOption("--osc", text, kNewOscillator));
 }
 
 int ExitCode(AddOutcome outcome) {

@@ -5,9 +5,10 @@
 
 #include "catalogue/catalogue.h"
 #include "cli/commands.h"
-#include "cli/common.h"
 #include "cli/constraint_options.h"
 #include "cli/nearest.h"
+#include "cli/options.h"
+#include "cli/rows.h"
 #include "engine/crystals.h"
 
 namespace lokra::cli {
@@ -38,11 +39,9 @@ std::vector<float> ReadWanted(const std::vector<std::string>& texts) {
 }
 
 std::size_t ReadTop(const std::string& text) {
-    const bool digits = !text.empty() && text.size() <= 9 &&
-                        std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-    const std::size_t n = digits ? std::stoul(text) : 0;
-    if (n == 0) throw UsageError("--top: '" + text + "' is not a number of rows (a whole number, 1 or more)");
-    return n;
+    static constexpr NumberRule kTop{.Syntax = NumberSyntax::Whole, .Min = 1,
+                                     .OutOfRange = "is not a number of rows (a whole number, 1 or more)"};
+    return static_cast<std::size_t>(ReadNumberOption("--top", text, kTop));
 }
 
 // The entries of the window's lists for the family, the whole-MHz one and/or
@@ -61,16 +60,14 @@ std::vector<std::string> OscillatorEntries(McuFamily family, const std::string& 
     return entries;
 }
 
-std::string Flag(bool on) { return on ? "true" : "false"; }
-
 RowSet RankingRows(EngineState& state, const std::vector<float>& wanted, const std::vector<const OscillatorFit*>& fits,
                    const PreferenceName& prefer) {
-    auto raw = [](std::string name) { return Column{std::move(name), true, true, ""}; };
+    auto raw = [](std::string name) { return Column{.Name = std::move(name), .RightAlign = true, .JsonRaw = true}; };
     RowSet rows;
-    rows.Columns = {raw("rank"), Column{"osc", true, false, ""}, raw("worst_ppm"), raw("sum_ppm")};
+    rows.Columns = {raw("rank"), Column{.Name = "osc", .RightAlign = true}, raw("worst_ppm"), raw("sum_ppm")};
     for (const float bus : wanted) {
         const std::string mhz = ShortestFloatText(bus);
-        rows.Columns.push_back(Column{"bus_" + mhz, true, false, ""});
+        rows.Columns.push_back(Column{.Name = "bus_" + mhz, .RightAlign = true});
         rows.Columns.push_back(raw("ppm_" + mhz));
     }
     rows.Columns.push_back(raw("one_mhz_note"));
@@ -80,7 +77,7 @@ RowSet RankingRows(EngineState& state, const std::vector<float>& wanted, const s
         const OscillatorFit& fit = *fits[r];
         std::vector<std::string> cells = {std::to_string(r + 1), fit.EntryText, PpmText(fit.WorstPpm),
                                           PpmText(fit.SumPpm)};
-        std::string buses = "[";
+        std::vector<std::string> buses;
         // The figures of a setting depend on the oscillator and the family
         // only, not on the tables, which hold the last entry tried.
         state.SelectedOscMHz = fit.Pick.OscMHz;
@@ -88,12 +85,13 @@ RowSet RankingRows(EngineState& state, const std::vector<float>& wanted, const s
             cells.push_back(ListEntryText(bus.Setting.BusMHz, 5, '.'));
             cells.push_back(PpmText(bus.ErrorPpm));
             const RowSet found = FindRow(bus, ShowSetting(state, bus.Setting, '.'), prefer);
-            buses += (buses.size() > 1 ? ", " : "") + JsonObject(found, 0);
+            buses.push_back(RowObject(found, 0));
         }
-        cells.push_back(Flag(fit.Pick.OneMHzNote));
-        cells.push_back(Flag(fit.Pick.RangeNote));
+        cells.push_back(JsonBool(fit.Pick.OneMHzNote));
+        cells.push_back(JsonBool(fit.Pick.RangeNote));
         rows.Rows.push_back(std::move(cells));
-        rows.JsonExtras.push_back({{"osc_mhz", JsonNumber(fit.Pick.OscMHz)}, {"buses", buses + "]"}});
+        rows.JsonExtras.push_back(
+            {{"osc_mhz", JsonNumber(fit.Pick.OscMHz)}, {"buses", JsonArray(buses, JsonLayout::Inline)}});
     }
     return rows;
 }
@@ -156,7 +154,7 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
         }
 
         RowSet rows = RankingRows(*state, wanted, shown, prefer);
-        AddConstraintsColumn(rows, state->Selection.Profile, constraints, "");
+        AddConstraintsColumn(rows, state->Selection.Profile, constraints, rows.Columns.size());
         std::ostringstream out;
         WriteRows(out, rows, ParseFormat(opts->format));
         std::cout << out.str();

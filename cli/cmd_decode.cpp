@@ -4,8 +4,10 @@
 #include <sstream>
 
 #include "cli/commands.h"
-#include "cli/common.h"
+#include "cli/options.h"
+#include "cli/pick.h"
 #include "cli/preferences.h"
+#include "cli/rows.h"
 #include "engine/decode.h"
 #include "engine/texts.h"
 
@@ -25,24 +27,9 @@ struct DecodeOptions {
 
 // "0xC2", "0XC2" or "194"; decimal digits never mean octal.
 std::uint8_t ParseByte(const std::string& option, const std::string& text) {
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const std::string digits = hex ? text.substr(2) : text;
-    unsigned value = 0;
-    bool ok = !digits.empty();
-    for (char c : digits) {
-        int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        if (d < 0 || value > 255) {
-            ok = false;
-            break;
-        }
-        value = value * (hex ? 16u : 10u) + static_cast<unsigned>(d);
-    }
-    if (!ok || value > 255)
-        throw UsageError(option + ": '" + text + "' is not a register byte (0 to 255, or 0x00 to 0xFF)");
-    return static_cast<std::uint8_t>(value);
+    static constexpr NumberRule kByte{.Syntax = NumberSyntax::RegisterByte, .Min = 0, .Max = 0xFF,
+                                      .OutOfRange = "is not a register byte (0 to 255, or 0x00 to 0xFF)"};
+    return static_cast<std::uint8_t>(ReadNumberOption(option, text, kByte));
 }
 
 std::string Exactly(float mhz) { return "MHz (exactly " + ExactFloatText(mhz) + ")"; }
@@ -53,8 +40,8 @@ RowSet Report(McuFamily family, float osc, const DecodeRequest& request, const D
     const BusPick& p = d.Shown;
     const PllCandidate& s = p.Setting;
     RowSet set;
-    set.Columns = {Column{"item", false, false, ""}, Column{"value", true, false, ""},
-                   Column{"result", false, false, ""}, Column{"detail", false, false, ""}};
+    set.Columns = {Column{.Name = "item"}, Column{.Name = "value", .RightAlign = true}, Column{.Name = "result"},
+                   Column{.Name = "detail"}};
     auto figure = [&set](const char* item, std::string value, std::string detail) {
         set.Rows.push_back({item, std::move(value), "", std::move(detail)});
     };
@@ -73,8 +60,7 @@ RowSet Report(McuFamily family, float osc, const DecodeRequest& request, const D
     if (d.HasFlashClock) figure("flash_clock", FieldText(d.FlashClockMHz, '.'), "MHz = oscillator / (FDIV + 1)");
 
     RowSet checks;
-    checks.Columns = {Column{"check", false, false, ""}, Column{"result", false, false, ""},
-                      Column{"detail", false, false, ""}};
+    checks.Columns = {Column{.Name = "check"}, Column{.Name = "result"}, Column{.Name = "detail"}};
     for (const DecodeCheck& c : d.Checks) {
         std::string detail = c.Detail;
         if (c.Outcome == CheckOutcome::Other)
@@ -84,14 +70,12 @@ RowSet Report(McuFamily family, float osc, const DecodeRequest& request, const D
         checks.Rows.push_back({c.Name, CheckOutcomeName(c.Outcome), detail});
     }
 
-    std::ostringstream checkArray;
-    WriteRows(checkArray, checks, Format::Json);
-    std::string array = checkArray.str();
-    if (!array.empty() && array.back() == '\n') array.pop_back();
+    std::vector<std::string> checkObjects;
+    for (std::size_t r = 0; r < checks.Rows.size(); ++r) checkObjects.push_back(RowObject(checks, r));
     set.JsonExtras.push_back({
         {"family", JsonString(FamilyName(family))},
         {"osc_mhz", JsonNumber(osc)},
-        {"internal_reference", d.InternalReference ? "true" : "false"},
+        {"internal_reference", JsonBool(d.InternalReference)},
         {"synr_hex", JsonString(HexByte(request.Synr))},
         {"refdv_hex", JsonString(HexByte(request.Refdv))},
         {"postdiv_hex", JsonString(p.PostText)},
@@ -108,10 +92,10 @@ RowSet Report(McuFamily family, float osc, const DecodeRequest& request, const D
         {"bus_mhz", JsonNumber(s.BusMHz)},
         {"lock_time_us", JsonNumber(p.LockTimeUs)},
         {"fdiv_value", p.FdivApplies ? std::to_string(d.Fdiv) : "null"},
-        {"fdiv_given", d.FdivGiven ? "true" : "false"},
+        {"fdiv_given", JsonBool(d.FdivGiven)},
         {"flash_clock_mhz", d.HasFlashClock ? JsonNumber(d.FlashClockMHz) : "null"},
-        {"passed", d.Passed() ? "true" : "false"},
-        {"checks", array},
+        {"passed", JsonBool(d.Passed())},
+        {"checks", JsonArray(checkObjects, JsonLayout::Lines)},
     });
     return set;
 }
@@ -153,7 +137,7 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
         const RowSet report = Report(family, osc, request, decoded);
         std::ostringstream out;
         const Format format = ParseFormat(opts->format);
-        if (format == Format::Json) out << JsonObject(RowSet{{}, {{}}, report.JsonExtras}, 0) << '\n';
+        if (format == Format::Json) out << JsonObject(report.JsonExtras.front()) << '\n';
         else WriteRows(out, report, format);
         std::cout << out.str();
         exitCode = decoded.Passed() ? 0 : 1;

@@ -1,18 +1,16 @@
-#include <algorithm>
-#include <cmath>
 #include <iostream>
 #include <memory>
 #include <sstream>
 
-#include "cli/commands.h"
 #include "cli/build_output.h"
-#include "cli/common.h"
+#include "cli/commands.h"
 #include "cli/constraint_options.h"
 #include "cli/nearest.h"
-#include "engine/c_export.h"
-#include "engine/constraints.h"
+#include "cli/options.h"
+#include "cli/pick.h"
 #include "cli/preferences.h"
-#include "cli/setting_rows.h"
+#include "cli/rows.h"
+#include "engine/constraints.h"
 #include "engine/find.h"
 
 namespace lokra::cli {
@@ -27,20 +25,6 @@ struct FindOptions {
     std::string prefer = "window";
     std::string format = "table";
 };
-
-// "name: value" lines, aligned; empty fields (no tie, no warning) left out.
-void WriteKeyValues(std::ostream& out, const RowSet& set, const PreferenceName& prefer) {
-    std::size_t width = 0;
-    for (const Column& col : set.Columns) width = std::max(width, col.Name.size() + 1);
-    for (std::size_t c = 0; c < set.Columns.size(); ++c) {
-        const std::string& name = set.Columns[c].Name;
-        std::string value = set.Rows[0][c];
-        if (value.empty()) continue;
-        if (name == "prefer") value += std::string(" (") + prefer.Rule + ")";
-        if (name == "tie") value += " (as near as the achieved one; the lower was taken)";
-        out << name << ':' << std::string(width - name.size(), ' ') << value << '\n';
-    }
-}
 
 std::vector<std::pair<std::string, std::string>> ChoiceComment(const FindResult& found, const PreferenceName& prefer,
                                                                const std::string& constraints) {
@@ -120,11 +104,12 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
                 out << ExportText(*exportChoice, family, osc, bus, shown, ChoiceComment(found, prefer, constraintsText));
         } else {
             RowSet row = FindRow(found, shown, prefer);
-            AddConstraintsColumn(row, state->Selection.Profile, constraints, "settings_at_bus");
+            // After the find fields, before the setting's.
+            AddConstraintsColumn(row, state->Selection.Profile, constraints, FindColumns(prefer).size());
             switch (ParseFormat(opts->format)) {
                 case Format::Csv: WriteRows(out, row, Format::Csv); break;
-                case Format::Json: out << JsonObject(row, 0) << '\n'; break;
-                case Format::Table: WriteKeyValues(out, row, prefer); break;
+                case Format::Json: out << RowObject(row, 0) << '\n'; break;
+                case Format::Table: WriteKeyValues(out, row); break;
             }
         }
         std::cout << out.str();

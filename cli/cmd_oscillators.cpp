@@ -4,7 +4,7 @@
 
 #include "catalogue/catalogue.h"
 #include "cli/commands.h"
-#include "cli/common.h"
+#include "cli/options.h"
 
 namespace lokra::cli {
 

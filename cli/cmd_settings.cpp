@@ -3,7 +3,9 @@
 #include <sstream>
 
 #include "cli/commands.h"
-#include "cli/common.h"
+#include "cli/options.h"
+#include "cli/pick.h"
+#include "cli/rows.h"
 #include "cli/setting_rows.h"
 
 namespace lokra::cli {

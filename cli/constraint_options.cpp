@@ -9,28 +9,13 @@ namespace lokra::cli {
 
 namespace {
 
-bool IsDigits(std::string_view text, int base) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [base](unsigned char c) {
-        return base == 16 ? std::isxdigit(c) != 0 : std::isdigit(c) != 0;
-    });
-}
-
 // "4", "0x04", "0X3f": a register byte as a datasheet writes it.
 std::optional<std::uint8_t> ReadDivider(const CLI::Option* option, const std::string& text) {
+    static constexpr NumberRule kDivider{.Syntax = NumberSyntax::RegisterByte, .Min = 0, .Max = 0xFF,
+                                         .OutOfRange = "is more than a register byte",
+                                         .NotWritten = "is not a register value (decimal, or hex after 0x)"};
     if (option->count() == 0) return std::nullopt;
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const std::string_view digits = hex ? std::string_view(text).substr(2) : std::string_view(text);
-    const int base = hex ? 16 : 10;
-    if (!IsDigits(digits, base))
-        throw UsageError(option->get_name() + ": '" + text + "' is not a register value (decimal, or hex after 0x)");
-    unsigned long value = 0;
-    for (const char c : digits) {
-        value = value * static_cast<unsigned long>(base) +
-                static_cast<unsigned long>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                                                                                       : std::tolower(c) - 'a' + 10);
-        if (value > 0xFF) throw UsageError(option->get_name() + ": '" + text + "' is more than a register byte");
-    }
-    return static_cast<std::uint8_t>(value);
+    return static_cast<std::uint8_t>(ReadNumberOption(option->get_name(), text, kDivider));
 }
 
 std::optional<float> ReadBound(const CLI::Option* option, const std::string& text) {
@@ -138,13 +123,9 @@ std::string NoSettingLeftReason(const EngineState& s, const SettingConstraints& 
     return reason;
 }
 
-void AddConstraintsColumn(RowSet& rows, const FamilyProfile& p, const SettingConstraints& c,
-                          const std::string& afterColumn) {
+void AddConstraintsColumn(RowSet& rows, const FamilyProfile& p, const SettingConstraints& c, std::size_t at) {
     if (!c.Any()) return;
-    std::size_t at = rows.Columns.size();
-    for (std::size_t i = 0; i < rows.Columns.size(); ++i)
-        if (rows.Columns[i].Name == afterColumn) at = i + 1;
-    rows.Columns.insert(rows.Columns.begin() + static_cast<std::ptrdiff_t>(at), Column{"constraints", false, false, ""});
+    rows.Columns.insert(rows.Columns.begin() + static_cast<std::ptrdiff_t>(at), Column{.Name = "constraints"});
     const std::string text = ConstraintsText(p, c);
     for (auto& row : rows.Rows) row.insert(row.begin() + static_cast<std::ptrdiff_t>(at), text);
     rows.JsonExtras.resize(rows.Rows.size());

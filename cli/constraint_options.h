@@ -9,7 +9,8 @@
 #include <span>
 #include <string>
 
-#include "cli/common.h"
+#include "cli/options.h"
+#include "cli/rows.h"
 #include "engine/constraints.h"
 
 namespace lokra::cli {
@@ -36,12 +37,11 @@ SettingConstraints ReadConstraints(const ConstraintOptions& options, McuFamily f
 // constraints, and which constraint leaves none on its own, if one does.
 std::string NoSettingLeftReason(const EngineState& state, const SettingConstraints& c);
 
-// A "constraints" column after `afterColumn` (at the end when there is no
-// such column), the same text in every row; JSON rows also get the plain
+// A "constraints" column at position `at`, the same text in every row; JSON rows also get the plain
 // numbers: fixed_synr, fixed_refdv, fixed_postdiv (null when free),
 // vco_min_mhz and vco_max_mhz (the window the settings were held to).
 // Nothing is added without constraints.
 void AddConstraintsColumn(RowSet& rows, const FamilyProfile& profile, const SettingConstraints& c,
-                          const std::string& afterColumn);
+                          std::size_t at);
 
 }  // namespace lokra::cli

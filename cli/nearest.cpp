@@ -1,33 +1,23 @@
 #include "cli/nearest.h"
 
-#include <cmath>
-
 #include "cli/setting_rows.h"
 
 namespace lokra::cli {
 
-double ParseTolerance(const std::string& text) {
-    Extended value = -1;
-    try {
-        value = ParseNumber(text, '.');
-    } catch (const ConversionError& e) {
-        throw NotANumber("--tolerance-ppm", text, e);
-    }
-    if (!std::isfinite(static_cast<double>(value)) || value < 0)
-        throw UsageError("--tolerance-ppm: '" + text + "' is not a tolerance (a finite number of ppm, 0 or more)");
-    return static_cast<double>(value);
+std::vector<Column> FindColumns(const PreferenceName& prefer) {
+    return {Column{.Name = "requested", .RightAlign = true},
+            Column{.Name = "achieved", .RightAlign = true},
+            Column{.Name = "achieved_mhz", .RightAlign = true, .JsonRaw = true},
+            Column{.Name = "error_ppm", .RightAlign = true, .JsonRaw = true},
+            Column{.Name = "prefer", .Aside = prefer.Rule},
+            Column{.Name = "tie", .RightAlign = true, .Aside = "as near as the achieved one; the lower was taken"},
+            Column{.Name = "settings_at_bus", .RightAlign = true, .JsonRaw = true}};
 }
 
 RowSet FindRow(const FindResult& found, const BusPick& pick, const PreferenceName& prefer) {
-    RowSet setting;
-    setting.Columns = SettingColumns();
-    AddSettingRow(setting, 0, pick);
-
-    auto raw = [](const char* name) { return Column{name, true, true, ""}; };
     RowSet set;
-    set.Columns = {Column{"requested", true, false, ""}, Column{"achieved", true, false, ""}, raw("achieved_mhz"),
-                   raw("error_ppm"), Column{"prefer", false, false, ""}, Column{"tie", true, false, ""},
-                   raw("settings_at_bus")};
+    set.Columns = FindColumns(prefer);
+    for (Column& figure : SettingFigureColumns()) set.Columns.push_back(std::move(figure));
     std::vector<std::string> cells = {ShortestFloatText(found.RequestedMHz),
                                       ListEntryText(found.Setting.BusMHz, 5, '.'),
                                       ExactFloatText(found.Setting.BusMHz),
@@ -35,15 +25,11 @@ RowSet FindRow(const FindResult& found, const BusPick& pick, const PreferenceNam
                                       prefer.Name,
                                       found.Tie ? ListEntryText(found.TiedMHz, 5, '.') : std::string(),
                                       std::to_string(found.SettingsAtBus)};
-    for (std::size_t c = 0; c < setting.Columns.size(); ++c) {
-        if (setting.Columns[c].Name == "index" || setting.Columns[c].Name == "bus") continue;
-        set.Columns.push_back(setting.Columns[c]);
-        cells.push_back(setting.Rows[0][c]);
-    }
+    for (std::string& cell : SettingFigureCells(pick)) cells.push_back(std::move(cell));
     set.Rows.push_back(std::move(cells));
-    set.JsonExtras.push_back({{"requested_mhz", JsonNumber(found.RequestedMHz)}});
-    for (const auto& extra : setting.JsonExtras[0])
-        if (extra.first != "bus_mhz") set.JsonExtras[0].push_back(extra);
+    JsonMembers json = {{"requested_mhz", JsonNumber(found.RequestedMHz)}};
+    for (auto& member : SettingFigureJson(pick)) json.push_back(std::move(member));
+    set.JsonExtras.push_back(std::move(json));
     return set;
 }
 

@@ -1,21 +1,22 @@
 #pragma once
 // What `find` and `crystals` share besides the --prefer choices
-// (preferences.h): the tolerance, and the row that shows one found bus frequency with its setting.
+// (preferences.h): the row that shows one found bus frequency with its
+// setting.
 
-#include <string>
 #include <vector>
 
-#include "cli/common.h"
 #include "cli/preferences.h"
+#include "cli/rows.h"
 #include "engine/find.h"
 
 namespace lokra::cli {
 
-// Like a frequency, but 0 is a tolerance too (an exact hit).
-double ParseTolerance(const std::string& text);
+// requested,achieved,achieved_mhz,error_ppm,prefer,tie,settings_at_bus
+std::vector<Column> FindColumns(const PreferenceName& prefer);
 
-// The find fields first, then those of a `settings` row from synr on, with
-// the same texts and JSON names; `bus` becomes `achieved`.
+// The find fields, then the figures of the setting (setting_rows.h) with the
+// same texts and JSON names as a `settings` row; JSON adds requested_mhz
+// before their numbers.
 RowSet FindRow(const FindResult& found, const BusPick& pick, const PreferenceName& prefer);
 
 }  // namespace lokra::cli

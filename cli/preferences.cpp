@@ -1,6 +1,6 @@
 #include "cli/preferences.h"
 
-#include "cli/common.h"
+#include "cli/options.h"
 
 namespace lokra::cli {
 

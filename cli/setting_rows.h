@@ -1,18 +1,26 @@
 #pragma once
-// The columns of a shown setting, shared by `settings` and `find`.
+// The columns of a shown setting: `settings` shows them after its index and
+// bus frequency, `find` (and crystals' JSON) after the find fields.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "cli/common.h"
+#include "cli/rows.h"
+#include "engine/engine.h"
 
 namespace lokra::cli {
 
-// index,bus,synr,refdv,postdiv,vco,refclk,lock_time,fdiv,fdiv_warning
-std::vector<Column> SettingColumns();
+// synr,refdv,postdiv,vco,refclk,lock_time,fdiv,fdiv_warning
+std::vector<Column> SettingFigureColumns();
+// Their cells for one setting as the window shows it after the pick.
+std::vector<std::string> SettingFigureCells(const BusPick& pick);
+// The plain numbers that JSON adds for them: synr, refdv, postdiv, vco_mhz,
+// refclk_mhz, lock_time_us, fdiv_value, flash_clock_mhz.
+JsonMembers SettingFigureJson(const BusPick& pick);
 
-// The cells for one setting as the window shows it after the pick, and the
-// plain numbers that JSON adds.
+// index,bus, then the figures; JSON adds bus_mhz before their numbers.
+std::vector<Column> SettingColumns();
 void AddSettingRow(RowSet& set, std::int32_t index, const BusPick& pick);
 
 }  // namespace lokra::cli

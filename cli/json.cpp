@@ -1,0 +1,60 @@
+#include "cli/json.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace lokra::cli {
+
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+                    out += buf;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonNumber(double value) {
+    // JSON has no infinity or NaN; decode meets them with absurd oscillators.
+    if (!std::isfinite(value)) return "null";
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+std::string JsonBool(bool value) { return value ? "true" : "false"; }
+
+std::string JsonObject(const JsonMembers& members) {
+    std::string out = "{";
+    for (const auto& [key, value] : members) {
+        if (out.size() > 1) out += ", ";
+        out += JsonString(key) + ": " + value;
+    }
+    return out + "}";
+}
+
+std::string JsonArray(const std::vector<std::string>& items, JsonLayout layout) {
+    const bool lines = layout == JsonLayout::Lines;
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (lines) out += i ? ",\n " : "\n ";
+        else if (i) out += ", ";
+        out += items[i];
+    }
+    return out + (lines && !items.empty() ? "\n]" : "]");
+}
+
+}  // namespace lokra::cli

@@ -1,0 +1,120 @@
+#include "cli/options.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+namespace lokra::cli {
+
+std::string Lower(std::string_view text) {
+    std::string s(text);
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+McuFamily ParseFamily(std::string_view option, std::string_view text) {
+    const std::string name = Lower(text);
+    if (name == "corvane") return McuFamily::Corvane;
+    if (name == "halden") return McuFamily::Halden;
+    throw UsageError(std::string(option) + ": unknown family '" + std::string(text) +
+                     "' (expected corvane or halden)");
+}
+
+namespace {
+
+// The usage error for a text that is not a number, with a hint where the
+// text is a number written with a decimal comma.
+UsageError NotANumber(std::string_view option, std::string_view text, const ConversionError& error) {
+    std::string message = std::string(option) + ": " + error.what();
+    // A decimal comma is what a desktop set to such a locale teaches; the
+    // window takes it, the command line does not.
+    if (text.find(',') != std::string_view::npos) {
+        try {
+            ParseNumber(text, ',');
+            std::string dotted(text);
+            std::replace(dotted.begin(), dotted.end(), ',', '.');
+            message += " (the command line takes '.' as the decimal separator: " + dotted + ")";
+        } catch (const ConversionError&) {
+        }
+    }
+    return UsageError(message);
+}
+
+int DigitValue(char c, bool hex) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (hex && c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The digits of a Whole or RegisterByte text; nullopt for another syntax.
+// A value beyond every range stops growing, so that it stays out of range.
+std::optional<double> ReadDigits(std::string_view text, NumberSyntax syntax) {
+    const bool hex = syntax == NumberSyntax::RegisterByte && text.size() > 2 && text[0] == '0' &&
+                     (text[1] == 'x' || text[1] == 'X');
+    const std::string_view digits = hex ? text.substr(2) : text;
+    if (digits.empty() || (syntax == NumberSyntax::Whole && digits.size() > 9)) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        const int d = DigitValue(c, hex);
+        if (d < 0) return std::nullopt;
+        value = std::min<std::uint64_t>(value * (hex ? 16 : 10) + static_cast<std::uint64_t>(d), 1u << 30);
+    }
+    return static_cast<double>(value);
+}
+
+}  // namespace
+
+double ReadNumberOption(std::string_view option, std::string_view text, const NumberRule& rule) {
+    auto problem = [&](std::string_view what) {
+        return UsageError(std::string(option) + ": '" + std::string(text) + "' " + std::string(what));
+    };
+    Extended value{};
+    if (rule.Syntax == NumberSyntax::Decimal) {
+        try {
+            value = ParseNumber(text, '.');
+        } catch (const ConversionError& e) {
+            throw NotANumber(option, text, e);
+        }
+    } else if (const auto digits = ReadDigits(text, rule.Syntax)) {
+        value = Extended(*digits);
+    } else {
+        throw problem(rule.NotWritten.empty() ? rule.OutOfRange : rule.NotWritten);
+    }
+    if (rule.Float) value = Extended(static_cast<float>(value));
+    const bool finite = rule.Float ? std::isfinite(static_cast<float>(value)) : std::isfinite(static_cast<double>(value));
+    const Extended min(rule.Min), max(rule.Max);
+    const bool aboveMin = rule.AboveMin ? value > min : value >= min;
+    if (!finite || !aboveMin || !(value <= max)) throw problem(rule.OutOfRange);
+    return static_cast<double>(value);
+}
+
+float ParseFrequency(std::string_view option, std::string_view text) {
+    static constexpr NumberRule kFrequency{.Float = true, .Min = 0, .AboveMin = true,
+                                           .OutOfRange = "is not a frequency (a finite number of MHz above 0)"};
+    return static_cast<float>(ReadNumberOption(option, text, kFrequency));
+}
+
+double ParseTolerance(std::string_view text) {
+    static constexpr NumberRule kTolerance{.Min = 0,
+                                           .OutOfRange = "is not a tolerance (a finite number of ppm, 0 or more)"};
+    return ReadNumberOption("--tolerance-ppm", text, kTolerance);
+}
+
+namespace {
+
+std::vector<std::string>& Arguments() {
+    static std::vector<std::string> arguments;
+    return arguments;
+}
+
+}  // namespace
+
+void RememberCommandArguments(int argc, char** argv) {
+    Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+const std::vector<std::string>& CommandArguments() { return Arguments(); }
+
+}  // namespace lokra::cli

@@ -1,0 +1,63 @@
+#pragma once
+// Reading the options the way the window reads its entries: the family, the
+// number options under their range rules, and the command line as typed.
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace lokra::cli {
+
+// Bad usage: printed on standard error, exit code 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string Lower(std::string_view text);
+
+McuFamily ParseFamily(std::string_view option, std::string_view text);
+
+// How a number option is written.
+enum class NumberSyntax {
+    Decimal,       // ParseNumber with '.'; a decimal comma earns a hint
+    Whole,         // up to nine decimal digits, nothing else
+    RegisterByte,  // decimal digits (never octal), or hex digits after 0x or 0X
+};
+
+// What a number option takes. The value must be finite (as a float when
+// `Float`, which rounds it first) and within [Min, Max], or above Min when
+// `AboveMin`; the bounds are compared with the value as read, in extended
+// precision (-1e-4000 is below 0 although it rounds to -0 as a double).
+struct NumberRule {
+    NumberSyntax Syntax = NumberSyntax::Decimal;
+    bool Float = false;
+    double Min = -std::numeric_limits<double>::infinity();
+    double Max = std::numeric_limits<double>::infinity();
+    bool AboveMin = false;
+    // The usage errors, after "<option>: '<text>' ". `NotWritten` is for a
+    // text of another syntax (a Decimal one has the reader's own message);
+    // empty, `OutOfRange` serves for both.
+    std::string_view OutOfRange;
+    std::string_view NotWritten = {};
+};
+
+// The value of `text` under `rule`, else UsageError naming `option`.
+double ReadNumberOption(std::string_view option, std::string_view text, const NumberRule& rule);
+
+// A frequency in MHz, rounded to float: finite and above 0.
+float ParseFrequency(std::string_view option, std::string_view text);
+
+// --tolerance-ppm: like a frequency, but 0 is a tolerance too (an exact hit).
+double ParseTolerance(std::string_view text);
+
+// The arguments after the program name of the running command line, kept by
+// RunCli, so that a written file can say how to write it again.
+void RememberCommandArguments(int argc, char** argv);
+const std::vector<std::string>& CommandArguments();
+
+}  // namespace lokra::cli

@@ -1,0 +1,26 @@
+#include "cli/pick.h"
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+namespace lokra::cli {
+
+void PrintNotes(std::ostream& err, const NoteList& notes) {
+    for (const char* note : notes) {
+        std::string line(note);
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        err << "note: " << line << '\n';
+    }
+}
+
+std::unique_ptr<EngineState> PickOscillator(McuFamily family, float oscMHz, std::ostream& err) {
+    auto state = std::make_unique<EngineState>();
+    LoadFamilyProfile(state->Selection, family);
+    const OscillatorPick pick = ClassifyOscillator(family, oscMHz);
+    PrintNotes(err, pick.Notes());
+    RunOscillatorPick(*state, pick);
+    return state;
+}
+
+}  // namespace lokra::cli
