@@ -146,16 +146,13 @@ void TMainForm::CBoxCrystalsChange() {
         PaintField(*FdivEdit, kWhite);
         ClearFields();
 
-        const McuFamily family = State.Engine.Selection.Family;
         // Throws for a text that is not a number; the handler ends there.
-        const OscillatorPick pick =
-            ReadOscillatorEntry(family, CBoxCrystals->currentText().toStdString(), State.DecimalSeparator);
+        const OscillatorPick pick = ReadOscillatorEntry(State.Engine.Selection.Family,
+                                                        CBoxCrystals->currentText().toStdString(), State.DecimalSeparator);
 
-        if (pick.OneMHzNote) WhileDisabled({CBoxCrystals}, [] { ShowNote(QString::fromUtf8(kOneMHzNote)); });
-        if (family == McuFamily::Corvane)
-            WhileDisabled({CBoxCrystals}, [&] {
-                if (pick.RangeNote) ShowNote(QString::fromUtf8(kOscRangeNote));
-            });
+        // The engine's list, in its order, as the command line prints it.
+        for (const char* note : pick.Notes())
+            WhileDisabled({CBoxCrystals}, [note] { ShowNote(QString::fromUtf8(note)); });
 
         BusModel->Reset(RunOscillatorPick(State.Engine, pick));
         CBoxBus->setCurrentIndex(-1);
