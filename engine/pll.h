@@ -59,7 +59,7 @@ inline float InternalReferenceVcoMHz(unsigned synr, float oscMHz) {
 // bits moves q by at most 2^-64 relative: never across or onto a midpoint. If
 // q == m, m has 25 bits and is held exactly, and both tie to the same even
 // float. So RefclkMHz, BusMHz and the flash clock divide floats directly
-// (scripts/float-division-check runs every positive float against x87).
+// (scripts/x87-check float-division runs every positive float against x87).
 inline float DivideByWhole(float value, unsigned n) {
 #if defined(LOKRA_X87_REFERENCE)
     return static_cast<float>(static_cast<long double>(value) / static_cast<long double>(n));
