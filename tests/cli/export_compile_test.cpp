@@ -52,7 +52,7 @@ void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
 Values EngineValues(const ExportCase& c) {
     const auto s = test::PickedState(c.family, c.osc);
     const BusPick p = ShowSetting(*s, FindNearestBus(*s, c.bus, c.preference).Setting, '.');
-    auto hz = [](float mhz) { return static_cast<unsigned long long>(std::llround(static_cast<long double>(mhz) * 1e6L)); };
+    auto hz = [](float mhz) { return static_cast<unsigned long long>(std::llround(static_cast<double>(mhz) * 1e6)); };
     Values v = {{"SYNR", p.SynrShown},
                 {"REFDV", p.RefdvShown},
                 {"POSTDIV", p.Setting.Postdiv},
