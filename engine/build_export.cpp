@@ -159,7 +159,7 @@ std::uint64_t RoundedHz(float mhz) {
 std::vector<FirmwareMacro> FirmwareMacros(McuFamily family, float oscMHz, const BusPick& pick) {
     const bool internalReference = UsesInternalReference(family, oscMHz);
     // A timeout must not end before the PLL can have locked.
-    const Extended lockTime = LockTimeUs(pick.RefclkMHz);
+    const double lockTime = LockTimeUs(pick.RefclkMHz);
     auto hz = [](const char* suffix, float mhz) {
         return FirmwareMacro{suffix, std::to_string(RoundedHz(mhz)), "UL", HzComment(mhz)};
     };

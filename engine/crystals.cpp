@@ -30,7 +30,7 @@ OscillatorRanking RankOscillators(EngineState& s, std::span<const std::string> e
             ++ranking.WithoutSetting;
             continue;
         }
-        Extended sum = 0;
+        double sum = 0;
         for (const float bus : wanted) {
             const FindResult found = FindNearestBus(settings, s.SelectedOscMHz, bus, preference);
             const double miss = std::fabs(found.ErrorPpm);
@@ -38,7 +38,7 @@ OscillatorRanking RankOscillators(EngineState& s, std::span<const std::string> e
             sum += miss;
             fit.Buses.push_back(found);
         }
-        fit.SumPpm = static_cast<double>(sum);
+        fit.SumPpm = sum;
         ranking.Ranked.push_back(std::move(fit));
     }
     std::sort(ranking.Ranked.begin(), ranking.Ranked.end(), RanksBefore);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/numbers.h"
+#include "engine/pll.h"
 #include "engine/texts.h"
 
 namespace lokra {
@@ -43,7 +44,7 @@ CorvaneFdivResult CorvaneFdiv(float oscMHz) {
 }
 
 float CorvaneFlashClockMHz(float oscMHz, unsigned fdiv) {
-    return static_cast<float>(static_cast<Extended>(oscMHz) / static_cast<Extended>(fdiv + 1));
+    return DivideByWhole(oscMHz, fdiv + 1u);  // as through extended precision: see DivideByWhole
 }
 
 bool FlashClockAllowed(float flashClockMHz) {

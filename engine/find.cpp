@@ -44,8 +44,8 @@ NearestBus FindNearest(std::span<const PllCandidate> sorted, float requested) {
         // Both neighbours lie in the bus window around the request, so these
         // differences of floats are exact in extended precision.
         const float below = (above - 1)->BusMHz;
-        const Extended downBy = static_cast<Extended>(requested) - below;
-        const Extended upBy = static_cast<Extended>(above->BusMHz) - requested;
+        const Wide downBy = Wide(requested) - Wide(below);
+        const Wide upBy = Wide(above->BusMHz) - Wide(requested);
         achieved = upBy < downBy ? above->BusMHz : below;
         if (upBy == downBy) {
             r.Tie = true;
@@ -88,9 +88,9 @@ FindResult FindNearestBus(std::span<const PllCandidate> settings, float oscMHz, 
 }
 
 double BusErrorPpm(float achievedMHz, float requestedMHz) {
-    const Extended a = achievedMHz;
-    const Extended q = requestedMHz;
-    return static_cast<double>((a - q) / q * 1e6L);
+    const Wide a(achievedMHz);
+    const Wide q(requestedMHz);
+    return static_cast<double>((a - q) / q * Wide(1e6));
 }
 
 std::string PpmText(double ppm) { return FormatFixed(ppm, 3, '.'); }

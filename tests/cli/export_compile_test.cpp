@@ -52,7 +52,7 @@ void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
 Values EngineValues(const ExportCase& c) {
     const auto s = test::PickedState(c.family, c.osc);
     const BusPick p = ShowSetting(*s, FindNearestBus(*s, c.bus, c.preference).Setting, '.');
-    auto hz = [](float mhz) { return static_cast<unsigned long long>(std::llround(static_cast<long double>(mhz) * 1e6L)); };
+    auto hz = [](float mhz) { return static_cast<unsigned long long>(std::llround(static_cast<double>(mhz) * 1e6)); };
     Values v = {{"SYNR", p.SynrShown},
                 {"REFDV", p.RefdvShown},
                 {"POSTDIV", p.Setting.Postdiv},
@@ -107,6 +107,16 @@ std::string PrintingProgram(const std::vector<std::pair<std::string, std::string
     return src + "    return 0;\n}\n";
 }
 
+// A cross build's compilers make target programs: the build's emulator, if
+// any, starts them.
+std::vector<std::string> TargetProgram(const std::filesystem::path& program) {
+    std::vector<std::string> argv;
+    std::istringstream runner(LOKRA_PROGRAM_RUNNER);
+    for (std::string word; runner >> word;) argv.push_back(word);
+    argv.push_back(program.string());
+    return argv;
+}
+
 // Compiles and runs main.c with the C and the C++ compiler; both must be
 // silent and print the same.
 std::string CompileAndRun(const TempDir& dir, const std::string& source) {
@@ -121,8 +131,8 @@ std::string CompileAndRun(const TempDir& dir, const std::string& source) {
     };
     compile({LOKRA_C_COMPILER, "-std=c99"}, "prog_c");
     compile({LOKRA_CXX_COMPILER, "-std=c++17", "-x", "c++"}, "prog_cxx");
-    const std::string fromC = RunProcess({(dir / "prog_c").string()}).out;
-    EXPECT_EQ(RunProcess({(dir / "prog_cxx").string()}).out, fromC);
+    const std::string fromC = RunProcess(TargetProgram(dir / "prog_c")).out;
+    EXPECT_EQ(RunProcess(TargetProgram(dir / "prog_cxx")).out, fromC);
     return fromC;
 }
 

@@ -37,7 +37,7 @@ TEST_P(HzValues, ExactTextAndNearestWholeHz) {
     EXPECT_EQ(ExactHzText(c.mhz), c.exact);
     EXPECT_EQ(RoundedHz(c.mhz), c.rounded);
     // The extended product is exact for every float here (24 + 20 bits).
-    EXPECT_EQ(RoundedHz(c.mhz), static_cast<std::uint64_t>(std::llround(static_cast<long double>(c.mhz) * 1e6L)));
+    EXPECT_EQ(RoundedHz(c.mhz), static_cast<std::uint64_t>(std::llround(static_cast<double>(c.mhz) * 1e6)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -87,7 +87,7 @@ TEST(FindNearest, NoSettingAtAll) {
 TEST(FindNearest, ErrorIsTakenFromTheFloats) {
     EXPECT_EQ(BusErrorPpm(24.0f, 24.0f), 0.0);
     // The float nearest 24.1 is 24.1000003814697265625.
-    EXPECT_NEAR(BusErrorPpm(24.0f, 24.1f), (24.0L - 24.1000003814697265625L) / 24.1000003814697265625L * 1e6L, 1e-9);
+    EXPECT_NEAR(BusErrorPpm(24.0f, 24.1f), (24.0 - 24.1000003814697265625) / 24.1000003814697265625 * 1e6, 1e-9);
     EXPECT_EQ(PpmText(BusErrorPpm(0.5f, 0.5f)), "0.000");
     EXPECT_GT(BusErrorPpm(std::nextafter(24.0f, 25.0f), 24.0f), 0.0);
     EXPECT_FALSE(MissesTolerance(-4149.393, 4149.393));

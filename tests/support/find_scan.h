@@ -16,9 +16,11 @@ namespace lokra {
 inline std::array<FindResult, 3> ScanSettings(std::span<const PllCandidate> settings, float oscMHz, float requested) {
     FindResult nearest;
     nearest.RequestedMHz = requested;
-    Extended best = 0;
+    // Bus frequencies and the request lie within a factor of 2^8 of each
+    // other here, so their difference is exact in a double.
+    double best = 0;
     for (const PllCandidate& c : settings) {
-        const Extended d = std::fabs(static_cast<Extended>(c.BusMHz) - requested);
+        const double d = std::fabs(static_cast<double>(c.BusMHz) - requested);
         if (!nearest.Found || d < best) {
             nearest.Found = true;
             best = d;

@@ -25,10 +25,10 @@ const QKeySequence kCtrlF(Qt::CTRL | Qt::Key_F);
 // equally near, the lower.
 int NearestByWalk(const EngineState& s, float requested) {
     int best = -1;
-    long double bestDistance = 0;
+    double bestDistance = 0;
     for (int i = 0; i < s.BusChoiceCount; ++i) {
-        const long double d =
-            std::fabs(static_cast<long double>(s.BusChoiceTable[static_cast<std::size_t>(i)].BusMHz) - requested);
+        const double d =
+            std::fabs(static_cast<double>(s.BusChoiceTable[static_cast<std::size_t>(i)].BusMHz) - requested);
         if (best < 0 || d < bestDistance) {
             best = i;
             bestDistance = d;
