@@ -81,10 +81,6 @@ std::int32_t RunOscillatorPick(EngineState& state, const OscillatorPick& pick);
 // Text of bus list entry i ("0.00000").
 std::string BusEntryText(const EngineState& state, std::int32_t index, char decimalSeparator);
 
-// The reference quicksort on bus frequency (unstable; ties are left to the
-// caller). EnumerateSettings reaches the same final order by a faster route.
-void SortCandidates(PllCandidate* table, std::int32_t left, std::int32_t right);
-
 // Everything picking bus entry i shows.
 struct BusPick {
     PllCandidate Setting{};

@@ -176,21 +176,4 @@ std::string BusEntryText(const EngineState& state, std::int32_t index, char deci
     return ListEntryText(state.BusChoiceTable[static_cast<std::size_t>(index)].BusMHz, 5, decimalSeparator);
 }
 
-void SortCandidates(PllCandidate* table, std::int32_t left, std::int32_t right) {
-    const float pivot = table[(left + right) / 2].BusMHz;
-    std::int32_t i = left;
-    std::int32_t j = right;
-    do {
-        while (table[i].BusMHz < pivot) ++i;
-        while (table[j].BusMHz > pivot) --j;
-        if (i <= j) {
-            std::swap(table[i], table[j]);
-            ++i;
-            --j;
-        }
-    } while (i <= j);
-    if (left < j) SortCandidates(table, left, j);
-    if (i < right) SortCandidates(table, i, right);
-}
-
 }  // namespace lokra

@@ -181,6 +181,26 @@ void LiteralLoops(Reference& r, const FamilySelection& sel, float osc, bool irm)
     }
 }
 
+// The quicksort on bus frequency that the tables' order is defined by
+// (unstable; the two passes below settle the ties). EnumerateSettings reaches
+// the same final order by a faster route.
+void SortCandidates(PllCandidate* table, std::int32_t left, std::int32_t right) {
+    const float pivot = table[(left + right) / 2].BusMHz;
+    std::int32_t i = left;
+    std::int32_t j = right;
+    do {
+        while (table[i].BusMHz < pivot) ++i;
+        while (table[j].BusMHz > pivot) --j;
+        if (i <= j) {
+            std::swap(table[i], table[j]);
+            ++i;
+            --j;
+        }
+    } while (i <= j);
+    if (left < j) SortCandidates(table, left, j);
+    if (i < right) SortCandidates(table, i, right);
+}
+
 Reference RunReference(const FamilySelection& sel, float osc, bool irm) {
     Reference r;
     LiteralLoops(r, sel, osc, irm);
