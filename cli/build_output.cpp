@@ -29,7 +29,7 @@ void CheckExportOptions(const ExportChoice& choice) {
 void ReportStrictFailure(std::ostream& err, const char* command, const BusPick& pick) {
     err << "lokracalc-cli: " << command << ": --strict: ";
     if (!pick.FdivApplies)
-        err << "the bus clock " << ListEntryText(pick.Setting.BusMHz, 5, '.')
+        err << "the bus clock " << BusFrequencyText(pick.Setting.BusMHz, '.')
             << " MHz is below 1 MHz: no flash divider, NVM erase/write not possible\n";
     else
         err << "FDIV " << pick.FdivText << " gives a flash clock of " << FieldText(pick.FlashClockMHz, '.')

@@ -82,7 +82,7 @@ RowSet RankingRows(EngineState& state, const std::vector<float>& wanted, const s
         // only, not on the tables, which hold the last entry tried.
         state.SelectedOscMHz = fit.Pick.OscMHz;
         for (const FindResult& bus : fit.Buses) {
-            cells.push_back(ListEntryText(bus.Setting.BusMHz, 5, '.'));
+            cells.push_back(BusFrequencyText(bus.Setting.BusMHz, '.'));
             cells.push_back(PpmText(bus.ErrorPpm));
             const RowSet found = FindRow(bus, ShowSetting(state, bus.Setting, '.'), prefer);
             buses.push_back(RowObject(found, 0));

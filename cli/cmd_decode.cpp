@@ -53,7 +53,7 @@ RowSet Report(McuFamily family, float osc, const DecodeRequest& request, const D
     figure("postdiv", p.PostText, "POSTDIV " + std::to_string(s.Postdiv));
     figure("vco", p.VcoText, Exactly(p.VcoMHz));
     figure("refclk", p.RefclkText, Exactly(p.RefclkMHz));
-    figure("bus", ListEntryText(s.BusMHz, 5, '.'), Exactly(s.BusMHz));
+    figure("bus", BusFrequencyText(s.BusMHz, '.'), Exactly(s.BusMHz));
     figure("lock_time", p.LockTimeText, "us at most");
     if (p.FdivApplies) figure("fdiv", HexByte(d.Fdiv), d.FdivGiven ? "as given" : "the engine's choice");
     else figure("fdiv", "N/A", kNvmNote);
@@ -84,7 +84,7 @@ RowSet Report(McuFamily family, float osc, const DecodeRequest& request, const D
         {"postdiv", std::to_string(s.Postdiv)},
         {"vco", JsonString(p.VcoText)},
         {"refclk", JsonString(p.RefclkText)},
-        {"bus", JsonString(ListEntryText(s.BusMHz, 5, '.'))},
+        {"bus", JsonString(BusFrequencyText(s.BusMHz, '.'))},
         {"lock_time", JsonString(p.LockTimeText)},
         {"fdiv", JsonString(p.FdivApplies ? HexByte(d.Fdiv) : "N/A")},
         {"vco_mhz", JsonNumber(p.VcoMHz)},

@@ -33,7 +33,7 @@ std::vector<std::pair<std::string, std::string>> ChoiceComment(const FindResult&
         {"Candidates", found.SettingsAtBus == 1 ? std::string("1 setting reaches this bus frequency")
                                                 : std::to_string(found.SettingsAtBus) + " settings reach this bus frequency"}};
     if (found.Tie)
-        items.emplace_back("Tie", ListEntryText(found.TiedMHz, 5, '.') + " MHz lies as near; the lower was taken");
+        items.emplace_back("Tie", BusFrequencyText(found.TiedMHz, '.') + " MHz lies as near; the lower was taken");
     if (!constraints.empty()) items.emplace_back("Constraints", constraints);
     return items;
 }
@@ -114,7 +114,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         }
         std::cout << out.str();
         if (fails) {
-            std::cerr << "lokracalc-cli: find: the nearest bus frequency, " << ListEntryText(found.Setting.BusMHz, 5, '.')
+            std::cerr << "lokracalc-cli: find: the nearest bus frequency, " << BusFrequencyText(found.Setting.BusMHz, '.')
                       << " MHz (exactly " << ExactFloatText(found.Setting.BusMHz) << "), misses the requested "
                       << ShortestFloatText(bus) << " MHz by " << PpmText(found.ErrorPpm)
                       << " ppm, more than the tolerance of " << JsonNumber(tolerancePpm) << " ppm\n";

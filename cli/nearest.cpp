@@ -19,11 +19,11 @@ RowSet FindRow(const FindResult& found, const BusPick& pick, const PreferenceNam
     set.Columns = FindColumns(prefer);
     for (Column& figure : SettingFigureColumns()) set.Columns.push_back(std::move(figure));
     std::vector<std::string> cells = {ShortestFloatText(found.RequestedMHz),
-                                      ListEntryText(found.Setting.BusMHz, 5, '.'),
+                                      BusFrequencyText(found.Setting.BusMHz, '.'),
                                       ExactFloatText(found.Setting.BusMHz),
                                       PpmText(found.ErrorPpm),
                                       prefer.Name,
-                                      found.Tie ? ListEntryText(found.TiedMHz, 5, '.') : std::string(),
+                                      found.Tie ? BusFrequencyText(found.TiedMHz, '.') : std::string(),
                                       std::to_string(found.SettingsAtBus)};
     for (std::string& cell : SettingFigureCells(pick)) cells.push_back(std::move(cell));
     set.Rows.push_back(std::move(cells));

@@ -35,7 +35,7 @@ std::vector<Column> SettingColumns() {
 }
 
 void AddSettingRow(RowSet& set, std::int32_t index, const BusPick& pick) {
-    std::vector<std::string> cells = {std::to_string(index), ListEntryText(pick.Setting.BusMHz, 5, '.')};
+    std::vector<std::string> cells = {std::to_string(index), BusFrequencyText(pick.Setting.BusMHz, '.')};
     for (std::string& cell : SettingFigureCells(pick)) cells.push_back(std::move(cell));
     set.Rows.push_back(std::move(cells));
     JsonMembers json = {{"bus_mhz", JsonNumber(pick.Setting.BusMHz)}};

@@ -49,7 +49,7 @@ DecodeCheck FlashCheck(const Decoded& d, McuFamily family, char sep) {
         const bool same = d.Fdiv == p.Fdiv;
         return {"flash_clock", same ? CheckOutcome::Pass : CheckOutcome::Fail,
                 "FDIV " + HexByte(d.Fdiv) + (same ? " is" : " is not") + " the divider for a " +
-                    ListEntryText(p.Setting.BusMHz, 5, sep) + " MHz bus" + engine};
+                    BusFrequencyText(p.Setting.BusMHz, sep) + " MHz bus" + engine};
     }
     const bool allowed = FlashClockAllowed(d.FlashClockMHz);
     return {"flash_clock", allowed ? CheckOutcome::Pass : CheckOutcome::Fail,
@@ -131,14 +131,14 @@ Decoded DecodeRegisters(EngineState& state, const DecodeRequest& request, char s
         d.InternalReference
             ? DecodeCheck{"refclk_window", CheckOutcome::NotApplicable, "no REFCLK window with the internal reference"}
             : Window("refclk_window", "REFCLK", p.RefclkMHz, p.RefclkText, profile.RefMin, profile.RefMax),
-        Window("bus_window", "bus", p.Setting.BusMHz, ListEntryText(p.Setting.BusMHz, 5, sep), profile.BusMin,
+        Window("bus_window", "bus", p.Setting.BusMHz, BusFrequencyText(p.Setting.BusMHz, sep), profile.BusMin,
                profile.BusMax),
         RangeBits("vco_range_bits", "VCO", d.SynrRangeBits, p.SynrShown & kRangeBits, p.VcoMHz, sep),
         RangeBits("refclk_range_bits", "REFCLK", d.RefdvRangeBits, p.RefdvShown & kRangeBits, p.RefclkMHz, sep),
         FlashCheck(d, family, sep),
     };
 
-    const std::string entry = "the " + ListEntryText(setting.BusMHz, 5, sep) + " MHz entry";
+    const std::string entry = "the " + BusFrequencyText(setting.BusMHz, sep) + " MHz entry";
     const std::string shows = "the window shows " + Registers(d.WindowSynrShown, d.WindowRefdvShown, d.WindowSetting.Postdiv) +
                               " for " + entry;
     if (!d.WindowOffersBus)

@@ -173,7 +173,7 @@ std::int32_t RunOscillatorPick(EngineState& state, const OscillatorPick& pick) {
 }
 
 std::string BusEntryText(const EngineState& state, std::int32_t index, char decimalSeparator) {
-    return ListEntryText(state.BusChoiceTable[static_cast<std::size_t>(index)].BusMHz, 5, decimalSeparator);
+    return BusFrequencyText(state.BusChoiceTable[static_cast<std::size_t>(index)].BusMHz, decimalSeparator);
 }
 
 }  // namespace lokra

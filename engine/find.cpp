@@ -1,7 +1,6 @@
 #include "engine/find.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace lokra {
 
@@ -91,20 +90,6 @@ double BusErrorPpm(float achievedMHz, float requestedMHz) {
     const Wide a(achievedMHz);
     const Wide q(requestedMHz);
     return static_cast<double>((a - q) / q * Wide(1e6));
-}
-
-std::string PpmText(double ppm) { return FormatFixed(ppm, 3, '.'); }
-
-std::string ShortestFloatText(float value) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
-}
-
-std::string ExactFloatText(float value) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value));
-    return std::string(buf, r.ptr);
 }
 
 }  // namespace lokra

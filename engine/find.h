@@ -59,17 +59,6 @@ FindResult FindNearestBus(std::span<const PllCandidate> settings, float oscMHz, 
 // floats. requestedMHz must be above 0.
 double BusErrorPpm(float achievedMHz, float requestedMHz);
 
-// "-4149.378": three decimals, '.' as separator.
-std::string PpmText(double ppm);
-
 inline bool MissesTolerance(double errorPpm, double tolerancePpm) { return std::fabs(errorPpm) > tolerancePpm; }
-
-// The shortest decimal text that reads back as the same float ("24.1" for
-// the float nearest 24.1): how a requested frequency is echoed.
-std::string ShortestFloatText(float value);
-
-// The exact value of a float, in the shortest text that reads back as the
-// same double ("0.5161290168762207").
-std::string ExactFloatText(float value);
 
 }  // namespace lokra

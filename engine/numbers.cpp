@@ -229,7 +229,10 @@ std::string ListEntryText(double value, int shownDecimals, char decimalSeparator
     // `rounded` is whole * 10^-scale give or take an ulp, far less than a unit
     // of the extra decimal. So unless that decimal is a 5 (where the ulp
     // decides), rounding half away from zero only looks at it, and the text
-    // follows from the whole number alone. This keeps long bus lists fast.
+    // follows from the whole number alone. Keep this fast path: the window
+    // draws its long bus lists row by row, the command line writes every entry
+    // of `settings`, and the sweeps (crystals, the benchmarks' walk through
+    // every list entry) text each bus they meet; all of them rely on it.
     if (whole >= 0 && whole < 1e15) {
         const auto n = static_cast<std::uint64_t>(whole);
         const unsigned extra = static_cast<unsigned>(n % 10);
@@ -240,6 +243,22 @@ std::string ListEntryText(double value, int shownDecimals, char decimalSeparator
         }
     }
     return FormatFixed(rounded, shownDecimals, decimalSeparator);
+}
+
+std::string BusFrequencyText(float mhz, char decimalSeparator) { return ListEntryText(mhz, 5, decimalSeparator); }
+
+std::string PpmText(double ppm) { return FormatFixed(ppm, 3, '.'); }
+
+std::string ShortestFloatText(float value) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+std::string ExactFloatText(float value) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value));
+    return std::string(buf, r.ptr);
 }
 
 std::string HexByte(std::uint8_t value) {

@@ -36,8 +36,24 @@ std::string FormatFixed(double value, int decimals, char decimalSeparator);
 std::string FieldText(double value, char decimalSeparator);
 
 // RoundToDecimals to one decimal more than shown, then FormatFixed: the list
-// entries ("0.0000" oscillators, "0.00000" bus frequencies).
+// entries ("0.0000" oscillators, "0.00000" bus frequencies). A fast path
+// decides most texts from a whole number; the window's lists, the command
+// line's tables and the sweeps over every entry rely on it.
 std::string ListEntryText(double value, int shownDecimals, char decimalSeparator);
+
+// A bus frequency as the bus list shows it ("24.00000"), wherever it is shown.
+std::string BusFrequencyText(float mhz, char decimalSeparator);
+
+// "-4149.378": an error in ppm, three decimals, '.' as separator.
+std::string PpmText(double ppm);
+
+// The shortest decimal text that reads back as the same float ("24.1" for
+// the float nearest 24.1): how a requested frequency is echoed.
+std::string ShortestFloatText(float value);
+
+// The exact value of a float, in the shortest text that reads back as the
+// same double ("0.5161290168762207").
+std::string ExactFloatText(float value);
 
 // "0x" and two upper-case hex digits.
 std::string HexByte(std::uint8_t value);
