@@ -39,9 +39,8 @@ void AddAddCommand(CLI::App& app, int& exitCode) {
         "add", "Add an oscillator frequency to the user's file with the checks of the window's dialog; the "
                "list offers it from the next start on. Exit 0 added, 1 refused by a check, 2 bad usage or "
                "the file could not be written");
-    cmd->add_option("--osc", opts->osc, "the new frequency in MHz, 2 to 50, not yet on offer")->required();
-    cmd->add_option("--user-file", opts->userFile,
-                    "file of the user's frequencies (default: myosc.cfg in the working directory)");
+    AddOscOption(*cmd, opts->osc, "the new frequency in MHz, 2 to 50, not yet on offer");
+    AddUserFileOption(*cmd, opts->userFile);
     cmd->callback([opts, &exitCode] {
         const float mhz = ParseNewOscillator(opts->osc);
         // The checks compare with the values a start would load now.

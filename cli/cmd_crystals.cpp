@@ -105,22 +105,20 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
     CLI::App* cmd = app.add_subcommand(
         "crystals", "The oscillators that come nearest to the bus frequencies wanted: every entry of the "
                     "window's oscillator lists, ranked");
-    cmd->add_option("--family", opts->family, "corvane or halden")->required();
+    AddFamilyOption(*cmd, opts->family);
     cmd->add_option("--bus", opts->buses, "a bus frequency wanted, in MHz; give --bus once per frequency")
         ->required();
     cmd->add_option("--list", opts->list,
                     "integer (whole MHz), catalogue (crystal table and the user's frequencies) or both (default)")
         ->check(CLI::IsMember({"integer", "catalogue", "both"}));
-    cmd->add_option("--user-file", opts->userFile,
-                    "file of the user's frequencies (default: myosc.cfg in the working directory)");
+    AddUserFileOption(*cmd, opts->userFile);
     cmd->add_option("--top", opts->top, "how many oscillators to show, best first (default 10)");
     CLI::Option* tolerance = cmd->add_option("--tolerance-ppm", opts->tolerance,
                                              "only oscillators that reach every wanted frequency within this many ppm");
-    cmd->add_option("--prefer", opts->prefer,
+    AddPreferOption(*cmd, opts->prefer,
                     "which setting stands behind each frequency (JSON shows them): window (default), low-vco or "
-                    "high-vco")
-        ->check(CLI::IsMember(PreferenceNames()));
-    cmd->add_option("--format", opts->format, "table, csv or json")->check(CLI::IsMember(kFormatNames));
+                    "high-vco");
+    AddFormatOption(*cmd, opts->format);
     const auto constraintOptions = AddConstraintOptions(*cmd);
     cmd->footer(
         "Each oscillator entry is searched as `find` searches it: the nearest bus frequency to each wanted one, "

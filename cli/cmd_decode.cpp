@@ -107,14 +107,13 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
     CLI::App* cmd = app.add_subcommand(
         "decode", "Register values read off a board back to clocks: VCO, REFCLK, bus, lock time and flash clock, "
                   "with every rule a setting must satisfy checked by name");
-    cmd->add_option("--family", opts->family, "corvane or halden")->required();
-    cmd->add_option("--osc", opts->osc, "oscillator frequency in MHz, read like a list entry (1: Halden's internal reference)")
-        ->required();
+    AddFamilyOption(*cmd, opts->family);
+    AddOscOption(*cmd, opts->osc, std::string(kOscHelp) + " (1: Halden's internal reference)");
     cmd->add_option("--synr", opts->synr, "SYNR as in the register, VCO range bits included (0xC2 or 194)")->required();
     cmd->add_option("--refdv", opts->refdv, "REFDV as in the register, REFCLK range bits included")->required();
     cmd->add_option("--postdiv", opts->postdiv, "POSTDIV, in hex or decimal alike")->required();
     CLI::Option* fdiv = cmd->add_option("--fdiv", opts->fdiv, "FDIV; without it, the one the engine would choose");
-    cmd->add_option("--format", opts->format, "table, csv or json")->check(CLI::IsMember(kFormatNames));
+    AddFormatOption(*cmd, opts->format);
     cmd->footer(
         "Checks: synr_value, refdv_value, postdiv_value (the family's limits), vco_window, refclk_window, "
         "bus_window (the family's windows), vco_range_bits, refclk_range_bits (as the engine sets them), "

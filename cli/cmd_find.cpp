@@ -46,17 +46,15 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
     CLI::App* cmd = app.add_subcommand(
         "find", "The reachable bus frequency nearest to a requested one, with its register bytes and clock "
                 "figures, or as a file for a firmware build (C header, CMake or make)");
-    cmd->add_option("--family", opts->family, "corvane or halden")->required();
-    cmd->add_option("--osc", opts->osc, "oscillator frequency in MHz, read like a list entry")->required();
+    AddFamilyOption(*cmd, opts->family);
+    AddOscOption(*cmd, opts->osc);
     cmd->add_option("--bus", opts->bus, "the bus frequency wanted, in MHz")->required();
     CLI::Option* tolerance = cmd->add_option("--tolerance-ppm", opts->tolerance,
                     "exit 1 when the nearest frequency misses the request by more than this many ppm");
-    cmd->add_option("--prefer", opts->prefer,
+    AddPreferOption(*cmd, opts->prefer,
                     "among the settings for that frequency: window (default; the one the window shows), low-vco or "
-                    "high-vco")
-        ->check(CLI::IsMember(PreferenceNames()));
-    CLI::Option* format =
-        cmd->add_option("--format", opts->format, "table, csv or json")->check(CLI::IsMember(kFormatNames));
+                    "high-vco");
+    CLI::Option* format = AddFormatOption(*cmd, opts->format);
     AddExportOptions(cmd, *exportChoice, format);
     const auto constraintOptions = AddConstraintOptions(*cmd);
     cmd->footer(

@@ -23,10 +23,9 @@ void AddOscillatorsCommand(CLI::App& app, int& exitCode) {
     CLI::App* cmd = app.add_subcommand(
         "oscillators", "The oscillator list of the window, one entry per line: whole MHz values, or with "
                        "--catalogue the crystal table followed by the user's frequencies");
-    cmd->add_option("--family", opts->family, "corvane or halden")->required();
+    AddFamilyOption(*cmd, opts->family);
     cmd->add_flag("--catalogue", opts->catalogue, "the crystal table and the user's frequencies, not whole MHz");
-    CLI::Option* userFile = cmd->add_option("--user-file", opts->userFile,
-                    "file of the user's frequencies (default: myosc.cfg in the working directory)");
+    CLI::Option* userFile = AddUserFileOption(*cmd, opts->userFile);
     cmd->callback([opts, userFile, &exitCode] {
         FamilySelection selection;
         LoadFamilyProfile(selection, ParseFamily("--family", opts->family));

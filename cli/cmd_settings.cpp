@@ -26,10 +26,10 @@ void AddSettingsCommand(CLI::App& app, int& exitCode) {
     CLI::App* cmd = app.add_subcommand(
         "settings", "Every bus frequency the oscillator reaches, with the register bytes and clock figures "
                     "the window shows for it");
-    cmd->add_option("--family", opts->family, "corvane or halden")->required();
-    cmd->add_option("--osc", opts->osc, "oscillator frequency in MHz, read like a list entry")->required();
+    AddFamilyOption(*cmd, opts->family);
+    AddOscOption(*cmd, opts->osc);
     cmd->add_flag("--all", opts->all, "every setting found, not one per bus frequency");
-    cmd->add_option("--format", opts->format, "table, csv or json")->check(CLI::IsMember(kFormatNames));
+    AddFormatOption(*cmd, opts->format);
     cmd->callback([opts, &exitCode] {
         const McuFamily family = ParseFamily("--family", opts->family);
         const float osc = ParseFrequency("--osc", opts->osc);

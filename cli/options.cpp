@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "cli/rows.h"
+
 namespace lokra::cli {
 
 std::string Lower(std::string_view text) {
@@ -19,6 +21,23 @@ McuFamily ParseFamily(std::string_view option, std::string_view text) {
     if (name == "halden") return McuFamily::Halden;
     throw UsageError(std::string(option) + ": unknown family '" + std::string(text) +
                      "' (expected corvane or halden)");
+}
+
+CLI::Option* AddFamilyOption(CLI::App& cmd, std::string& family) {
+    return cmd.add_option("--family", family, "corvane or halden")->required();
+}
+
+CLI::Option* AddOscOption(CLI::App& cmd, std::string& osc, const std::string& help) {
+    return cmd.add_option("--osc", osc, help)->required();
+}
+
+CLI::Option* AddUserFileOption(CLI::App& cmd, std::string& file) {
+    return cmd.add_option("--user-file", file,
+                          "file of the user's frequencies (default: myosc.cfg in the working directory)");
+}
+
+CLI::Option* AddFormatOption(CLI::App& cmd, std::string& format) {
+    return cmd.add_option("--format", format, "table, csv or json")->check(CLI::IsMember(kFormatNames));
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // Reading the options the way the window reads its entries: the family, the
 // number options under their range rules, and the command line as typed.
 
+#include <CLI/CLI.hpp>
+
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -21,6 +23,15 @@ public:
 std::string Lower(std::string_view text);
 
 McuFamily ParseFamily(std::string_view option, std::string_view text);
+
+// The options that several commands take, each with its one help text.
+// --family and --osc are required.
+CLI::Option* AddFamilyOption(CLI::App& cmd, std::string& family);
+inline constexpr const char* kOscHelp = "oscillator frequency in MHz, read like a list entry";
+CLI::Option* AddOscOption(CLI::App& cmd, std::string& osc, const std::string& help = kOscHelp);
+CLI::Option* AddUserFileOption(CLI::App& cmd, std::string& file);
+// table, csv or json (rows.h)
+CLI::Option* AddFormatOption(CLI::App& cmd, std::string& format);
 
 // How a number option is written.
 enum class NumberSyntax {

@@ -32,4 +32,8 @@ std::vector<std::string> PreferenceNames() {
     return names;
 }
 
+CLI::Option* AddPreferOption(CLI::App& cmd, std::string& prefer, const std::string& help) {
+    return cmd.add_option("--prefer", prefer, help)->check(CLI::IsMember(PreferenceNames()));
+}
+
 }  // namespace lokra::cli

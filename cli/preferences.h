@@ -1,6 +1,8 @@
 #pragma once
 // find's --prefer choices by name; decode names the one that picks a setting.
 
+#include <CLI/CLI.hpp>
+
 #include <string>
 #include <vector>
 
@@ -18,5 +20,8 @@ struct PreferenceName {
 const PreferenceName& Preference(const std::string& name);
 const PreferenceName& Preference(FindPreference preference);
 std::vector<std::string> PreferenceNames();
+
+// --prefer, checked against the names; `help` says what it picks for.
+CLI::Option* AddPreferOption(CLI::App& cmd, std::string& prefer, const std::string& help);
 
 }  // namespace lokra::cli
