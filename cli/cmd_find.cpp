@@ -112,8 +112,8 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         }
         std::cout << out.str();
         if (fails) {
-            std::cerr << "lokracalc-cli: find: the nearest bus frequency, " << BusFrequencyText(found.Setting.BusMHz, '.')
-                      << " MHz (exactly " << ExactFloatText(found.Setting.BusMHz) << "), misses the requested "
+            std::cerr << "lokracalc-cli: find: the nearest bus frequency, " << BusFrequencyExactText(found.Setting.BusMHz)
+                      << ", misses the requested "
                       << ShortestFloatText(bus) << " MHz by " << PpmText(found.ErrorPpm)
                       << " ppm, more than the tolerance of " << JsonNumber(tolerancePpm) << " ppm\n";
         }

@@ -247,6 +247,10 @@ std::string ListEntryText(double value, int shownDecimals, char decimalSeparator
 
 std::string BusFrequencyText(float mhz, char decimalSeparator) { return ListEntryText(mhz, 5, decimalSeparator); }
 
+std::string BusFrequencyExactText(float mhz) {
+    return BusFrequencyText(mhz, '.') + " MHz (exactly " + ExactFloatText(mhz) + ")";
+}
+
 std::string PpmText(double ppm) { return FormatFixed(ppm, 3, '.'); }
 
 std::string ShortestFloatText(float value) {

@@ -44,6 +44,10 @@ std::string ListEntryText(double value, int shownDecimals, char decimalSeparator
 // A bus frequency as the bus list shows it ("24.00000"), wherever it is shown.
 std::string BusFrequencyText(float mhz, char decimalSeparator);
 
+// "24.00000 MHz (exactly 24)": the bus text and the float behind it, '.' as
+// separator, where a reader must see that the digits shown are rounded.
+std::string BusFrequencyExactText(float mhz);
+
 // "-4149.378": an error in ppm, three decimals, '.' as separator.
 std::string PpmText(double ppm);
 
