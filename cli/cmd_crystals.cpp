@@ -8,6 +8,7 @@
 #include "cli/constraint_options.h"
 #include "cli/nearest.h"
 #include "cli/options.h"
+#include "cli/pick.h"
 #include "cli/rows.h"
 #include "engine/crystals.h"
 
@@ -47,11 +48,9 @@ std::size_t ReadTop(const std::string& text) {
 // The entries of the window's lists for the family, the whole-MHz one and/or
 // the catalogue one with the user's frequencies; the ranking tries a text
 // that both offer once.
-std::vector<std::string> OscillatorEntries(McuFamily family, const std::string& list, const std::string& userFile) {
+std::vector<std::string> OscillatorEntries(McuFamily family, const std::string& list, const UserOscillatorList& user) {
     FamilySelection selection;
     LoadFamilyProfile(selection, family);
-    UserOscillatorList user;
-    LoadUserOscillators(user, userFile);
     std::vector<std::string> entries;
     for (const bool integerOnly : {true, false}) {
         if (list == (integerOnly ? "catalogue" : "integer")) continue;
@@ -111,7 +110,7 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
     cmd->add_option("--list", opts->list,
                     "integer (whole MHz), catalogue (crystal table and the user's frequencies) or both (default)")
         ->check(CLI::IsMember({"integer", "catalogue", "both"}));
-    AddUserFileOption(*cmd, opts->userFile);
+    CLI::Option* userFile = AddUserFileOption(*cmd, opts->userFile);
     cmd->add_option("--top", opts->top, "how many oscillators to show, best first (default 10)");
     CLI::Option* tolerance = cmd->add_option("--tolerance-ppm", opts->tolerance,
                                              "only oscillators that reach every wanted frequency within this many ppm");
@@ -127,7 +126,7 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
         "shows are the columns one_mhz_note and range_note.\n"
         "Exit 0: at least one oscillator shown. Exit 1: no oscillator within --tolerance-ppm, or none with a "
         "setting left under the constraints; the reason goes to standard error. Exit 2: bad usage.");
-    cmd->callback([opts, tolerance, constraintOptions, &exitCode] {
+    cmd->callback([opts, tolerance, userFile, constraintOptions, &exitCode] {
         const McuFamily family = ParseFamily("--family", opts->family);
         const std::vector<float> wanted = ReadWanted(opts->buses);
         const std::size_t top = ReadTop(opts->top);
@@ -136,7 +135,8 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
         const PreferenceName& prefer = Preference(opts->prefer);
         const SettingConstraints constraints = ReadConstraints(*constraintOptions, family);
 
-        const std::vector<std::string> entries = OscillatorEntries(family, opts->list, opts->userFile);
+        const std::vector<std::string> entries =
+            OscillatorEntries(family, opts->list, LoadUserFile(opts->userFile, userFile->count() > 0, std::cerr));
         auto state = std::make_unique<EngineState>();  // one set of tables for every entry
         LoadFamilyProfile(state->Selection, family);
         const OscillatorRanking ranking =

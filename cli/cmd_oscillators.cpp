@@ -4,6 +4,7 @@
 
 #include "catalogue/catalogue.h"
 #include "cli/commands.h"
+#include "cli/pick.h"
 #include "cli/options.h"
 
 namespace lokra::cli {
@@ -29,13 +30,7 @@ void AddOscillatorsCommand(CLI::App& app, int& exitCode) {
     cmd->callback([opts, userFile, &exitCode] {
         FamilySelection selection;
         LoadFamilyProfile(selection, ParseFamily("--family", opts->family));
-        // Loaded as at the window's start: a missing or unreadable file is no
-        // user frequencies. Without a word for the default file, as there; a
-        // path typed out that gives nothing is more likely a typing error.
-        UserOscillatorList user;
-        const std::string problem = LoadUserOscillators(user, opts->userFile);
-        if (!problem.empty() && userFile->count() > 0)
-            std::cerr << "note: --user-file: no user frequencies from '" << opts->userFile << "': " << problem << '\n';
+        const UserOscillatorList user = LoadUserFile(opts->userFile, userFile->count() > 0, std::cerr);
         std::string out;
         for (const std::string& entry : FillOscillatorList(selection, !opts->catalogue, user, '.')) {
             out += entry;

@@ -23,4 +23,12 @@ std::unique_ptr<EngineState> PickOscillator(McuFamily family, float oscMHz, std:
     return state;
 }
 
+UserOscillatorList LoadUserFile(const std::string& path, bool pathGiven, std::ostream& err) {
+    UserOscillatorList user;
+    const std::string problem = LoadUserOscillators(user, path);
+    if (!problem.empty() && pathGiven)
+        err << "note: --user-file: no user frequencies from '" << path << "': " << problem << '\n';
+    return user;
+}
+
 }  // namespace lokra::cli

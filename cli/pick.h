@@ -1,9 +1,12 @@
 #pragma once
-// The pick: what choosing the oscillator in the window runs, for a command.
+// The pick: what choosing the oscillator in the window runs, for a command,
+// and the user's frequencies the window's lists offer.
 
 #include <iosfwd>
 #include <memory>
+#include <string>
 
+#include "catalogue/catalogue.h"
 #include "engine/engine.h"
 
 namespace lokra::cli {
@@ -14,5 +17,11 @@ void PrintNotes(std::ostream& err, const NoteList& notes);
 // A fresh state (8 MiB, on the heap) for the family, the pick's notes on
 // `err`, the enumeration.
 std::unique_ptr<EngineState> PickOscillator(McuFamily family, float oscMHz, std::ostream& err);
+
+// The user's frequencies, loaded as at the window's start: a missing or
+// unreadable file is no user frequencies. Without a word for the default
+// file, as in the window; a path typed out (`pathGiven`) that gives nothing
+// gets a note on `err`, as it is more likely a typing error.
+UserOscillatorList LoadUserFile(const std::string& path, bool pathGiven, std::ostream& err);
 
 }  // namespace lokra::cli

@@ -79,6 +79,11 @@ TEST_F(CliOscillators, AUserFileThatGivesNothingIsNoted) {
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(Lines(r.out).size(), 362u) << c.reason;
         EXPECT_EQ(r.err, "note: --user-file: no user frequencies from '" + c.path.string() + "': " + c.reason + "\n");
+        // crystals tries the same lists, so it says the same.
+        const CliResult ranked =
+            RunCli({"crystals", "--family", "corvane", "--bus", "24", "--top", "1", "--user-file", c.path.string()});
+        EXPECT_EQ(ranked.exitCode, 0);
+        EXPECT_EQ(ranked.err, r.err);
     }
     std::filesystem::remove(file);
     const CliResult quiet = RunCli({"oscillators", "--family", "corvane", "--catalogue"}, dir.path());
