@@ -55,6 +55,10 @@ void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
 class ExportCompiles : public ::testing::TestWithParam<ExportCase> {};
 
 TEST_P(ExportCompiles, ProgramSeesTheRegisters) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the C compiler of a Windows build made elsewhere is a program of the build machine, which "
+                    "a Windows test cannot start";
+#endif
     const ExportCase& c = GetParam();
     std::vector<std::string> args = {"find"};
     args.insert(args.end(), c.args.begin(), c.args.end());

@@ -1,8 +1,12 @@
 #pragma once
-// The one way the tests start another program: posix_spawn with an argument
-// vector, no shell, so no argument is ever quoted or split.
+// The one way the tests start another program, with an argument vector and
+// no shell: posix_spawn (process_posix.cpp), or CreateProcessW on Windows
+// (process_windows.cpp), where the vector is quoted into the one command line
+// the C runtime of the program splits back into the same arguments.
 
+#ifndef _WIN32
 #include <sys/types.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -17,7 +21,8 @@ struct ProcessResult {
     std::string err;
 };
 
-// A running program: argv[0] is its path (not looked up in PATH), the rest
+// A running program: argv[0] is its path (not looked up in PATH; see
+// BuiltProgram for the build's own programs), the rest
 // its arguments as they stand. It runs in `workDir` (the current directory
 // when empty); its standard input is a pipe fed by WriteInput, and both its
 // outputs are collected by Finish.
@@ -34,9 +39,22 @@ public:
     ProcessResult Finish();
 
 private:
+#ifdef _WIN32
+    void* process_ = nullptr;  // HANDLEs; nullptr when there is none
+    void* in_ = nullptr;
+    void* out_ = nullptr;
+    void* err_ = nullptr;
+#else
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1, err_ = -1;
+#endif
 };
+
+// The path to start one of the build's own programs by, given the path the
+// build knows it by: that path itself, except on Windows, where the build
+// puts all its programs in one folder and the test finds them beside itself
+// (the build's path is a cross build's host path there).
+std::string BuiltProgram(const std::string& buildPath);
 
 // Starts the program with an empty input and waits for it.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir = {});

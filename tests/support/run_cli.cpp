@@ -10,7 +10,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& workDir) {
-    std::vector<std::string> argv{LOKRA_CLI_PATH};
+    std::vector<std::string> argv{lokra::test::BuiltProgram(LOKRA_CLI_PATH)};
     argv.insert(argv.end(), args.begin(), args.end());
     return lokra::test::RunProcess(argv, workDir);
 }

@@ -2,9 +2,9 @@
 // A fresh temporary folder per test and byte-level access to the files in it,
 // for tests that need real files (the user oscillator file in particular).
 
-#include <unistd.h>
-
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,13 +18,27 @@ namespace lokra::test {
 
 using Bytes = std::vector<unsigned char>;
 
-// Created empty under $TMPDIR (or /tmp), removed with everything in it.
+// Created empty under the system's temporary folder ($TMPDIR or /tmp, %TEMP%
+// on Windows), removed with everything in it. The name is new: a folder that
+// is already there (another test process's) is never taken over, since
+// create_directory makes one only where none was.
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lokra-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        static std::atomic<std::uint64_t> counter{0};
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        // Not a seed: only a name unlikely to be taken, tried until it is new.
+        std::uint64_t name = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                             reinterpret_cast<std::uintptr_t>(&base);
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            name = name * 6364136223846793005u + 1442695040888963407u + counter++;
+            std::filesystem::path candidate = base / ("lokra-test-" + std::to_string(name % 100000000000u));
+            if (std::filesystem::create_directory(candidate)) {
+                path_ = std::move(candidate);
+                return;
+            }
+        }
+        throw std::runtime_error("cannot make a temporary folder in " + base.string());
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

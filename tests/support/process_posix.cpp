@@ -112,6 +112,8 @@ ProcessResult ChildProcess::Finish() {
     return r;
 }
 
+std::string BuiltProgram(const std::string& buildPath) { return buildPath; }
+
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir) {
     return ChildProcess(argv, workDir).Finish();
 }
