@@ -5,22 +5,39 @@
 
 namespace lokra {
 
+namespace {
+
+AddResult Result(AddOutcome outcome, std::string message, std::string warning = {}) {
+    AddResult r;
+    r.Outcome = outcome;
+    r.Message = std::move(message);
+    r.Warning = std::move(warning);
+    return r;
+}
+
+}  // namespace
+
 AddResult AddUserOscillator(float mhz, const UserOscillatorList& loaded, const std::filesystem::path& file) {
     // Fixed bounds, whatever the family; both included. Written so that a
     // value that is not a number is out of range too.
-    if (!(mhz >= 2.0f && mhz <= 50.0f)) return {AddOutcome::OutOfRange, kOscOutOfRangeMessage};
+    if (!(mhz >= 2.0f && mhz <= 50.0f)) return Result(AddOutcome::OutOfRange, kOscOutOfRangeMessage);
     // Exact float equality: 14.3182 is not the table's 14.31818.
     if (std::ranges::find(CrystalCatalogue, mhz) != CrystalCatalogue.end())
-        return {AddOutcome::InCatalogue, kOscInCatalogueMessage};
-    if (std::ranges::find(loaded, mhz) != loaded.end()) return {AddOutcome::AlreadyDefined, kOscAlreadyDefinedMessage};
+        return Result(AddOutcome::InCatalogue, kOscInCatalogueMessage);
+    if (std::ranges::find(loaded, mhz) != loaded.end())
+        return Result(AddOutcome::AlreadyDefined, kOscAlreadyDefinedMessage);
 
     // The list offers the file's first 100 values only; never report a value
     // as added that it would not offer after the restart.
-    const AppendResult append = AppendUserOscillatorBelow(mhz, kUserOscillatorSlots, file);
-    if (append.Full) return {AddOutcome::FileFull, kOscFileFullMessage};
-    if (append.ListEnded) return {AddOutcome::ListEnded, kOscListEndedMessage};
-    if (!append.Ok) return {AddOutcome::WriteFailed, append.Error};
-    return {AddOutcome::Added, kOscAddedMessage};
+    const AppendResult append = AppendNewUserOscillator(mhz, kUserOscillatorSlots, file);
+    if (append.Misaligned) return Result(AddOutcome::Misaligned, append.Error);
+    // Added since the start, by this window or another calculator: found
+    // under the lock, so two adds of one value store it once.
+    if (append.Defined) return Result(AddOutcome::AlreadyDefined, kOscAlreadyDefinedMessage);
+    if (append.Full) return Result(AddOutcome::FileFull, kOscFileFullMessage);
+    if (append.ListEnded) return Result(AddOutcome::ListEnded, kOscListEndedMessage);
+    if (!append.Ok) return Result(AddOutcome::WriteFailed, append.Error);
+    return Result(AddOutcome::Added, kOscAddedMessage, append.Warning);
 }
 
 }  // namespace lokra

@@ -75,7 +75,7 @@ public:
     static File Open(const std::filesystem::path& file, OpenFor purpose);
 
     File(File&& other) noexcept;
-    File& operator=(File&&) = delete;
+    File& operator=(File&& other) noexcept;  // closes this one first
     File(const File&) = delete;
     ~File();
 

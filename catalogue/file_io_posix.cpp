@@ -67,6 +67,16 @@ File File::Open(const std::filesystem::path& file, OpenFor purpose) {
 
 File::File(File&& other) noexcept : fd_(other.fd_), error_(std::move(other.error_)) { other.fd_ = -1; }
 
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        error_ = std::move(other.error_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
 File::~File() {
     if (fd_ >= 0) ::close(fd_);
 }

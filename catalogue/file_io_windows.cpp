@@ -126,6 +126,18 @@ File::File(File&& other) noexcept : handle_(other.handle_), locked_(other.locked
     other.locked_ = false;
 }
 
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (Valid()) Close();
+        handle_ = other.handle_;
+        locked_ = other.locked_;
+        error_ = std::move(other.error_);
+        other.handle_ = nullptr;
+        other.locked_ = false;
+    }
+    return *this;
+}
+
 File::~File() {
     if (Valid()) Close();
 }

@@ -3,6 +3,7 @@
 // users quote these texts), and the notes of the two refusals the file itself
 // can cause.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,12 @@ inline constexpr const char* kOscListEndedMessage =
     "oscillator list stops there, so a frequency added behind it would never be offered.";
 
 // "Cannot add the frequency to <file>: <reason>", the reason as the system
-// words it.
+// words it, or as this program does ("it is in use by another program").
 std::string OscWriteFailedMessage(std::string_view file, std::string_view reason);
+
+// The refusal for a file whose `length` is not a multiple of 4, naming the
+// file and its stray bytes. Such a file is never cut back: its stray bytes may
+// be all that is left of a value, or it may be another file given by mistake.
+std::string OscMisalignedMessage(std::string_view file, std::uintmax_t length);
 
 }  // namespace lokra

@@ -1,19 +1,16 @@
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <optional>
 #include <system_error>
+#include <thread>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/file_io.h"
 #include "catalogue/messages.h"
 
 namespace lokra {
@@ -38,59 +35,37 @@ Record ToRecord(float mhz) {
             static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
 }
 
-// Closes on every early return; Close() reports the result on the one path
-// that must know it.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Like close(2): 0 or -1 with errno. The descriptor is gone either way.
-    int Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd);
-    }
-
-private:
-    int fd_;
-};
-
-std::string Reason(int error) { return std::generic_category().message(error); }
-
-// Reads until `size` bytes, the end of the file or an error, whichever comes
-// first; returns how many bytes arrived. A read error ends the reading like
-// the end of the file does.
-std::size_t ReadUpTo(int fd, unsigned char* buffer, std::size_t size, off_t offset = -1) {
-    std::size_t have = 0;
-    while (have < size) {
-        const ssize_t n = offset < 0 ? ::read(fd, buffer + have, size - have)
-                                     : ::pread(fd, buffer + have, size - have, offset + static_cast<off_t>(have));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        have += static_cast<std::size_t>(n);
-    }
-    return have;
-}
-
-// One write of the whole buffer, retried only when a signal came before any
-// byte was written. Returns the bytes written or -1 with errno.
-ssize_t WriteOnce(int fd, const unsigned char* data, std::size_t size) {
-    for (;;) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n >= 0 || errno != EINTR) return n;
-    }
-}
+using file_io::File;
+using file_io::FileInfo;
+using file_io::FileKind;
+using file_io::OpenFor;
 
 std::string DisplayName(const std::filesystem::path& file) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
-    return ec ? file.string() : absolute.string();
+    return file_io::PathText(ec ? file : absolute);
+}
+
+// Why a file that exists is no user file; "" for a regular file. A folder
+// keeps the C library's own wording.
+std::string NotARegularFile(FileKind kind) {
+    switch (kind) {
+        case FileKind::Regular: return {};
+        case FileKind::Directory: return std::generic_category().message(EISDIR);
+        case FileKind::Fifo: return "it is a named pipe (FIFO), not a regular file";
+        case FileKind::CharacterDevice: return "it is a character device, not a regular file";
+        case FileKind::BlockDevice: return "it is a block device, not a regular file";
+        case FileKind::Socket: return "it is a socket, not a regular file";
+        case FileKind::Other: break;
+    }
+    return "it is of an unknown kind, not a regular file";
+}
+
+// Looked at before the opening, so that neither a device nor a FIFO is opened
+// at all; "" for a regular file and for one that does not exist.
+std::string NotARegularFileAt(const std::filesystem::path& file) {
+    const std::optional<FileInfo> info = file_io::InfoAt(file);
+    return info ? NotARegularFile(info->Kind) : std::string();
 }
 
 }  // namespace
@@ -103,96 +78,209 @@ std::string OscWriteFailedMessage(std::string_view file, std::string_view reason
     return text;
 }
 
-void LoadUserOscillators(UserOscillatorList& list, const std::filesystem::path& file) {
+std::string OscMisalignedMessage(std::string_view file, std::uintmax_t length) {
+    const std::uintmax_t stray = length % kValueBytes;
+    std::string text = "Frequency not added: the user oscillator file ";
+    text += file;
+    text += " ends in " + std::to_string(stray) + (stray == 1 ? " stray byte" : " stray bytes") + " (" +
+            std::to_string(length) + " bytes are no whole number of 4-byte frequencies), so it may not be a file of "
+            "frequencies at all. Nothing was written to it.";
+    return text;
+}
+
+std::string LoadUserOscillators(UserOscillatorList& list, const std::filesystem::path& file) {
     list.fill(0.0f);
-    // Non-blocking so that a FIFO standing in for the file cannot stall the
-    // start; for a regular file the flag changes nothing.
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.valid()) return;
+    if (std::string reason = NotARegularFileAt(file); !reason.empty()) return reason;
+    // The opening does not block, so that a FIFO put in place of the file
+    // after the look above cannot stall the start.
+    File f = File::Open(file, OpenFor::Reading);
+    if (!f.Valid()) return f.LastError().Reason;
+    const std::optional<FileInfo> info = f.Info();
+    if (!info) return f.LastError().Reason;
+    if (std::string reason = NotARegularFile(info->Kind); !reason.empty()) return reason;
     // Only the first 100 values are ever used, so only their bytes are read,
     // however long the file is.
     std::array<unsigned char, kUserOscillatorSlots * kValueBytes> bytes;
-    const std::size_t have = ReadUpTo(fd.get(), bytes.data(), bytes.size());
+    const std::size_t have = f.Read(bytes.data(), bytes.size());
     // A last value of 1 to 3 bytes (a short file or a read cut off by an
     // error) is no value.
     for (std::size_t i = 0; i < have / kValueBytes; ++i) list[i] = FromRecord(bytes.data() + i * kValueBytes);
+    return {};
 }
 
 namespace {
 
-AppendResult Append(float mhz, std::optional<std::size_t> maxValues, const std::filesystem::path& file) {
-    auto failed = [&](std::string reason) { return AppendResult{false, OscWriteFailedMessage(DisplayName(file), reason)}; };
-    auto failedWith = [&](const char* what, int error) { return failed(std::string(what) + Reason(error)); };
+constexpr const char* kInUseReason = "it is in use by another program";
 
-    // Read access too, so that an incomplete last value can be put back if
-    // the append fails after it was dropped.
-    FileDescriptor fd(::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
-    if (!fd.valid()) return failedWith("", errno);
+AppendResult Failure(std::string error) {
+    AppendResult r;
+    r.Error = std::move(error);
+    return r;
+}
 
-    // Another calculator may append at the same moment: the length check, the
-    // dropping of an incomplete tail and the write are one step under the lock.
-    while (::flock(fd.get(), LOCK_EX) != 0)
-        if (errno != EINTR) return failedWith("cannot lock it: ", errno);
+// A refusal by one of the checks, with its flag set; nothing written.
+AppendResult Refusal(std::string message, bool AppendResult::*flag) {
+    AppendResult r = Failure(std::move(message));
+    r.*flag = true;
+    return r;
+}
 
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return failedWith("cannot read its length: ", errno);
-    const off_t oldLength = info.st_size;
-    const off_t alignedLength = oldLength - oldLength % static_cast<off_t>(kValueBytes);
-    if (maxValues) {
-        const auto count = static_cast<std::uintmax_t>(alignedLength) / kValueBytes;
-        if (count >= *maxValues) return AppendResult{false, kOscFileFullMessage, true};
-        // The loader's first values as they stand now: one that is not above 0
-        // ends the list, and nothing behind it would be offered.
+// What a new value must also pass under the lock (AppendNewUserOscillator).
+struct NewValueChecks {
+    std::size_t MaxValues;
+};
+
+enum class Locked { Yes, TimedOut, Failed };
+
+// Another calculator holds the lock only for one append, a few milliseconds;
+// a lock held longer belongs to a stopped process or to another program, and
+// the window must not freeze waiting for it.
+Locked LockBefore(File& f, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        switch (f.TryLock()) {
+            case file_io::LockResult::Locked: return Locked::Yes;
+            case file_io::LockResult::Failed: return Locked::Failed;
+            case file_io::LockResult::Busy: break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return Locked::TimedOut;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Whether the locked file is still the file at the path: an add that
+// created the file and then failed removes it again, and whoever waited for
+// its lock meanwhile must open the path anew.
+bool StillAtPath(File& f, const std::filesystem::path& file) {
+    const std::optional<FileInfo> held = f.Info();
+    const std::optional<FileInfo> atPath = file_io::InfoAt(file);
+    return held && held->Links > 0 && atPath && file_io::SameFile(*held, *atPath);
+}
+
+// Under the lock, after a failed add that created the file: a file of no
+// bytes is no trace worth leaving.
+void RemoveIfEmpty(File& f, const std::filesystem::path& file) {
+    const std::optional<FileInfo> held = f.Info();
+    const std::optional<FileInfo> atPath = file_io::InfoAt(file);
+    if (held && held->Size == 0 && atPath && file_io::SameFile(*held, *atPath)) file_io::RemoveFile(file);
+}
+
+// The checks and the write, with the lock held. The file is never shortened
+// below the length it had.
+AppendResult AppendLocked(File& f, float mhz, const NewValueChecks* checks, const std::string& name) {
+    auto failed = [&](const std::string& reason) { return Failure(OscWriteFailedMessage(name, reason)); };
+    auto failedWith = [&](const char* what) { return failed(what + f.LastError().Reason); };
+
+    const std::optional<FileInfo> info = f.Info();
+    if (!info) return failedWith("cannot read its length: ");
+    const std::uintmax_t length = info->Size;
+    // A value behind stray bytes would be read misaligned, and cutting them
+    // off would destroy bytes that may be all that is left of a value, or
+    // belong to another file given by mistake.
+    if (length % kValueBytes != 0) {
+        return Refusal(OscMisalignedMessage(name, length), &AppendResult::Misaligned);
+    }
+    if (checks) {
+        // The loader's first values as they stand now, not as they stood
+        // when this process loaded them: another calculator may have added
+        // the same value meanwhile.
+        const std::uintmax_t count = length / kValueBytes;
         std::array<unsigned char, kUserOscillatorSlots * kValueBytes> stored;
         const std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(count, kUserOscillatorSlots)) * kValueBytes;
-        if (ReadUpTo(fd.get(), stored.data(), want, 0) != want) return failed("cannot read its values");
+        if (f.ReadAt(stored.data(), want, 0) != want) return failed("cannot read its values");
+        for (std::size_t i = 0; i < want; i += kValueBytes) {
+            if (FromRecord(stored.data() + i) == mhz) return Refusal(kOscAlreadyDefinedMessage, &AppendResult::Defined);
+        }
+        if (count >= checks->MaxValues) return Refusal(kOscFileFullMessage, &AppendResult::Full);
+        // One that is not above 0 ends the list, and nothing behind it would
+        // be offered.
         for (std::size_t i = 0; i < want; i += kValueBytes)
-            if (!(FromRecord(stored.data() + i) > 0.0f)) return AppendResult{false, kOscListEndedMessage, false, true};
+            if (!(FromRecord(stored.data() + i) > 0.0f)) return Refusal(kOscListEndedMessage, &AppendResult::ListEnded);
     }
-
-    // A value behind 1 to 3 stray bytes would be read misaligned, and lost.
-    std::array<unsigned char, kValueBytes - 1> tail{};
-    const auto tailLength = static_cast<std::size_t>(oldLength - alignedLength);
-    if (tailLength > 0) {
-        if (ReadUpTo(fd.get(), tail.data(), tailLength, alignedLength) != tailLength)
-            return failed("cannot read its incomplete last value");
-        if (::ftruncate(fd.get(), alignedLength) != 0) return failedWith("cannot drop its incomplete last value: ", errno);
-    }
-    // Back to the old length and bytes; "" when that worked.
-    auto restore = [&]() -> std::string {
-        if (::ftruncate(fd.get(), alignedLength) != 0) return " (and it could not be restored: " + Reason(errno) + ")";
-        if (tailLength > 0 && WriteOnce(fd.get(), tail.data(), tailLength) != static_cast<ssize_t>(tailLength))
-            return " (and its incomplete last value could not be put back)";
-        return {};
-    };
 
     const Record record = ToRecord(mhz);
-    const ssize_t written = WriteOnce(fd.get(), record.data(), record.size());
-    if (written != static_cast<ssize_t>(record.size())) {
-        const int error = errno;
-        std::string reason = written < 0 ? Reason(error)
-                                         : "only " + std::to_string(written) + " of 4 bytes could be written";
-        // Nothing written and nothing dropped leaves nothing to undo.
-        if (written > 0 || tailLength > 0) reason += restore();
+    // Back to the old length when part of the value went in; "" when that worked.
+    auto restore = [&]() -> std::string {
+        if (!f.Truncate(length)) return " (and it could not be restored: " + f.LastError().Reason + ")";
+        return {};
+    };
+    const std::optional<std::size_t> written = f.Append(record.data(), record.size());
+    if (written != record.size()) {
+        std::string reason = !written ? f.LastError().Reason
+                                      : "only " + std::to_string(*written) + " of 4 bytes could be written";
+        if (written && *written > 0) reason += restore();
         return failed(reason);
     }
-    if (::fsync(fd.get()) != 0) {
-        std::string reason = "cannot flush it to disk: " + Reason(errno);
+    if (!f.Sync()) {
+        std::string reason = "cannot flush it to disk: " + f.LastError().Reason;
         reason += restore();
         return failed(reason);
     }
-    if (fd.Close() != 0) return failedWith("cannot close it: ", errno);
-    return AppendResult{true, {}};
+    AppendResult done;
+    done.Ok = true;
+    return done;
+}
+
+AppendResult Append(float mhz, const NewValueChecks* checks, const std::filesystem::path& file) {
+    const std::string name = DisplayName(file);
+    auto failed = [&](const std::string& reason) { return Failure(OscWriteFailedMessage(name, reason)); };
+    const auto deadline = std::chrono::steady_clock::now() + kUserFileLockWait;
+
+    for (int attempt = 0;; ++attempt) {
+        if (std::string reason = NotARegularFileAt(file); !reason.empty()) return failed(reason);
+        // Created only here, and known to be, so that a failure can take back
+        // the empty file it made and nothing else. No opening blocks: a FIFO
+        // put in place meanwhile could wait for a reader.
+        bool created = false;
+        File f = File::Open(file, OpenFor::AppendingExisting);
+        if (!f.Valid() && f.LastError().Kind == file_io::ErrorKind::NotFound) {
+            File made = File::Open(file, OpenFor::AppendingNew);
+            created = made.Valid();
+            // Made by another calculator just now: open it as it stands. A
+            // link to a file yet to be made says so every time; it is
+            // followed as a plain append would, and its target is never
+            // taken back.
+            if (!made.Valid() && made.LastError().Kind == file_io::ErrorKind::AlreadyExists) {
+                if (attempt < 2) continue;
+                made = File::Open(file, OpenFor::Appending);
+            }
+            f = std::move(made);
+        }
+        if (!f.Valid()) return failed(f.LastError().Reason);
+        const std::optional<FileInfo> info = f.Info();
+        if (!info) return failed("cannot read its length: " + f.LastError().Reason);
+        if (std::string reason = NotARegularFile(info->Kind); !reason.empty()) return failed(reason);
+
+        // Another calculator may append at the same moment: the checks and
+        // the write are one step under the lock.
+        switch (LockBefore(f, deadline)) {
+            case Locked::Yes: break;
+            case Locked::TimedOut: return failed(kInUseReason);
+            case Locked::Failed: return failed("cannot lock it: " + f.LastError().Reason);
+        }
+        if (!StillAtPath(f, file)) {
+            if (std::chrono::steady_clock::now() >= deadline) return failed(kInUseReason);
+            continue;
+        }
+
+        AppendResult result = AppendLocked(f, mhz, checks, name);
+        if (!result.Ok) {
+            if (created) RemoveIfEmpty(f, file);
+            return result;
+        }
+        // The value is on disk once the sync has passed: a failing close must
+        // not make the caller think otherwise and add it a second time.
+        if (!f.Close()) result.Warning = "closing " + name + " after the frequency was written reported: " + f.LastError().Reason;
+        return result;
+    }
 }
 
 }  // namespace
 
-AppendResult AppendUserOscillator(float mhz, const std::filesystem::path& file) {
-    return Append(mhz, std::nullopt, file);
-}
+AppendResult AppendUserOscillator(float mhz, const std::filesystem::path& file) { return Append(mhz, nullptr, file); }
 
-AppendResult AppendUserOscillatorBelow(float mhz, std::size_t maxValues, const std::filesystem::path& file) {
-    return Append(mhz, maxValues, file);
+AppendResult AppendNewUserOscillator(float mhz, std::size_t maxValues, const std::filesystem::path& file) {
+    const NewValueChecks checks{maxValues};
+    return Append(mhz, &checks, file);
 }
 
 }  // namespace lokra

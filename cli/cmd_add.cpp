@@ -24,7 +24,7 @@ float ParseNewOscillator(const std::string& text) {
     try {
         mhz = static_cast<float>(ParseNumber(text, '.'));
     } catch (const ConversionError& e) {
-        throw UsageError(std::string("--osc: ") + e.what());
+        throw NotANumber("--osc", text, e);
     }
     if (!std::isfinite(mhz)) throw UsageError("--osc: '" + text + "' is beyond the range of a float");
     return mhz;
@@ -57,6 +57,7 @@ void AddAddCommand(CLI::App& app, int& exitCode) {
         const AddResult result = AddUserOscillator(mhz, loaded, opts->userFile);
         if (result.Outcome == AddOutcome::WriteFailed) std::cerr << "lokracalc-cli: " << result.Message << '\n';
         else std::cout << result.Message << '\n';
+        if (!result.Warning.empty()) std::cerr << "lokracalc-cli: warning: " << result.Warning << '\n';
         exitCode = ExitCode(result.Outcome);
     });
 }

@@ -54,7 +54,7 @@ double ParseTolerance(const std::string& text) {
     try {
         value = ParseNumber(text, '.');
     } catch (const ConversionError& e) {
-        throw UsageError(std::string("--tolerance-ppm: ") + e.what());
+        throw NotANumber("--tolerance-ppm", text, e);
     }
     if (!std::isfinite(static_cast<double>(value)) || value < 0)
         throw UsageError("--tolerance-ppm: '" + text + "' is not a tolerance (a finite number of ppm, 0 or more)");

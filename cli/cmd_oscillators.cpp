@@ -25,15 +25,18 @@ void AddOscillatorsCommand(CLI::App& app, int& exitCode) {
                        "--catalogue the crystal table followed by the user's frequencies");
     cmd->add_option("--family", opts->family, "corvane or halden")->required();
     cmd->add_flag("--catalogue", opts->catalogue, "the crystal table and the user's frequencies, not whole MHz");
-    cmd->add_option("--user-file", opts->userFile,
+    CLI::Option* userFile = cmd->add_option("--user-file", opts->userFile,
                     "file of the user's frequencies (default: myosc.cfg in the working directory)");
-    cmd->callback([opts, &exitCode] {
+    cmd->callback([opts, userFile, &exitCode] {
         FamilySelection selection;
         LoadFamilyProfile(selection, ParseFamily("--family", opts->family));
         // Loaded as at the window's start: a missing or unreadable file is no
-        // user frequencies, without a word.
+        // user frequencies. Without a word for the default file, as there; a
+        // path typed out that gives nothing is more likely a typing error.
         UserOscillatorList user;
-        LoadUserOscillators(user, opts->userFile);
+        const std::string problem = LoadUserOscillators(user, opts->userFile);
+        if (!problem.empty() && userFile->count() > 0)
+            std::cerr << "note: --user-file: no user frequencies from '" << opts->userFile << "': " << problem << '\n';
         std::string out;
         for (const std::string& entry : FillOscillatorList(selection, !opts->catalogue, user, '.')) {
             out += entry;

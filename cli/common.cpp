@@ -7,15 +7,27 @@
 
 namespace lokra::cli {
 
-namespace {
-
 std::string Lower(std::string_view text) {
     std::string s(text);
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
-}  // namespace
+UsageError NotANumber(std::string_view option, std::string_view text, const ConversionError& error) {
+    std::string message = std::string(option) + ": " + error.what();
+    // A decimal comma is what a desktop set to such a locale teaches; the
+    // window takes it, the command line does not.
+    if (text.find(',') != std::string_view::npos) {
+        try {
+            ParseNumber(text, ',');
+            std::string dotted(text);
+            std::replace(dotted.begin(), dotted.end(), ',', '.');
+            message += " (the command line takes '.' as the decimal separator: " + dotted + ")";
+        } catch (const ConversionError&) {
+        }
+    }
+    return UsageError(message);
+}
 
 McuFamily ParseFamily(std::string_view option, std::string_view text) {
     const std::string name = Lower(text);
@@ -30,7 +42,7 @@ float ParseFrequency(std::string_view option, std::string_view text) {
     try {
         value = static_cast<float>(ParseNumber(text, '.'));
     } catch (const ConversionError& e) {
-        throw UsageError(std::string(option) + ": " + e.what());
+        throw NotANumber(option, text, e);
     }
     if (!std::isfinite(value) || !(value > 0.0f))
         throw UsageError(std::string(option) + ": '" + std::string(text) +

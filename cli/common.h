@@ -19,6 +19,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+std::string Lower(std::string_view text);
+
+// The usage error for a text that is not a number, with a hint where the
+// text is a number written with a decimal comma.
+UsageError NotANumber(std::string_view option, std::string_view text, const ConversionError& error);
+
 McuFamily ParseFamily(std::string_view option, std::string_view text);
 
 // ParseNumber with '.', rounded to float; must be finite and above 0.

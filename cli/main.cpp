@@ -1,3 +1,3 @@
 #include "cli/run.h"
 
-int main(int argc, char** argv) { return lokra::cli::RunCli(argc, argv); }
+int main(int argc, char** argv) { return lokra::cli::RunCliProcess(argc, argv); }

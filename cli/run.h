@@ -1,10 +1,16 @@
 #pragma once
 // The whole of lokracalc-cli as a function, so that tests and the fuzzer can
 // run it in-process. Writes to std::cout and std::cerr; returns the exit code
-// (0 done, 1 the command found nothing or could not write, 2 bad usage).
+// (0 done, 1 the command found nothing or refused, 2 bad usage or a file that
+// could not be written).
 
 namespace lokra::cli {
 
 int RunCli(int argc, char** argv);
+
+// What main runs: RunCli with standard output checked to the last byte
+// (exit 2 and a message when it could not be written). A closed pipe still
+// ends the process by SIGPIPE, as `| head` expects.
+int RunCliProcess(int argc, char** argv);
 
 }  // namespace lokra::cli

@@ -96,7 +96,7 @@ void TNewOscForm::BitBtn1Click() {
         State.PendingOscMHz = *value;
 
         const AddResult result = AddUserOscillator(State.PendingOscMHz, State.Catalogue.UserOscillators);
-        ShowNote(QString::fromStdString(result.Message));
+        ShowNote(QString::fromStdString(result.ShownText()));
         if (result.Outcome == AddOutcome::Added) {
             setEnabled(false);
             hide();

@@ -88,18 +88,21 @@ TEST_F(AddOscillator, TheMessagesTheWindowComparesWith) {
 TEST_F(AddOscillator, OfferedAfterTheNextStartAndThenDefined) {
     UserOscillatorList loaded{};
     LoadUserOscillators(loaded, file);
-    // Twice in one run: the running list does not learn of the first.
+    // Twice in one run: the running list does not learn of the first, the
+    // file does.
     EXPECT_EQ(AddUserOscillator(3.0f, loaded, file).Outcome, AddOutcome::Added);
-    EXPECT_EQ(AddUserOscillator(3.0f, loaded, file).Outcome, AddOutcome::Added);
-    EXPECT_EQ(ReadBytes(file), (Bytes{0x00, 0x00, 0x40, 0x40, 0x00, 0x00, 0x40, 0x40}));
+    const AddResult again = AddUserOscillator(3.0f, loaded, file);
+    EXPECT_EQ(again.Outcome, AddOutcome::AlreadyDefined);
+    EXPECT_EQ(again.Message, kDefined);
+    EXPECT_EQ(ReadBytes(file), (Bytes{0x00, 0x00, 0x40, 0x40}));
+    EXPECT_EQ(loaded[0], 0.0f);
 
     LoadUserOscillators(loaded, file);  // the restart
     FamilySelection corvane;
     const std::vector<std::string> list = FillOscillatorList(corvane, false, loaded, '.');
-    ASSERT_EQ(list.size(), 364u);
+    ASSERT_EQ(list.size(), 363u);
     EXPECT_EQ(list[361], "50.0000");
     EXPECT_EQ(list[362], "3.0000");
-    EXPECT_EQ(list[363], "3.0000");
     EXPECT_EQ(AddUserOscillator(3.0f, loaded, file).Outcome, AddOutcome::AlreadyDefined);
 }
 
@@ -137,6 +140,20 @@ TEST_F(AddOscillator, AValueThatEndsTheListRefusesTheAppend) {
     // A value that is merely outside a family's window does not end the list.
     WriteBytes(file, ValueBytes({1.5f, 60.0f}));
     EXPECT_EQ(AddUserOscillator(3.0f, {}, file).Outcome, AddOutcome::Added);
+}
+
+// A wrong file given for the user's (here a 10-byte text) is neither cut
+// back nor given binary behind its text.
+TEST_F(AddOscillator, AMisalignedFileIsRefusedAndLeftWhole) {
+    const Bytes text = {'m', 'y', ' ', 'n', 'o', 't', 'e', 's', '.', '\n'};
+    WriteBytes(file, text);
+    UserOscillatorList loaded{};
+    LoadUserOscillators(loaded, file);
+    const AddResult r = AddUserOscillator(3.0f, loaded, file);
+    EXPECT_EQ(r.Outcome, AddOutcome::Misaligned);
+    EXPECT_EQ(r.Message, OscMisalignedMessage(file.string(), 10));
+    EXPECT_NE(r.Message.find(file.string() + " ends in 2 stray bytes"), std::string::npos) << r.Message;
+    EXPECT_EQ(ReadBytes(file), text);
 }
 
 TEST_F(AddOscillator, AWriteFailureNamesTheFileAndTheReason) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,11 +10,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -96,7 +100,7 @@ TEST_F(UserFile, AHugeFileLoadsItsFirstValuesAndTakesNoMore) {
     std::filesystem::resize_file(file, std::uintmax_t{4} << 30);
     EXPECT_EQ(Bits(Load(file)), Bits(std::vector<float>{20.5f, 30.5f}));
 
-    const AppendResult r = AppendUserOscillatorBelow(3.0f, kUserOscillatorSlots, file);
+    const AppendResult r = AppendNewUserOscillator(3.0f, kUserOscillatorSlots, file);
     EXPECT_FALSE(r.Ok);
     EXPECT_TRUE(r.Full);
     EXPECT_EQ(std::filesystem::file_size(file), std::uintmax_t{4} << 30);
@@ -138,6 +142,16 @@ TEST_F(UserFile, FirstAppendCreatesAFourByteFile) {
               static_cast<std::filesystem::perms>(0644 & ~mask));
 }
 
+// A link whose target is yet to be made: the append makes the target, as a
+// plain append would, and a failure would never remove it.
+TEST_F(UserFile, ALinkToAFileYetToBeMadeMakesIt) {
+    std::filesystem::create_symlink(dir / "elsewhere.cfg", file);
+    const AppendResult r = AppendUserOscillator(3.0f, file);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(ReadBytes(dir / "elsewhere.cfg"), (Bytes{0x00, 0x00, 0x40, 0x40}));
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+}
+
 TEST_F(UserFile, AppendGoesBehindTheValuesThere) {
     const Bytes eight = ValueBytes({12.5f, 47.25f});
     WriteBytes(file, eight);
@@ -147,12 +161,24 @@ TEST_F(UserFile, AppendGoesBehindTheValuesThere) {
 
 class UserFileStrayTail : public UserFile, public ::testing::WithParamInterface<int> {};
 
-TEST_P(UserFileStrayTail, IsDroppedSoTheNewValueReadsBack) {
-    const Bytes values = ValueBytes({12.5f, 47.25f});
-    WriteBytes(file, Concat(values, Bytes(static_cast<std::size_t>(GetParam()), 0x41)));
-    ASSERT_TRUE(AppendUserOscillator(3.0f, file).Ok);
-    EXPECT_EQ(ReadBytes(file), Concat(values, {0x00, 0x00, 0x40, 0x40}));
-    EXPECT_EQ(Bits(Load(file)), Bits(std::vector<float>{12.5f, 47.25f, 3.0f}));
+// Stray bytes may be all that is left of a value, or the file may be another
+// one given by mistake: refused, named, and left whole by both appends.
+TEST_P(UserFileStrayTail, IsRefusedAndNeverCutOff) {
+    const Bytes before = Concat(ValueBytes({12.5f, 47.25f}), Bytes(static_cast<std::size_t>(GetParam()), 0x41));
+    WriteBytes(file, before);
+    const std::string stray = GetParam() == 1 ? "1 stray byte" : std::to_string(GetParam()) + " stray bytes";
+    const std::string message = "Frequency not added: the user oscillator file " + file.string() + " ends in " + stray +
+                                " (" + std::to_string(before.size()) +
+                                " bytes are no whole number of 4-byte frequencies), so it may not be a file of "
+                                "frequencies at all. Nothing was written to it.";
+    for (const AppendResult& r : {AppendUserOscillator(3.0f, file), AppendNewUserOscillator(3.0f, kUserOscillatorSlots, file)}) {
+        EXPECT_FALSE(r.Ok);
+        EXPECT_TRUE(r.Misaligned);
+        EXPECT_EQ(r.Error, message);
+        EXPECT_EQ(ReadBytes(file), before);
+    }
+    // Loading still takes the whole values in front of them.
+    EXPECT_EQ(Bits(Load(file)), Bits(std::vector<float>{12.5f, 47.25f}));
 }
 
 INSTANTIATE_TEST_SUITE_P(OneToThreeBytes, UserFileStrayTail, ::testing::Values(1, 2, 3));
@@ -164,18 +190,17 @@ TEST_F(UserFile, PlainAppendDoesNotLookAtTheCount) {
 }
 
 TEST_F(UserFile, LimitedAppendRefusesAFullFileAndWritesNothing) {
-    struct Row { std::size_t values; std::size_t strayBytes; bool appended; };
-    for (const Row& row : {Row{99, 0, true}, Row{99, 3, true}, Row{100, 0, false}, Row{100, 2, false},
-                           Row{150, 0, false}}) {
-        SCOPED_TRACE(std::to_string(row.values) + " values, " + std::to_string(row.strayBytes) + " stray bytes");
-        const Bytes before = Concat(ValueBytes(test::DistinctValues(row.values)), Bytes(row.strayBytes, 0x41));
+    struct Row { std::size_t values; bool appended; };
+    for (const Row& row : {Row{99, true}, Row{100, false}, Row{150, false}}) {
+        SCOPED_TRACE(std::to_string(row.values) + " values");
+        const Bytes before = ValueBytes(test::DistinctValues(row.values));
         WriteBytes(file, before);
-        const AppendResult r = AppendUserOscillatorBelow(3.0f, kUserOscillatorSlots, file);
+        const AppendResult r = AppendNewUserOscillator(3.1f, kUserOscillatorSlots, file);
         EXPECT_EQ(r.Ok, row.appended) << r.Error;
         EXPECT_EQ(r.Full, !row.appended);
         if (row.appended) {
             EXPECT_EQ(std::filesystem::file_size(file), 400u);
-            EXPECT_EQ(Load(file)[99], 3.0f);
+            EXPECT_EQ(Load(file)[99], 3.1f);
         } else {
             EXPECT_EQ(ReadBytes(file), before);
         }
@@ -201,10 +226,38 @@ TEST_F(UserFile, AMissingFolderIsReportedAndNothingCreated) {
     EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
 }
 
-TEST_F(UserFile, AFullDiskIsReported) {
-    const AppendResult r = AppendUserOscillator(3.0f, "/dev/full");
-    EXPECT_FALSE(r.Ok);
-    EXPECT_EQ(r.Error, "Cannot add the frequency to /dev/full: No space left on device");
+// Not opened at all, so neither a device nor a FIFO can block or take the
+// bytes; a FIFO whose buffer is full would block a plain append for good.
+TEST_F(UserFile, AnythingButARegularFileIsRefused) {
+    HangGuard guard(20);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    const int fifo = ::open(file.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fifo, 0);
+    const std::vector<char> chunk(4096, 'x');
+    while (::write(fifo, chunk.data(), chunk.size()) > 0) {}  // until the buffer is full
+
+    struct Case { std::filesystem::path path; std::string reason; };
+    for (const Case& c : {Case{file, "it is a named pipe (FIFO), not a regular file"},
+                          Case{"/dev/full", "it is a character device, not a regular file"}}) {
+        const AppendResult r = AppendNewUserOscillator(3.0f, kUserOscillatorSlots, c.path);
+        EXPECT_FALSE(r.Ok);
+        EXPECT_EQ(r.Error, "Cannot add the frequency to " + c.path.string() + ": " + c.reason);
+        UserOscillatorList list;
+        EXPECT_EQ(LoadUserOscillators(list, c.path), c.reason);
+        EXPECT_EQ(Bits(list), Bits(std::vector<float>{}));
+    }
+    ::close(fifo);
+}
+
+// The reason a load gave nothing, for a path the user typed.
+TEST_F(UserFile, LoadingSaysWhyItGaveNoValues) {
+    UserOscillatorList list;
+    EXPECT_EQ(LoadUserOscillators(list, file), "No such file or directory");
+    WriteBytes(file, {});
+    EXPECT_EQ(LoadUserOscillators(list, file), "");
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    EXPECT_EQ(LoadUserOscillators(list, file), "Is a directory");
 }
 
 // A file size limit makes a real write fail on a regular file, for root too:
@@ -233,8 +286,7 @@ private:
 
 struct WriteFaultCase {
     const char* name;
-    std::size_t strayBytes;  // behind two whole values
-    std::size_t room;        // bytes the limit leaves above the whole values
+    std::size_t room;  // bytes the limit leaves above the two values
     const char* reason;
     friend void PrintTo(const WriteFaultCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -243,7 +295,7 @@ class UserFileWriteFault : public UserFile, public ::testing::WithParamInterface
 
 TEST_P(UserFileWriteFault, LeavesTheFileAsItWasAndReportsNoSuccess) {
     const WriteFaultCase& c = GetParam();
-    const Bytes before = Concat(ValueBytes({12.5f, 47.25f}), Bytes(c.strayBytes, 0x41));
+    const Bytes before = ValueBytes({12.5f, 47.25f});
     WriteBytes(file, before);
     AppendResult r;
     {
@@ -255,12 +307,33 @@ TEST_P(UserFileWriteFault, LeavesTheFileAsItWasAndReportsNoSuccess) {
     EXPECT_EQ(ReadBytes(file), before);
 }
 
+// The empty file a failed first add would leave behind looks like a list
+// the user made, and hides that nothing was ever stored.
+TEST_F(UserFile, AFailedAddLeavesNoFileItCreated) {
+    AppendResult r;
+    {
+        FileSizeLimit limit(0);
+        r = AppendUserOscillator(3.0f, file);
+    }
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Error, "Cannot add the frequency to " + file.string() + ": File too large");
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // An empty file that was there before stays.
+    WriteBytes(file, {});
+    {
+        FileSizeLimit limit(0);
+        r = AppendUserOscillator(3.0f, file);
+    }
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, UserFileWriteFault,
-    ::testing::Values(WriteFaultCase{"NoRoom", 0, 0, "File too large"},
-                      WriteFaultCase{"ShortWrite", 0, 2, "only 2 of 4 bytes could be written"},
-                      WriteFaultCase{"NoRoomBehindADroppedTail", 3, 3, "only 3 of 4 bytes could be written"},
-                      WriteFaultCase{"ShortWriteBehindADroppedTail", 1, 2, "only 2 of 4 bytes could be written"}),
+    ::testing::Values(WriteFaultCase{"NoRoom", 0, "File too large"},
+                      WriteFaultCase{"ShortWrite", 2, "only 2 of 4 bytes could be written"},
+                      WriteFaultCase{"OneByteShort", 3, "only 3 of 4 bytes could be written"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Two calculators at once ------------------------------------------------------------
@@ -295,7 +368,7 @@ std::vector<int> RaceChildren(int children, Work work) {
 
 TEST_F(UserFile, ConcurrentAppendsNeitherInterleaveNorGetLost) {
     constexpr int kChildren = 8, kEach = 25;
-    WriteBytes(file, {0x41});  // a stray byte for all of them to find
+    // No file yet: they race to create it too.
     const std::vector<int> codes = RaceChildren(kChildren, [&](int child) {
         for (int i = 0; i < kEach; ++i)
             if (!AppendUserOscillator(100.0f * static_cast<float>(child + 1) + static_cast<float>(i), file).Ok) return 1;
@@ -319,13 +392,55 @@ TEST_F(UserFile, ConcurrentLimitedAppendsStopAtTheLimit) {
     const std::vector<int> codes = RaceChildren(kChildren, [&](int child) {
         int added = 0;
         for (int i = 0; i < kEach; ++i)
-            added += AppendUserOscillatorBelow(static_cast<float>(child * kEach + i + 1), kUserOscillatorSlots, file).Ok;
+            added += AppendNewUserOscillator(static_cast<float>(child * kEach + i + 1), kUserOscillatorSlots, file).Ok;
         return added;
     });
     int added = 0;
     for (const int code : codes) added += code;
     EXPECT_EQ(added, 100);
     EXPECT_EQ(std::filesystem::file_size(file), 400u);
+}
+
+// Twelve windows started with the same file, each adding the same value: the
+// file's values are looked at again under the lock, so it goes in once and
+// the others hear that it is defined.
+TEST_F(UserFile, ConcurrentAddsOfOneValueStoreItOnce) {
+    constexpr int kChildren = 12;
+    WriteBytes(file, ValueBytes({20.5f}));
+    UserOscillatorList loaded{};
+    LoadUserOscillators(loaded, file);  // every child starts from this
+    const std::vector<int> codes = RaceChildren(kChildren, [&](int) {
+        return static_cast<int>(AddUserOscillator(12.345f, loaded, file).Outcome);
+    });
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), static_cast<int>(AddOutcome::Added)), 1);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), static_cast<int>(AddOutcome::AlreadyDefined)), kChildren - 1);
+    EXPECT_EQ(ReadBytes(file), ValueBytes({20.5f, 12.345f}));
+}
+
+// A lock held by another program (a stopped add, any flock user) is waited
+// for only so long; the window must not freeze on it.
+TEST_F(UserFile, ALockHeldElsewhereIsWaitedForThenReported) {
+    HangGuard guard(20);
+    const Bytes before = ValueBytes({12.5f});
+    WriteBytes(file, before);
+    const int holder = ::open(file.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const AppendResult r = AppendNewUserOscillator(3.0f, kUserOscillatorSlots, file);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kUserFileLockWait);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Error, "Cannot add the frequency to " + file.string() + ": it is in use by another program");
+    EXPECT_EQ(ReadBytes(file), before);
+
+    // Released during the wait: the append goes through.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::close(holder);
+    });
+    const AppendResult late = AppendUserOscillator(3.0f, file);
+    release.join();
+    EXPECT_TRUE(late.Ok) << late.Error;
+    EXPECT_EQ(ReadBytes(file), ValueBytes({12.5f, 3.0f}));
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <optional>
 #include <ostream>
 #include <string>
@@ -57,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "Frequency not added: the user oscillator file already holds 100 frequencies, the most the "
                 "oscillator list can offer.\n",
                 "", kHundred},
-        AddCase{"NotANumber", kTwoValues, "3,5", 2, "", "lokracalc-cli: --osc: '3,5' is not a valid floating point value\n",
+        AddCase{"NotANumber", kTwoValues, "3,5", 2, "",
+                "lokracalc-cli: --osc: '3,5' is not a valid floating point value (the command line takes '.' as the "
+                "decimal separator: 3.5)\n",
                 kTwoValues},
         AddCase{"BeyondFloat", std::nullopt, "1e39", 2, "", "lokracalc-cli: --osc: '1e39' is beyond the range of a float\n",
                 std::nullopt}),
@@ -74,7 +80,8 @@ TEST(CliAddFile, WriteFailureOnStandardErrorExitsTwo) {
     const CliResult full = RunCli({"add", "--osc", "3", "--user-file", "/dev/full"});
     EXPECT_EQ(full.exitCode, 2);
     EXPECT_EQ(full.out, "");
-    EXPECT_EQ(full.err, "lokracalc-cli: Cannot add the frequency to /dev/full: No space left on device\n");
+    EXPECT_EQ(full.err, "lokracalc-cli: Cannot add the frequency to /dev/full: it is a character device, not a regular "
+                        "file\n");
 }
 
 TEST(CliAddFile, UserFileOptionIsCheckedAndWritten) {
@@ -87,6 +94,35 @@ TEST(CliAddFile, UserFileOptionIsCheckedAndWritten) {
     EXPECT_EQ(r.out, kAdded);
     EXPECT_EQ(ReadBytes(other), ValueBytes({20.5f, 21.25f}));
     EXPECT_FALSE(std::filesystem::exists(f.file));
+}
+
+// Another program holding the file's lock makes the add give up after a
+// short wait, naming the file; a file that is no list of frequencies (a
+// 10-byte text given by mistake) is refused and left as it was.
+TEST(CliAddFile, RefusalsThatTheFileCauses) {
+    UserFileFolder f;
+    const Bytes before = ValueBytes({20.5f});
+    WriteBytes(f.file, before);
+    const int holder = ::open(f.file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    const CliResult busy = RunCli({"add", "--osc", "3"}, f.dir.path());
+    ::close(holder);
+    EXPECT_EQ(busy.exitCode, 2);
+    EXPECT_EQ(busy.out, "");
+    EXPECT_EQ(busy.err, "lokracalc-cli: Cannot add the frequency to " + f.file.string() +
+                            ": it is in use by another program\n");
+    EXPECT_EQ(ReadBytes(f.file), before);
+
+    const std::filesystem::path notes = f.dir / "notes.txt";
+    const Bytes text = {'m', 'y', ' ', 'n', 'o', 't', 'e', 's', '.', '\n'};
+    WriteBytes(notes, text);
+    const CliResult wrong = RunCli({"add", "--osc", "3", "--user-file", notes.string()});
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_EQ(wrong.out, "Frequency not added: the user oscillator file " + notes.string() +
+                             " ends in 2 stray bytes (10 bytes are no whole number of 4-byte frequencies), so it may "
+                             "not be a file of frequencies at all. Nothing was written to it.\n");
+    EXPECT_EQ(wrong.err, "");
+    EXPECT_EQ(ReadBytes(notes), text);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,6 +64,27 @@ TEST_F(CliOscillators, BadUsageExitsTwoWithNothingOnStandardOutput) {
     }
     EXPECT_EQ(RunCli({"oscillators", "--family", "tessel"}).err,
               "lokracalc-cli: --family: unknown family 'tessel' (expected corvane or halden)\n");
+}
+
+// A path typed out that gives no values is more likely a typing error than
+// an empty list: noted, and the list printed all the same. The default file,
+// missing, stays silent as in the window.
+TEST_F(CliOscillators, AUserFileThatGivesNothingIsNoted) {
+    std::filesystem::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    struct Case { std::filesystem::path path; std::string reason; };
+    for (const Case& c : {Case{dir / "mysoc.cfg", "No such file or directory"}, Case{dir / "folder", "Is a directory"},
+                          Case{dir / "pipe", "it is a named pipe (FIFO), not a regular file"}}) {
+        const CliResult r = RunCli({"oscillators", "--family", "corvane", "--catalogue", "--user-file", c.path.string()});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(Lines(r.out).size(), 362u) << c.reason;
+        EXPECT_EQ(r.err, "note: --user-file: no user frequencies from '" + c.path.string() + "': " + c.reason + "\n");
+    }
+    std::filesystem::remove(file);
+    const CliResult quiet = RunCli({"oscillators", "--family", "corvane", "--catalogue"}, dir.path());
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(Lines(quiet.out).size(), 362u);
+    EXPECT_EQ(quiet.err, "");
 }
 
 }  // namespace

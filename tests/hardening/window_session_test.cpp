@@ -7,7 +7,9 @@
 // shown, the dialog's text and value, and the bytes of myosc.cfg.
 //
 // Seeded and reproducible: the seed is printed; LOKRA_SESSION_SEED repeats a
-// session and LOKRA_SESSION_ACTIONS sets its length (1500 by default).
+// session (ctest gives a few known ones; without it the seed is drawn, as
+// scripts/fuzz wants) and LOKRA_SESSION_ACTIONS sets its length (1500 by
+// default).
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -408,10 +411,24 @@ class WindowSessionTest : public WindowTest {
 
     static std::size_t WholeValues(const QByteArray& file) { return static_cast<std::size_t>(file.size()) / 4; }
 
+    // The whole values of the file, at most the first 100 (all the loader reads).
+    static std::vector<float> FirstValues(const QByteArray& file) {
+        std::vector<float> values(std::min<std::size_t>(WholeValues(file), kUserOscillatorSlots));
+        for (std::size_t i = 0; i < values.size(); ++i) std::memcpy(&values[i], file.constData() + 4 * i, 4);
+        return values;
+    }
+
     // The list stops at such a value, so nothing added behind it would show.
     static bool HasValueNotAboveZero(const QByteArray& file) {
-        for (const float v : ValuesOf(file))
+        for (const float v : FirstValues(file))
             if (!(v > 0.0f)) return true;
+        return false;
+    }
+
+    // Added since the start: the file tells, under its lock.
+    static bool InFirstValues(const QByteArray& file, float mhz) {
+        for (const float v : FirstValues(file))
+            if (v == mhz) return true;
         return false;
     }
 
@@ -426,19 +443,26 @@ class WindowSessionTest : public WindowTest {
         }
         Want.Pending = *v;
         const float mhz = *v;
-        bool inTable = false, defined = false;
+        bool inTable = false, loaded = false;
         for (float c : CrystalCatalogue) inTable = inTable || c == mhz;
-        for (float u : Want.Loaded) defined = defined || u == mhz;
+        for (float u : Want.Loaded) loaded = loaded || u == mhz;
         if (!(mhz >= 2.0f && mhz <= 50.0f)) WantNote(kOscOutOfRangeMessage);
         else if (inTable) WantNote(kOscInCatalogueMessage);
-        else if (defined) WantNote(kOscAlreadyDefinedMessage);
-        else if (WholeValues(Want.File) >= kUserOscillatorSlots) WantNote(kOscFileFullMessage);
+        else if (loaded) WantNote(kOscAlreadyDefinedMessage);
+        // From here on the file as it is now, not as it was loaded.
+        else if (Want.File.size() % 4 != 0) {
+            WantNote(QString::fromStdString(OscMisalignedMessage(
+                std::filesystem::absolute(kUserOscillatorFile).string(), static_cast<std::uintmax_t>(Want.File.size()))));
+            ++Counts["(misaligned refusals)"];
+        } else if (InFirstValues(Want.File, mhz)) {
+            WantNote(kOscAlreadyDefinedMessage);
+            ++Counts["(defined since the start)"];
+        } else if (WholeValues(Want.File) >= kUserOscillatorSlots) WantNote(kOscFileFullMessage);
         else if (HasValueNotAboveZero(Want.File)) WantNote(kOscListEndedMessage);
         else {
             WantNote(kOscAddedMessage);
             ++Counts["(values added)"];
-            // An incomplete last value of 1 to 3 bytes goes before the new one.
-            Want.File = Want.File.left(Want.File.size() - Want.File.size() % 4) + FloatBytes(mhz);
+            Want.File += FloatBytes(mhz);
         }
         return true;
     }
@@ -536,7 +560,10 @@ class WindowSessionTest : public WindowTest {
         QByteArray bytes;
         for (std::size_t i = 0; i < count; ++i) bytes += FloatBytes(Rng->Of(kFileValues));
         if (Rng->Percent(15)) bytes += QByteArray(static_cast<int>(1 + Rng->Below(3)), '\x5a');  // a torn tail
-        if (count > 0 || Rng->Percent(50)) {
+        // No file at all now and then, whatever the bytes drawn: then there
+        // are none to expect either.
+        if (count == 0 && !Rng->Percent(50)) bytes.clear();
+        else {
             QFile f(Dir->File(kFile));
             if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) qFatal("cannot write myosc.cfg");
         }

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -32,22 +34,44 @@ void Close(int& fd) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir,
+                           StdoutTo stdoutTo) {
     if (argv.empty()) throw std::invalid_argument("no program to start");
     std::array<int, 2> in = Pipe(), out = Pipe(), err = Pipe();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    switch (stdoutTo) {
+        case StdoutTo::Captured: posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO); break;
+        case StdoutTo::DevFull: posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0); break;
+        case StdoutTo::Closed: posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO); break;
+        case StdoutTo::ClosedPipe:
+            Close(out[0]);  // nobody will ever read
+            posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+            break;
+    }
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    // Whatever the test runner does with these, the program gets the
+    // defaults a shell gives it: a write to a closed pipe ends it by SIGPIPE.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGALRM);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     std::vector<std::string> store = argv;
     std::vector<char*> args;
     for (std::string& a : store) args.push_back(a.data());
     args.push_back(nullptr);
-    const int failed = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+    const int failed = posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
 
     ::close(in[0]);
     ::close(out[1]);
@@ -78,18 +102,31 @@ bool ChildProcess::WriteInput(std::string_view bytes) {
     return true;
 }
 
-ProcessResult ChildProcess::Finish() {
+ProcessResult ChildProcess::Finish(std::chrono::milliseconds limit) {
     ProcessResult r;
     Close(in_);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool killed = false;
     // Both at once: a child that fills one pipe while we wait on the other
     // would never finish.
     std::array<pollfd, 2> fds{pollfd{out_, POLLIN, 0}, pollfd{err_, POLLIN, 0}};
     std::array<std::string*, 2> into{&r.out, &r.err};
     std::array<char, 4096> buf{};
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        int wait = -1;
+        if (limit != kNoTimeLimit && !killed) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            wait = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+        }
+        const int ready = ::poll(fds.data(), fds.size(), wait);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
+        }
+        if (ready == 0) {  // the limit passed: its pipes close as it dies
+            ::kill(pid_, SIGKILL);
+            killed = true;
+            continue;
         }
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -108,14 +145,16 @@ ProcessResult ChildProcess::Finish() {
     pid_t waited;
     while ((waited = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {}
     r.exitCode = waited == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = waited == pid_ && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     pid_ = -1;
     return r;
 }
 
 std::string BuiltProgram(const std::string& buildPath) { return buildPath; }
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir) {
-    return ChildProcess(argv, workDir).Finish();
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir,
+                         StdoutTo stdoutTo, std::chrono::milliseconds limit) {
+    return ChildProcess(argv, workDir, stdoutTo).Finish(limit);
 }
 
 }  // namespace lokra::test

@@ -71,6 +71,7 @@ void Close(void*& h) {
 void Inheritable(HANDLE h, bool on) { ::SetHandleInformation(h, HANDLE_FLAG_INHERIT, on ? HANDLE_FLAG_INHERIT : 0); }
 
 void ReadAll(HANDLE from, std::string& into) {
+    if (!from) return;
     char buf[4096];
     DWORD got = 0;
     while (::ReadFile(from, buf, sizeof buf, &got, nullptr) && got > 0) into.append(buf, got);
@@ -78,8 +79,10 @@ void ReadAll(HANDLE from, std::string& into) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir,
+                           StdoutTo stdoutTo) {
     if (argv.empty()) throw std::invalid_argument("no program to start");
+    if (stdoutTo == StdoutTo::DevFull) throw std::invalid_argument("Windows has no device that is always full");
     std::wstring line;
     for (const std::string& a : argv) {
         if (!line.empty()) line += L' ';
@@ -88,11 +91,16 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::file
     const std::wstring program = Wide(argv[0]);
 
     Pipe in = MakePipe(), out = MakePipe(), err = MakePipe();
+    if (stdoutTo == StdoutTo::ClosedPipe) {
+        ::CloseHandle(out.read);  // nobody will ever read
+        out.read = nullptr;
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = in.read;
-    startup.hStdOutput = out.write;
+    // No handle at all for Closed: the C runtime then has no descriptor 1.
+    startup.hStdOutput = stdoutTo == StdoutTo::Closed ? nullptr : out.write;
     startup.hStdError = err.write;
     PROCESS_INFORMATION info{};
     BOOL started = FALSE;
@@ -134,19 +142,27 @@ bool ChildProcess::WriteInput(std::string_view bytes) {
     return true;
 }
 
-ProcessResult ChildProcess::Finish() {
+ProcessResult ChildProcess::Finish(std::chrono::milliseconds limit) {
     ProcessResult r;
     Close(in_);
     // Both at once: a child that fills one pipe while we wait on the other
-    // would never finish.
+    // would never finish. Its pipes close as it ends, killed or not.
+    std::thread outReader(ReadAll, static_cast<HANDLE>(out_), std::ref(r.out));
     std::thread errReader(ReadAll, static_cast<HANDLE>(err_), std::ref(r.err));
-    ReadAll(static_cast<HANDLE>(out_), r.out);
+    const HANDLE process = static_cast<HANDLE>(process_);
+    const DWORD wait = limit == kNoTimeLimit ? INFINITE : static_cast<DWORD>(limit.count());
+    bool killed = false;
+    if (::WaitForSingleObject(process, wait) == WAIT_TIMEOUT) {
+        ::TerminateProcess(process, 1);
+        ::WaitForSingleObject(process, INFINITE);
+        killed = true;
+    }
+    outReader.join();
     errReader.join();
     Close(out_);
     Close(err_);
-    ::WaitForSingleObject(static_cast<HANDLE>(process_), INFINITE);
     DWORD code = 0;
-    r.exitCode = ::GetExitCodeProcess(static_cast<HANDLE>(process_), &code) ? static_cast<int>(code) : -1;
+    r.exitCode = !killed && ::GetExitCodeProcess(process, &code) ? static_cast<int>(code) : -1;
     Close(process_);
     return r;
 }
@@ -168,8 +184,9 @@ std::string BuiltProgram(const std::string& buildPath) {
     return std::string(text.begin(), text.end());
 }
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir) {
-    return ChildProcess(argv, workDir).Finish();
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir,
+                         StdoutTo stdoutTo, std::chrono::milliseconds limit) {
+    return ChildProcess(argv, workDir, stdoutTo).Finish(limit);
 }
 
 }  // namespace lokra::test

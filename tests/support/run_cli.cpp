@@ -9,8 +9,8 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& workDir) {
+CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& workDir, StdoutTo stdoutTo) {
     std::vector<std::string> argv{lokra::test::BuiltProgram(LOKRA_CLI_PATH)};
     argv.insert(argv.end(), args.begin(), args.end());
-    return lokra::test::RunProcess(argv, workDir);
+    return lokra::test::RunProcess(argv, workDir, stdoutTo, std::chrono::seconds(30));
 }

@@ -5,13 +5,17 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace lokra::test {
@@ -51,6 +55,36 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Aborts the test process unless it is destroyed within `seconds`:
+// a call that blocks fails its test instead of hanging the run.
+class HangGuard {
+public:
+    explicit HangGuard(unsigned seconds)
+        : watchdog_([this, seconds] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!over_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+                  std::fprintf(stderr, "still blocked after %u s: ending the test process\n", seconds);
+                  std::abort();
+              }
+          }) {}
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+    ~HangGuard() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        over_.notify_one();
+        watchdog_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable over_;
+    bool done_ = false;
+    std::thread watchdog_;  // last: it starts once the others exist
 };
 
 // A fresh folder and the path of the user oscillator file in it (not created).

@@ -2,6 +2,8 @@
 // filter lets through, what leaving the edit converts, and what OK checks and
 // appends to the user oscillator file.
 
+#include <sys/file.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -12,6 +14,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/messages.h"
+#include "tests/support/test_files.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/main_form.h"
 #include "ui/new_osc_form.h"
@@ -289,6 +292,23 @@ private slots:
         QVERIFY(!Dialog->isVisible());
     }
 
+    void aLockedFileIsReportedWithoutFreezing() {
+        // Another program holds the file's lock for good: OK gives up after
+        // the short wait and says why, instead of freezing the window.
+        lokra::test::HangGuard guard(30);
+        QFile held(Dir->File(kFile));
+        QVERIFY(held.open(QIODevice::WriteOnly));
+        QCOMPARE(::flock(held.handle(), LOCK_EX), 0);
+        Open();
+        Type("3");
+        ClickOk();
+        QCOMPARE(Boxes->Notes(), QStringList{QString::fromStdString(OscWriteFailedMessage(
+                                     std::filesystem::absolute(kUserOscillatorFile).string(),
+                                     "it is in use by another program"))});
+        QCOMPARE(Dir->Bytes(kFile), QByteArray());
+        QVERIFY(!Dialog->isVisible());
+    }
+
     void addingFromTheMainWindowLeavesItsListAlone() {
         // The whole path: the button shows the dialog modally; the values
         // added go to the file only, and the button opens it every time.
@@ -308,13 +328,13 @@ private slots:
             QTest::mouseClick(Main->NewOscButton, Qt::LeftButton);  // returns once the dialog is done
         };
         typeAndPress("3", Qt::Key_Return);
-        typeAndPress("3", Qt::Key_Return);  // loaded at start: not yet "defined"
+        typeAndPress("3", Qt::Key_Return);  // not loaded at start, but in the file now
         typeAndPress("9", Qt::Key_Escape);
         typeAndPress("1", Qt::Key_Return);
         QCOMPARE(shown, 4);
         QCOMPARE(texts, (QStringList{"0", "3", "3", "9"}));
-        QCOMPARE(Boxes->Notes(), (QStringList{kAdded, kAdded, kRange}));
-        QCOMPARE(Dir->Bytes(kFile), FloatBytes(3.0f) + FloatBytes(3.0f));
+        QCOMPARE(Boxes->Notes(), (QStringList{kAdded, kDefined, kRange}));
+        QCOMPARE(Dir->Bytes(kFile), FloatBytes(3.0f));
         QCOMPARE(Entries(*Main->CBoxCrystals), before);
         QVERIFY(State->Catalogue.UserOscillators == loaded);
         QVERIFY(Main->isEnabled());
@@ -323,12 +343,12 @@ private slots:
         QTest::mouseClick(Main->IntegerCheckBox, Qt::LeftButton);
         QCOMPARE(Entries(*Main->CBoxCrystals), before);
 
-        // After a restart the value is offered, and a third attempt is refused.
+        // After a restart the value is offered, and is refused as loaded.
         Make();
         QCOMPARE(State->Catalogue.UserOscillators[0], 3.0f);
-        QCOMPARE(State->Catalogue.UserOscillators[1], 3.0f);
+        QCOMPARE(State->Catalogue.UserOscillators[1], 0.0f);
         QTest::mouseClick(Main->IntegerCheckBox, Qt::LeftButton);
-        QCOMPARE(Entries(*Main->CBoxCrystals).mid(before.size()), (QStringList{"3.0000", "3.0000"}));
+        QCOMPARE(Entries(*Main->CBoxCrystals).mid(before.size()), QStringList{"3.0000"});
         Boxes->Boxes.clear();
         typeAndPress("3", Qt::Key_Return);
         QCOMPARE(Boxes->Notes(), QStringList{kDefined});

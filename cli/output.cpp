@@ -1,0 +1,81 @@
+#include "cli/output.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ostream>
+#include <system_error>
+
+namespace lokra::cli {
+
+CheckedOutput::CheckedOutput(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+
+bool CheckedOutput::WriteAll(const char* data, std::size_t size) {
+    while (size > 0 && failure_.empty()) {
+        const ssize_t n = ::write(fd_, data, size);
+        if (n >= 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        // An output descriptor left non-blocking by whoever started us: wait
+        // for room rather than count a full pipe as a failure.
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd p{fd_, POLLOUT, 0};
+            if (::poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
+        }
+        failure_ = std::generic_category().message(errno);
+    }
+    return failure_.empty();
+}
+
+bool CheckedOutput::Flush() {
+    const char* begin = pbase();
+    const auto size = static_cast<std::size_t>(pptr() - begin);
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return WriteAll(begin, size) && failure_.empty();
+}
+
+CheckedOutput::int_type CheckedOutput::overflow(int_type c) {
+    if (!Flush()) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+}
+
+std::streamsize CheckedOutput::xsputn(const char* data, std::streamsize size) {
+    const auto room = static_cast<std::streamsize>(epptr() - pptr());
+    if (size <= room) {
+        traits_type::copy(pptr(), data, static_cast<std::size_t>(size));
+        pbump(static_cast<int>(size));
+        return size;
+    }
+    // Too big for the buffer: what is buffered first, then the text itself.
+    if (!Flush() || !WriteAll(data, static_cast<std::size_t>(size))) return 0;
+    return size;
+}
+
+int CheckedOutput::sync() { return Flush() ? 0 : -1; }
+
+void ReserveStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
+
+int FinishOutput(int exitCode, CheckedOutput& out, std::ostream& err) {
+    if (out.Flush()) return exitCode;
+    err << "lokracalc-cli: cannot write the output: " << out.Failure() << '\n';
+    return 2;
+}
+
+}  // namespace lokra::cli

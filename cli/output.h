@@ -1,0 +1,49 @@
+#pragma once
+// Standard output that knows whether it arrived. A table redirected to a full
+// disk or a closed descriptor must end in a message and a failing exit code,
+// never in exit 0 with a truncated or empty file.
+
+#include <iosfwd>
+#include <streambuf>
+#include <string>
+
+namespace lokra::cli {
+
+// A buffered stream buffer over a file descriptor. It keeps the first write
+// error and drops everything after it, so that no later, smaller write can
+// make a partial output look whole.
+class CheckedOutput : public std::streambuf {
+public:
+    explicit CheckedOutput(int fd);
+    CheckedOutput(const CheckedOutput&) = delete;
+    CheckedOutput& operator=(const CheckedOutput&) = delete;
+
+    // Writes what is buffered; false once any write has failed.
+    bool Flush();
+    // The system's reason for the first failure, "" while there was none.
+    const std::string& Failure() const { return failure_; }
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* data, std::streamsize size) override;
+    int sync() override;
+
+private:
+    bool WriteAll(const char* data, std::size_t size);
+
+    int fd_;
+    std::string failure_;
+    char buffer_[1 << 16];
+};
+
+// Puts /dev/null, opened for reading only, on descriptors 0 to 2 where they
+// are closed: a file the command opens (the user file above all) must never
+// become its standard output or error, and a write to a closed standard
+// output must still fail (a read-only descriptor refuses it).
+void ReserveStandardDescriptors();
+
+// Flushes `out`; if any of the output was lost, says so on `err` and turns
+// the exit code into 2.
+int FinishOutput(int exitCode, CheckedOutput& out, std::ostream& err);
+
+}  // namespace lokra::cli

@@ -1,0 +1,68 @@
+// Output that never arrived is a failure: every command, --help and --version
+// with standard output on a full device, closed, or a pipe nobody reads.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_cli.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+struct OutputCase {
+    const char* name;
+    std::vector<std::string> args;
+    friend void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliOutput : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(CliOutput, LostOutputExitsTwoWithTheReason) {
+    struct Target { StdoutTo to; const char* reason; };
+    for (const Target& t : {Target{StdoutTo::DevFull, "No space left on device"},
+                            Target{StdoutTo::Closed, "Bad file descriptor"}}) {
+        lokra::test::TempDir dir;  // `add` writes its file here, afresh each time
+        const CliResult r = RunCli(GetParam().args, dir.path(), t.to);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.exitCode, 2) << t.reason;
+        EXPECT_EQ(r.err, std::string("lokracalc-cli: cannot write the output: ") + t.reason + "\n");
+    }
+}
+
+TEST_P(CliOutput, AClosedPipeEndsItBySigpipeAsForHead) {
+    lokra::test::TempDir dir;
+    const CliResult r = RunCli(GetParam().args, dir.path(), StdoutTo::ClosedPipe);
+    EXPECT_EQ(r.signal, SIGPIPE);
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CliOutput,
+    ::testing::Values(
+        OutputCase{"Settings", {"settings", "--family", "corvane", "--osc", "16"}},
+        // Far more than one buffer: the failure comes in the middle.
+        OutputCase{"SettingsAllCsv", {"settings", "--family", "halden", "--osc", "8", "--all", "--format", "csv"}},
+        OutputCase{"Oscillators", {"oscillators", "--family", "corvane", "--catalogue"}},
+        OutputCase{"Add", {"add", "--osc", "3"}},
+        OutputCase{"Find", {"find", "--family", "corvane", "--osc", "16", "--bus", "24"}},
+        OutputCase{"FindExportC", {"find", "--family", "corvane", "--osc", "16", "--bus", "24", "--export", "c"}},
+        OutputCase{"Help", {"--help"}},
+        OutputCase{"CommandHelp", {"find", "--help"}},
+        OutputCase{"Version", {"--version"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliOutputWhole, ALongOutputArrivesWhole) {
+    const CliResult r = RunCli({"settings", "--family", "halden", "--osc", "8", "--all", "--format", "json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_GT(r.out.size(), std::size_t{1} << 19);  // eight buffers and more
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 2u + 2560u);
+    EXPECT_EQ(lines[2560].substr(0, 12), " {\"index\": 2");
+    EXPECT_EQ(lines.back(), "]");
+}
+
+}  // namespace
