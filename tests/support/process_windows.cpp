@@ -99,8 +99,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::file
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = in.read;
-    // No handle at all for Closed: the C runtime then has no descriptor 1.
-    startup.hStdOutput = stdoutTo == StdoutTo::Closed ? nullptr : out.write;
+    // No handle at all for Closed. INVALID_HANDLE_VALUE rather than NULL:
+    // wine gives a program started with a NULL one a console of its own.
+    startup.hStdOutput = stdoutTo == StdoutTo::Closed ? INVALID_HANDLE_VALUE : out.write;
     startup.hStdError = err.write;
     PROCESS_INFORMATION info{};
     BOOL started = FALSE;
