@@ -173,6 +173,21 @@ TEST_F(UserFile, ALinkToAFileYetToBeMadeMakesIt) {
     EXPECT_TRUE(std::filesystem::is_symlink(file));
 }
 
+// A name outside ASCII: on Windows the path goes to the system as the wide
+// string it is, never through the ANSI code page; messages name it in UTF-8.
+TEST_F(UserFile, ANameOutsideAsciiIsWrittenReadAndNamed) {
+    const std::filesystem::path named = dir / std::filesystem::path(u8"Quarz-\u00e4\u20ac\u5f00.cfg");
+    ASSERT_TRUE(AppendUserOscillator(3.0f, named).Ok);
+    ASSERT_TRUE(AppendUserOscillator(20.5f, named).Ok);
+    EXPECT_EQ(Bits(Load(named)), Bits(std::vector<float>{3.0f, 20.5f}));
+
+    const std::filesystem::path folder = dir / std::filesystem::path(u8"Ordner-\u00f6");
+    std::filesystem::create_directory(folder);
+    const std::u8string name = folder.u8string();
+    EXPECT_EQ(AppendUserOscillator(3.0f, folder).Error,
+              "Cannot add the frequency to " + std::string(name.begin(), name.end()) + ": Is a directory");
+}
+
 TEST_F(UserFile, AppendGoesBehindTheValuesThere) {
     const Bytes eight = ValueBytes({12.5f, 47.25f});
     WriteBytes(file, eight);
@@ -485,6 +500,11 @@ TEST_F(UserFile, ALockHeldElsewhereIsWaitedForThenReported) {
     const Bytes before = ValueBytes({12.5f});
     WriteBytes(file, before);
     HeldLock holder(file);
+    // The lock is the appenders' alone: a calculator starting meanwhile
+    // still loads every value (a Windows lock on the bytes would stop it).
+    UserOscillatorList loaded;
+    EXPECT_EQ(LoadUserOscillators(loaded, file), "");
+    EXPECT_EQ(loaded[0], 12.5f);
     const auto start = std::chrono::steady_clock::now();
     const AppendResult r = AppendNewUserOscillator(3.0f, kUserOscillatorSlots, file);
     EXPECT_GE(std::chrono::steady_clock::now() - start, kUserFileLockWait);
