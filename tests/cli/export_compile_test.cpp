@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/process.h"
 #include "tests/support/run_cli.h"
@@ -29,7 +30,13 @@ int CompileC(const TempDir& dir, const std::string& mainSource, std::string& log
     return r.exitCode;
 }
 
-std::string RunProgram(const TempDir& dir) { return RunProcess({(dir / "prog").string()}).out; }
+// A cross build's compiler makes a target program: the runner (the build's
+// emulator, one program) starts it.
+std::string RunProgram(const TempDir& dir) {
+    const std::string runner = LOKRA_PROGRAM_RUNNER;
+    const std::string prog = (dir / "prog").string();
+    return RunProcess(runner.empty() ? std::vector<std::string>{prog} : std::vector<std::string>{runner, prog}).out;
+}
 
 constexpr const char* kPrintRegisters = R"(#include <stdio.h>
 #include "fragment.h"
