@@ -200,15 +200,13 @@ std::size_t File::ReadAt(unsigned char* buffer, std::size_t size, std::uintmax_t
 }
 
 std::optional<std::size_t> File::Append(const unsigned char* data, std::size_t size) {
-    // Only appenders holding the lock write, so the end found here is the end
-    // the bytes land at.
-    LARGE_INTEGER none{};
-    if (!::SetFilePointerEx(AsHandle(handle_), none, nullptr, FILE_END)) {
-        Fail(static_cast<int>(::GetLastError()));
-        return std::nullopt;
-    }
+    // Both offsets all ones: the system puts the bytes at the end as it
+    // writes them, as O_APPEND does, whoever else writes meanwhile.
+    OVERLAPPED end{};
+    end.Offset = 0xFFFFFFFF;
+    end.OffsetHigh = 0xFFFFFFFF;
     DWORD written = 0;
-    if (::WriteFile(AsHandle(handle_), data, static_cast<DWORD>(size), &written, nullptr) || written > 0)
+    if (::WriteFile(AsHandle(handle_), data, static_cast<DWORD>(size), &written, &end) || written > 0)
         return static_cast<std::size_t>(written);
     Fail(static_cast<int>(::GetLastError()));
     return std::nullopt;
