@@ -1,17 +1,54 @@
 #include "cli/output.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <ostream>
 #include <system_error>
+
+#include "catalogue/file_io.h"
 
 namespace lokra::cli {
 
 CheckedOutput::CheckedOutput(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
 
+#ifdef _WIN32
+// Straight to the handle: no text mode in between, and a failure in Windows'
+// own words. A program started without a standard output has no handle at
+// all, and must not take that for success.
+bool CheckedOutput::WriteAll(const char* data, std::size_t size) {
+    const HANDLE handle = fd_ == 1   ? ::GetStdHandle(STD_OUTPUT_HANDLE)
+                          : fd_ == 2 ? ::GetStdHandle(STD_ERROR_HANDLE)
+                                     : reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
+    while (size > 0 && failure_.empty()) {
+        if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+            failure_ = file_io::SystemErrorText(ERROR_INVALID_HANDLE);
+            break;
+        }
+        DWORD written = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        if (!::WriteFile(handle, data, chunk, &written, nullptr)) {
+            failure_ = file_io::SystemErrorText(static_cast<int>(::GetLastError()));
+            break;
+        }
+        data += written;
+        size -= written;
+    }
+    return failure_.empty();
+}
+#else
 bool CheckedOutput::WriteAll(const char* data, std::size_t size) {
     while (size > 0 && failure_.empty()) {
         const ssize_t n = ::write(fd_, data, size);
@@ -31,6 +68,7 @@ bool CheckedOutput::WriteAll(const char* data, std::size_t size) {
     }
     return failure_.empty();
 }
+#endif
 
 bool CheckedOutput::Flush() {
     const char* begin = pbase();
@@ -62,6 +100,10 @@ std::streamsize CheckedOutput::xsputn(const char* data, std::streamsize size) {
 int CheckedOutput::sync() { return Flush() ? 0 : -1; }
 
 void ReserveStandardDescriptors() {
+#ifdef _WIN32
+    // Nothing to reserve: the user file is opened as a Windows handle, never
+    // as a C runtime descriptor that could take the place of 0 to 2.
+#else
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
         const int null = ::open("/dev/null", O_RDONLY);
@@ -70,6 +112,7 @@ void ReserveStandardDescriptors() {
             ::close(null);
         }
     }
+#endif
 }
 
 int FinishOutput(int exitCode, CheckedOutput& out, std::ostream& err) {

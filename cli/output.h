@@ -39,7 +39,8 @@ private:
 // Puts /dev/null, opened for reading only, on descriptors 0 to 2 where they
 // are closed: a file the command opens (the user file above all) must never
 // become its standard output or error, and a write to a closed standard
-// output must still fail (a read-only descriptor refuses it).
+// output must still fail (a read-only descriptor refuses it). Nothing on
+// Windows, where the user file is no C runtime descriptor.
 void ReserveStandardDescriptors();
 
 // Flushes `out`; if any of the output was lost, says so on `err` and turns

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <bit>
 #include <chrono>
 #include <cstdint>
@@ -20,12 +23,25 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/file_io.h"
+#include "tests/support/held_lock.h"
 #include "tests/support/test_files.h"
 
 namespace lokra {
 namespace {
 
 using namespace test;  // the file helpers
+
+// The system's words for a missing file and for a missing folder on the way
+// to it: one text on POSIX, two on Windows (ERROR_FILE_NOT_FOUND, 2, and
+// ERROR_PATH_NOT_FOUND, 3, worded by FormatMessageW).
+#ifdef _WIN32
+const std::string kNoSuchFile = file_io::SystemErrorText(2);
+const std::string kNoSuchFolder = file_io::SystemErrorText(3);
+#else
+const std::string kNoSuchFile = "No such file or directory";
+const std::string kNoSuchFolder = kNoSuchFile;
+#endif
 
 Bytes Concat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -136,20 +152,40 @@ TEST_F(UserFile, FirstAppendCreatesAFourByteFile) {
     ASSERT_TRUE(r.Ok()) << r.Error;
     EXPECT_EQ(r.Error, "");
     EXPECT_EQ(ReadBytes(file), (Bytes{0x00, 0x00, 0x40, 0x40}));
+#ifndef _WIN32  // Windows files have no mode bits: the folder's access list applies
     const mode_t mask = ::umask(0);
     ::umask(mask);
     EXPECT_EQ(std::filesystem::status(file).permissions(),
               static_cast<std::filesystem::perms>(0644 & ~mask));
+#endif
 }
 
 // A link whose target is yet to be made: the append makes the target, as a
 // plain append would, and a failure would never remove it.
 TEST_F(UserFile, ALinkToAFileYetToBeMadeMakesIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: making a symbolic link takes a privilege on Windows";
+#endif
     std::filesystem::create_symlink(dir / "elsewhere.cfg", file);
     const AppendResult r = AppendUserOscillator(3.0f, file);
     ASSERT_TRUE(r.Ok()) << r.Error;
     EXPECT_EQ(ReadBytes(dir / "elsewhere.cfg"), (Bytes{0x00, 0x00, 0x40, 0x40}));
     EXPECT_TRUE(std::filesystem::is_symlink(file));
+}
+
+// A name outside ASCII: on Windows the path goes to the system as the wide
+// string it is, never through the ANSI code page; messages name it in UTF-8.
+TEST_F(UserFile, ANameOutsideAsciiIsWrittenReadAndNamed) {
+    const std::filesystem::path named = dir / std::filesystem::path(u8"Quarz-\u00e4\u20ac\u5f00.cfg");
+    ASSERT_TRUE(AppendUserOscillator(3.0f, named).Ok());
+    ASSERT_TRUE(AppendUserOscillator(20.5f, named).Ok());
+    EXPECT_EQ(Bits(Load(named)), Bits(std::vector<float>{3.0f, 20.5f}));
+
+    const std::filesystem::path folder = dir / std::filesystem::path(u8"Ordner-\u00f6");
+    std::filesystem::create_directory(folder);
+    const std::u8string name = folder.u8string();
+    EXPECT_EQ(AppendUserOscillator(3.0f, folder).Error,
+              "Cannot add the frequency to " + std::string(name.begin(), name.end()) + ": Is a directory");
 }
 
 TEST_F(UserFile, AppendGoesBehindTheValuesThere) {
@@ -222,37 +258,44 @@ TEST_F(UserFile, AMissingFolderIsReportedAndNothingCreated) {
     const std::filesystem::path nowhere = dir / "gone" / "myosc.cfg";
     const AppendResult r = AppendUserOscillator(3.0f, nowhere);
     EXPECT_FALSE(r.Ok());
-    EXPECT_EQ(r.Error, "Cannot add the frequency to " + nowhere.string() + ": No such file or directory");
+    EXPECT_EQ(r.Error, "Cannot add the frequency to " + nowhere.string() + ": " + kNoSuchFolder);
     EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
 }
 
 // Not opened at all, so neither a device nor a FIFO can block or take the
 // bytes; a FIFO whose buffer is full would block a plain append for good.
+// (Windows has no FIFO in its folders; its NUL device is in every one.)
 TEST_F(UserFile, AnythingButARegularFileIsRefused) {
     HangGuard guard(20);
+    struct Case { std::filesystem::path path; std::string reason; };
+#ifdef _WIN32
+    const std::vector<Case> cases = {Case{"NUL", "it is a character device, not a regular file"}};
+#else
     ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
     const int fifo = ::open(file.c_str(), O_RDWR | O_NONBLOCK);
     ASSERT_GE(fifo, 0);
     const std::vector<char> chunk(4096, 'x');
     while (::write(fifo, chunk.data(), chunk.size()) > 0) {}  // until the buffer is full
-
-    struct Case { std::filesystem::path path; std::string reason; };
-    for (const Case& c : {Case{file, "it is a named pipe (FIFO), not a regular file"},
-                          Case{"/dev/full", "it is a character device, not a regular file"}}) {
+    const std::vector<Case> cases = {Case{file, "it is a named pipe (FIFO), not a regular file"},
+                                     Case{"/dev/full", "it is a character device, not a regular file"}};
+#endif
+    for (const Case& c : cases) {
         const AppendResult r = AppendNewUserOscillator(3.0f, kUserOscillatorSlots, c.path);
         EXPECT_FALSE(r.Ok());
-        EXPECT_EQ(r.Error, "Cannot add the frequency to " + c.path.string() + ": " + c.reason);
+        EXPECT_EQ(r.Error, "Cannot add the frequency to " + std::filesystem::absolute(c.path).string() + ": " + c.reason);
         UserOscillatorList list;
         EXPECT_EQ(LoadUserOscillators(list, c.path), c.reason);
         EXPECT_EQ(Bits(list), Bits(std::vector<float>{}));
     }
+#ifndef _WIN32
     ::close(fifo);
+#endif
 }
 
 // The reason a load gave nothing, for a path the user typed.
 TEST_F(UserFile, LoadingSaysWhyItGaveNoValues) {
     UserOscillatorList list;
-    EXPECT_EQ(LoadUserOscillators(list, file), "No such file or directory");
+    EXPECT_EQ(LoadUserOscillators(list, file), kNoSuchFile);
     WriteBytes(file, {});
     EXPECT_EQ(LoadUserOscillators(list, file), "");
     std::filesystem::remove(file);
@@ -260,6 +303,12 @@ TEST_F(UserFile, LoadingSaysWhyItGaveNoValues) {
     EXPECT_EQ(LoadUserOscillators(list, file), "Is a directory");
 }
 
+#ifdef _WIN32
+TEST(UserFilePosixOnly, WriteFaults) {
+    GTEST_SKIP() << "POSIX only: a file size limit (RLIMIT_FSIZE) makes the short and the failed writes; Windows "
+                    "has no such limit";
+}
+#else
 // A file size limit makes a real write fail on a regular file, for root too:
 // at the limit the write fails outright, 2 bytes short of it only 2 of the 4
 // bytes go in.
@@ -335,13 +384,39 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFaultCase{"ShortWrite", 2, "only 2 of 4 bytes could be written"},
                       WriteFaultCase{"OneByteShort", 3, "only 3 of 4 bytes could be written"}),
     [](const auto& info) { return std::string(info.param.name); });
+#endif  // _WIN32
 
 // --- Two calculators at once ------------------------------------------------------------
 
 // Runs `children` processes that wait at one gate and then each call
-// `work(child)`; returns their exit codes.
+// `work(child)`; returns their exit codes. On Windows, without fork, threads
+// stand in for them: its locks belong to handles, and each call opens its
+// own, so two threads exclude each other as two processes do.
 template <typename Work>
 std::vector<int> RaceChildren(int children, Work work) {
+#ifdef _WIN32
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    std::vector<int> codes(static_cast<std::size_t>(children), -1);
+    std::vector<std::thread> threads;
+    for (int child = 0; child < children; ++child) {
+        threads.emplace_back([&, child] {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                opened.wait(lock, [&] { return open; });
+            }
+            codes[static_cast<std::size_t>(child)] = work(child);
+        });
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;  // open the gate for all at once
+    }
+    opened.notify_all();
+    for (std::thread& t : threads) t.join();
+    return codes;
+#else
     int gate[2];
     if (::pipe(gate) != 0) throw std::runtime_error("pipe failed");
     std::vector<pid_t> pids;
@@ -364,6 +439,7 @@ std::vector<int> RaceChildren(int children, Work work) {
         codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     }
     return codes;
+#endif
 }
 
 TEST_F(UserFile, ConcurrentAppendsNeitherInterleaveNorGetLost) {
@@ -423,8 +499,12 @@ TEST_F(UserFile, ALockHeldElsewhereIsWaitedForThenReported) {
     HangGuard guard(20);
     const Bytes before = ValueBytes({12.5f});
     WriteBytes(file, before);
-    const int holder = ::open(file.c_str(), O_RDONLY);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    HeldLock holder(file);
+    // The lock is the appenders' alone: a calculator starting meanwhile
+    // still loads every value (a Windows lock on the bytes would stop it).
+    UserOscillatorList loaded;
+    EXPECT_EQ(LoadUserOscillators(loaded, file), "");
+    EXPECT_EQ(loaded[0], 12.5f);
     const auto start = std::chrono::steady_clock::now();
     const AppendResult r = AppendNewUserOscillator(3.0f, kUserOscillatorSlots, file);
     EXPECT_GE(std::chrono::steady_clock::now() - start, kUserFileLockWait);
@@ -435,7 +515,7 @@ TEST_F(UserFile, ALockHeldElsewhereIsWaitedForThenReported) {
     // Released during the wait: the append goes through.
     std::thread release([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        ::close(holder);
+        holder.Release();
     });
     const AppendResult late = AppendUserOscillator(3.0f, file);
     release.join();

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/support/held_lock.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/test_files.h"
 
@@ -77,11 +74,18 @@ TEST(CliAddFile, WriteFailureOnStandardErrorExitsTwo) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "lokracalc-cli: Cannot add the frequency to " + f.file.string() + ": Is a directory\n");
 
-    const CliResult full = RunCli({"add", "--osc", "3", "--user-file", "/dev/full"});
+    // A device, which takes any bytes without storing them. NUL is one on
+    // Windows in every folder; its full name is the system's business.
+#ifdef _WIN32
+    const std::string device = "NUL";
+#else
+    const std::string device = "/dev/full";
+#endif
+    const CliResult full = RunCli({"add", "--osc", "3", "--user-file", device});
     EXPECT_EQ(full.exitCode, 2);
     EXPECT_EQ(full.out, "");
-    EXPECT_EQ(full.err, "lokracalc-cli: Cannot add the frequency to /dev/full: it is a character device, not a regular "
-                        "file\n");
+    EXPECT_EQ(full.err, "lokracalc-cli: Cannot add the frequency to " + std::filesystem::absolute(device).string() +
+                            ": it is a character device, not a regular file\n");
 }
 
 TEST(CliAddFile, UserFileOptionIsCheckedAndWritten) {
@@ -103,10 +107,9 @@ TEST(CliAddFile, RefusalsThatTheFileCauses) {
     UserFileFolder f;
     const Bytes before = ValueBytes({20.5f});
     WriteBytes(f.file, before);
-    const int holder = ::open(f.file.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    HeldLock holder(f.file);
     const CliResult busy = RunCli({"add", "--osc", "3"}, f.dir.path());
-    ::close(holder);
+    holder.Release();
     EXPECT_EQ(busy.exitCode, 2);
     EXPECT_EQ(busy.out, "");
     EXPECT_EQ(busy.err, "lokracalc-cli: Cannot add the frequency to " + f.file.string() +

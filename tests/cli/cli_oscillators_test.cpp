@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "catalogue/file_io.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/test_files.h"
 
@@ -71,10 +74,18 @@ TEST_F(CliOscillators, BadUsageExitsTwoWithNothingOnStandardOutput) {
 // missing, stays silent as in the window.
 TEST_F(CliOscillators, AUserFileThatGivesNothingIsNoted) {
     std::filesystem::create_directory(dir / "folder");
-    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
     struct Case { std::filesystem::path path; std::string reason; };
-    for (const Case& c : {Case{dir / "mysoc.cfg", "No such file or directory"}, Case{dir / "folder", "Is a directory"},
-                          Case{dir / "pipe", "it is a named pipe (FIFO), not a regular file"}}) {
+#ifdef _WIN32
+    // Windows' own words for ERROR_FILE_NOT_FOUND; no FIFO in its folders.
+    const std::vector<Case> cases = {Case{dir / "mysoc.cfg", lokra::file_io::SystemErrorText(2)},
+                                     Case{dir / "folder", "Is a directory"}};
+#else
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    const std::vector<Case> cases = {Case{dir / "mysoc.cfg", "No such file or directory"},
+                                     Case{dir / "folder", "Is a directory"},
+                                     Case{dir / "pipe", "it is a named pipe (FIFO), not a regular file"}};
+#endif
+    for (const Case& c : cases) {
         const CliResult r = RunCli({"oscillators", "--family", "corvane", "--catalogue", "--user-file", c.path.string()});
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(Lines(r.out).size(), 362u) << c.reason;

@@ -2,12 +2,13 @@
 // with standard output on a full device, closed, or a pipe nobody reads.
 #include <gtest/gtest.h>
 
-#include <signal.h>
+#include <csignal>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "catalogue/file_io.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/test_files.h"
 
@@ -23,8 +24,16 @@ class CliOutput : public ::testing::TestWithParam<OutputCase> {};
 
 TEST_P(CliOutput, LostOutputExitsTwoWithTheReason) {
     struct Target { StdoutTo to; const char* reason; };
-    for (const Target& t : {Target{StdoutTo::DevFull, "No space left on device"},
-                            Target{StdoutTo::Closed, "Bad file descriptor"}}) {
+#ifdef _WIN32
+    // No device that is always full there; no output handle at all is
+    // ERROR_INVALID_HANDLE (6), in Windows' words.
+    const std::string invalidHandle = lokra::file_io::SystemErrorText(6);
+    const std::vector<Target> targets = {Target{StdoutTo::Closed, invalidHandle.c_str()}};
+#else
+    const std::vector<Target> targets = {Target{StdoutTo::DevFull, "No space left on device"},
+                                         Target{StdoutTo::Closed, "Bad file descriptor"}};
+#endif
+    for (const Target& t : targets) {
         lokra::test::TempDir dir;  // `add` writes its file here, afresh each time
         const CliResult r = RunCli(GetParam().args, dir.path(), t.to);
         EXPECT_EQ(r.signal, 0);
@@ -33,12 +42,23 @@ TEST_P(CliOutput, LostOutputExitsTwoWithTheReason) {
     }
 }
 
+#ifdef _WIN32
+// No signals there: the write fails, and that is a lost output like any other.
+TEST_P(CliOutput, AClosedPipeIsALostOutput) {
+    lokra::test::TempDir dir;
+    const CliResult r = RunCli(GetParam().args, dir.path(), StdoutTo::ClosedPipe);
+    EXPECT_EQ(r.exitCode, 2);
+    // ERROR_NO_DATA (232): the pipe is being closed.
+    EXPECT_EQ(r.err, "lokracalc-cli: cannot write the output: " + lokra::file_io::SystemErrorText(232) + "\n");
+}
+#else
 TEST_P(CliOutput, AClosedPipeEndsItBySigpipeAsForHead) {
     lokra::test::TempDir dir;
     const CliResult r = RunCli(GetParam().args, dir.path(), StdoutTo::ClosedPipe);
     EXPECT_EQ(r.signal, SIGPIPE);
     EXPECT_EQ(r.err, "");
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, CliOutput,

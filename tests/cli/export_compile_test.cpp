@@ -30,6 +30,11 @@ void Write(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
+// The compilers, cmake, make and the shell of a Windows build made elsewhere
+// are programs of the build machine, which a Windows test cannot start.
+[[maybe_unused]] constexpr const char* kBuildMachineTools =
+    "the tools that read the exported files are programs of the build machine";
+
 constexpr const char* kNames[] = {"SYNR",      "REFDV",        "POSTDIV",           "FDIV",
                                   "OSC_HZ",    "BUS_HZ",       "VCO_HZ",            "REFCLK_HZ",
                                   "LOCK_TIME_US", "INTERNAL_REFERENCE", "FLASH_CLOCK_IN_RANGE"};
@@ -145,6 +150,9 @@ Values Prefixed(const Values& v, const std::string& prefix) {
 class ExportThroughTools : public ::testing::TestWithParam<ExportCase> {};
 
 TEST_P(ExportThroughTools, CHeaderCompilesStrictlyAndHoldsTheEngineValues) {
+#ifdef _WIN32
+    GTEST_SKIP() << kBuildMachineTools;
+#endif
     const ExportCase& c = GetParam();
     const CliResult r = RunCli(FindArgs(c, "c"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -163,6 +171,9 @@ TEST_P(ExportThroughTools, CHeaderCompilesStrictlyAndHoldsTheEngineValues) {
 }
 
 TEST_P(ExportThroughTools, CMakeScriptReadsTheEngineValues) {
+#ifdef _WIN32
+    GTEST_SKIP() << kBuildMachineTools;
+#endif
     const ExportCase& c = GetParam();
     const CliResult r = RunCli(FindArgs(c, "cmake"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -197,6 +208,9 @@ TEST_P(ExportThroughTools, CMakeScriptReadsTheEngineValues) {
 }
 
 TEST_P(ExportThroughTools, MakefileReadsTheEngineValues) {
+#ifdef _WIN32
+    GTEST_SKIP() << kBuildMachineTools;
+#endif
     const ExportCase& c = GetParam();
     const CliResult r = RunCli(FindArgs(c, "make"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -234,6 +248,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Two clock profiles in one program: each header guarded by its own prefix.
 TEST(ExportThroughTools, TwoPrefixesTogetherEachIncludedTwice) {
+#ifdef _WIN32
+    GTEST_SKIP() << kBuildMachineTools;
+#endif
     const ExportCase fast{"fast", McuFamily::Corvane, 16.0f, 40.0f, FindPreference::WindowChoice,
                           {"--family", "corvane", "--osc", "16", "--bus", "40"}};
     const ExportCase slow{"slow", McuFamily::Corvane, 16.0f, 0.5f, FindPreference::WindowChoice,
@@ -254,6 +271,9 @@ TEST(ExportThroughTools, TwoPrefixesTogetherEachIncludedTwice) {
 // The command line in the comment, run by a shell, writes the same file
 // again, byte for byte, however its arguments were spelt.
 TEST(ExportThroughTools, RegenerateLineWritesTheSameFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << kBuildMachineTools;
+#endif
     for (const char* format : {"c", "cmake", "make"}) {
         const std::vector<std::string> args = {"find",   "--family", "Corvane",  "--osc= 16", "--bus",  "24.1 ",
                                                "--prefer", "low-vco", "--export", format,      "--prefix", "My_"};

@@ -81,6 +81,9 @@ std::string ThroughShell(const std::string& quoted) {
 }
 
 TEST(ShellQuote, TheShellReadsBackEveryArgument) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: the quoting is for a POSIX shell, which a Windows test has not";
+#endif
     EXPECT_EQ(ShellQuote("--osc=16.5"), "--osc=16.5");
     EXPECT_EQ(ShellQuote(""), "''");
     EXPECT_EQ(ShellQuote("a b"), "'a b'");

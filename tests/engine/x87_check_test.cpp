@@ -120,11 +120,18 @@ TEST(X87Check, EveryListOscillatorSetting) {
     EXPECT_EQ(bus.mismatches, 0u);
 }
 
-// The C library reads decimal text exactly on x86-64 glibc; the entry texts
-// of the lists and the texts at the range ends must read the same here.
+// The C library reads decimal text exactly on x86-64 glibc and mingw-w64
+// (libstdc++'s from_chars for long double does not there: it goes through
+// double); the entry texts of the lists and the texts at the range ends must
+// read the same here.
 X87 ReadWithCLibrary(const std::string& text) {
+#if defined(__GLIBC__)
     static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return strtold_l(text.c_str(), nullptr, c);
+#else
+    // mingw-w64 has no strtold_l; a test program runs in the "C" locale.
+    return std::strtold(text.c_str(), nullptr);
+#endif
 }
 
 TEST(X87Check, ParsedTextsMatchTheCLibrary) {

@@ -2,8 +2,6 @@
 // with AppendUserOscillator, after one byte arrives on standard input (so
 // that two helpers can be started together). Exit 0 when every append
 // reported success.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,8 +15,7 @@ int main(int argc, char** argv) {
     const float first = std::strtof(argv[2], nullptr);
     const float step = std::strtof(argv[3], nullptr);
     const long count = std::strtol(argv[4], nullptr, 10);
-    char go = 0;
-    if (::read(STDIN_FILENO, &go, 1) != 1) return 2;
+    if (std::getchar() == EOF) return 2;
     for (long i = 0; i < count; ++i) {
         const lokra::AppendResult r = lokra::AppendUserOscillator(first + step * static_cast<float>(i), argv[1]);
         if (!r.Ok()) {

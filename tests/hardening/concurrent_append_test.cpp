@@ -16,7 +16,7 @@ using namespace lokra::test;
 
 // A helper that waits for one byte on its input before it appends.
 ChildProcess StartHelper(const std::filesystem::path& file, float first, float step, int count) {
-    return ChildProcess({LOKRA_APPEND_HELPER, file.string(), std::to_string(first), std::to_string(step),
+    return ChildProcess({BuiltProgram(LOKRA_APPEND_HELPER), file.string(), std::to_string(first), std::to_string(step),
                          std::to_string(count)});
 }
 

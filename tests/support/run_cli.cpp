@@ -9,12 +9,10 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-const char* CliPath() { return LOKRA_CLI_PATH; }
-
 CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& workDir, StdoutTo stdoutTo) {
-    std::vector<std::string> argv{LOKRA_CLI_PATH};
+    std::vector<std::string> argv{CliPath()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return lokra::test::RunProcess(argv, workDir, stdoutTo);
+    return lokra::test::RunProcess(argv, workDir, stdoutTo, std::chrono::seconds(30));
 }
 
 std::vector<std::string> Cells(const std::string& line, char sep) {
@@ -26,3 +24,5 @@ std::vector<std::string> Cells(const std::string& line, char sep) {
         start = at + 1;
     }
 }
+
+std::string CliPath() { return lokra::test::BuiltProgram(LOKRA_CLI_PATH); }

@@ -2,29 +2,47 @@
 // A fresh temporary folder per test and byte-level access to the files in it,
 // for tests that need real files (the user oscillator file in particular).
 
-#include <unistd.h>
-
+#include <atomic>
 #include <bit>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace lokra::test {
 
 using Bytes = std::vector<unsigned char>;
 
-// Created empty under $TMPDIR (or /tmp), removed with everything in it.
+// Created empty under the system's temporary folder ($TMPDIR or /tmp, %TEMP%
+// on Windows), removed with everything in it. The name is new: a folder that
+// is already there (another test process's) is never taken over, since
+// create_directory makes one only where none was.
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lokra-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        static std::atomic<std::uint64_t> counter{0};
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        // Not a seed: only a name unlikely to be taken, tried until it is new.
+        std::uint64_t name = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                             reinterpret_cast<std::uintptr_t>(&base);
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            name = name * 6364136223846793005u + 1442695040888963407u + counter++;
+            std::filesystem::path candidate = base / ("lokra-test-" + std::to_string(name % 100000000000u));
+            if (std::filesystem::create_directory(candidate)) {
+                path_ = std::move(candidate);
+                return;
+            }
+        }
+        throw std::runtime_error("cannot make a temporary folder in " + base.string());
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -39,14 +57,34 @@ private:
     std::filesystem::path path_;
 };
 
-// Ends the test process by SIGALRM unless it is destroyed within `seconds`:
+// Aborts the test process unless it is destroyed within `seconds`:
 // a call that blocks fails its test instead of hanging the run.
 class HangGuard {
 public:
-    explicit HangGuard(unsigned seconds) { ::alarm(seconds); }
+    explicit HangGuard(unsigned seconds)
+        : watchdog_([this, seconds] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!over_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+                  std::fprintf(stderr, "still blocked after %u s: ending the test process\n", seconds);
+                  std::abort();
+              }
+          }) {}
     HangGuard(const HangGuard&) = delete;
     HangGuard& operator=(const HangGuard&) = delete;
-    ~HangGuard() { ::alarm(0); }
+    ~HangGuard() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        over_.notify_one();
+        watchdog_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable over_;
+    bool done_ = false;
+    std::thread watchdog_;  // last: it starts once the others exist
 };
 
 // A fresh folder and the path of the user oscillator file in it (not created).

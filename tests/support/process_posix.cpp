@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
-#include <csignal>
-#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -38,34 +38,28 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::file
                            StdoutTo stdoutTo) {
     if (argv.empty()) throw std::invalid_argument("no program to start");
     std::array<int, 2> in = Pipe(), out = Pipe(), err = Pipe();
-    int brokenPipe = -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     switch (stdoutTo) {
         case StdoutTo::Captured: posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO); break;
-        case StdoutTo::DevFull:
-            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
-            break;
+        case StdoutTo::DevFull: posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0); break;
         case StdoutTo::Closed: posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO); break;
-        case StdoutTo::ClosedPipe: {
-            // The reading end goes before the child starts: its first write
-            // meets a pipe nobody reads.
-            const std::array<int, 2> broken = Pipe();
-            ::close(broken[0]);
-            brokenPipe = broken[1];
-            posix_spawn_file_actions_adddup2(&actions, brokenPipe, STDOUT_FILENO);
+        case StdoutTo::ClosedPipe:
+            Close(out[0]);  // nobody will ever read
+            posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
             break;
-        }
     }
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
-
+    // Whatever the test runner does with these, the program gets the
+    // defaults a shell gives it: a write to a closed pipe ends it by SIGPIPE.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults, none;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGALRM);
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &none);
@@ -81,7 +75,6 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::file
 
     ::close(in[0]);
     ::close(out[1]);
-    Close(brokenPipe);
     ::close(err[1]);
     in_ = in[1];
     out_ = out[0];
@@ -109,25 +102,31 @@ bool ChildProcess::WriteInput(std::string_view bytes) {
     return true;
 }
 
-ProcessResult ChildProcess::Finish() {
+ProcessResult ChildProcess::Finish(std::chrono::milliseconds limit) {
     ProcessResult r;
     Close(in_);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool killed = false;
     // Both at once: a child that fills one pipe while we wait on the other
     // would never finish.
     std::array<pollfd, 2> fds{pollfd{out_, POLLIN, 0}, pollfd{err_, POLLIN, 0}};
     std::array<std::string*, 2> into{&r.out, &r.err};
     std::array<char, 4096> buf{};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool killed = false;
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 && !killed) {
-            ::kill(pid_, SIGKILL);
-            killed = true;
+        int wait = -1;
+        if (limit != kNoTimeLimit && !killed) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            wait = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
         }
-        if (::poll(fds.data(), fds.size(), killed ? -1 : static_cast<int>(left.count()) + 1) < 0) {
+        const int ready = ::poll(fds.data(), fds.size(), wait);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
+        }
+        if (ready == 0) {  // the limit passed: its pipes close as it dies
+            ::kill(pid_, SIGKILL);
+            killed = true;
+            continue;
         }
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -151,9 +150,11 @@ ProcessResult ChildProcess::Finish() {
     return r;
 }
 
+std::string BuiltProgram(const std::string& buildPath) { return buildPath; }
+
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir,
-                         StdoutTo stdoutTo) {
-    return ChildProcess(argv, workDir, stdoutTo).Finish();
+                         StdoutTo stdoutTo, std::chrono::milliseconds limit) {
+    return ChildProcess(argv, workDir, stdoutTo).Finish(limit);
 }
 
 }  // namespace lokra::test

@@ -1,0 +1,120 @@
+#pragma once
+// The few file operations the user oscillator file needs, one interface over
+// POSIX descriptors (file_io_posix.cpp) and Windows handles
+// (file_io_windows.cpp). user_file.cpp builds every guarantee of an append
+// (checks and write under one lock, one write of the whole record, sync
+// before success, rollback) from these alone, so both systems keep them.
+//
+// Bytes go to and from the file untouched on both: there is no text mode.
+// Paths are std::filesystem paths, wide on Windows, so any name the system
+// takes works. Every failure carries the system's own reason: strerror's
+// text on POSIX, FormatMessageW's on Windows.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace lokra::file_io {
+
+// What a failed call tells the caller beyond its reason.
+enum class ErrorKind {
+    None,
+    NotFound,       // no such file (POSIX ENOENT; Windows file or path not found)
+    AlreadyExists,  // an exclusive creation met a file
+    Other,
+};
+
+struct Error {
+    ErrorKind Kind = ErrorKind::None;
+    std::string Reason;  // the system's text, without a line end
+};
+
+// The system's text for one of its error codes (errno on POSIX, a Win32
+// error code on Windows).
+std::string SystemErrorText(int code);
+
+enum class FileKind { Regular, Directory, Fifo, CharacterDevice, BlockDevice, Socket, Other };
+
+struct FileInfo {
+    FileKind Kind = FileKind::Other;
+    std::uintmax_t Size = 0;
+    std::uintmax_t Links = 0;  // 0 once the file was removed while open
+    // Which file it is: equal for two names or handles of one file.
+    std::uint64_t Device = 0, Index = 0;
+};
+
+inline bool SameFile(const FileInfo& a, const FileInfo& b) { return a.Device == b.Device && a.Index == b.Index; }
+
+// The file a path names, links followed, looked at without opening it for
+// reading or writing; nothing when it does not exist or cannot be looked at.
+std::optional<FileInfo> InfoAt(const std::filesystem::path& file);
+
+// Removes the name; false when that failed.
+bool RemoveFile(const std::filesystem::path& file);
+
+// A path as text for messages: the native bytes on POSIX, UTF-8 on Windows.
+std::string PathText(const std::filesystem::path& file);
+
+enum class OpenFor {
+    Reading,
+    AppendingExisting,  // read and append; the file must exist
+    AppendingNew,       // read and append; created here, refused when one exists
+    Appending,          // read and append; created when missing
+};
+
+enum class LockResult { Locked, Busy, Failed };
+
+// One open file. Opening never blocks (a FIFO waits for no partner); the
+// handle is not inherited by programs started later. Destroying it closes
+// it, giving up the lock.
+class File {
+public:
+    // New files get the usual permissions (0644 less the umask on POSIX).
+    static File Open(const std::filesystem::path& file, OpenFor purpose);
+
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;  // closes this one first
+    File(const File&) = delete;
+    ~File();
+
+    bool Valid() const;
+    // Why the last call failed.
+    const Error& LastError() const { return error_; }
+
+    std::optional<FileInfo> Info();
+    // The exclusive lock every appender takes, without waiting: Busy when
+    // another holder has it. Advisory on both systems: reading the file is
+    // never blocked by it.
+    LockResult TryLock();
+    // Reads until `size` bytes, the end of the file or an error, whichever
+    // comes first; returns how many bytes arrived. Read() goes on from where
+    // the last one ended, ReadAt() reads at `offset` (where the next write
+    // goes is the end of the file either way).
+    std::size_t Read(unsigned char* buffer, std::size_t size);
+    std::size_t ReadAt(unsigned char* buffer, std::size_t size, std::uintmax_t offset);
+    // One write of the whole buffer at the end of the file; how many bytes
+    // went in, or nothing when none did and the call failed.
+    std::optional<std::size_t> Append(const unsigned char* data, std::size_t size);
+    bool Truncate(std::uintmax_t length);
+    // Through to the disk.
+    bool Sync();
+    // Closes now and says whether the system reported success; the handle
+    // is gone either way.
+    bool Close();
+
+private:
+    File() = default;
+    bool Fail(int code);
+
+#ifdef _WIN32
+    void* handle_ = nullptr;  // INVALID_HANDLE_VALUE or nullptr when closed
+    bool locked_ = false;
+#else
+    int fd_ = -1;
+#endif
+    Error error_;
+};
+
+}  // namespace lokra::file_io

@@ -1,0 +1,236 @@
+// The file layer on Windows handles: CreateFileW with the wide path, so any
+// name works; no C runtime descriptor in between, so no text mode either.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "catalogue/file_io.h"
+
+namespace lokra::file_io {
+
+namespace {
+
+HANDLE AsHandle(void* h) { return static_cast<HANDLE>(h); }
+
+std::string Utf8(const wchar_t* text, int length) {
+    if (length == 0) return {};
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
+    if (bytes > 0) ::WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), bytes, nullptr, nullptr);
+    return out;
+}
+
+// The lock is one byte far beyond any real user file, taken by every
+// appender: Windows locks are mandatory for the bytes they cover, and a lock
+// on the data would make a calculator that is only loading the file read
+// nothing while another one appends. Locking past the end is allowed.
+constexpr DWORD kLockOffsetHigh = 0x40000000;  // 2^62
+constexpr DWORD kLockOffsetLow = 0;
+
+OVERLAPPED LockPlace() {
+    OVERLAPPED place{};
+    place.Offset = kLockOffsetLow;
+    place.OffsetHigh = kLockOffsetHigh;
+    return place;
+}
+
+OVERLAPPED At(std::uintmax_t offset) {
+    OVERLAPPED place{};
+    place.Offset = static_cast<DWORD>(offset);
+    place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return place;
+}
+
+}  // namespace
+
+std::string SystemErrorText(int code) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason = length > 0 ? Utf8(text, static_cast<int>(length)) : std::string();
+    if (text) ::LocalFree(text);
+    // The system's texts end in a line end; a message goes on behind them.
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    return reason.empty() ? "system error " + std::to_string(code) : reason;
+}
+
+namespace {
+
+std::optional<FileInfo> InfoOf(HANDLE h) {
+    FileInfo info;
+    switch (::GetFileType(h)) {
+        case FILE_TYPE_DISK: break;
+        case FILE_TYPE_CHAR: info.Kind = FileKind::CharacterDevice; return info;
+        case FILE_TYPE_PIPE: info.Kind = FileKind::Fifo; return info;
+        default: info.Kind = FileKind::Other; return info;
+    }
+    BY_HANDLE_FILE_INFORMATION data{};
+    if (!::GetFileInformationByHandle(h, &data)) return std::nullopt;
+    info.Kind = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? FileKind::Directory : FileKind::Regular;
+    info.Size = static_cast<std::uintmax_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    info.Links = data.nNumberOfLinks;
+    info.Device = data.dwVolumeSerialNumber;
+    info.Index = static_cast<std::uint64_t>(data.nFileIndexHigh) << 32 | data.nFileIndexLow;
+    return info;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+}  // namespace
+
+std::optional<FileInfo> InfoAt(const std::filesystem::path& file) {
+    // No read or write access asked for, and folders opened as themselves.
+    HANDLE h = ::CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<FileInfo> info = InfoOf(h);
+    ::CloseHandle(h);
+    return info;
+}
+
+bool RemoveFile(const std::filesystem::path& file) { return ::DeleteFileW(file.c_str()) != 0; }
+
+std::string PathText(const std::filesystem::path& file) {
+    return Utf8(file.c_str(), static_cast<int>(file.native().size()));
+}
+
+File File::Open(const std::filesystem::path& file, OpenFor purpose) {
+    DWORD access = GENERIC_READ | GENERIC_WRITE;
+    DWORD disposition = OPEN_EXISTING;
+    switch (purpose) {
+        case OpenFor::Reading: access = GENERIC_READ; break;
+        case OpenFor::AppendingExisting: break;
+        case OpenFor::AppendingNew: disposition = CREATE_NEW; break;
+        case OpenFor::Appending: disposition = OPEN_ALWAYS; break;
+    }
+    File f;
+    // Shared for deleting too, so that another appender can take back an
+    // empty file it made while this one waits for the lock. Not inherited.
+    f.handle_ = ::CreateFileW(file.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f.handle_ == INVALID_HANDLE_VALUE) {
+        f.Fail(static_cast<int>(::GetLastError()));
+        f.handle_ = nullptr;
+    }
+    return f;
+}
+
+File::File(File&& other) noexcept : handle_(other.handle_), locked_(other.locked_), error_(std::move(other.error_)) {
+    other.handle_ = nullptr;
+    other.locked_ = false;
+}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (Valid()) Close();
+        handle_ = other.handle_;
+        locked_ = other.locked_;
+        error_ = std::move(other.error_);
+        other.handle_ = nullptr;
+        other.locked_ = false;
+    }
+    return *this;
+}
+
+File::~File() {
+    if (Valid()) Close();
+}
+
+bool File::Valid() const { return handle_ != nullptr; }
+
+bool File::Fail(int code) {
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: error_.Kind = ErrorKind::NotFound; break;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: error_.Kind = ErrorKind::AlreadyExists; break;
+        default: error_.Kind = ErrorKind::Other; break;
+    }
+    error_.Reason = SystemErrorText(code);
+    return false;
+}
+
+std::optional<FileInfo> File::Info() {
+    std::optional<FileInfo> info = InfoOf(AsHandle(handle_));
+    if (!info) Fail(static_cast<int>(::GetLastError()));
+    return info;
+}
+
+LockResult File::TryLock() {
+    OVERLAPPED place = LockPlace();
+    if (::LockFileEx(AsHandle(handle_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place)) {
+        locked_ = true;
+        return LockResult::Locked;
+    }
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return LockResult::Busy;
+    Fail(static_cast<int>(code));
+    return LockResult::Failed;
+}
+
+namespace {
+
+// place == nullptr: where the last read ended.
+std::size_t ReadUpTo(HANDLE h, unsigned char* buffer, std::size_t size, const std::uintmax_t* offset) {
+    std::size_t have = 0;
+    while (have < size) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - have, std::numeric_limits<DWORD>::max()));
+        DWORD got = 0;
+        OVERLAPPED place = At(offset ? *offset + have : 0);
+        if (!::ReadFile(h, buffer + have, want, &got, offset ? &place : nullptr) || got == 0) break;
+        have += got;
+    }
+    return have;
+}
+
+}  // namespace
+
+std::size_t File::Read(unsigned char* buffer, std::size_t size) {
+    return ReadUpTo(AsHandle(handle_), buffer, size, nullptr);
+}
+
+std::size_t File::ReadAt(unsigned char* buffer, std::size_t size, std::uintmax_t offset) {
+    return ReadUpTo(AsHandle(handle_), buffer, size, &offset);
+}
+
+std::optional<std::size_t> File::Append(const unsigned char* data, std::size_t size) {
+    // Both offsets all ones: the system puts the bytes at the end as it
+    // writes them, as O_APPEND does, whoever else writes meanwhile.
+    OVERLAPPED end{};
+    end.Offset = 0xFFFFFFFF;
+    end.OffsetHigh = 0xFFFFFFFF;
+    DWORD written = 0;
+    if (::WriteFile(AsHandle(handle_), data, static_cast<DWORD>(size), &written, &end) || written > 0)
+        return static_cast<std::size_t>(written);
+    Fail(static_cast<int>(::GetLastError()));
+    return std::nullopt;
+}
+
+bool File::Truncate(std::uintmax_t length) {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(length);
+    if (::SetFilePointerEx(AsHandle(handle_), at, nullptr, FILE_BEGIN) && ::SetEndOfFile(AsHandle(handle_))) return true;
+    return Fail(static_cast<int>(::GetLastError()));
+}
+
+bool File::Sync() { return ::FlushFileBuffers(AsHandle(handle_)) || Fail(static_cast<int>(::GetLastError())); }
+
+bool File::Close() {
+    HANDLE h = AsHandle(handle_);
+    handle_ = nullptr;
+    if (locked_) {
+        // Given up at once: closing alone frees it only some time later.
+        OVERLAPPED place = LockPlace();
+        ::UnlockFileEx(h, 0, 1, 0, &place);
+        locked_ = false;
+    }
+    return ::CloseHandle(h) || Fail(static_cast<int>(::GetLastError()));
+}
+
+}  // namespace lokra::file_io
