@@ -66,14 +66,14 @@ std::vector<Scanned> Scan(const CrystalsCase& c, const std::vector<std::string>&
         RunOscillatorPick(*s, ReadOscillatorEntry(c.family, text, '.'));
         Scanned row{text, s->SelectedOscMHz, {}, 0, 0};
         const auto settings = AdmittedSettings(*s, c.constraints, scratch);
-        Extended sum = 0;
+        double sum = 0;
         for (const float w : c.wanted) {
             const FindResult f = FindNearestBus(settings, s->SelectedOscMHz, w, c.preference);
             row.buses.push_back(f);
             row.worst = std::max(row.worst, std::fabs(f.ErrorPpm));
             sum += std::fabs(f.ErrorPpm);
         }
-        row.sum = static_cast<double>(sum);
+        row.sum = sum;
         if (settings.empty()) ++without;
         else all.push_back(row);
     }
