@@ -1,9 +1,10 @@
 #include "cli/common.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <ostream>
+
+#include "engine/digits.h"
 
 namespace lokra::cli {
 
@@ -126,9 +127,7 @@ std::string JsonNumber(double value) {
     if (!std::isfinite(value)) return "null";
     // Shortest text that reads back as the same double: exact for a float
     // widened to double.
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
+    return ShortestText(value);
 }
 
 std::string JsonObject(const RowSet& set, std::size_t r) {

@@ -1,7 +1,8 @@
 #include "engine/find.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "engine/digits.h"
 
 namespace lokra {
 
@@ -95,16 +96,8 @@ double BusErrorPpm(float achievedMHz, float requestedMHz) {
 
 std::string PpmText(double ppm) { return FormatFixed(ppm, 3, '.'); }
 
-std::string ShortestFloatText(float value) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
-}
+std::string ShortestFloatText(float value) { return ShortestText(value); }
 
-std::string ExactFloatText(float value) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value));
-    return std::string(buf, r.ptr);
-}
+std::string ExactFloatText(float value) { return ShortestText(static_cast<double>(value)); }
 
 }  // namespace lokra
