@@ -19,15 +19,16 @@ namespace {
 constexpr std::uint64_t kTen18 = 1'000'000'000'000'000'000;
 constexpr std::uint64_t kTen19 = 10 * kTen18;
 
-template <std::uint64_t Base>
-constexpr std::array<std::uint64_t, 28> kPowers = [] {
-    std::array<std::uint64_t, 28> p{};
+// Base^0 .. Base^(Count-1): 10^19 and 5^27 are the last that fit 64 bits.
+template <std::uint64_t Base, std::size_t Count>
+constexpr std::array<std::uint64_t, Count> kPowers = [] {
+    std::array<std::uint64_t, Count> p{};
     p[0] = 1;
-    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * Base;  // 10^19 and 5^27 still fit
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * Base;
     return p;
 }();
 
-std::uint64_t PowerOfTen(int k) { return kPowers<10>[static_cast<std::size_t>(k)]; }
+std::uint64_t PowerOfTen(int k) { return kPowers<10, 20>[static_cast<std::size_t>(k)]; }
 
 // A positive value m * 2^e (m < 2^56), as its significand and exponent.
 struct Binary {
@@ -50,7 +51,7 @@ std::optional<std::uint64_t> ScaledDown(Binary v, int s, bool& inexact) {
     const int shift = v.E + s;
     // The values the calculator prints: m * 5^s in 128 bits, shifted right.
     if (s >= 0 && s <= 27 && shift < 0 && shift > -128) {
-        const wide::Pair p = wide::Multiply(v.M, kPowers<5>[static_cast<std::size_t>(s)]);
+        const wide::Pair p = wide::Multiply(v.M, kPowers<5, 28>[static_cast<std::size_t>(s)]);
         const int t = -shift;
         auto low = [](std::uint64_t x, int bits) { return bits == 0 ? 0 : x & (~std::uint64_t{0} >> (64 - bits)); };
         if (t >= 64) {
