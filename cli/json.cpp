@@ -1,8 +1,9 @@
 #include "cli/json.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "engine/digits.h"
 
 namespace lokra::cli {
 
@@ -30,9 +31,9 @@ std::string JsonString(std::string_view text) {
 std::string JsonNumber(double value) {
     // JSON has no infinity or NaN; decode meets them with absurd oscillators.
     if (!std::isfinite(value)) return "null";
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
+    // Shortest text that reads back as the same double: exact for a float
+    // widened to double.
+    return ShortestText(value);
 }
 
 std::string JsonBool(bool value) { return value ? "true" : "false"; }

@@ -1,8 +1,8 @@
 #include "engine/build_export.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "engine/digits.h"
 #include "engine/find.h"
 
 #ifndef LOKRA_VERSION
@@ -67,11 +67,7 @@ std::string HzComment(float mhz) {
                                                 : exact + " Hz, to the nearest whole Hz";
 }
 
-std::string DoubleText(double value) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
-}
+std::string DoubleText(double value) { return ShortestText(value); }
 
 // Comment lines for '#' languages. A make comment ending in a backslash
 // would swallow the next line.

@@ -1,12 +1,11 @@
 #include "engine/numbers.h"
 
 #include "engine/decimal.h"
+#include "engine/digits.h"
 
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 namespace lokra {
@@ -124,16 +123,10 @@ std::string FormatFixed(double value, int decimals, char decimalSeparator) {
     const double magnitude = std::fabs(value);
     if (magnitude == 0) return WriteScaled("0", false, decimals, decimalSeparator);
 
-    // d.ddddddddddddddddde±x: 18 significant digits, correctly rounded.
-    char buf[48];
-    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 17);
-    char* ePos = static_cast<char*>(std::memchr(buf, 'e', static_cast<std::size_t>(res.ptr - buf)));
-    int exp10 = 0;
-    std::from_chars(ePos + (ePos[1] == '+' ? 2 : 1), res.ptr, exp10);
-    std::string sig;
-    sig.reserve(18);
-    sig.push_back(buf[0]);
-    sig.append(buf + 2, ePos);
+    // 18 significant digits, correctly rounded: d.ddddddddddddddddd x 10^exp10.
+    const DecimalDigits rounded = RoundedDigits(magnitude, 18);
+    const std::string& sig = rounded.Digits;
+    const int exp10 = rounded.Exponent;
 
     // Digit j of `sig` weighs 10^(exp10 - j); the last shown one is j = last.
     const long last = static_cast<long>(exp10) + decimals;
@@ -253,17 +246,9 @@ std::string BusFrequencyExactText(float mhz) {
 
 std::string PpmText(double ppm) { return FormatFixed(ppm, 3, '.'); }
 
-std::string ShortestFloatText(float value) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
-}
+std::string ShortestFloatText(float value) { return ShortestText(value); }
 
-std::string ExactFloatText(float value) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value));
-    return std::string(buf, r.ptr);
-}
+std::string ExactFloatText(float value) { return ShortestText(static_cast<double>(value)); }
 
 std::string HexByte(std::uint8_t value) {
     static constexpr char kHex[] = "0123456789ABCDEF";

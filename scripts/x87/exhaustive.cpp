@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "scripts/parallel.h"
 
 static_assert(LDBL_MANT_DIG == 64, "needs the x87 long double");
 
@@ -24,36 +25,8 @@ namespace {
 
 using X87 = long double;
 
-struct Counts {
-    std::atomic<std::uint64_t> checked{0}, differ{0};
-    void Add(std::uint64_t c, std::uint64_t d) {
-        checked += c;
-        differ += d;
-    }
-};
-
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-template <typename Work>
-void Parallel(std::uint64_t count, Work work) {
-    const unsigned threads = std::getenv("THREADS") ? static_cast<unsigned>(std::atoi(std::getenv("THREADS")))
-                                                    : std::thread::hardware_concurrency();
-    std::atomic<std::uint64_t> next{0};
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < threads; ++t)
-        pool.emplace_back([&] {
-            constexpr std::uint64_t kChunk = 1 << 16;
-            for (std::uint64_t begin; (begin = next.fetch_add(kChunk)) < count;)
-                work(begin, std::min(count, begin + kChunk));
-        });
-    for (auto& t : pool) t.join();
-}
-
-int Report(const char* what, const Counts& c) {
-    std::printf("%s: %" PRIu64 " of %" PRIu64 " differ\n", what, c.differ.load(), c.checked.load());
-    return c.differ.load() != 0;
-}
 
 int FloatDivision() {
     Counts counts;

@@ -13,13 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue.h"
 #include "engine/engine.h"
 #include "engine/find.h"
+#include "tests/support/list_figures.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
 #define LOKRA_HAVE_X87 1
@@ -51,20 +51,6 @@ bool Same(const Extended& e, X87 v) {
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// The oscillator floats the lists can produce: every entry text of both
-// families, whole-MHz mode on and off, read back as the window reads it.
-std::vector<float> ListOscillators() {
-    std::set<float> floats;
-    for (McuFamily family : {McuFamily::Corvane, McuFamily::Halden}) {
-        FamilySelection sel;
-        LoadFamilyProfile(sel, family);
-        for (bool integerOnly : {true, false})
-            for (const std::string& text : FillOscillatorList(sel, integerOnly, UserOscillatorList{}, '.'))
-                floats.insert(static_cast<float>(ParseNumber(text, '.')));
-    }
-    return {floats.begin(), floats.end()};
-}
-
 struct Tally {
     const char* what;
     std::uint64_t checked = 0;
@@ -82,7 +68,7 @@ struct Tally {
 // Every list oscillator x every SYNR, REFDV and POSTDIV, each figure formed as
 // the engine forms it and as the x87 does it.
 TEST(X87Check, EveryListOscillatorSetting) {
-    const std::vector<float> oscillators = ListOscillators();
+    const std::vector<float> oscillators = test::ListOscillators();
     ASSERT_GT(oscillators.size(), 300u);  // 527 entries, 369 distinct floats
     Tally vco{"VCO"}, internal{"internal-reference VCO"}, refclk{"REFCLK"}, lock{"lock time"}, bus{"bus"};
     for (float osc : oscillators) {
