@@ -1,0 +1,340 @@
+// The page's glue: it hands each user action to the engine's handler
+// (lokra.js, built from web/binding.cpp) and carries out the actions the
+// handler returns, one after the other. It decides nothing the engine or
+// the desktop window decides; what is its own is the browser's side: the
+// storage of the user file, dropping and downloading it, the clipboard and
+// the scaling of the window.
+"use strict";
+
+(function () {
+  const STORAGE_KEY = "lokracalc:myosc.cfg";
+  const FILE_NAME = "myosc.cfg";
+  // A user file is a few hundred bytes; the browser's storage holds a few MiB.
+  const MAX_DROPPED_BYTES = 1 << 20;
+
+  const $ = (id) => document.getElementById(id);
+  let engine = null;
+
+  // ---- the handlers run one at a time, each to completion ----------------
+  let queue = Promise.resolve();
+  function run(handler) {
+    queue = queue.then(handler).catch((e) => {
+      console.error(e);
+      return showBox(String(e && e.message ? e.message : e), { error: true });
+    });
+    return queue;
+  }
+  // For the tests: resolves once every action handed in so far has run.
+  window.lokraIdle = () => queue;
+
+  // ---- storage ----------------------------------------------------------
+  function storedHex() {
+    try {
+      return localStorage.getItem(STORAGE_KEY) || "";
+    } catch (e) {
+      return "";  // storage switched off: no user file, as without myosc.cfg
+    }
+  }
+  function storeHex(hex) {
+    try {
+      localStorage.setItem(STORAGE_KEY, hex);
+      return "";
+    } catch (e) {
+      return (e && e.message) || String(e);
+    }
+  }
+  function toHex(bytes) {
+    let hex = "";
+    for (const b of bytes) hex += (b < 16 ? "0" : "") + b.toString(16);
+    return hex;
+  }
+  function fromHex(hex) {
+    const bytes = new Uint8Array(hex.length >> 1);
+    for (let i = 0; i < bytes.length; ++i) bytes[i] = parseInt(hex.substr(i * 2, 2), 16);
+    return bytes;
+  }
+
+  // ---- message boxes ----------------------------------------------------
+  let boxOpen = false;
+  // Resolves true for OK, false for Cancel (Escape, where Cancel is offered).
+  function showBox(text, { error = false, cancel = false } = {}) {
+    return new Promise((resolve) => {
+      boxOpen = true;
+      const layer = $("BoxLayer");
+      $("BoxText").textContent = text;
+      $("BoxErrorIcon").hidden = !error;
+      $("BoxCancel").hidden = !cancel;
+      $("MessageBox").classList.toggle("error", error);
+      const before = document.activeElement;
+      layer.hidden = false;
+      $("BoxOk").focus();
+      const done = (result) => {
+        $("BoxOk").onclick = $("BoxCancel").onclick = layer.onkeydown = null;
+        layer.hidden = true;
+        boxOpen = false;
+        if (before && before.focus) before.focus();
+        resolve(result);
+      };
+      $("BoxOk").onclick = () => done(true);
+      $("BoxCancel").onclick = () => done(false);
+      layer.onkeydown = (e) => {
+        if (e.key === "Escape") { e.preventDefault(); done(!cancel); }
+        else if (e.key === "Enter" && document.activeElement !== $("BoxCancel")) { e.preventDefault(); done(true); }
+        e.stopPropagation();
+      };
+    });
+  }
+
+  // ---- carrying out the engine's actions --------------------------------
+  function fillList(select, entries) {
+    // One assignment parses the whole list: thousands of bus entries in one go.
+    select.innerHTML = entries === "" ? "" : "<option>" + entries.split("\n").join("<option>");
+    select.selectedIndex = -1;
+  }
+
+  async function perform(actions) {
+    for (const a of actions) {
+      switch (a.op) {
+        case "set": $(a.id).value = a.text; break;
+        case "paint":
+          $(a.id).style.backgroundColor = a.colour;
+          $(a.id).classList.toggle("warn", a.colour === "#FF0000");
+          break;
+        case "list": fillList($(a.id), a.entries); break;
+        case "show": $(a.id).hidden = false; break;
+        case "hide": $(a.id).hidden = true; break;
+        case "note": {
+          const lists = a.disable.map($);
+          for (const l of lists) l.disabled = true;
+          await showBox(a.text);
+          for (const l of lists) l.disabled = false;
+          break;
+        }
+        case "error": await showBox(a.text, { error: true }); break;
+        case "close": closeDialog(); break;
+        default: throw new Error("unknown action " + a.op);
+      }
+    }
+  }
+  const handle = (call) => run(() => perform(call()));
+
+  // ---- the main window --------------------------------------------------
+  function bindMainWindow() {
+    const crystals = $("CBoxCrystals");
+    const bus = $("CBoxBus");
+    crystals.addEventListener("change", () => {
+      const text = crystals.selectedIndex < 0 ? "" : crystals.options[crystals.selectedIndex].text;
+      handle(() => engine.CBoxCrystalsChange(text));
+    });
+    bus.addEventListener("change", () => {
+      const index = bus.selectedIndex;
+      if (index >= 0) handle(() => engine.CBoxBusChange(index));
+    });
+    for (const radio of document.querySelectorAll('input[name="family"]')) {
+      // "change" fires for the button that became checked only.
+      radio.addEventListener("change", () => {
+        if (radio.checked) handle(() => engine.RadioButtonClick(Number(radio.value)));
+      });
+    }
+    const integer = $("IntegerCheckBox").querySelector("input");
+    integer.addEventListener("change", () => handle(() => engine.IntegerCheckBoxClick(integer.checked)));
+    $("BitBtn1").addEventListener("click", () => handle(() => engine.BitBtn1Click()));
+    $("NewOscButton").addEventListener("click", () => run(openDialog));
+  }
+
+  // ---- the add-oscillator dialog ----------------------------------------
+  const dialogOpen = () => !$("DialogLayer").hidden;
+
+  function openDialog() {
+    engine.NewOscShown();
+    $("DialogLayer").hidden = false;
+    placeDialog();
+    $("NewOscEdit").focus();
+  }
+  function closeDialog() {
+    $("DialogLayer").hidden = true;
+    $("NewOscButton").focus();
+  }
+
+  function bindDialog() {
+    const edit = $("NewOscEdit");
+    const form = $("NewOscForm");
+    edit.addEventListener("beforeinput", (e) => {
+      if (e.inputType !== "insertText" || e.data == null) return;  // deleting, pasting: as they are
+      let typed = "";
+      for (const ch of e.data) typed += engine.NewOscEditKeyPress(ch);
+      if (typed === e.data) return;
+      e.preventDefault();
+      if (typed === "") return;
+      const room = edit.maxLength - edit.value.length + (edit.selectionEnd - edit.selectionStart);
+      edit.setRangeText(typed.slice(0, Math.max(0, room)), edit.selectionStart, edit.selectionEnd, "end");
+      engine.NewOscEditChanged();
+    });
+    edit.addEventListener("input", () => engine.NewOscEditChanged());
+    edit.addEventListener("focus", () => engine.NewOscEditChanged());
+    // Leaving the edit for another control of the dialog (not the page losing
+    // the focus, nor the dialog closing) is the edit's exit.
+    edit.addEventListener("blur", (e) => {
+      if (dialogOpen() && e.relatedTarget && form.contains(e.relatedTarget) && e.relatedTarget !== $("NewOscClose"))
+        handle(() => engine.NewOscEditExit(edit.value));
+    });
+    const ok = () => handle(() => engine.NewOscOk(edit.value, storedHex()));
+    const cancel = () => run(closeDialog);
+    $("NewOscOk").addEventListener("click", ok);
+    $("NewOscCancel").addEventListener("click", cancel);
+    $("NewOscClose").addEventListener("click", () => run(closeDialog));  // no handler runs
+    form.addEventListener("keydown", (e) => {
+      if (boxOpen) return;
+      if (e.key === "Escape") { e.preventDefault(); cancel(); }
+      // Enter is OK's, except on a button, which takes it for itself.
+      else if (e.key === "Enter" && e.target.tagName !== "BUTTON") { e.preventDefault(); ok(); }
+    });
+    // Focus stays inside the dialog while it is open.
+    $("DialogLayer").addEventListener("mousedown", (e) => {
+      if (!form.contains(e.target)) e.preventDefault();
+    });
+  }
+
+  // ---- the user file: dropped in, picked, downloaded ---------------------
+  async function takeUserFile(file) {
+    if (file.size > MAX_DROPPED_BYTES) {
+      await showBox(`${file.name} is not taken: ${file.size} bytes is more than a user oscillator file holds.`, { error: true });
+      return;
+    }
+    const hex = toHex(new Uint8Array(await file.arrayBuffer()));
+    const current = storedHex();
+    if (current !== "" && current !== hex) {
+      const replace = await showBox(
+        `Replace the user oscillator file kept in this browser (${current.length / 2} bytes) with ${file.name} (${file.size} bytes)?`,
+        { cancel: true });
+      if (!replace) return;
+    }
+    const reason = storeHex(hex);
+    if (reason) {
+      await showBox(`Cannot keep ${file.name} in this browser's storage: ${reason}`, { error: true });
+      return;
+    }
+    // The file is read at start, as the desktop reads myosc.cfg: start again.
+    location.reload();
+  }
+
+  function downloadUserFile() {
+    const hex = storedHex();
+    if (hex === "") return showBox("No oscillator frequencies have been added in this browser yet.");
+    const url = URL.createObjectURL(new Blob([fromHex(hex)], { type: "application/octet-stream" }));
+    const a = document.createElement("a");
+    a.href = url;
+    a.download = FILE_NAME;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 1000);
+  }
+
+  function copySettingAsC(event) {
+    const text = engine.CopySettingAsC($("CBoxBus").selectedIndex);
+    if (text === "") return false;  // nothing picked: nothing copied
+    if (event && event.clipboardData) {
+      event.clipboardData.setData("text/plain", text);
+      event.preventDefault();
+    } else if (navigator.clipboard) {
+      navigator.clipboard.writeText(text).catch((e) => showBox(`Cannot copy: ${e.message}`, { error: true }));
+    }
+    return true;
+  }
+
+  function bindPage() {
+    const busyElsewhere = () => boxOpen || dialogOpen();
+    document.addEventListener("dragover", (e) => {
+      if (busyElsewhere()) return;
+      e.preventDefault();
+      e.dataTransfer.dropEffect = "copy";
+    });
+    document.addEventListener("drop", (e) => {
+      e.preventDefault();
+      if (busyElsewhere() || !e.dataTransfer.files.length) return;
+      const file = e.dataTransfer.files[0];
+      run(() => takeUserFile(file));
+    });
+    $("FilePicker").addEventListener("change", () => {
+      const file = $("FilePicker").files[0];
+      $("FilePicker").value = "";
+      if (file) run(() => takeUserFile(file));
+    });
+    // Ctrl+C in the main window copies the shown setting; in the dialog's
+    // edit it copies the edit's text as usual.
+    document.addEventListener("copy", (e) => {
+      if (busyElsewhere()) return;
+      copySettingAsC(e);
+    });
+    const commands = {
+      download: () => run(downloadUserFile),
+      open: () => $("FilePicker").click(),
+      copy: () => copySettingAsC(null),
+    };
+    document.addEventListener("keydown", (e) => {
+      if (busyElsewhere() || !(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey) return;
+      const key = e.key.toLowerCase();
+      if (key === "s") { e.preventDefault(); commands.download(); }
+      else if (key === "o") { e.preventDefault(); commands.open(); }
+    });
+    const menu = $("PageMenu");
+    const hideMenu = () => { menu.hidden = true; };
+    $("MainForm").addEventListener("contextmenu", (e) => {
+      if (busyElsewhere()) return;
+      e.preventDefault();
+      menu.hidden = false;
+      menu.style.left = Math.min(e.clientX, innerWidth - menu.offsetWidth - 2) + "px";
+      menu.style.top = Math.min(e.clientY, innerHeight - menu.offsetHeight - 2) + "px";
+      menu.querySelector("button").focus();
+    });
+    menu.addEventListener("click", (e) => {
+      const item = e.target.closest("button");
+      if (!item) return;
+      hideMenu();
+      commands[item.dataset.command]();
+    });
+    document.addEventListener("mousedown", (e) => { if (!menu.contains(e.target)) hideMenu(); });
+    document.addEventListener("keydown", (e) => { if (e.key === "Escape") hideMenu(); });
+    window.addEventListener("blur", hideMenu);
+  }
+
+  // ---- the window scaled as a whole -------------------------------------
+  let scale = 1;
+  function placeWindow() {
+    const form = $("MainForm");
+    const width = form.offsetWidth, height = form.offsetHeight;
+    // Whole steps of a quarter keep the 96 dpi pixels crisp; never below 1.
+    scale = Math.max(1, Math.floor(Math.min(innerWidth / width, innerHeight / height) * 4) / 4);
+    $("stage").style.transform = scale === 1 ? "" : `scale(${scale})`;
+    $("stage").style.width = width + "px";
+    $("stage").style.height = height + "px";
+    $("MessageBox").style.transform = scale === 1 ? "" : `scale(${scale})`;
+    placeDialog();
+  }
+  function placeDialog() {
+    // At the top left corner, like the desktop dialog on its screen.
+    $("NewOscForm").style.transform = scale === 1 ? "" : `scale(${scale})`;
+  }
+
+  function decimalSeparator() {
+    const part = new Intl.NumberFormat(navigator.languages && navigator.languages[0]).formatToParts(1.5)
+      .find((p) => p.type === "decimal");
+    return part ? part.value : ".";
+  }
+
+  async function main() {
+    placeWindow();
+    window.addEventListener("resize", placeWindow);
+    engine = await LokraModule();
+    engine.storeUserFile = storeHex;
+    bindMainWindow();
+    bindDialog();
+    bindPage();
+    await handle(() => engine.Start(decimalSeparator(), storedHex()));
+    document.documentElement.dataset.ready = "1";
+  }
+  main().catch((e) => {
+    document.body.textContent = "Lokra Calc could not start: " + e;
+  });
+})();
