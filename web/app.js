@@ -318,7 +318,8 @@
   }
 
   function decimalSeparator() {
-    const part = new Intl.NumberFormat(navigator.languages && navigator.languages[0]).formatToParts(1.5)
+    // The browser's own locale, as the desktop takes the system's.
+    const part = new Intl.NumberFormat().formatToParts(1.5)
       .find((p) => p.type === "decimal");
     return part ? part.value : ".";
   }
