@@ -85,11 +85,156 @@
     });
   }
 
+  // ---- the bus list: a drop-down list that draws only the rows in view -----
+  // A native <select> of 11607 entries takes about a third of a second to
+  // fill and lay out in Chromium; this one takes the entries as one array
+  // and draws the 16 rows its drop-down shows. It behaves like the desktop's
+  // list: a click opens it, a click on an entry picks it, the arrow keys,
+  // Page Up/Down, Home and End pick on a closed list and move on an open one
+  // (Enter picks), typing picks the next entry that begins with the typed
+  // text, Escape closes. Each pick raises "change", as a select does.
+  function makeDropDownList(el, { rowHeight = 13, visibleRows = 16 } = {}) {
+    let items = [], index = -1, highlight = -1, disabled = false, typed = "", typedAt = 0;
+    el.setAttribute("role", "combobox");
+    el.setAttribute("aria-expanded", "false");
+    el.innerHTML = '<span class="dd-text"></span><span class="dd-arrow" aria-hidden="true"></span>';
+    const text = el.querySelector(".dd-text");
+    const popup = document.createElement("div");
+    popup.className = "dd-popup";
+    popup.setAttribute("role", "listbox");
+    popup.hidden = true;
+    popup.innerHTML = '<div class="dd-spacer"></div><div class="dd-rows"></div>';
+    el.after(popup);
+    const spacer = popup.firstChild, rows = popup.lastChild;
+    const isOpen = () => !popup.hidden;
+
+    function draw() {
+      const first = Math.floor(popup.scrollTop / rowHeight);
+      const last = Math.min(items.length, first + visibleRows + 1);
+      let html = "";
+      for (let i = first; i < last; ++i)
+        html += `<div class="dd-row${i === highlight ? " on" : ""}" data-i="${i}">${items[i]}</div>`;
+      rows.style.top = first * rowHeight + "px";
+      rows.innerHTML = html;
+    }
+    function show(i) {
+      // Keeps entry i in view.
+      if (i < 0) return;
+      const y = i * rowHeight, h = popup.clientHeight;
+      if (y < popup.scrollTop) popup.scrollTop = y;
+      else if (y + rowHeight > popup.scrollTop + h) popup.scrollTop = y + rowHeight - h;
+    }
+    function openList() {
+      if (disabled || isOpen() || !items.length) return;
+      popup.style.left = el.offsetLeft + "px";
+      popup.style.top = el.offsetTop + el.offsetHeight + "px";
+      popup.style.minWidth = el.offsetWidth + "px";
+      popup.style.height = Math.min(items.length, visibleRows) * rowHeight + 2 + "px";
+      spacer.style.height = items.length * rowHeight + "px";
+      popup.hidden = false;
+      el.setAttribute("aria-expanded", "true");
+      highlight = index;
+      popup.scrollTop = Math.max(0, index - (visibleRows >> 1)) * rowHeight;
+      draw();
+    }
+    function closeList() {
+      if (!isOpen()) return;
+      popup.hidden = true;
+      el.setAttribute("aria-expanded", "false");
+    }
+    function pick(i) {
+      if (disabled || i < 0 || i >= items.length) return;
+      index = i;
+      text.textContent = items[i];
+      el.dispatchEvent(new Event("change"));
+    }
+    function move(i) {
+      i = Math.max(0, Math.min(items.length - 1, i));
+      if (isOpen()) { highlight = i; show(i); draw(); } else pick(i);
+    }
+    const at = () => (isOpen() ? highlight : index);
+
+    el.addEventListener("mousedown", (e) => {
+      e.preventDefault();
+      if (disabled) return;
+      el.focus();
+      if (isOpen()) closeList(); else openList();
+    });
+    popup.addEventListener("mousedown", (e) => e.preventDefault());  // the focus stays on the list
+    popup.addEventListener("click", (e) => {
+      const row = e.target.closest(".dd-row");
+      if (!row) return;
+      closeList();
+      pick(Number(row.dataset.i));
+    });
+    popup.addEventListener("mousemove", (e) => {
+      const row = e.target.closest(".dd-row");
+      if (row && Number(row.dataset.i) !== highlight) { highlight = Number(row.dataset.i); draw(); }
+    });
+    popup.addEventListener("scroll", draw);
+    el.addEventListener("blur", closeList);
+    el.addEventListener("keydown", (e) => {
+      if (disabled || !items.length || e.ctrlKey || e.metaKey) return;
+      const page = visibleRows - 1;
+      const keys = {
+        ArrowDown: () => (e.altKey ? openList() : move(at() + 1)),
+        ArrowUp: () => (e.altKey ? closeList() : move(at() - 1)),
+        PageDown: () => move(at() + page), PageUp: () => move(Math.max(0, at()) - page),
+        Home: () => move(0), End: () => move(items.length - 1),
+        F4: () => (isOpen() ? closeList() : openList()),
+        Enter: () => { if (isOpen()) { closeList(); if (highlight >= 0) pick(highlight); } },
+        Escape: () => closeList(),
+      };
+      if (keys[e.key] && (e.key !== "Escape" || isOpen())) {
+        e.preventDefault();
+        e.stopPropagation();
+        keys[e.key]();
+        return;
+      }
+      if (e.key.length === 1 && !e.altKey) {
+        // Typing picks: the next entry that begins with what was typed.
+        const now = performance.now();
+        typed = now - typedAt < 1000 ? typed + e.key : e.key;
+        typedAt = now;
+        const from = typed.length > 1 ? Math.max(0, at()) : at() + 1;
+        for (let k = 0; k < items.length; ++k) {
+          const i = (from + k) % items.length;
+          if (items[i].startsWith(typed)) { move(i); break; }
+        }
+        e.preventDefault();
+      }
+    });
+
+    Object.defineProperties(el, {
+      items: { get: () => items },
+      selectedIndex: { get: () => index },
+      disabled: {
+        get: () => disabled,
+        set: (on) => {
+          disabled = !!on;
+          el.classList.toggle("disabled", disabled);
+          el.setAttribute("aria-disabled", String(disabled));
+          el.tabIndex = disabled ? -1 : Number(el.dataset.tab);
+          if (disabled) closeList();
+        },
+      },
+    });
+    el.dataset.tab = el.tabIndex;
+    el.setItems = (entries) => {
+      closeList();
+      items = entries;
+      index = highlight = -1;
+      text.textContent = "";
+    };
+    el.pick = pick;
+  }
+
   // ---- carrying out the engine's actions --------------------------------
-  function fillList(select, entries) {
-    // One assignment parses the whole list: thousands of bus entries in one go.
-    select.innerHTML = entries === "" ? "" : "<option>" + entries.split("\n").join("<option>");
-    select.selectedIndex = -1;
+  function fillList(list, entries) {
+    if (list.setItems) return list.setItems(entries === "" ? [] : entries.split("\n"));
+    // The oscillator list has a few hundred entries at most: a native select.
+    list.innerHTML = entries === "" ? "" : "<option>" + entries.split("\n").join("<option>");
+    list.selectedIndex = -1;
   }
 
   async function perform(actions) {
@@ -325,6 +470,7 @@
   }
 
   async function main() {
+    makeDropDownList($("CBoxBus"));
     placeWindow();
     window.addEventListener("resize", placeWindow);
     engine = await LokraModule();

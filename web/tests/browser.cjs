@@ -9,7 +9,7 @@ const { execFileSync } = require("child_process");
 const puppeteer = require("puppeteer-core");
 const { serve } = require("../serve.cjs");
 
-const BUILD = process.env.LOKRA_WEB_BUILD || path.join(__dirname, "..", "..", "build-web");
+const BUILD = path.resolve(process.env.LOKRA_WEB_BUILD || path.join(__dirname, "..", "..", "build-web"));
 const PAGE_DIR = path.join(BUILD, "page");
 
 function findChromium() {

@@ -61,20 +61,21 @@ async function boxes(page) {
   await idle(page);
   return page.evaluate(() => window.__boxes.splice(0));
 }
+// The oscillator list is a select; the bus list draws its own rows and is
+// picked from as the user does, by its pick (which a click or a key runs).
 async function pick(page, id, text) {
+  if (id === "CBoxBus") return pickIndex(page, id, (await entries(page, id)).indexOf(text));
   await page.select(`#${id}`, text);
   return boxes(page);
 }
 async function pickIndex(page, id, index) {
-  await page.$eval(`#${id}`, (s, i) => {
-    s.selectedIndex = i;
-    s.dispatchEvent(new Event("change"));
-  }, index);
+  assert.ok(index >= 0);
+  await page.$eval(`#${id}`, (s, i) => s.pick(i), index);
   return boxes(page);
 }
 const fields = (page) => page.evaluate((ids) => ids.map((id) => document.getElementById(id).value), FIELDS);
 const fdivColour = (page) => page.$eval("#FdivEdit", (e) => getComputedStyle(e).backgroundColor);
-const entries = (page, id) => page.$eval(`#${id}`, (s) => [...s.options].map((o) => o.text));
+const entries = (page, id) => page.$eval(`#${id}`, (s) => (s.items ? [...s.items] : [...s.options].map((o) => o.text)));
 const native = (...args) => execFileSync(NATIVE, args, { encoding: "utf8", cwd: os.tmpdir() });
 const nativeList = (...args) => native(...args).split("\n").filter(Boolean);
 const floatHex = (...values) => Buffer.from(new Float32Array(values).buffer).toString("hex");
@@ -393,4 +394,42 @@ test("the page's files stay under 1 MiB in all", () => {
   let total = 0;
   for (const name of fs.readdirSync(PAGE_DIR)) total += fs.statSync(path.join(PAGE_DIR, name)).size;
   assert.ok(total < 1 << 20, `${total} bytes`);
+});
+
+test("the bus list with the mouse and the keyboard: open, pick, move, type to find", async () => {
+  const page = await newTab(env);
+  await pick(page, "CBoxCrystals", "16.0000");
+  const list = await entries(page, "CBoxBus");
+  const shown = () => page.$eval("#CBoxBus", (e) => [e.selectedIndex, e.querySelector(".dd-text").textContent]);
+  await page.click("#CBoxBus");
+  assert.equal(await page.$eval(".dd-popup", (e) => !e.hidden), true);
+  // Sixteen rows in view, the first entries at the top.
+  assert.deepEqual(await page.$$eval(".dd-row", (r) => r.slice(0, 16).map((e) => e.textContent)), list.slice(0, 16));
+  await page.click(".dd-row:nth-child(3)");
+  await idle(page);
+  assert.deepEqual(await shown(), [2, list[2]]);
+  assert.equal(await page.$eval(".dd-popup", (e) => e.hidden), true);
+  assert.notEqual((await fields(page))[0], "");
+  // Closed: each arrow key picks, with all the pick's effects.
+  await page.keyboard.press("ArrowDown");
+  await idle(page);
+  assert.deepEqual(await shown(), [3, list[3]]);
+  await page.keyboard.press("End");
+  await idle(page);
+  assert.deepEqual(await shown(), [list.length - 1, list[list.length - 1]]);
+  // Typing picks the next entry beginning with the typed text.
+  await page.keyboard.type("40.0");
+  await idle(page);
+  assert.deepEqual(await shown(), [list.indexOf("40.00000"), "40.00000"]);
+  assert.deepEqual(await fields(page), ["0x44", "0x81", "0x00", "80.00", "8.00", "182.00", "0x0F"]);
+  // Open, move, Enter.
+  await page.keyboard.down("Alt");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.up("Alt");
+  await page.keyboard.press("ArrowUp");
+  await page.keyboard.press("Enter");
+  await idle(page);
+  assert.deepEqual(await shown(), [list.indexOf("40.00000") - 1, list[list.indexOf("40.00000") - 1]]);
+  // The entries below 1 MHz picked on the way raised their notes, no error.
+  assert.ok((await boxes(page)).every((b) => b.text === T.kNvmNote));
 });
