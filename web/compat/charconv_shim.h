@@ -68,7 +68,7 @@ void ShortestDigits(F value, std::string& digits, int& exp10) {
 
 // std::to_chars(first, last, value) for float and double: the shortest text
 // that reads back as the value, in fixed or scientific notation, whichever
-// is shorter (fixed on a tie).
+// is shorter (fixed on a tie), a whole number in fixed notation exactly.
 template <class F>
 std::to_chars_result ShortestToChars(char* first, char* last, F value) {
     std::string out;
@@ -83,12 +83,19 @@ std::to_chars_result ShortestToChars(char* first, char* last, F value) {
         const int n = static_cast<int>(d.size());
         std::string sci = d.substr(0, 1);
         if (n > 1) sci += "." + d.substr(1);
-        char e[8];
+        char e[16];
         std::snprintf(e, sizeof e, "e%c%02d", x < 0 ? '-' : '+', x < 0 ? -x : x);
         sci += e;
         std::string fixed;
         if (x < 0) fixed = "0." + std::string(static_cast<std::size_t>(-x - 1), '0') + d;
-        else if (n - 1 <= x) fixed = d + std::string(static_cast<std::size_t>(x - (n - 1)), '0');
+        else if (n - 1 <= x) {
+            // A whole number is written with its exact digits, not the
+            // shortest ones padded with zeros (2^27 is "134217728"); the
+            // count of digits, and so the choice of notation, is the same.
+            char whole[400];
+            std::snprintf(whole, sizeof whole, "%.0f", static_cast<double>(std::fabs(value)));
+            fixed = whole;
+        }
         else fixed = d.substr(0, static_cast<std::size_t>(x + 1)) + "." + d.substr(static_cast<std::size_t>(x + 1));
         out += fixed.size() <= sci.size() ? fixed : sci;
     }
