@@ -24,7 +24,7 @@ function installBoxRecorder() {
   window.__answer = true;
   const snapshot = () => ({
     text: document.getElementById("BoxText").textContent,
-    error: !document.getElementById("BoxErrorIcon").hidden,
+    error: getComputedStyle(document.getElementById("BoxErrorIcon")).display !== "none",
     disabled: ["CBoxCrystals", "CBoxBus"].filter((id) => document.getElementById(id).disabled),
     fdiv: document.getElementById("FdivEdit").value,
     fdivColour: getComputedStyle(document.getElementById("FdivEdit")).backgroundColor,
@@ -432,4 +432,13 @@ test("the bus list with the mouse and the keyboard: open, pick, move, type to fi
   assert.deepEqual(await shown(), [list.indexOf("40.00000") - 1, list[list.indexOf("40.00000") - 1]]);
   // The entries below 1 MHz picked on the way raised their notes, no error.
   assert.ok((await boxes(page)).every((b) => b.text === T.kNvmNote));
+});
+
+test("opened straight from the folder (file://), without a server", async () => {
+  const context = await env.browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto("file://" + path.join(PAGE_DIR, "index.html"));
+  await page.waitForFunction(() => document.documentElement.dataset.ready === "1", { timeout: 10000 });
+  assert.deepEqual(await entries(page, "CBoxCrystals"), nativeList("oscillators", "--family", "corvane"));
+  await context.close();
 });
