@@ -50,13 +50,13 @@ std::vector<std::string> PreferenceNames() {
 
 // Like a frequency, but 0 is a tolerance too (an exact hit).
 double ParseTolerance(const std::string& text) {
-    Extended value = -1;
+    Extended value(-1);
     try {
         value = ParseNumber(text, '.');
     } catch (const ConversionError& e) {
         throw UsageError(std::string("--tolerance-ppm: ") + e.what());
     }
-    if (!std::isfinite(static_cast<double>(value)) || value < 0)
+    if (!std::isfinite(static_cast<double>(value)) || value < Extended())
         throw UsageError("--tolerance-ppm: '" + text + "' is not a tolerance (a finite number of ppm, 0 or more)");
     return static_cast<double>(value);
 }

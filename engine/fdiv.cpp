@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/numbers.h"
+#include "engine/pll.h"
 #include "engine/texts.h"
 
 namespace lokra {
@@ -37,8 +38,7 @@ CorvaneFdivResult CorvaneFdiv(float oscMHz) {
     }
     if (InBand(f, 2.1, 2.4) || InBand(f, 3.15, 3.2)) {
         r.Warning = true;
-        r.FlashClockMHz =
-            static_cast<float>(static_cast<Extended>(oscMHz) / static_cast<Extended>(r.Fdiv + 1));
+        r.FlashClockMHz = DivideByWhole(oscMHz, r.Fdiv + 1u);  // as through extended precision: see DivideByWhole
     }
     return r;
 }

@@ -47,8 +47,8 @@ FindResult FindNearestBus(const EngineState& s, float requested, FindPreference 
         // Both neighbours lie in the bus window around the request, so these
         // differences of floats are exact in extended precision.
         const float below = (above - 1)->BusMHz;
-        const Extended downBy = static_cast<Extended>(requested) - below;
-        const Extended upBy = static_cast<Extended>(above->BusMHz) - requested;
+        const Wide downBy = Wide(requested) - Wide(below);
+        const Wide upBy = Wide(above->BusMHz) - Wide(requested);
         achieved = upBy < downBy ? above->BusMHz : below;
         if (upBy == downBy) {
             r.Tie = true;
@@ -66,9 +66,9 @@ FindResult FindNearestBus(const EngineState& s, float requested, FindPreference 
 }
 
 double BusErrorPpm(float achievedMHz, float requestedMHz) {
-    const Extended a = achievedMHz;
-    const Extended q = requestedMHz;
-    return static_cast<double>((a - q) / q * 1e6L);
+    const Wide a(achievedMHz);
+    const Wide q(requestedMHz);
+    return static_cast<double>((a - q) / q * Wide(1e6));
 }
 
 std::string PpmText(double ppm) { return FormatFixed(ppm, 3, '.'); }

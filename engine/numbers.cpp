@@ -1,5 +1,7 @@
 #include "engine/numbers.h"
 
+#include "engine/decimal.h"
+
 #include <array>
 #include <bit>
 #include <charconv>
@@ -54,43 +56,20 @@ Extended ParseNumber(std::string_view text, char decimalSeparator) {
     while (i < n && text[i] == ' ') ++i;
     if (i != n) return fail();
 
-    // Rebuild the number in the neutral form that <charconv> reads. The
-    // exponent is clamped where the value over- or underflows anyway: the
-    // digits can move the point by at most their count, so the bound leaves
-    // room for all of them beyond the extended range (~10^4932).
-    std::string normal;  // short texts stay in the string's inline buffer
-    normal.append(intDigits.empty() ? std::string_view("0") : intDigits);
-    normal.push_back('.');
-    normal.append(fracDigits.empty() ? std::string_view("0") : fracDigits);
-    const long exponentLimit = 100'000 + static_cast<long>(n);
-    long exponent = 0;
+    // Past the limit the value over- or underflows whatever the exponent is:
+    // the digits can move the point by at most their count, so the bound
+    // leaves room for all of them beyond the extended range (~10^4932).
+    const std::int64_t exponentLimit = 100'000 + static_cast<std::int64_t>(n);
+    std::int64_t exponent = 0;
     for (char c : expDigits) {
         exponent = exponent * 10 + (c - '0');
         if (exponent > exponentLimit) exponent = exponentLimit;
     }
     if (expNegative) exponent = -exponent;
-    normal.push_back('e');
-    normal.append(std::to_string(exponent));
 
-    Extended value = 0;
-    const auto result = std::from_chars(normal.data(), normal.data() + normal.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Out of range is an underflow when the leading significant digit lies
-        // below the units; that reads as zero. An overflow is no number.
-        const std::size_t firstNonZero = normal.find_first_not_of("0.");
-        const std::size_t point = normal.find('.');
-        long magnitude = exponent;
-        if (firstNonZero != std::string::npos && firstNonZero < point)
-            magnitude += static_cast<long>(point - firstNonZero);
-        else if (firstNonZero != std::string::npos)
-            magnitude -= static_cast<long>(firstNonZero - point);
-        if (magnitude > 0 || firstNonZero == std::string::npos) return fail();
-        value = 0;
-    } else if (result.ec != std::errc() || result.ptr != normal.data() + normal.size()) {
-        return fail();
-    }
-    if (!std::isfinite(value)) return fail();
-    return negative ? -value : value;
+    const std::optional<Extended> value = DecimalToExtended(intDigits, fracDigits, exponent);
+    if (!value) return fail();
+    return negative ? -*value : *value;
 }
 
 namespace {

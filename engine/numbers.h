@@ -3,19 +3,13 @@
 // Qt-free: the decimal separator is always passed in by the caller.
 
 #include <cstdint>
-#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-static_assert(std::numeric_limits<long double>::digits == 64 &&
-                  std::numeric_limits<long double>::max_exponent == 16384,
-              "Lokra Calc needs the x87 80-bit long double (64-bit significand); "
-              "this compiler/target uses another format, so the figures would differ");
+#include "engine/extended.h"
 
 namespace lokra {
-
-using Extended = long double;
 
 // The one error a user can meet: a text that is not a number.
 class ConversionError : public std::runtime_error {

@@ -28,33 +28,63 @@ inline bool IsEmpty(const PllCandidate& c) {
 // only come from a caller that bypassed the entry texts).
 inline bool Inside(float value, float low, float high) { return value >= low && value <= high; }
 
+#if defined(LOKRA_X87_REFERENCE)
+// The x87 reference build: the same expressions in the hardware's long
+// double, kept to measure the own arithmetic against (bench/) and to run the
+// whole suite on it. Never the shipped build.
+using Wide = long double;
+#else
+using Wide = Extended;
+#endif
+
 // (SYNR+1)/(REFDV+1) first, then times twice the oscillator.
 inline float VcoMHz(unsigned synr, unsigned refdv, float oscMHz) {
-    const Extended ratio = static_cast<Extended>(synr + 1) / static_cast<Extended>(refdv + 1);
-    return static_cast<float>(ratio * (2.0L * static_cast<Extended>(oscMHz)));
+    const Wide ratio = Wide(synr + 1) / Wide(refdv + 1);
+    return static_cast<float>(ratio * (Wide(2) * Wide(oscMHz)));
 }
 
-// The internal 1 MHz reference path multiplies without a divider; exact.
+// The internal 1 MHz reference path multiplies without a divider. The
+// product of a float (24 bits) with 2 * (SYNR + 1) (at most 9 bits) is exact
+// in a double as it is in extended precision, so both round once, to float.
 inline float InternalReferenceVcoMHz(unsigned synr, float oscMHz) {
-    return static_cast<float>(2.0L * static_cast<Extended>(oscMHz) * static_cast<Extended>(synr + 1));
+    return static_cast<float>(2.0 * static_cast<double>(oscMHz) * static_cast<double>(synr + 1));
 }
 
-inline float RefclkMHz(unsigned refdv, float oscMHz) {
-    return static_cast<float>(static_cast<Extended>(oscMHz) / static_cast<Extended>(refdv + 1));
+// A float divided by a whole number n from 1 to 128 is rounded the same
+// whether it goes through extended precision first or straight to float.
+// Let q = x / n and m a midpoint between two neighbouring floats. If q != m,
+// then |q - m| = |x - n*m| / n, and x - n*m is a nonzero multiple of m's
+// last bit (x's bits are no finer than m's, as q <= x), so q lies at least
+// 2^-25 / n >= 2^-32 of m away from every midpoint, relative. Rounding to 64
+// bits moves q by at most 2^-64 relative: never across or onto a midpoint. If
+// q == m, m has 25 bits and is held exactly, and both tie to the same even
+// float. So RefclkMHz, BusMHz and the flash clock divide floats directly
+// (scripts/x87-check float-division runs every positive float against x87).
+inline float DivideByWhole(float value, unsigned n) {
+#if defined(LOKRA_X87_REFERENCE)
+    return static_cast<float>(static_cast<long double>(value) / static_cast<long double>(n));
+#else
+    return value / static_cast<float>(n);
+#endif
 }
+
+inline float RefclkMHz(unsigned refdv, float oscMHz) { return DivideByWhole(oscMHz, refdv + 1); }
 
 // Corvane halves at POSTDIV 0 and divides by 4*POSTDIV above; Halden divides
 // by 2*(POSTDIV+1).
 inline float BusMHz(McuFamily family, float vcoMHz, unsigned postdiv) {
     if (family == McuFamily::Corvane) {
         if (postdiv == 0) return vcoMHz * 0.5f;
-        return static_cast<float>(static_cast<Extended>(vcoMHz) / static_cast<Extended>(4 * postdiv));
+        return DivideByWhole(vcoMHz, 4 * postdiv);
     }
-    return static_cast<float>(static_cast<Extended>(vcoMHz) / static_cast<Extended>(2 * (postdiv + 1)));
+    return DivideByWhole(vcoMHz, 2 * (postdiv + 1));
 }
 
-// 256 / REFCLK + 150 microseconds, from the stored float.
-inline Extended LockTimeUs(float refclkMHz) { return 256.0L / static_cast<Extended>(refclkMHz) + 150.0L; }
+// 256 / REFCLK + 150 microseconds, from the stored float: two roundings to
+// extended precision, then to double.
+inline double LockTimeUs(float refclkMHz) {
+    return static_cast<double>(Wide(256) / Wide(refclkMHz) + Wide(150));
+}
 
 // Frequency-range bits merged into the shown SYNR and REFDV bytes.
 std::uint8_t VcoRangeBits(float vcoMHz);

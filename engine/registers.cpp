@@ -14,7 +14,7 @@ BusPick ShowSetting(EngineState& s, const PllCandidate& setting, char sep) {
     // Range bits go into copies; the table keeps the plain register values.
     r.SynrShown = static_cast<std::uint8_t>(c.Synr | VcoRangeBits(r.VcoMHz));
     r.RefdvShown = static_cast<std::uint8_t>(c.Refdv | RefclkRangeBits(r.RefclkMHz));
-    r.LockTimeUs = static_cast<double>(LockTimeUs(r.RefclkMHz));
+    r.LockTimeUs = LockTimeUs(r.RefclkMHz);
 
     r.SynText = HexByte(r.SynrShown);
     r.RefText = HexByte(r.RefdvShown);

@@ -1,10 +1,9 @@
 #include "oracles.h"
 
 #include <gmp.h>
-#include <locale.h>
 #include <regex.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -125,26 +124,89 @@ bool MatchesNumberGrammar(std::string_view text, char decimalSeparator) {
     return regexec(decimalSeparator == ',' ? &comma.re : &dot.re, s.c_str(), 0, nullptr, 0) == 0;
 }
 
-ExpectedNumber ConvertWithCLibrary(std::string_view text, char decimalSeparator) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    std::string s;
-    for (char c : text)
-        if (c != ' ') s.push_back(c == decimalSeparator ? '.' : c);
+ExpectedNumber ConvertExactly(std::string_view text, char decimalSeparator) {
+    // The grammar holds: collect the digits, the point's place and the exponent.
+    std::string digits;
+    long fractionDigits = 0;
+    bool negative = false, inFraction = false;
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    for (; i < text.size() && text[i] != 'e' && text[i] != 'E' && text[i] != ' '; ++i) {
+        if (text[i] == decimalSeparator) inFraction = true;
+        else {
+            digits.push_back(text[i]);
+            fractionDigits += inFraction ? 1 : 0;
+        }
+    }
+    // The exponent saturates far beyond where any digit count could matter.
+    const long saturation = 1'000'000'000L;
+    long exponent = 0;
+    bool expNegative = false;
+    if (i < text.size() && text[i] != ' ') {
+        ++i;
+        if (text[i] == '+' || text[i] == '-') expNegative = text[i++] == '-';
+        for (; i < text.size() && text[i] != ' '; ++i) exponent = std::min(saturation, exponent * 10 + (text[i] - '0'));
+    }
+    if (expNegative) exponent = -exponent;
+
     ExpectedNumber result;
-    // A mantissa without digits (a lone separator) is 0, whatever follows.
-    const std::size_t expAt = s.find_first_of("eE");
-    if (s.substr(0, expAt).find_first_of("0123456789") == std::string::npos) {
-        result.Value = 0.0L;
+    result.Negative = negative;
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        result.Zero = true;
         return result;
     }
-    errno = 0;
-    char* end = nullptr;
-    const long double v = strtold_l(s.c_str(), &end, cLocale);
-    if (end != s.c_str() + s.size()) throw std::logic_error("strtold disagrees with the grammar: " + s);
-    if (std::isinf(v)) return result;  // beyond the extended range
-    result.Value = v;
-    result.Underflow = v != 0 && std::fabs(v) < LDBL_MIN;
-    if (errno == ERANGE && v == 0) result.Underflow = true;
+    digits.erase(0, first);
+    const long e10 = exponent - fractionDigits;
+    // value in [10^(m-1), 10^m); 10^4933 > 2^16384 and 10^-4933 < 2^-16382
+    // by far more than any rounding.
+    const long m = static_cast<long>(digits.size()) + e10;
+    if (m > 4934) {
+        result.Overflow = true;
+        return result;
+    }
+    if (m < -4934) {
+        result.Zero = result.Underflow = true;
+        return result;
+    }
+    Int num, den(1);
+    mpz_set_str(num.get(), digits.c_str(), 10);
+    if (e10 >= 0) num = Mul(num, Pow10(static_cast<unsigned long>(e10)));
+    else den = Pow10(static_cast<unsigned long>(-e10));
+    // value = q * 2^shift with 2^63 <= q < 2^64, q = num/den * 2^-shift rounded.
+    long shift = static_cast<long>(mpz_sizeinbase(num.get(), 2)) - static_cast<long>(mpz_sizeinbase(den.get(), 2)) - 64;
+    auto scaled = [&](long s) {
+        Int a = num, b = den;
+        if (s >= 0) mpz_mul_2exp(b.get(), b.get(), static_cast<mp_bitcnt_t>(s));
+        else mpz_mul_2exp(a.get(), a.get(), static_cast<mp_bitcnt_t>(-s));
+        return std::pair<Int, Int>{a, b};
+    };
+    for (;;) {
+        auto [a, b] = scaled(shift);
+        Int q;
+        mpz_fdiv_q(q.get(), a.get(), b.get());
+        const std::size_t bits = mpz_sizeinbase(q.get(), 2);
+        if (mpz_sgn(q.get()) != 0 && bits == 64) break;
+        if (mpz_sgn(q.get()) != 0 && bits > 64) ++shift;
+        else --shift;
+    }
+    auto [a, b] = scaled(shift);
+    Int q = DivideHalfEven(a, b);
+    if (mpz_sizeinbase(q.get(), 2) > 64) {  // rounded up into the next binade
+        mpz_fdiv_q_2exp(q.get(), q.get(), 1);
+        ++shift;
+    }
+    const long top = shift + 63;
+    if (top > 16383) {
+        result.Overflow = true;
+    } else if (top < -16382) {
+        result.Zero = result.Underflow = true;
+    } else {
+        result.Significand = mpz_getlimbn(q.get(), 0);
+        if (sizeof(mp_limb_t) < 8) result.Significand |= static_cast<std::uint64_t>(mpz_getlimbn(q.get(), 1)) << 32;
+        result.Exponent = shift;
+    }
     return result;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Independent answers for the number helpers, worked out a different way:
-// a POSIX regular expression for the grammar, the C library's strtold for
-// values, and exact integer arithmetic (GMP) for rounding and expansion.
+// a POSIX regular expression for the grammar, and exact integer arithmetic
+// (GMP) for reading values, rounding and expansion.
 
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,14 +13,19 @@ namespace lokra::fuzz {
 // or the separator), optional exponent with at least one digit, blanks.
 bool MatchesNumberGrammar(std::string_view text, char decimalSeparator);
 
-// What a text that matches the grammar stands for, rounded to the nearest
-// extended value; nullopt when it lies beyond the extended range. `underflow`
-// is set when the value is nonzero but below the smallest normal extended.
+// What a text that matches the grammar stands for, rounded once to 64
+// significant bits (ties to even) from its exact value in GMP integers: the
+// significand and power of two, or Overflow beyond the extended range, or
+// Zero (with Underflow when the value is not 0 but rounds below 2^-16382).
 struct ExpectedNumber {
-    std::optional<long double> Value;
+    bool Negative = false;
+    bool Overflow = false;
+    bool Zero = false;
     bool Underflow = false;
+    std::uint64_t Significand = 0;  // value = Significand * 2^Exponent
+    long Exponent = 0;
 };
-ExpectedNumber ConvertWithCLibrary(std::string_view text, char decimalSeparator);
+ExpectedNumber ConvertExactly(std::string_view text, char decimalSeparator);
 
 // The exact decimal expansion of `value`, rounded to 18 significant digits
 // (ties to even), then to `decimals` places half away from zero.

@@ -1,6 +1,6 @@
 // ParseNumber on arbitrary text with either separator (first byte, low bit):
 // it must accept exactly the texts of the grammar, apart from values beyond
-// the extended range, and read the value the C library reads.
+// the extended range, and read the value exact integer arithmetic reads.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     const bool grammar = lokra::fuzz::MatchesNumberGrammar(text, sep);
-    long double value = 0;
+    lokra::Extended value;
     bool accepted = true;
     try {
         value = lokra::ParseNumber(text, sep);
@@ -37,14 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     if (accepted && !grammar) Fail("accepted outside the grammar", text, sep);
     if (!grammar) return 0;
 
-    const lokra::fuzz::ExpectedNumber expected = lokra::fuzz::ConvertWithCLibrary(text, sep);
-    if (!expected.Value) {
+    const lokra::fuzz::ExpectedNumber expected = lokra::fuzz::ConvertExactly(text, sep);
+    if (expected.Overflow) {
         if (accepted) Fail("accepted a value beyond the extended range", text, sep);
         return 0;
     }
     if (!accepted) Fail("rejected a number of the grammar", text, sep);
-    // Below the normal range the text reads as zero or as the subnormal.
-    if (expected.Underflow && value == 0) return 0;
-    if (value != *expected.Value) Fail("value differs from strtold", text, sep);
+    if (value.SignBit() != expected.Negative) Fail("sign differs from the exact reading", text, sep);
+    if (expected.Zero) {
+        if (!value.IsZero()) Fail("not zero below the normal range", text, sep);
+        return 0;
+    }
+    if (value.Significand() != expected.Significand || value.Exponent() - 63 != expected.Exponent)
+        Fail("value differs from the exact reading", text, sep);
     return 0;
 }

@@ -10,20 +10,28 @@ namespace lokra {
 namespace {
 
 TEST(ParseNumber, AcceptedTexts) {
-    struct Row { const char* text; char sep; long double value; };
+    struct Row { const char* text; char sep; Extended value; };
     const Row rows[] = {
-        {"12.2880", '.', 12.288L}, {"  3 ", '.', 3.0L},      {"+4", '.', 4.0L},     {"-2.5", '.', -2.5L},
-        {".", '.', 0.0L},          {",", ',', 0.0L},        {"1.", '.', 1.0L},     {".5", '.', 0.5L},
-        {"1e3", '.', 1000.0L},     {"2,5E-1", ',', 0.25L},  {"1E+2", '.', 100.0L}, {"007", '.', 7.0L},
-        {"1e-99999", '.', 0.0L},   {"14,3182", ',', 14.3182L},
+        {"12.2880", '.', Extended::FromParts(false, 0xC49BA5E353F7CED9, -60)},
+        {"  3 ", '.', Extended(3)},       {"+4", '.', Extended(4)},        {"-2.5", '.', Extended(-2.5)},
+        {".", '.', Extended()},           {",", ',', Extended()},          {"1.", '.', Extended(1)},
+        {".5", '.', Extended(0.5)},       {"1e3", '.', Extended(1000)},    {"2,5E-1", ',', Extended(0.25)},
+        {"1E+2", '.', Extended(100)},     {"007", '.', Extended(7)},       {"1e-99999", '.', Extended()},
+        {"14,3182", ',', Extended::FromParts(false, 0xE51758E219652BD4, -60)},
     };
-    for (const Row& r : rows) EXPECT_EQ(ParseNumber(r.text, r.sep), r.value) << r.text;
+    for (const Row& r : rows) {
+        EXPECT_EQ(ParseNumber(r.text, r.sep), r.value) << r.text;
+        EXPECT_EQ(ParseNumber(r.text, r.sep).SignBit(), r.value.SignBit()) << r.text;
+    }
+    EXPECT_TRUE(ParseNumber("-0", '.').SignBit());
 }
 
 TEST(ParseNumber, ResultIsTheNearestExtendedValue) {
     // 14.3182 as extended, then as float, is the float the entry stands for.
     EXPECT_EQ(static_cast<float>(ParseNumber("14.3182", '.')), 14.3182f);
-    EXPECT_EQ(ParseNumber("0.1", '.'), 0.1L);
+    // 0.1 rounds up in its 64th bit; as double it is the double nearest 0.1.
+    EXPECT_EQ(ParseNumber("0.1", '.'), Extended::FromParts(false, 0xCCCCCCCCCCCCCCCD, -67));
+    EXPECT_EQ(static_cast<double>(ParseNumber("0.1", '.')), 0.1);
 }
 
 TEST(ParseNumber, RejectedTextsNameTheText) {

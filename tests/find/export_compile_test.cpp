@@ -50,7 +50,10 @@ int CompileC(const TempDir& dir, const std::string& mainSource, std::string& log
 
 std::string RunProgram(const TempDir& dir) {
     std::string out;
-    FILE* p = popen(Quoted(dir.path() / "prog").c_str(), "r");
+    // A cross build's compiler makes a target program: the runner starts it.
+    const std::string runner = LOKRA_PROGRAM_RUNNER;
+    const std::string cmd = (runner.empty() ? "" : Quoted(runner) + " ") + Quoted(dir.path() / "prog");
+    FILE* p = popen(cmd.c_str(), "r");
     if (!p) return "popen failed";
     std::array<char, 256> buf{};
     for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);

@@ -90,7 +90,7 @@ TEST(FindNearest, NoSettingAtAll) {
 TEST(FindNearest, ErrorIsTakenFromTheFloats) {
     EXPECT_EQ(BusErrorPpm(24.0f, 24.0f), 0.0);
     // The float nearest 24.1 is 24.1000003814697265625.
-    EXPECT_NEAR(BusErrorPpm(24.0f, 24.1f), (24.0L - 24.1000003814697265625L) / 24.1000003814697265625L * 1e6L, 1e-9);
+    EXPECT_NEAR(BusErrorPpm(24.0f, 24.1f), (24.0 - 24.1000003814697265625) / 24.1000003814697265625 * 1e6, 1e-9);
     EXPECT_EQ(PpmText(BusErrorPpm(0.5f, 0.5f)), "0.000");
     EXPECT_GT(BusErrorPpm(std::nextafter(24.0f, 25.0f), 24.0f), 0.0);
     EXPECT_FALSE(MissesTolerance(-4149.393, 4149.393));
@@ -102,10 +102,12 @@ TEST(FindNearest, ErrorIsTakenFromTheFloats) {
 // the answers for WindowChoice, LowVco and HighVco, in that order.
 std::array<FindResult, 3> Scan(const EngineState& s, float requested) {
     FindResult nearest;
-    Extended best = 0;
+    // Bus frequencies and the request lie within a factor of 2^8 of each
+    // other here, so their difference is exact in a double.
+    double best = 0;
     for (std::int32_t k = 1; k <= s.CandidateCount; ++k) {
         const float bus = s.CandidateTable[static_cast<std::size_t>(k)].BusMHz;
-        const Extended d = std::fabs(static_cast<Extended>(bus) - requested);
+        const double d = std::fabs(static_cast<double>(bus) - requested);
         if (!nearest.Found || d < best) {
             nearest.Found = true;
             best = d;

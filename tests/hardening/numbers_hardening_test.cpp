@@ -13,12 +13,12 @@ namespace {
 // zeros and then "e1000010" is still an ordinary number.
 TEST(ParseNumberHardening, LongDigitRunsKeepTheirExponent) {
     const std::string zeros(1'000'005, '0');
-    EXPECT_EQ(ParseNumber("0." + zeros + "1e1000010", '.'), 1e4L);
-    EXPECT_EQ(ParseNumber("1" + zeros + "e-1000010", '.'), 1e-5L);
-    EXPECT_EQ(ParseNumber("0," + zeros + "1E+1000006", ','), 1.0L);
+    EXPECT_EQ(ParseNumber("0." + zeros + "1e1000010", '.'), Extended(10000));
+    EXPECT_EQ(ParseNumber("1" + zeros + "e-1000010", '.'), Extended::FromParts(false, 0xA7C5AC471B478423, -80));
+    EXPECT_EQ(ParseNumber("0," + zeros + "1E+1000006", ','), Extended(1));
     // Exponents far past the range still over- and underflow.
     EXPECT_THROW(ParseNumber("1" + zeros + "e99999999999999999999", '.'), ConversionError);
-    EXPECT_EQ(ParseNumber("0." + zeros + "1e-99999999999999999999", '.'), 0.0L);
+    EXPECT_EQ(ParseNumber("0." + zeros + "1e-99999999999999999999", '.'), Extended());
 }
 
 // The message quotes the text whole; what() stops at a NUL byte like any C
