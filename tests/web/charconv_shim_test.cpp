@@ -1,6 +1,6 @@
-// The web build's stand-in for the shortest floating std::to_chars (which
-// emscripten's libc++ lacks) prints what the native library prints: the
-// engine's echoed frequencies and the CLI's JSON numbers depend on it.
+// The web build's stand-ins for the floating std::to_chars (which
+// emscripten's libc++ lacks) print what the native library prints: every
+// shown figure, the echoed frequencies and the CLI's JSON numbers depend on it.
 
 #include <gtest/gtest.h>
 
@@ -67,6 +67,23 @@ TEST(ShortestToChars, RandomDoublesAndTheFloatsTheCalculatorWidens) {
         const std::uint64_t bits = random() & 0x7FEFFFFFFFFFFFFFull;
         ExpectSame(std::bit_cast<double>(bits));
         ExpectSame(static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(bits) & 0x7F7FFFFFu)));
+    }
+}
+
+TEST(PrecisionToChars, ScientificFixedAndGeneralAsTheNativeLibrary) {
+    std::mt19937_64 random(20261221);
+    const std::chars_format formats[] = {std::chars_format::scientific, std::chars_format::fixed,
+                                         std::chars_format::general};
+    for (int i = 0; i < 100000; ++i) {
+        // Magnitudes a fixed text can hold in the buffer: up to about 1e30.
+        const double value = std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 150) - 150);
+        for (const std::chars_format format : formats) {
+            const int precision = static_cast<int>(random() % 20);
+            char a[512], b[512];
+            const auto ra = std::to_chars(a, a + sizeof a, value, format, precision);
+            const auto rb = lokra::webcompat::PrecisionToChars(b, b + sizeof b, value, format, precision);
+            ASSERT_EQ(std::string(b, rb.ptr), std::string(a, ra.ptr)) << value << " precision " << precision;
+        }
     }
 }
 

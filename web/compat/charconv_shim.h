@@ -1,6 +1,7 @@
 #pragma once
 // What the emscripten release on Debian (3.1.6) leaves out of its libc++ and
-// the engine uses: std::bit_cast and the shortest floating std::to_chars.
+// the engine uses: std::bit_cast and the floating std::to_chars (shortest,
+// and with a precision).
 // Force-included into every file of the web build (web/CMakeLists.txt) and
 // nowhere else; the same code is checked against the native library's
 // to_chars by tests/web/charconv_shim_test.cpp.
@@ -104,6 +105,24 @@ std::to_chars_result ShortestToChars(char* first, char* last, F value) {
     return {first + out.size(), std::errc{}};
 }
 
+// std::to_chars(first, last, value, format, precision) for double, as the
+// standard words it: printf's %.*e, %.*f or %.*g (musl rounds them
+// correctly). The hex format is not needed and not offered.
+inline std::to_chars_result PrecisionToChars(char* first, char* last, double value, std::chars_format format,
+                                             int precision) {
+    const char* pattern = format == std::chars_format::scientific ? "%.*e"
+                          : format == std::chars_format::fixed    ? "%.*f"
+                          : format == std::chars_format::general  ? "%.*g"
+                                                                  : nullptr;
+    if (!pattern) return {first, std::errc::invalid_argument};
+    const int n = std::snprintf(nullptr, 0, pattern, precision, value);
+    if (n < 0 || n > last - first) return {last, std::errc::value_too_large};
+    std::string out(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(out.data(), out.size(), pattern, precision, value);
+    std::memcpy(first, out.data(), static_cast<std::size_t>(n));
+    return {first + n, std::errc{}};
+}
+
 }  // namespace lokra::webcompat
 
 #if defined(__EMSCRIPTEN__)
@@ -121,6 +140,9 @@ inline to_chars_result to_chars(char* first, char* last, float value) {
 }
 inline to_chars_result to_chars(char* first, char* last, double value) {
     return lokra::webcompat::ShortestToChars(first, last, value);
+}
+inline to_chars_result to_chars(char* first, char* last, double value, chars_format format, int precision) {
+    return lokra::webcompat::PrecisionToChars(first, last, value, format, precision);
 }
 }  // namespace std
 #endif
