@@ -333,6 +333,15 @@
       if (e.key === "Escape") { e.preventDefault(); cancel(); }
       // Enter is OK's, except on a button, which takes it for itself.
       else if (e.key === "Enter" && e.target.tagName !== "BUTTON") { e.preventDefault(); ok(); }
+      // Tab goes round the edit and the two buttons.
+      else if (e.key === "Tab") {
+        const ring = [edit, $("NewOscOk"), $("NewOscCancel")];
+        const at = ring.indexOf(document.activeElement);
+        if (at === (e.shiftKey ? 0 : ring.length - 1)) {
+          e.preventDefault();
+          ring[e.shiftKey ? ring.length - 1 : 0].focus();
+        }
+      }
     });
     // Focus stays inside the dialog while it is open.
     $("DialogLayer").addEventListener("mousedown", (e) => {
@@ -390,6 +399,12 @@
 
   function bindPage() {
     const busyElsewhere = () => boxOpen || dialogOpen();
+    // A modal box or the dialog keeps the focus: Tab must not walk into the
+    // window behind it.
+    document.addEventListener("focusin", (e) => {
+      if (boxOpen && !$("MessageBox").contains(e.target)) $("BoxOk").focus();
+      else if (!boxOpen && dialogOpen() && !$("NewOscForm").contains(e.target)) $("NewOscEdit").focus();
+    });
     document.addEventListener("dragover", (e) => {
       if (busyElsewhere()) return;
       e.preventDefault();

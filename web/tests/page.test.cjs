@@ -283,6 +283,14 @@ test("dialog: what the keys let through, an emptied edit, a text that is no numb
   await page.keyboard.press("Tab");
   assert.deepEqual(await boxes(page), []);
   assert.equal(await page.$eval("#NewOscEdit", (e) => e.value), "0");
+  // Tab goes round the dialog's controls, never into the window behind it.
+  const round = [];
+  for (let i = 0; i < 4; ++i) {
+    await page.keyboard.press("Tab");
+    round.push(await page.evaluate(() => document.activeElement.id));
+  }
+  assert.deepEqual(round, ["NewOscCancel", "NewOscEdit", "NewOscOk", "NewOscCancel"]);
+  assert.deepEqual(await boxes(page), []);
   // Two separators: the conversion error when the edit is left, once, and
   // the dialog stays open; Escape then cancels without a word.
   await selectEdit(page);
