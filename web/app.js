@@ -220,6 +220,10 @@
       },
     });
     el.dataset.tab = el.tabIndex;
+    el.setSelected = (i) => {
+      index = i;
+      text.textContent = items[i];
+    };
     el.setItems = (entries) => {
       closeList();
       items = entries;
@@ -257,6 +261,8 @@
         }
         case "error": await showBox(a.text, { error: true }); break;
         case "close": closeDialog(); break;
+        case "closeFind": closeFind(); break;
+        case "select": $(a.id).setSelected(a.index); $(a.id).focus(); break;
         default: throw new Error("unknown action " + a.op);
       }
     }
@@ -333,20 +339,49 @@
       if (e.key === "Escape") { e.preventDefault(); cancel(); }
       // Enter is OK's, except on a button, which takes it for itself.
       else if (e.key === "Enter" && e.target.tagName !== "BUTTON") { e.preventDefault(); ok(); }
-      // Tab goes round the edit and the two buttons.
-      else if (e.key === "Tab") {
-        const ring = [edit, $("NewOscOk"), $("NewOscCancel")];
-        const at = ring.indexOf(document.activeElement);
-        if (at === (e.shiftKey ? 0 : ring.length - 1)) {
-          e.preventDefault();
-          ring[e.shiftKey ? ring.length - 1 : 0].focus();
-        }
-      }
+      else if (e.key === "Tab") keepTabInside(e, [edit, $("NewOscOk"), $("NewOscCancel")]);
     });
     // Focus stays inside the dialog while it is open.
     $("DialogLayer").addEventListener("mousedown", (e) => {
       if (!form.contains(e.target)) e.preventDefault();
     });
+  }
+
+  // ---- Ctrl+F: the nearest bus entry to a typed frequency ----------------
+  const findOpen = () => !$("FindLayer").hidden;
+  function openFind() {
+    // Nothing to find in an empty list.
+    if (!$("CBoxBus").items.length) return;
+    $("BusEdit").value = "";
+    $("FindLayer").hidden = false;
+    $("FindBusBox").style.transform = scale === 1 ? "" : `scale(${scale})`;
+    $("BusEdit").focus();
+  }
+  function closeFind() {
+    $("FindLayer").hidden = true;
+  }
+  function bindFind() {
+    const box = $("FindBusBox");
+    const ok = () => handle(() => engine.FindBusOk($("BusEdit").value));
+    const cancel = () => run(() => { closeFind(); $("CBoxBus").focus(); });
+    $("FindOk").addEventListener("click", ok);
+    $("FindCancel").addEventListener("click", cancel);
+    $("FindClose").addEventListener("click", cancel);
+    box.addEventListener("keydown", (e) => {
+      if (boxOpen) return;
+      if (e.key === "Escape") { e.preventDefault(); cancel(); }
+      else if (e.key === "Enter" && e.target.tagName !== "BUTTON") { e.preventDefault(); ok(); }
+      else if (e.key === "Tab") keepTabInside(e, [$("BusEdit"), $("FindOk"), $("FindCancel")]);
+    });
+  }
+
+  // Tab goes round a dialog's controls.
+  function keepTabInside(e, ring) {
+    const at = ring.indexOf(document.activeElement);
+    if (at === (e.shiftKey ? 0 : ring.length - 1)) {
+      e.preventDefault();
+      ring[e.shiftKey ? ring.length - 1 : 0].focus();
+    }
   }
 
   // ---- the user file: dropped in, picked, downloaded ---------------------
@@ -398,12 +433,13 @@
   }
 
   function bindPage() {
-    const busyElsewhere = () => boxOpen || dialogOpen();
+    const busyElsewhere = () => boxOpen || dialogOpen() || findOpen();
     // A modal box or the dialog keeps the focus: Tab must not walk into the
     // window behind it.
     document.addEventListener("focusin", (e) => {
       if (boxOpen && !$("MessageBox").contains(e.target)) $("BoxOk").focus();
       else if (!boxOpen && dialogOpen() && !$("NewOscForm").contains(e.target)) $("NewOscEdit").focus();
+      else if (!boxOpen && findOpen() && !$("FindBusBox").contains(e.target)) $("BusEdit").focus();
     });
     document.addEventListener("dragover", (e) => {
       if (busyElsewhere()) return;
@@ -431,12 +467,14 @@
       download: () => run(downloadUserFile),
       open: () => $("FilePicker").click(),
       copy: () => copySettingAsC(null),
+      find: () => run(openFind),
     };
     document.addEventListener("keydown", (e) => {
       if (busyElsewhere() || !(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey) return;
       const key = e.key.toLowerCase();
       if (key === "s") { e.preventDefault(); commands.download(); }
       else if (key === "o") { e.preventDefault(); commands.open(); }
+      else if (key === "f") { e.preventDefault(); commands.find(); }
     });
     const menu = $("PageMenu");
     const hideMenu = () => { menu.hidden = true; };
@@ -492,6 +530,7 @@
     engine.storeUserFile = storeHex;
     bindMainWindow();
     bindDialog();
+    bindFind();
     bindPage();
     await handle(() => engine.Start(decimalSeparator(), storedHex()));
     document.documentElement.dataset.ready = "1";

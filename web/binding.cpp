@@ -13,11 +13,16 @@
 //                                    controls disabled while it is open
 //          {op:"error", text}        the exception display
 //          {op:"close"}              the dialog closes
+//          {op:"closeFind"}          the find box closes
+//          {op:"select", id, index}  a list shows entry `index` as picked
+//                                    (no change event) and takes the focus
 
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -29,6 +34,7 @@
 #include "catalogue/messages.h"
 #include "engine/c_export.h"
 #include "engine/engine.h"
+#include "engine/find.h"
 #include "engine/texts.h"
 #include "ui/about.h"
 
@@ -76,6 +82,17 @@ public:
     }
     Actions& Error(const std::string& text) { return Push(Op("error").With("text", text)); }
     Actions& Close() { return Push(Op("close")); }
+    Actions& CloseFind() { return Push(Op("closeFind")); }
+    Actions& Select(const char* id, std::int32_t index) {
+        Step step = Op("select").With("id", id);
+        step.Value.set("index", index);
+        return Push(step);
+    }
+    // The steps of another handler, after these.
+    Actions& Then(const val& more) {
+        list_ = list_.call<val>("concat", more);
+        return *this;
+    }
     val Done() { return list_; }
 
 private:
@@ -222,6 +239,45 @@ val CBoxCrystalsChange(const std::string& entryText) {
     return a.List("CBoxBus", entries).Done();
 }
 
+val CBoxBusChange(int index);
+
+// The bus list entry nearest to a frequency, by the engine's rule for the
+// nearest bus frequency (of two equally near, the lower), over the settings
+// behind the list: their distinct frequencies are the list's entries.
+std::optional<std::int32_t> NearestBusEntry(const EngineState& s, float busMHz) {
+    if (s.BusChoiceCount <= 0) return std::nullopt;
+    // Every entry lies above a request of 0 or less and below an infinite one.
+    if (!(busMHz > 0.0f)) return 0;
+    if (std::isinf(busMHz)) return s.BusChoiceCount - 1;
+    const FindResult found = FindNearestBus(s, busMHz, FindPreference::WindowChoice);
+    if (!found.Found) return std::nullopt;
+    const PllCandidate* first = s.BusChoiceTable.data();
+    const PllCandidate* last = first + s.BusChoiceCount;
+    const PllCandidate* at = std::lower_bound(first, last, found.Setting.BusMHz,
+                                              [](const PllCandidate& c, float mhz) { return c.BusMHz < mhz; });
+    if (at == last || at->BusMHz != found.Setting.BusMHz) return std::nullopt;
+    return static_cast<std::int32_t>(at - first);
+}
+
+// Ctrl+F's OK: a text that is not a number gets the conversion error and the
+// box stays open; otherwise the box closes, then the nearest entry is picked
+// as the user's pick would, with all its effects and notes.
+val FindBusOk(const std::string& text) {
+    WebState& s = State();
+    Actions a;
+    float busMHz = 0.0f;
+    try {
+        busMHz = static_cast<float>(ParseNumber(text, s.DecimalSeparator));
+    } catch (const ConversionError& e) {
+        return a.Error(e.what()).Done();
+    }
+    a.CloseFind();
+    const std::optional<std::int32_t> index = NearestBusEntry(s.Engine, busMHz);
+    if (!index) return a.Done();
+    a.Select("CBoxBus", *index);
+    return a.Then(CBoxBusChange(*index)).Done();
+}
+
 val CBoxBusChange(int index) {
     WebState& s = State();
     Actions a;
@@ -350,6 +406,7 @@ EMSCRIPTEN_BINDINGS(lokra_web) {
     emscripten::function("IntegerCheckBoxClick", &IntegerCheckBoxClick);
     emscripten::function("BitBtn1Click", &BitBtn1Click);
     emscripten::function("CopySettingAsC", &CopySettingAsC);
+    emscripten::function("FindBusOk", &FindBusOk);
     emscripten::function("NewOscShown", &NewOscShown);
     emscripten::function("NewOscEditChanged", &NewOscEditChanged);
     emscripten::function("NewOscEditKeyPress", &NewOscEditKeyPress);

@@ -450,3 +450,52 @@ test("opened straight from the folder (file://), without a server", async () => 
   assert.deepEqual(await entries(page, "CBoxCrystals"), nativeList("oscillators", "--family", "corvane"));
   await context.close();
 });
+
+test("Ctrl+F picks the bus entry nearest to a typed frequency, as find does; errors keep the box open", async () => {
+  const page = await newTab(env);
+  const ctrlF = async () => {
+    await page.keyboard.down("Control");
+    await page.keyboard.press("KeyF");
+    await page.keyboard.up("Control");
+  };
+  const findOpen = () => page.$eval("#FindLayer", (e) => !e.hidden);
+  // Nothing to find while the bus list is empty.
+  await ctrlF();
+  assert.equal(await findOpen(), false);
+  // 0.50149596 lies exactly between the 16 MHz entries 0.50142 and 0.50157:
+  // the lower is taken.
+  for (const [osc, typed] of [["33", "40"], ["33", "24.1"], ["33", "0.5156"], ["33", "0.515625"], ["33", "0"],
+                              ["33", "1e30"], ["33", "7.999999"], ["16", "0.50149596"]]) {
+    await pick(page, "CBoxCrystals", `${osc}.0000`);
+    await ctrlF();
+    assert.equal(await findOpen(), true);
+    await page.keyboard.type(typed);
+    await page.keyboard.press("Enter");
+    const shown = await boxes(page);
+    assert.equal(await findOpen(), false);
+    const [text, focused] = await page.$eval("#CBoxBus", (e) => [e.querySelector(".dd-text").textContent,
+                                                                  document.activeElement === e]);
+    // The entry that the command line's find reaches from the same request
+    // (which takes none of 0 MHz: every entry lies above it, the first is nearest).
+    const achieved = typed === "0" ? (await entries(page, "CBoxBus"))[0]
+      : native("find", "--family", "corvane", "--osc", osc, "--bus", typed).match(/^achieved: +(\S+)/m)[1];
+    assert.equal(text, achieved, typed);
+    assert.ok(focused);
+    // The pick's own effects: its fields, and its notes below 1 MHz.
+    const index = (await entries(page, "CBoxBus")).indexOf(achieved);
+    const row = native("settings", "--family", "corvane", "--osc", osc, "--format", "csv").split("\n")[index + 1].split(",");
+    assert.deepEqual(await fields(page), row.slice(2, 9), typed);
+    assert.deepEqual(shown.map((b) => b.text), row[8] === "N/A" ? [T.kNvmNote] : [], typed);
+    if (typed === "0.50149596") assert.equal(text, "0.50142");
+  }
+  // No number: the conversion error, the box stays open with the text; Escape cancels.
+  await ctrlF();
+  await page.keyboard.type("4..0");
+  await page.keyboard.press("Enter");
+  assert.deepEqual((await boxes(page)).map((b) => [b.text, b.error]), [["'4..0' is not a valid floating point value", true]]);
+  assert.equal(await findOpen(), true);
+  assert.equal(await page.$eval("#BusEdit", (e) => e.value), "4..0");
+  await page.keyboard.press("Escape");
+  await idle(page);
+  assert.equal(await findOpen(), false);
+});
