@@ -499,3 +499,22 @@ test("Ctrl+F picks the bus entry nearest to a typed frequency, as find does; err
   await idle(page);
   assert.equal(await findOpen(), false);
 });
+
+test("the browser's storage: two tabs append to the one file; a refused write is reported, nothing changes", async () => {
+  const first = await newTab(env);
+  // A second tab of the same browser, started before the first one adds.
+  const second = await newTab(env, { context: first.context });
+  // A tab in the background runs its timers late: each is brought forward.
+  await first.bringToFront();
+  assert.deepEqual((await addOscillator(first, "3")).shown, [T.kAdded]);
+  await second.bringToFront();
+  assert.deepEqual((await addOscillator(second, "7.77")).shown, [T.kAdded]);
+  assert.equal(await stored(first), floatHex(3, 7.77));
+  // Storage full or switched off: the add fails, and says why.
+  await second.evaluate(() => {
+    Storage.prototype.setItem = () => { throw new DOMException("The quota has been exceeded.", "QuotaExceededError"); };
+  });
+  const refused = await addOscillator(second, "8.88");
+  assert.deepEqual(refused.shown, ["Cannot add the frequency to this browser's storage: The quota has been exceeded."]);
+  assert.equal(await stored(first), floatHex(3, 7.77));
+});
