@@ -23,6 +23,70 @@
 
 namespace lokra {
 
+// 64 x 64 -> 128-bit products and 128 / 64-bit quotients: in plain 64-bit
+// integers on every compiler, and with unsigned __int128 where there is one
+// (the tests compare both).
+namespace wide {
+
+struct Pair {
+    std::uint64_t hi;
+    std::uint64_t lo;
+};
+
+constexpr Pair MultiplyPortable(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t aLo = a & 0xFFFFFFFFu, aHi = a >> 32, bLo = b & 0xFFFFFFFFu, bHi = b >> 32;
+    const std::uint64_t ll = aLo * bLo, lh = aLo * bHi, hl = aHi * bLo, hh = aHi * bHi;
+    const std::uint64_t mid = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
+    return {hh + (lh >> 32) + (hl >> 32) + (mid >> 32), (mid << 32) | (ll & 0xFFFFFFFFu)};
+}
+
+// (hi * 2^64 + lo) / d for hi < d with d's top bit set, so that the quotient
+// fits 64 bits: two 32-bit digits, each estimated from the divisor's top half
+// and corrected at most twice (the normalised divisor sees to that).
+constexpr std::uint64_t DividePortable(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
+                                       std::uint64_t& remainder) {
+    const std::uint64_t dHi = d >> 32, dLo = d & 0xFFFFFFFFu;
+    auto digit = [&](std::uint64_t top, std::uint64_t next32, std::uint64_t& rest) {
+        // (top * 2^32 + next32) / d with top < d.
+        std::uint64_t q = top / dHi;
+        std::uint64_t r = top % dHi;
+        while (q > 0xFFFFFFFFu || q * dLo > ((r << 32) | next32)) {
+            --q;
+            r += dHi;
+            if (r > 0xFFFFFFFFu) break;
+        }
+        rest = (top << 32) + next32 - q * d;  // exact modulo 2^64: it is below d
+        return q;
+    };
+    std::uint64_t r1 = 0;
+    const std::uint64_t q1 = digit(hi, lo >> 32, r1);
+    const std::uint64_t q0 = digit(r1, lo & 0xFFFFFFFFu, remainder);
+    return (q1 << 32) | q0;
+}
+
+constexpr Pair Multiply(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+    __extension__ typedef unsigned __int128 U128;
+    const U128 p = static_cast<U128>(a) * b;
+    return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+#else
+    return MultiplyPortable(a, b);
+#endif
+}
+
+constexpr std::uint64_t Divide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d, std::uint64_t& remainder) {
+#if defined(__SIZEOF_INT128__)
+    __extension__ typedef unsigned __int128 U128;
+    const U128 n = (static_cast<U128>(hi) << 64) | lo;
+    remainder = static_cast<std::uint64_t>(n % d);
+    return static_cast<std::uint64_t>(n / d);
+#else
+    return DividePortable(hi, lo, d, remainder);
+#endif
+}
+
+}  // namespace wide
+
 class Extended {
 public:
     static constexpr int kMinExponent = -16382;  // of the smallest normal value
@@ -108,48 +172,12 @@ private:
     };
 
     static constexpr Wide MultiplyWide(std::uint64_t a, std::uint64_t b) {
-#if defined(__SIZEOF_INT128__)
-        __extension__ typedef unsigned __int128 U128;
-        const U128 p = static_cast<U128>(a) * b;
-        return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
-#else
-        const std::uint64_t aLo = a & 0xFFFFFFFFu, aHi = a >> 32, bLo = b & 0xFFFFFFFFu, bHi = b >> 32;
-        const std::uint64_t ll = aLo * bLo, lh = aLo * bHi, hl = aHi * bLo, hh = aHi * bHi;
-        const std::uint64_t mid = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
-        return {hh + (lh >> 32) + (hl >> 32) + (mid >> 32), (mid << 32) | (ll & 0xFFFFFFFFu)};
-#endif
+        const auto [hi, lo] = wide::Multiply(a, b);
+        return {hi, lo};
     }
-
-    // (hi * 2^64 + lo) / d for hi < d with d's top bit set: the quotient fits
-    // 64 bits. Two steps of 32-bit digits, each estimated from the top
-    // halves and corrected at most twice (the normalised divisor sees to it).
     static constexpr std::uint64_t DivideWide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
                                               std::uint64_t& remainder) {
-#if defined(__SIZEOF_INT128__)
-        __extension__ typedef unsigned __int128 U128;
-        const U128 n = (static_cast<U128>(hi) << 64) | lo;
-        remainder = static_cast<std::uint64_t>(n % d);
-        return static_cast<std::uint64_t>(n / d);
-#else
-        const std::uint64_t dHi = d >> 32, dLo = d & 0xFFFFFFFFu;
-        auto digit = [&](std::uint64_t top, std::uint64_t next32) {
-            // (top * 2^32 + next32) / d with top < d: one 32-bit digit.
-            std::uint64_t q = top / dHi;
-            std::uint64_t r = top % dHi;
-            while (q > 0xFFFFFFFFu || q * dLo > ((r << 32) | next32)) {
-                --q;
-                r += dHi;
-                if (r > 0xFFFFFFFFu) break;
-            }
-            // top * 2^32 + next32 - q * d, exact modulo 2^64 since it is < d.
-            const std::uint64_t rest = (top << 32) + next32 - q * d;
-            return std::pair<std::uint64_t, std::uint64_t>{q, rest};
-        };
-        const auto [q1, r1] = digit(hi, lo >> 32);
-        const auto [q0, r0] = digit(r1, lo & 0xFFFFFFFFu);
-        remainder = r0;
-        return (q1 << 32) | q0;
-#endif
+        return wide::Divide(hi, lo, d, remainder);
     }
 
     // hi:lo shifted right by `shift` (0..129); what falls off goes to sticky.
