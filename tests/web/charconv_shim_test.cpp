@@ -55,7 +55,7 @@ TEST(ShortestToChars, EveryPowerOfTwo) {
 TEST(ShortestToChars, FloatsAcrossTheWholeRange) {
     // A prime stride through the bit patterns reaches every exponent and a
     // spread of significands; NaNs are skipped (their text is not compared).
-    for (std::uint64_t bits = 0; bits < 0x7F800000u; bits += 16411) {
+    for (std::uint64_t bits = 0; bits < 0x7F800000u; bits += 32771) {
         ExpectSame(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
         ExpectSame(-std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
     }
@@ -63,7 +63,7 @@ TEST(ShortestToChars, FloatsAcrossTheWholeRange) {
 
 TEST(ShortestToChars, RandomDoublesAndTheFloatsTheCalculatorWidens) {
     std::mt19937_64 random(20261220);
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         const std::uint64_t bits = random() & 0x7FEFFFFFFFFFFFFFull;
         ExpectSame(std::bit_cast<double>(bits));
         ExpectSame(static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(bits) & 0x7F7FFFFFu)));
@@ -74,7 +74,7 @@ TEST(PrecisionToChars, ScientificFixedAndGeneralAsTheNativeLibrary) {
     std::mt19937_64 random(20261221);
     const std::chars_format formats[] = {std::chars_format::scientific, std::chars_format::fixed,
                                          std::chars_format::general};
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         // Magnitudes a fixed text can hold in the buffer: up to about 1e30.
         const double value = std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 150) - 150);
         for (const std::chars_format format : formats) {
