@@ -85,10 +85,11 @@
     });
   }
 
-  // ---- the bus list: a drop-down list that draws only the rows in view -----
+  // ---- the lists: drop-down lists that draw only the rows in view ---------
   // A native <select> of 11607 entries takes about a third of a second to
   // fill and lay out in Chromium; this one takes the entries as one array
-  // and draws the 16 rows its drop-down shows. It behaves like the desktop's
+  // and draws the 16 rows its drop-down shows. A pick of the entry already
+  // shown raises "change" too, as the desktop's lists run their handler again. It behaves like the desktop's
   // list: a click opens it, a click on an entry picks it, the arrow keys,
   // Page Up/Down, Home and End pick on a closed list and move on an open one
   // (Enter picks), typing picks the next entry that begins with the typed
@@ -150,7 +151,8 @@
     }
     function move(i) {
       i = Math.max(0, Math.min(items.length - 1, i));
-      if (isOpen()) { highlight = i; show(i); draw(); } else pick(i);
+      // On a closed list a key picks, unless it leaves the entry where it is.
+      if (isOpen()) { highlight = i; show(i); draw(); } else if (i !== index) pick(i);
     }
     const at = () => (isOpen() ? highlight : index);
 
@@ -235,10 +237,7 @@
 
   // ---- carrying out the engine's actions --------------------------------
   function fillList(list, entries) {
-    if (list.setItems) return list.setItems(entries === "" ? [] : entries.split("\n"));
-    // The oscillator list has a few hundred entries at most: a native select.
-    list.innerHTML = entries === "" ? "" : "<option>" + entries.split("\n").join("<option>");
-    list.selectedIndex = -1;
+    list.setItems(entries === "" ? [] : entries.split("\n"));
   }
 
   async function perform(actions) {
@@ -274,7 +273,7 @@
     const crystals = $("CBoxCrystals");
     const bus = $("CBoxBus");
     crystals.addEventListener("change", () => {
-      const text = crystals.selectedIndex < 0 ? "" : crystals.options[crystals.selectedIndex].text;
+      const text = crystals.selectedIndex < 0 ? "" : crystals.items[crystals.selectedIndex];
       handle(() => engine.CBoxCrystalsChange(text));
     });
     bus.addEventListener("change", () => {
@@ -523,6 +522,7 @@
   }
 
   async function main() {
+    makeDropDownList($("CBoxCrystals"));
     makeDropDownList($("CBoxBus"));
     placeWindow();
     window.addEventListener("resize", placeWindow);

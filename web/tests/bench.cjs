@@ -19,8 +19,7 @@ const ROUNDS = Number(process.env.LOKRA_BENCH_ROUNDS || 30);
       const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
       const pickAt = async (text) => {
         const t0 = performance.now();
-        crystals.value = text;
-        crystals.dispatchEvent(new Event("change"));
+        crystals.pick(crystals.items.indexOf(text));
         await window.lokraIdle();
         const filled = performance.now();
         await frame();

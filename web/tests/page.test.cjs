@@ -61,12 +61,10 @@ async function boxes(page) {
   await idle(page);
   return page.evaluate(() => window.__boxes.splice(0));
 }
-// The oscillator list is a select; the bus list draws its own rows and is
-// picked from as the user does, by its pick (which a click or a key runs).
+// A list's pick, which a click on an entry or a key runs (the clicks and
+// keys themselves have a test of their own).
 async function pick(page, id, text) {
-  if (id === "CBoxBus") return pickIndex(page, id, (await entries(page, id)).indexOf(text));
-  await page.select(`#${id}`, text);
-  return boxes(page);
+  return pickIndex(page, id, (await entries(page, id)).indexOf(text));
 }
 async function pickIndex(page, id, index) {
   assert.ok(index >= 0);
@@ -75,7 +73,7 @@ async function pickIndex(page, id, index) {
 }
 const fields = (page) => page.evaluate((ids) => ids.map((id) => document.getElementById(id).value), FIELDS);
 const fdivColour = (page) => page.$eval("#FdivEdit", (e) => getComputedStyle(e).backgroundColor);
-const entries = (page, id) => page.$eval(`#${id}`, (s) => (s.items ? [...s.items] : [...s.options].map((o) => o.text)));
+const entries = (page, id) => page.$eval(`#${id}`, (s) => [...s.items]);
 const native = (...args) => execFileSync(NATIVE, args, { encoding: "utf8", cwd: os.tmpdir() });
 const nativeList = (...args) => native(...args).split("\n").filter(Boolean);
 const floatHex = (...values) => Buffer.from(new Float32Array(values).buffer).toString("hex");
@@ -89,6 +87,7 @@ test("start: Corvane, whole MHz, the desktop's list with nothing picked, every c
   assert.equal(await page.title(), "Corvane Lokra Calc Beta");
   assert.deepEqual(await entries(page, "CBoxCrystals"), nativeList("oscillators", "--family", "corvane"));
   assert.equal(await page.$eval("#CBoxCrystals", (s) => s.selectedIndex), -1);
+  assert.equal(await page.$eval("#CBoxCrystals .dd-text", (e) => e.textContent), "");
   assert.deepEqual(await entries(page, "CBoxBus"), []);
   assert.deepEqual(await fields(page), Array(7).fill(""));
   assert.equal(await fdivColour(page), WHITE);
@@ -410,13 +409,13 @@ test("the bus list with the mouse and the keyboard: open, pick, move, type to fi
   const list = await entries(page, "CBoxBus");
   const shown = () => page.$eval("#CBoxBus", (e) => [e.selectedIndex, e.querySelector(".dd-text").textContent]);
   await page.click("#CBoxBus");
-  assert.equal(await page.$eval(".dd-popup", (e) => !e.hidden), true);
+  assert.equal(await page.$eval("#CBoxBus + .dd-popup", (e) => !e.hidden), true);
   // Sixteen rows in view, the first entries at the top.
-  assert.deepEqual(await page.$$eval(".dd-row", (r) => r.slice(0, 16).map((e) => e.textContent)), list.slice(0, 16));
-  await page.click(".dd-row:nth-child(3)");
+  assert.deepEqual(await page.$$eval("#CBoxBus + .dd-popup .dd-row", (r) => r.slice(0, 16).map((e) => e.textContent)), list.slice(0, 16));
+  await page.click("#CBoxBus + .dd-popup .dd-row:nth-child(3)");
   await idle(page);
   assert.deepEqual(await shown(), [2, list[2]]);
-  assert.equal(await page.$eval(".dd-popup", (e) => e.hidden), true);
+  assert.equal(await page.$eval("#CBoxBus + .dd-popup", (e) => e.hidden), true);
   assert.notEqual((await fields(page))[0], "");
   // Closed: each arrow key picks, with all the pick's effects.
   await page.keyboard.press("ArrowDown");
@@ -440,6 +439,19 @@ test("the bus list with the mouse and the keyboard: open, pick, move, type to fi
   assert.deepEqual(await shown(), [list.indexOf("40.00000") - 1, list[list.indexOf("40.00000") - 1]]);
   // The entries below 1 MHz picked on the way raised their notes, no error.
   assert.ok((await boxes(page)).every((b) => b.text === T.kNvmNote));
+});
+
+test("the oscillator list by mouse: a pick of the shown entry runs the pick again, notes and all", async () => {
+  const page = await newTab(env);
+  for (let i = 0; i < 2; ++i) {
+    await page.click("#CBoxCrystals");
+    await page.click("#CBoxCrystals + .dd-popup .dd-row:nth-child(2)");
+    const shown = await boxes(page);
+    assert.deepEqual(shown.map((b) => [b.text, b.disabled]), [[T.kOscRangeNote, ["CBoxCrystals"]]]);
+    assert.equal(await page.$eval("#CBoxCrystals .dd-text", (e) => e.textContent), "3.0000");
+    assert.equal((await entries(page, "CBoxBus")).length,
+                 native("settings", "--family", "corvane", "--osc", "3", "--format", "csv").trim().split("\n").length - 1);
+  }
 });
 
 test("opened straight from the folder (file://), without a server", async () => {

@@ -11,7 +11,9 @@ const { TOP } = require("./texts.cjs");
   try {
     const page = await openPage(env, { width: 344, height: 394 });
     await page.click("#RadioButtonCorvane input");
-    await page.select("#CBoxCrystals", "16.0000");
+    await page.click("#CBoxCrystals");
+    await page.keyboard.type("16.0");
+    await page.keyboard.press("Enter");
     await page.evaluate(() => window.lokraIdle());
     await page.click("#CBoxBus");
     await page.keyboard.type("40.0");
