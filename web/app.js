@@ -419,16 +419,13 @@
     setTimeout(() => URL.revokeObjectURL(url), 1000);
   }
 
+  // Ctrl+C's copy event (the menu's item raises the same): the shown setting
+  // as C lines; with no bus entry picked the event goes on as usual.
   function copySettingAsC(event) {
     const text = engine.CopySettingAsC($("CBoxBus").selectedIndex);
-    if (text === "") return false;  // nothing picked: nothing copied
-    if (event && event.clipboardData) {
-      event.clipboardData.setData("text/plain", text);
-      event.preventDefault();
-    } else if (navigator.clipboard) {
-      navigator.clipboard.writeText(text).catch((e) => showBox(`Cannot copy: ${e.message}`, { error: true }));
-    }
-    return true;
+    if (text === "") return;
+    event.clipboardData.setData("text/plain", text);
+    event.preventDefault();
   }
 
   function bindPage() {
@@ -465,7 +462,7 @@
     const commands = {
       download: () => run(downloadUserFile),
       open: () => $("FilePicker").click(),
-      copy: () => copySettingAsC(null),
+      copy: () => document.execCommand("copy"),
       find: () => run(openFind),
     };
     document.addEventListener("keydown", (e) => {

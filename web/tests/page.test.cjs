@@ -395,6 +395,11 @@ test("Ctrl+C copies the shown setting as C lines; with no bus entry picked it co
   for (const line of ["#define LOKRA_SYNR    0x44", "#define LOKRA_REFDV   0x81", "#define LOKRA_POSTDIV 0x00",
                       "#define LOKRA_FDIV    0x0F", " * Oscillator:  16 MHz"])
     assert.ok(text.includes(line), line);
+  // The page's menu copies the same.
+  await page.evaluate(() => navigator.clipboard.writeText("untouched"));
+  await page.click("#MainForm .client", { button: "right", offset: { x: 100, y: 250 } });
+  await page.click('#PageMenu button[data-command="copy"]');
+  assert.equal(await clipboard(), text);
 });
 
 test("the page's files stay under 1 MiB in all", () => {
