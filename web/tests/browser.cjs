@@ -31,7 +31,7 @@ async function startBrowser() {
   ];
   // Chromium's sandbox will not start as root; a user's run keeps it.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({ executablePath: findChromium(), args, headless: true,
+  const browser = await puppeteer.launch({ executablePath: findChromium(), args, headless: true, protocolTimeout: 60000,
                                            defaultViewport: null, userDataDir: profile });
   const url = `http://127.0.0.1:${server.address().port}/index.html`;
   return {
