@@ -341,7 +341,7 @@ private:
             // away: one unit less below lo, and the sticky bit stays.
             const std::uint64_t borrowIn = sticky ? 1 : 0;
             Wide d{big.significand_ - s.hi, 0 - s.lo - borrowIn};
-            if (s.lo != 0 || (s.lo == 0 && borrowIn != 0)) --d.hi;
+            if (s.lo != 0 || borrowIn != 0) --d.hi;  // borrow out of the low word
             if (d.hi == 0 && d.lo == 0 && !sticky) return Extended();  // exact cancellation: +0
             const int lead = d.hi != 0 ? std::countl_zero(d.hi) : 64 + std::countl_zero(d.lo);
             if (lead >= 64) {

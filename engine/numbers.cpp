@@ -183,12 +183,16 @@ std::optional<bool> HalfRoundsUp(double x, std::uint64_t n, int scale) {
     while (digits < 20 && n >= kPowersOfTen[static_cast<std::size_t>(digits)]) ++digits;
     const int p = 17 - (digits - 1 - scale);  // 10^p scales h to a half unit
     if (e >= 0 || -e > 64 || n >= (std::uint64_t{1} << 50) || p < 0 || p > 19) return std::nullopt;
+#if defined(__SIZEOF_INT128__)
     __extension__ typedef __int128 Int;
     const Int d = static_cast<Int>(m) * static_cast<Int>(kPowersOfTen[static_cast<std::size_t>(scale)]) -
                   (static_cast<Int>(n) << -e);  // (x - T) * 10^scale * 2^-e, exact and small
     const Int limit = static_cast<Int>(kPowersOfTen[static_cast<std::size_t>(scale)]) << -e;
     if (d > limit || d < -limit) return std::nullopt;  // not the near-tie this is for
     return 2 * d * static_cast<Int>(kPowersOfTen[static_cast<std::size_t>(p)]) >= -limit;
+#else
+    return std::nullopt;  // no 128-bit integers: FormatFixed decides, more slowly
+#endif
 }
 
 // `shown` as fixed text with its last `decimals` digits behind the separator.
