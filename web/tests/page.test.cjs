@@ -351,6 +351,15 @@ test("a dropped myosc.cfg: loaded by the file's rules after the restart; replaci
   fs.rmSync(dir, { recursive: true });
 });
 
+test("a dropped file of 100 values takes no more, as on the desktop", async () => {
+  const page = await newTab(env);
+  const full = floatHex(...Array.from({ length: 100 }, (_, i) => 20.5 + i / 64));
+  await drop(page, full);
+  await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
+  assert.deepEqual((await addOscillator(page, "7.77")).shown, [T.kFull]);
+  assert.equal(await stored(page), full);
+});
+
 test("the stored file as a download (Ctrl+S and the page's menu), byte for byte", async () => {
   const page = await newTab(env);
   assert.deepEqual((await addOscillator(page, "3")).shown, [T.kAdded]);

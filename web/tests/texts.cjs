@@ -30,4 +30,5 @@ module.exports = {
   kRange: cText("catalogue/messages.h", "kOscOutOfRangeMessage"),
   kInTable: cText("catalogue/messages.h", "kOscInCatalogueMessage"),
   kDefined: cText("catalogue/messages.h", "kOscAlreadyDefinedMessage"),
+  kFull: cText("catalogue/messages.h", "kOscFileFullMessage"),
 };
