@@ -22,9 +22,9 @@ AddResult AddUserOscillator(float mhz, const UserOscillatorList& loaded, const s
     // value that is not a number is out of range too.
     if (!(mhz >= 2.0f && mhz <= 50.0f)) return Result(AddOutcome::OutOfRange, kOscOutOfRangeMessage);
     // Exact float equality: 14.3182 is not the table's 14.31818.
-    if (std::ranges::find(CrystalCatalogue, mhz) != CrystalCatalogue.end())
+    if (std::find(CrystalCatalogue.begin(), CrystalCatalogue.end(), mhz) != CrystalCatalogue.end())
         return Result(AddOutcome::InCatalogue, kOscInCatalogueMessage);
-    if (std::ranges::find(loaded, mhz) != loaded.end())
+    if (std::find(loaded.begin(), loaded.end(), mhz) != loaded.end())
         return Result(AddOutcome::AlreadyDefined, kOscAlreadyDefinedMessage);
 
     // The list offers the file's first 100 values only; never report a value

@@ -1,0 +1,538 @@
+// The page's glue: it hands each user action to the engine's handler
+// (lokra.js, built from web/binding.cpp) and carries out the actions the
+// handler returns, one after the other. It decides nothing the engine or
+// the desktop window decides; what is its own is the browser's side: the
+// storage of the user file, dropping and downloading it, the clipboard and
+// the scaling of the window.
+"use strict";
+
+(function () {
+  const STORAGE_KEY = "lokracalc:myosc.cfg";
+  const FILE_NAME = "myosc.cfg";
+  // A user file is a few hundred bytes; the browser's storage holds a few MiB.
+  const MAX_DROPPED_BYTES = 1 << 20;
+
+  const $ = (id) => document.getElementById(id);
+  let engine = null;
+
+  // ---- the handlers run one at a time, each to completion ----------------
+  let queue = Promise.resolve();
+  function run(handler) {
+    queue = queue.then(handler).catch((e) => {
+      console.error(e);
+      return showBox(String(e && e.message ? e.message : e), { error: true });
+    });
+    return queue;
+  }
+  // For the tests: resolves once every action handed in so far has run.
+  window.lokraIdle = () => queue;
+
+  // ---- storage ----------------------------------------------------------
+  function storedHex() {
+    try {
+      return localStorage.getItem(STORAGE_KEY) || "";
+    } catch (e) {
+      return "";  // storage switched off: no user file, as without myosc.cfg
+    }
+  }
+  function storeHex(hex) {
+    try {
+      localStorage.setItem(STORAGE_KEY, hex);
+      return "";
+    } catch (e) {
+      return (e && e.message) || String(e);
+    }
+  }
+  function toHex(bytes) {
+    let hex = "";
+    for (const b of bytes) hex += (b < 16 ? "0" : "") + b.toString(16);
+    return hex;
+  }
+  function fromHex(hex) {
+    const bytes = new Uint8Array(hex.length >> 1);
+    for (let i = 0; i < bytes.length; ++i) bytes[i] = parseInt(hex.substr(i * 2, 2), 16);
+    return bytes;
+  }
+
+  // ---- message boxes ----------------------------------------------------
+  let boxOpen = false;
+  // Resolves true for OK, false for Cancel (Escape, where Cancel is offered).
+  function showBox(text, { error = false, cancel = false } = {}) {
+    return new Promise((resolve) => {
+      boxOpen = true;
+      const layer = $("BoxLayer");
+      $("BoxText").textContent = text;
+      $("BoxErrorIcon").hidden = !error;
+      $("BoxCancel").hidden = !cancel;
+      $("MessageBox").classList.toggle("error", error);
+      const before = document.activeElement;
+      layer.hidden = false;
+      $("BoxOk").focus();
+      const done = (result) => {
+        $("BoxOk").onclick = $("BoxCancel").onclick = layer.onkeydown = null;
+        layer.hidden = true;
+        boxOpen = false;
+        if (before && before.focus) before.focus();
+        resolve(result);
+      };
+      $("BoxOk").onclick = () => done(true);
+      $("BoxCancel").onclick = () => done(false);
+      layer.onkeydown = (e) => {
+        if (e.key === "Escape") { e.preventDefault(); done(!cancel); }
+        else if (e.key === "Enter" && document.activeElement !== $("BoxCancel")) { e.preventDefault(); done(true); }
+        e.stopPropagation();
+      };
+    });
+  }
+
+  // ---- the lists: drop-down lists that draw only the rows in view ---------
+  // A native <select> of 11607 entries takes about a third of a second to
+  // fill and lay out in Chromium; this one takes the entries as one array
+  // and draws the 16 rows its drop-down shows. A pick of the entry already
+  // shown raises "change" too, as the desktop's lists run their handler again. It behaves like the desktop's
+  // list: a click opens it, a click on an entry picks it, the arrow keys,
+  // Page Up/Down, Home and End pick on a closed list and move on an open one
+  // (Enter picks), typing picks the next entry that begins with the typed
+  // text, Escape closes. Each pick raises "change", as a select does.
+  function makeDropDownList(el, { rowHeight = 13, visibleRows = 16 } = {}) {
+    let items = [], index = -1, highlight = -1, disabled = false, typed = "", typedAt = 0;
+    el.setAttribute("role", "combobox");
+    el.setAttribute("aria-expanded", "false");
+    el.innerHTML = '<span class="dd-text"></span><span class="dd-arrow" aria-hidden="true"></span>';
+    const text = el.querySelector(".dd-text");
+    const popup = document.createElement("div");
+    popup.className = "dd-popup";
+    popup.setAttribute("role", "listbox");
+    popup.hidden = true;
+    popup.innerHTML = '<div class="dd-spacer"></div><div class="dd-rows"></div>';
+    el.after(popup);
+    const spacer = popup.firstChild, rows = popup.lastChild;
+    const isOpen = () => !popup.hidden;
+
+    function draw() {
+      const first = Math.floor(popup.scrollTop / rowHeight);
+      const last = Math.min(items.length, first + visibleRows + 1);
+      let html = "";
+      for (let i = first; i < last; ++i)
+        html += `<div class="dd-row${i === highlight ? " on" : ""}" data-i="${i}">${items[i]}</div>`;
+      rows.style.top = first * rowHeight + "px";
+      rows.innerHTML = html;
+    }
+    function show(i) {
+      // Keeps entry i in view.
+      if (i < 0) return;
+      const y = i * rowHeight, h = popup.clientHeight;
+      if (y < popup.scrollTop) popup.scrollTop = y;
+      else if (y + rowHeight > popup.scrollTop + h) popup.scrollTop = y + rowHeight - h;
+    }
+    function openList() {
+      if (disabled || isOpen() || !items.length) return;
+      popup.style.left = el.offsetLeft + "px";
+      popup.style.top = el.offsetTop + el.offsetHeight + "px";
+      popup.style.minWidth = el.offsetWidth + "px";
+      popup.style.height = Math.min(items.length, visibleRows) * rowHeight + 2 + "px";
+      spacer.style.height = items.length * rowHeight + "px";
+      popup.hidden = false;
+      el.setAttribute("aria-expanded", "true");
+      highlight = index;
+      popup.scrollTop = Math.max(0, index - (visibleRows >> 1)) * rowHeight;
+      draw();
+    }
+    function closeList() {
+      if (!isOpen()) return;
+      popup.hidden = true;
+      el.setAttribute("aria-expanded", "false");
+    }
+    function pick(i) {
+      if (disabled || i < 0 || i >= items.length) return;
+      index = i;
+      text.textContent = items[i];
+      el.dispatchEvent(new Event("change"));
+    }
+    function move(i) {
+      i = Math.max(0, Math.min(items.length - 1, i));
+      // On a closed list a key picks, unless it leaves the entry where it is.
+      if (isOpen()) { highlight = i; show(i); draw(); } else if (i !== index) pick(i);
+    }
+    const at = () => (isOpen() ? highlight : index);
+
+    el.addEventListener("mousedown", (e) => {
+      e.preventDefault();
+      if (disabled) return;
+      el.focus();
+      if (isOpen()) closeList(); else openList();
+    });
+    popup.addEventListener("mousedown", (e) => e.preventDefault());  // the focus stays on the list
+    popup.addEventListener("click", (e) => {
+      const row = e.target.closest(".dd-row");
+      if (!row) return;
+      closeList();
+      pick(Number(row.dataset.i));
+    });
+    popup.addEventListener("mousemove", (e) => {
+      const row = e.target.closest(".dd-row");
+      if (row && Number(row.dataset.i) !== highlight) { highlight = Number(row.dataset.i); draw(); }
+    });
+    popup.addEventListener("scroll", draw);
+    el.addEventListener("blur", closeList);
+    el.addEventListener("keydown", (e) => {
+      if (disabled || !items.length || e.ctrlKey || e.metaKey) return;
+      const page = visibleRows - 1;
+      const keys = {
+        ArrowDown: () => (e.altKey ? openList() : move(at() + 1)),
+        ArrowUp: () => (e.altKey ? closeList() : move(at() - 1)),
+        PageDown: () => move(at() + page), PageUp: () => move(Math.max(0, at()) - page),
+        Home: () => move(0), End: () => move(items.length - 1),
+        F4: () => (isOpen() ? closeList() : openList()),
+        Enter: () => { if (isOpen()) { closeList(); if (highlight >= 0) pick(highlight); } },
+        Escape: () => closeList(),
+      };
+      if (keys[e.key] && (e.key !== "Escape" || isOpen())) {
+        e.preventDefault();
+        e.stopPropagation();
+        keys[e.key]();
+        return;
+      }
+      if (e.key.length === 1 && !e.altKey) {
+        // Typing picks: the next entry that begins with what was typed.
+        const now = performance.now();
+        typed = now - typedAt < 1000 ? typed + e.key : e.key;
+        typedAt = now;
+        const from = typed.length > 1 ? Math.max(0, at()) : at() + 1;
+        for (let k = 0; k < items.length; ++k) {
+          const i = (from + k) % items.length;
+          if (items[i].startsWith(typed)) { move(i); break; }
+        }
+        e.preventDefault();
+      }
+    });
+
+    Object.defineProperties(el, {
+      items: { get: () => items },
+      selectedIndex: { get: () => index },
+      disabled: {
+        get: () => disabled,
+        set: (on) => {
+          disabled = !!on;
+          el.classList.toggle("disabled", disabled);
+          el.setAttribute("aria-disabled", String(disabled));
+          el.tabIndex = disabled ? -1 : Number(el.dataset.tab);
+          if (disabled) closeList();
+        },
+      },
+    });
+    el.dataset.tab = el.tabIndex;
+    el.setSelected = (i) => {
+      index = i;
+      text.textContent = items[i];
+    };
+    el.setItems = (entries) => {
+      closeList();
+      items = entries;
+      index = highlight = -1;
+      text.textContent = "";
+    };
+    el.pick = pick;
+  }
+
+  // ---- carrying out the engine's actions --------------------------------
+  function fillList(list, entries) {
+    list.setItems(entries === "" ? [] : entries.split("\n"));
+  }
+
+  async function perform(actions) {
+    for (const a of actions) {
+      switch (a.op) {
+        case "set": $(a.id).value = a.text; break;
+        case "paint":
+          $(a.id).style.backgroundColor = a.colour;
+          $(a.id).classList.toggle("warn", a.colour === "#FF0000");
+          break;
+        case "list": fillList($(a.id), a.entries); break;
+        case "show": $(a.id).hidden = false; break;
+        case "hide": $(a.id).hidden = true; break;
+        case "note": {
+          const lists = a.disable.map($);
+          for (const l of lists) l.disabled = true;
+          await showBox(a.text);
+          for (const l of lists) l.disabled = false;
+          break;
+        }
+        case "error": await showBox(a.text, { error: true }); break;
+        case "close": closeDialog(); break;
+        case "closeFind": closeFind(); break;
+        case "select": $(a.id).setSelected(a.index); $(a.id).focus(); break;
+        default: throw new Error("unknown action " + a.op);
+      }
+    }
+  }
+  const handle = (call) => run(() => perform(call()));
+
+  // ---- the main window --------------------------------------------------
+  function bindMainWindow() {
+    const crystals = $("CBoxCrystals");
+    const bus = $("CBoxBus");
+    crystals.addEventListener("change", () => {
+      const text = crystals.selectedIndex < 0 ? "" : crystals.items[crystals.selectedIndex];
+      handle(() => engine.CBoxCrystalsChange(text));
+    });
+    bus.addEventListener("change", () => {
+      const index = bus.selectedIndex;
+      if (index >= 0) handle(() => engine.CBoxBusChange(index));
+    });
+    for (const radio of document.querySelectorAll('input[name="family"]')) {
+      // "change" fires for the button that became checked only.
+      radio.addEventListener("change", () => {
+        if (radio.checked) handle(() => engine.RadioButtonClick(Number(radio.value)));
+      });
+    }
+    const integer = $("IntegerCheckBox").querySelector("input");
+    integer.addEventListener("change", () => handle(() => engine.IntegerCheckBoxClick(integer.checked)));
+    $("BitBtn1").addEventListener("click", () => handle(() => engine.BitBtn1Click()));
+    $("NewOscButton").addEventListener("click", () => run(openDialog));
+  }
+
+  // ---- the add-oscillator dialog ----------------------------------------
+  const dialogOpen = () => !$("DialogLayer").hidden;
+
+  function openDialog() {
+    engine.NewOscShown();
+    $("DialogLayer").hidden = false;
+    placeDialog();
+    $("NewOscEdit").focus();
+  }
+  function closeDialog() {
+    $("DialogLayer").hidden = true;
+    $("NewOscButton").focus();
+  }
+
+  function bindDialog() {
+    const edit = $("NewOscEdit");
+    const form = $("NewOscForm");
+    edit.addEventListener("beforeinput", (e) => {
+      if (e.inputType !== "insertText" || e.data == null) return;  // deleting, pasting: as they are
+      let typed = "";
+      for (const ch of e.data) typed += engine.NewOscEditKeyPress(ch);
+      if (typed === e.data) return;
+      e.preventDefault();
+      if (typed === "") return;
+      const room = edit.maxLength - edit.value.length + (edit.selectionEnd - edit.selectionStart);
+      edit.setRangeText(typed.slice(0, Math.max(0, room)), edit.selectionStart, edit.selectionEnd, "end");
+      engine.NewOscEditChanged();
+    });
+    edit.addEventListener("input", () => engine.NewOscEditChanged());
+    edit.addEventListener("focus", () => engine.NewOscEditChanged());
+    // Leaving the edit for another control of the dialog (not the page losing
+    // the focus, nor the dialog closing) is the edit's exit.
+    edit.addEventListener("blur", (e) => {
+      if (dialogOpen() && e.relatedTarget && form.contains(e.relatedTarget) && e.relatedTarget !== $("NewOscClose"))
+        handle(() => engine.NewOscEditExit(edit.value));
+    });
+    const ok = () => handle(() => engine.NewOscOk(edit.value, storedHex()));
+    const cancel = () => run(closeDialog);
+    $("NewOscOk").addEventListener("click", ok);
+    $("NewOscCancel").addEventListener("click", cancel);
+    $("NewOscClose").addEventListener("click", () => run(closeDialog));  // no handler runs
+    form.addEventListener("keydown", (e) => {
+      if (boxOpen) return;
+      if (e.key === "Escape") { e.preventDefault(); cancel(); }
+      // Enter is OK's, except on a button, which takes it for itself.
+      else if (e.key === "Enter" && e.target.tagName !== "BUTTON") { e.preventDefault(); ok(); }
+      else if (e.key === "Tab") keepTabInside(e, [edit, $("NewOscOk"), $("NewOscCancel")]);
+    });
+    // Focus stays inside the dialog while it is open.
+    $("DialogLayer").addEventListener("mousedown", (e) => {
+      if (!form.contains(e.target)) e.preventDefault();
+    });
+  }
+
+  // ---- Ctrl+F: the nearest bus entry to a typed frequency ----------------
+  const findOpen = () => !$("FindLayer").hidden;
+  function openFind() {
+    // Nothing to find in an empty list.
+    if (!$("CBoxBus").items.length) return;
+    $("BusEdit").value = "";
+    $("FindLayer").hidden = false;
+    $("FindBusBox").style.transform = scale === 1 ? "" : `scale(${scale})`;
+    $("BusEdit").focus();
+  }
+  function closeFind() {
+    $("FindLayer").hidden = true;
+  }
+  function bindFind() {
+    const box = $("FindBusBox");
+    const ok = () => handle(() => engine.FindBusOk($("BusEdit").value));
+    const cancel = () => run(() => { closeFind(); $("CBoxBus").focus(); });
+    $("FindOk").addEventListener("click", ok);
+    $("FindCancel").addEventListener("click", cancel);
+    $("FindClose").addEventListener("click", cancel);
+    box.addEventListener("keydown", (e) => {
+      if (boxOpen) return;
+      if (e.key === "Escape") { e.preventDefault(); cancel(); }
+      else if (e.key === "Enter" && e.target.tagName !== "BUTTON") { e.preventDefault(); ok(); }
+      else if (e.key === "Tab") keepTabInside(e, [$("BusEdit"), $("FindOk"), $("FindCancel")]);
+    });
+  }
+
+  // Tab goes round a dialog's controls.
+  function keepTabInside(e, ring) {
+    const at = ring.indexOf(document.activeElement);
+    if (at === (e.shiftKey ? 0 : ring.length - 1)) {
+      e.preventDefault();
+      ring[e.shiftKey ? ring.length - 1 : 0].focus();
+    }
+  }
+
+  // ---- the user file: dropped in, picked, downloaded ---------------------
+  async function takeUserFile(file) {
+    if (file.size > MAX_DROPPED_BYTES) {
+      await showBox(`${file.name} is not taken: ${file.size} bytes is more than a user oscillator file holds.`, { error: true });
+      return;
+    }
+    const hex = toHex(new Uint8Array(await file.arrayBuffer()));
+    const current = storedHex();
+    if (current !== "" && current !== hex) {
+      const replace = await showBox(
+        `Replace the user oscillator file kept in this browser (${current.length / 2} bytes) with ${file.name} (${file.size} bytes)?`,
+        { cancel: true });
+      if (!replace) return;
+    }
+    const reason = storeHex(hex);
+    if (reason) {
+      await showBox(`Cannot keep ${file.name} in this browser's storage: ${reason}`, { error: true });
+      return;
+    }
+    // The file is read at start, as the desktop reads myosc.cfg: start again.
+    location.reload();
+  }
+
+  function downloadUserFile() {
+    const hex = storedHex();
+    if (hex === "") return showBox("No oscillator frequencies have been added in this browser yet.");
+    const url = URL.createObjectURL(new Blob([fromHex(hex)], { type: "application/octet-stream" }));
+    const a = document.createElement("a");
+    a.href = url;
+    a.download = FILE_NAME;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 1000);
+  }
+
+  // Ctrl+C's copy event (the menu's item raises the same): the shown setting
+  // as C lines; with no bus entry picked the event goes on as usual.
+  function copySettingAsC(event) {
+    const text = engine.CopySettingAsC($("CBoxBus").selectedIndex);
+    if (text === "") return;
+    event.clipboardData.setData("text/plain", text);
+    event.preventDefault();
+  }
+
+  function bindPage() {
+    const busyElsewhere = () => boxOpen || dialogOpen() || findOpen();
+    // A modal box or the dialog keeps the focus: Tab must not walk into the
+    // window behind it.
+    document.addEventListener("focusin", (e) => {
+      if (boxOpen && !$("MessageBox").contains(e.target)) $("BoxOk").focus();
+      else if (!boxOpen && dialogOpen() && !$("NewOscForm").contains(e.target)) $("NewOscEdit").focus();
+      else if (!boxOpen && findOpen() && !$("FindBusBox").contains(e.target)) $("BusEdit").focus();
+    });
+    document.addEventListener("dragover", (e) => {
+      if (busyElsewhere()) return;
+      e.preventDefault();
+      e.dataTransfer.dropEffect = "copy";
+    });
+    document.addEventListener("drop", (e) => {
+      e.preventDefault();
+      if (busyElsewhere() || !e.dataTransfer.files.length) return;
+      const file = e.dataTransfer.files[0];
+      run(() => takeUserFile(file));
+    });
+    $("FilePicker").addEventListener("change", () => {
+      const file = $("FilePicker").files[0];
+      $("FilePicker").value = "";
+      if (file) run(() => takeUserFile(file));
+    });
+    // Ctrl+C in the main window copies the shown setting; in the dialog's
+    // edit it copies the edit's text as usual.
+    document.addEventListener("copy", (e) => {
+      if (busyElsewhere()) return;
+      copySettingAsC(e);
+    });
+    const commands = {
+      download: () => run(downloadUserFile),
+      open: () => $("FilePicker").click(),
+      copy: () => document.execCommand("copy"),
+      find: () => run(openFind),
+    };
+    document.addEventListener("keydown", (e) => {
+      if (busyElsewhere() || !(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey) return;
+      const key = e.key.toLowerCase();
+      if (key === "s") { e.preventDefault(); commands.download(); }
+      else if (key === "o") { e.preventDefault(); commands.open(); }
+      else if (key === "f") { e.preventDefault(); commands.find(); }
+    });
+    const menu = $("PageMenu");
+    const hideMenu = () => { menu.hidden = true; };
+    $("MainForm").addEventListener("contextmenu", (e) => {
+      if (busyElsewhere()) return;
+      e.preventDefault();
+      menu.hidden = false;
+      menu.style.left = Math.min(e.clientX, innerWidth - menu.offsetWidth - 2) + "px";
+      menu.style.top = Math.min(e.clientY, innerHeight - menu.offsetHeight - 2) + "px";
+      menu.querySelector("button").focus();
+    });
+    menu.addEventListener("click", (e) => {
+      const item = e.target.closest("button");
+      if (!item) return;
+      hideMenu();
+      commands[item.dataset.command]();
+    });
+    document.addEventListener("mousedown", (e) => { if (!menu.contains(e.target)) hideMenu(); });
+    document.addEventListener("keydown", (e) => { if (e.key === "Escape") hideMenu(); });
+    window.addEventListener("blur", hideMenu);
+  }
+
+  // ---- the window scaled as a whole -------------------------------------
+  let scale = 1;
+  function placeWindow() {
+    const form = $("MainForm");
+    const width = form.offsetWidth, height = form.offsetHeight;
+    // Whole steps of a quarter keep the 96 dpi pixels crisp; never below 1.
+    scale = Math.max(1, Math.floor(Math.min(innerWidth / width, innerHeight / height) * 4) / 4);
+    $("stage").style.transform = scale === 1 ? "" : `scale(${scale})`;
+    $("stage").style.width = width + "px";
+    $("stage").style.height = height + "px";
+    $("MessageBox").style.transform = scale === 1 ? "" : `scale(${scale})`;
+    placeDialog();
+  }
+  function placeDialog() {
+    // At the top left corner, like the desktop dialog on its screen.
+    $("NewOscForm").style.transform = scale === 1 ? "" : `scale(${scale})`;
+  }
+
+  function decimalSeparator() {
+    // The browser's own locale, as the desktop takes the system's.
+    const part = new Intl.NumberFormat().formatToParts(1.5)
+      .find((p) => p.type === "decimal");
+    return part ? part.value : ".";
+  }
+
+  async function main() {
+    makeDropDownList($("CBoxCrystals"));
+    makeDropDownList($("CBoxBus"));
+    placeWindow();
+    window.addEventListener("resize", placeWindow);
+    engine = await LokraModule();
+    engine.storeUserFile = storeHex;
+    bindMainWindow();
+    bindDialog();
+    bindFind();
+    bindPage();
+    await handle(() => engine.Start(decimalSeparator(), storedHex()));
+    document.documentElement.dataset.ready = "1";
+  }
+  main().catch((e) => {
+    document.body.textContent = "Lokra Calc could not start: " + e;
+  });
+})();

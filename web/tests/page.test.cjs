@@ -1,0 +1,546 @@
+// The page in headless Chromium, driven like a user: the worked examples show
+// the desktop's texts, the notes come in the desktop's order with the same
+// lists disabled, the dialog checks and stores, the user file survives a
+// reload and can be dropped in and downloaded, Ctrl+C copies the C lines.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const { execFileSync } = require("child_process");
+const { startBrowser, openPage, PAGE_DIR } = require("./browser.cjs");
+const T = require("./texts.cjs");
+
+const NATIVE = process.env.LOKRA_NATIVE_CLI || path.join(T.TOP, "build", "cli", "lokracalc-cli");
+const FIELDS = ["SynEdit", "RefEdit", "PostEdit", "FvcoEdit", "FrefEdit", "LockTimeEdit", "FdivEdit"];
+const WHITE = "rgb(255, 255, 255)";
+const RED = "rgb(255, 0, 0)";
+
+// In every page: each message box is recorded with what the window shows
+// behind it, then answered (OK, or the answer set for a question).
+function installBoxRecorder() {
+  window.__boxes = [];
+  window.__answer = true;
+  const snapshot = () => ({
+    text: document.getElementById("BoxText").textContent,
+    error: getComputedStyle(document.getElementById("BoxErrorIcon")).display !== "none",
+    disabled: ["CBoxCrystals", "CBoxBus"].filter((id) => document.getElementById(id).disabled),
+    fdiv: document.getElementById("FdivEdit").value,
+    fdivColour: getComputedStyle(document.getElementById("FdivEdit")).backgroundColor,
+  });
+  document.addEventListener("DOMContentLoaded", () => {
+    const layer = document.getElementById("BoxLayer");
+    new MutationObserver(() => {
+      if (layer.hidden) return;
+      window.__boxes.push(snapshot());
+      const cancel = document.getElementById("BoxCancel");
+      setTimeout(() => (!cancel.hidden && !window.__answer ? cancel : document.getElementById("BoxOk")).click(), 0);
+    }).observe(layer, { attributes: true, attributeFilter: ["hidden"] });
+  });
+}
+
+async function newTab(env, options = {}) {
+  // Each tab in its own context: its own storage, nothing left by another test.
+  const context = options.context || (await env.browser.createBrowserContext());
+  const page = await openPageIn(context, env, options);
+  page.context = context;
+  return page;
+}
+async function openPageIn(context, env, options) {
+  const shim = { browser: { newPage: async () => {
+    const p = await context.newPage();
+    await p.evaluateOnNewDocument(installBoxRecorder);
+    return p;
+  } }, url: env.url };
+  return openPage(shim, options);
+}
+
+const idle = (page) => page.evaluate(() => window.lokraIdle());
+async function boxes(page) {
+  await idle(page);
+  return page.evaluate(() => window.__boxes.splice(0));
+}
+// A list's pick, which a click on an entry or a key runs (the clicks and
+// keys themselves have a test of their own).
+async function pick(page, id, text) {
+  return pickIndex(page, id, (await entries(page, id)).indexOf(text));
+}
+async function pickIndex(page, id, index) {
+  assert.ok(index >= 0);
+  await page.$eval(`#${id}`, (s, i) => s.pick(i), index);
+  return boxes(page);
+}
+const fields = (page) => page.evaluate((ids) => ids.map((id) => document.getElementById(id).value), FIELDS);
+const fdivColour = (page) => page.$eval("#FdivEdit", (e) => getComputedStyle(e).backgroundColor);
+const entries = (page, id) => page.$eval(`#${id}`, (s) => [...s.items]);
+const native = (...args) => execFileSync(NATIVE, args, { encoding: "utf8", cwd: os.tmpdir() });
+const nativeList = (...args) => native(...args).split("\n").filter(Boolean);
+const floatHex = (...values) => Buffer.from(new Float32Array(values).buffer).toString("hex");
+
+let env;
+test.before(async () => { env = await startBrowser(); });
+test.after(async () => { if (env) await env.close(); });
+
+test("start: Corvane, whole MHz, the desktop's list with nothing picked, every control where the desktop has it", async () => {
+  const page = await newTab(env);
+  assert.equal(await page.title(), "Corvane Lokra Calc Beta");
+  assert.deepEqual(await entries(page, "CBoxCrystals"), nativeList("oscillators", "--family", "corvane"));
+  assert.equal(await page.$eval("#CBoxCrystals", (s) => s.selectedIndex), -1);
+  assert.equal(await page.$eval("#CBoxCrystals .dd-text", (e) => e.textContent), "");
+  assert.deepEqual(await entries(page, "CBoxBus"), []);
+  assert.deepEqual(await fields(page), Array(7).fill(""));
+  assert.equal(await fdivColour(page), WHITE);
+  assert.equal(await page.$eval('#RadioButtonCorvane input', (e) => e.checked), true);
+  assert.equal(await page.$eval('#IntegerCheckBox input', (e) => e.checked), true);
+  assert.equal(await page.$eval("#ImageCorvane", (e) => e.hidden), false);
+  assert.equal(await page.$eval("#ImageHalden", (e) => e.hidden), true);
+  assert.equal(await page.$eval("#MainForm .client", (e) => getComputedStyle(e.parentElement).backgroundColor),
+               "rgb(166, 202, 240)");
+  // Left, top, width, height in the window's client area, and the caption.
+  const layout = [
+    ["GroupBox2", 8, 8, 188, 135, "Select Frequency"], ["GroupBox1", 202, 8, 132, 135, "Register settings"],
+    ["GroupBox3", 165, 149, 169, 190, "Statistics"], ["GroupBox4", 8, 149, 151, 190, "Select MCU Family"],
+    ["CBoxCrystals", 77, 24, 82, 21], ["CBoxBus", 75, 110, 84, 21],
+    ["SynEdit", 261, 29, 41, 21], ["RefEdit", 261, 68, 41, 21], ["PostEdit", 261, 110, 41, 21],
+    ["FvcoEdit", 261, 165, 41, 21], ["FrefEdit", 261, 206, 41, 21], ["LockTimeEdit", 261, 249, 41, 21],
+    ["FdivEdit", 261, 289, 41, 21], ["NewOscButton", 77, 71, 82, 25, "Add New Osc"],
+    ["BitBtn1", 259, 342, 75, 25, "About"], ["ImageCorvane", 11, 208, 130, 120],
+    ["RadioButtonCorvane", 20, 162, 113, 27, "Corvane (Brisa, Tessel)"],
+    ["RadioButtonHalden", 20, 185, 113, 17, "Halden (Ormund)"],
+    ["IntegerCheckBox", 27, 51, 113, 17, " Integer osc. only"],
+  ];
+  const seen = await page.evaluate((rows) => {
+    const client = document.querySelector("#MainForm .client").getBoundingClientRect();
+    return rows.map(([id]) => {
+      const e = document.getElementById(id);
+      const r = e.getBoundingClientRect();
+      const caption = e.querySelector(".title, span") || e;
+      return [id, r.left - client.left, r.top - client.top, r.width, r.height, caption.textContent];
+    });
+  }, layout);
+  for (let i = 0; i < layout.length; ++i) {
+    const [id, ...want] = layout[i];
+    assert.deepEqual(seen[i].slice(1, 5), want.slice(0, 4), id);
+    if (want[4] !== undefined) assert.equal(seen[i][5], want[4], id);
+  }
+  for (const [id, text] of [["Label1", "Oscillator"], ["Label2", "Bus Freq."], ["Label3", "SYNR"], ["Label5", "POSTDIV"],
+                            ["Label12", "Max Lock time"], ["Label20", "REFCLK Freq."], ["Label13", "FDIV"], ["Label14", "us"],
+                            ["Label17", "Corvane (Brisa, Tessel, Halden, Ormund) Lokra calculator "]])
+    assert.equal(await page.$eval(`#${id}`, (e) => e.textContent), text, id);
+  assert.deepEqual(page.errors, []);
+});
+
+test("worked examples: the desktop's texts, notes in order with the same lists disabled", async () => {
+  const page = await newTab(env);
+  // Corvane 16 MHz, 40 MHz.
+  assert.deepEqual(await pick(page, "CBoxCrystals", "16.0000"), []);
+  assert.equal((await entries(page, "CBoxBus")).length, Number(native("settings", "--family", "corvane", "--osc", "16",
+                                                                      "--format", "csv").trim().split("\n").length - 1));
+  assert.deepEqual(await pick(page, "CBoxBus", "40.00000"), []);
+  assert.deepEqual(await fields(page), ["0x44", "0x81", "0x00", "80.00", "8.00", "182.00", "0x0F"]);
+  assert.deepEqual(await pick(page, "CBoxBus", "1.02000"), []);
+  // 33 MHz: 48 settings reach 0.515625 MHz, a tie at the sixth decimal; entry 67.
+  const range = await pick(page, "CBoxCrystals", "33.0000");
+  assert.deepEqual(await fields(page), Array(7).fill(""));
+  assert.deepEqual(range.map((b) => [b.text, b.disabled]), [[T.kOscRangeNote, ["CBoxCrystals"]]]);
+  assert.equal((await entries(page, "CBoxBus"))[67], "0.51563");
+  const nvm = await pickIndex(page, "CBoxBus", 67);
+  assert.deepEqual(nvm.map((b) => [b.text, b.disabled, b.fdiv]), [[T.kNvmNote, ["CBoxCrystals", "CBoxBus"], "N/A"]]);
+  assert.deepEqual(await fields(page), ["0x00", "0xC1", "0x10", "33.00", "16.50", "165.52", "N/A"]);
+  assert.equal(await page.$eval("#CBoxBus", (s) => s.disabled), false);
+
+  // Halden at 1 MHz: the internal reference, its note, 449 entries.
+  await page.click("#RadioButtonHalden input");
+  await idle(page);
+  assert.equal(await page.$eval("#ImageHalden", (e) => e.hidden), false);
+  assert.equal(await page.$eval("#ImageCorvane", (e) => e.hidden), true);
+  assert.deepEqual(await fields(page), Array(7).fill(""));
+  assert.deepEqual(await entries(page, "CBoxCrystals"), nativeList("oscillators", "--family", "halden"));
+  const one = await pick(page, "CBoxCrystals", "1.0000");
+  assert.deepEqual(one.map((b) => [b.text, b.disabled]), [[T.kOneMHzNote, ["CBoxCrystals"]]]);
+  assert.equal((await entries(page, "CBoxBus")).length, 449);
+  assert.deepEqual(await pick(page, "CBoxBus", "1.00000"), []);
+  assert.deepEqual(await fields(page), ["0x0F", "0x00", "0x0F", "32.00", "1.00", "406.00", "0x00"]);
+  assert.deepEqual(page.errors, []);
+});
+
+test("flash warning: read while the field still shows the last divider, then red; N/A keeps the red", async () => {
+  const page = await newTab(env);
+  await page.click("#IntegerCheckBox input");
+  await idle(page);
+  assert.deepEqual(await entries(page, "CBoxCrystals"), nativeList("oscillators", "--family", "corvane", "--catalogue"));
+  await pick(page, "CBoxCrystals", "2.2000");
+  const warning = T.kFlashWarningPrefix + "0.73MHz";
+  const first = await pick(page, "CBoxBus", "1.10000");
+  const second = await pick(page, "CBoxBus", "2.20000");
+  assert.deepEqual(first.map((b) => [b.text, b.fdiv, b.fdivColour, b.disabled]), [[warning, "", WHITE, []]]);
+  assert.deepEqual(second.map((b) => [b.text, b.fdiv, b.fdivColour]), [[warning, "0x02", WHITE]]);
+  assert.equal(await fdivColour(page), RED);
+  assert.deepEqual(await fields(page), ["0x07", "0x40", "0x04", "35.20", "2.20", "266.36", "0x02"]);
+  const nvm = await pick(page, "CBoxBus", "0.50000");
+  assert.deepEqual(nvm.map((b) => [b.text, b.fdiv, b.fdivColour, b.disabled]),
+                   [[T.kNvmNote, "N/A", RED, ["CBoxCrystals", "CBoxBus"]]]);
+  assert.equal(await fdivColour(page), RED);
+  // A family switch takes the red away and empties everything.
+  await page.click("#RadioButtonHalden input");
+  await idle(page);
+  assert.equal(await fdivColour(page), WHITE);
+  assert.deepEqual(await fields(page), Array(7).fill(""));
+  assert.deepEqual(await entries(page, "CBoxBus"), []);
+});
+
+test("the browser's decimal separator in the lists and fields", async () => {
+  const page = await newTab(env, { locale: "de-DE" });
+  assert.equal((await entries(page, "CBoxCrystals"))[14], "16,0000");
+  await pick(page, "CBoxCrystals", "16,0000");
+  await pick(page, "CBoxBus", "40,00000");
+  assert.deepEqual(await fields(page), ["0x44", "0x81", "0x00", "80,00", "8,00", "182,00", "0x0F"]);
+});
+
+test("About box: the nine lines under the application title; the window unchanged", async () => {
+  const page = await newTab(env);
+  await pick(page, "CBoxCrystals", "16.0000");
+  await pick(page, "CBoxBus", "40.00000");
+  await page.click("#BitBtn1");
+  const shown = await boxes(page);
+  assert.deepEqual(shown.map((b) => [b.text, b.error]), [[T.kAboutText, false]]);
+  assert.equal(T.kAboutText.split("\n").length, 9);
+  assert.equal(await page.$eval("#MessageBox .caption", (e) => e.textContent), "Corvane_Lokra_Calc");
+  assert.deepEqual(await fields(page), ["0x44", "0x81", "0x00", "80.00", "8.00", "182.00", "0x0F"]);
+});
+
+// The dialog, opened and typed into with the mouse and the keyboard.
+async function selectEdit(page) {
+  await page.click("#NewOscEdit");
+  await page.$eval("#NewOscEdit", (e) => e.select());
+}
+async function addOscillator(page, typed, { via = "click" } = {}) {
+  await page.click("#NewOscButton");
+  await page.waitForSelector("#DialogLayer:not([hidden])");
+  await selectEdit(page);
+  await page.keyboard.press("Backspace");
+  if (typed) await page.keyboard.type(typed);
+  if (via === "enter") await page.keyboard.press("Enter");
+  else await page.click("#NewOscOk");
+  const shown = await boxes(page);
+  return { shown: shown.map((b) => b.text), open: await page.$eval("#DialogLayer", (e) => !e.hidden),
+           edit: await page.$eval("#NewOscEdit", (e) => e.value) };
+}
+const stored = (page) => page.evaluate(() => localStorage.getItem("lokracalc:myosc.cfg") || "");
+
+test("dialog: good, bad and duplicate frequencies, stored in the browser and offered after a reload", async () => {
+  const page = await newTab(env);
+  const cases = [
+    ["3", T.kAdded, floatHex(3)],
+    ["14.3182", T.kAdded, floatHex(3, 14.3182)],
+    ["14.31818", T.kInTable, floatHex(3, 14.3182)],
+    ["2", T.kInTable, floatHex(3, 14.3182)],
+    ["50", T.kInTable, floatHex(3, 14.3182)],
+    ["1.99", T.kRange, floatHex(3, 14.3182)],
+    ["50.01", T.kRange, floatHex(3, 14.3182)],
+    [".", T.kRange, floatHex(3, 14.3182)],
+    ["", T.kRange, floatHex(3, 14.3182)],
+    // Loaded at start only: the same value again goes in once more.
+    ["3", T.kAdded, floatHex(3, 14.3182, 3)],
+  ];
+  for (const [typed, message, bytes] of cases) {
+    const r = await addOscillator(page, typed, { via: typed === "50" ? "enter" : "click" });
+    assert.deepEqual(r.shown, [message], `typed ${JSON.stringify(typed)}`);
+    assert.equal(r.open, false);
+    assert.equal(await stored(page), bytes, `typed ${JSON.stringify(typed)}`);
+  }
+  // The running list does not change before the next start.
+  await page.click("#IntegerCheckBox input");
+  await idle(page);
+  const before = await entries(page, "CBoxCrystals");
+  assert.deepEqual(before, nativeList("oscillators", "--family", "corvane", "--catalogue"));
+
+  await page.reload();
+  await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
+  await page.click("#IntegerCheckBox input");
+  await idle(page);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lokra-web-"));
+  fs.writeFileSync(path.join(dir, "myosc.cfg"), Buffer.from(await stored(page), "hex"));
+  assert.deepEqual(await entries(page, "CBoxCrystals"),
+                   nativeList("oscillators", "--family", "corvane", "--catalogue", "--user-file", path.join(dir, "myosc.cfg")));
+  assert.deepEqual((await entries(page, "CBoxCrystals")).slice(-3), ["3.0000", "14.3182", "3.0000"]);
+  assert.deepEqual((await addOscillator(page, "3")).shown, [T.kDefined]);
+  fs.rmSync(dir, { recursive: true });
+  assert.deepEqual(page.errors, []);
+});
+
+test("dialog: what the keys let through, an emptied edit, a text that is no number", async () => {
+  const page = await newTab(env, { locale: "de-DE" });
+  await page.click("#NewOscButton");
+  await selectEdit(page);
+  await page.keyboard.type("a-1 2+e5x.7");
+  assert.equal(await page.$eval("#NewOscEdit", (e) => e.value), "125,7");
+  // Emptied, then left with Tab: "0" again.
+  await selectEdit(page);
+  await page.keyboard.press("Backspace");
+  await page.keyboard.press("Tab");
+  assert.deepEqual(await boxes(page), []);
+  assert.equal(await page.$eval("#NewOscEdit", (e) => e.value), "0");
+  // Tab goes round the dialog's controls, never into the window behind it.
+  const round = [];
+  for (let i = 0; i < 4; ++i) {
+    await page.keyboard.press("Tab");
+    round.push(await page.evaluate(() => document.activeElement.id));
+  }
+  assert.deepEqual(round, ["NewOscCancel", "NewOscEdit", "NewOscOk", "NewOscCancel"]);
+  assert.deepEqual(await boxes(page), []);
+  // Two separators: the conversion error when the edit is left, once, and
+  // the dialog stays open; Escape then cancels without a word.
+  await selectEdit(page);
+  await page.keyboard.type("1,2,3");
+  await page.click("#NewOscOk");
+  const shown = await boxes(page);
+  assert.deepEqual(shown.map((b) => [b.text, b.error]), [["'1,2,3' is not a valid floating point value", true]]);
+  await page.click("#NewOscOk");
+  assert.deepEqual((await boxes(page)).map((b) => b.text), []);
+  assert.equal(await page.$eval("#DialogLayer", (e) => !e.hidden), true);
+  await page.keyboard.press("Escape");
+  await idle(page);
+  assert.equal(await page.$eval("#DialogLayer", (e) => e.hidden), true);
+  assert.equal(await stored(page), "");
+  // Opened again: the same text.
+  await page.click("#NewOscButton");
+  assert.equal(await page.$eval("#NewOscEdit", (e) => e.value), "1,2,3");
+});
+
+// A file dropped on the page, as a file manager hands it over.
+async function drop(page, hex, { name = "myosc.cfg", restarts = true } = {}) {
+  const reloaded = restarts ? page.waitForNavigation() : null;
+  await page.evaluate((hex, name) => {
+    const bytes = new Uint8Array(hex.match(/../g)?.map((h) => parseInt(h, 16)) || []);
+    const data = new DataTransfer();
+    data.items.add(new File([bytes], name));
+    const target = document.getElementById("MainForm");
+    target.dispatchEvent(new DragEvent("dragover", { dataTransfer: data, bubbles: true, cancelable: true }));
+    target.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, hex, name);
+  return reloaded;
+}
+
+test("a dropped myosc.cfg: loaded by the file's rules after the restart; replacing asks first", async () => {
+  const page = await newTab(env);
+  // Three values and two stray bytes: the stray bytes are no value.
+  const file = floatHex(4.5, 20.25, 7.3728) + "abcd";
+  await drop(page, file);
+  await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
+  assert.equal(await stored(page), file);
+  await page.click("#IntegerCheckBox input");
+  await idle(page);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lokra-web-"));
+  fs.writeFileSync(path.join(dir, "myosc.cfg"), Buffer.from(file, "hex"));
+  const want = nativeList("oscillators", "--family", "corvane", "--catalogue", "--user-file", path.join(dir, "myosc.cfg"));
+  assert.deepEqual(await entries(page, "CBoxCrystals"), want);
+  assert.deepEqual(want.slice(-3), ["4.5000", "20.2500", "7.3728"]);
+  // An append drops the stray bytes first, as on the desktop.
+  assert.deepEqual((await addOscillator(page, "9.5")).shown, [T.kAdded]);
+  assert.equal(await stored(page), floatHex(4.5, 20.25, 7.3728, 9.5));
+
+  // Another file over a stored one: Cancel keeps what is stored.
+  await page.evaluate(() => { window.__answer = false; });
+  await drop(page, floatHex(6), { restarts: false });
+  const asked = await boxes(page);
+  assert.equal(asked.length, 1);
+  assert.match(asked[0].text, /^Replace the user oscillator file kept in this browser/);
+  assert.equal(await stored(page), floatHex(4.5, 20.25, 7.3728, 9.5));
+  fs.rmSync(dir, { recursive: true });
+});
+
+test("a dropped file of 100 values takes no more, as on the desktop", async () => {
+  const page = await newTab(env);
+  const full = floatHex(...Array.from({ length: 100 }, (_, i) => 20.5 + i / 64));
+  await drop(page, full);
+  await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
+  assert.deepEqual((await addOscillator(page, "7.77")).shown, [T.kFull]);
+  assert.equal(await stored(page), full);
+});
+
+test("the stored file as a download (Ctrl+S and the page's menu), byte for byte", async () => {
+  const page = await newTab(env);
+  assert.deepEqual((await addOscillator(page, "3")).shown, [T.kAdded]);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lokra-web-dl-"));
+  const cdp = await page.createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir, browserContextId: page.context.id });
+  const saved = async () => {
+    const file = path.join(dir, "myosc.cfg");
+    for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+    const bytes = fs.readFileSync(file).toString("hex");
+    fs.rmSync(file);
+    return bytes;
+  };
+  await page.keyboard.down("Control");
+  await page.keyboard.press("KeyS");
+  await page.keyboard.up("Control");
+  assert.equal(await saved(), floatHex(3));
+  await page.click("#MainForm .client", { button: "right", offset: { x: 100, y: 250 } });
+  await page.click('#PageMenu button[data-command="download"]');
+  assert.equal(await saved(), floatHex(3));
+  fs.rmSync(dir, { recursive: true });
+});
+
+test("Ctrl+C copies the shown setting as C lines; with no bus entry picked it copies nothing", async () => {
+  const page = await newTab(env);
+  await page.context.overridePermissions(env.url, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+  const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
+  await page.evaluate(() => navigator.clipboard.writeText("untouched"));
+  const copy = async () => {
+    await page.keyboard.down("Control");
+    await page.keyboard.press("KeyC", { commands: ["Copy"] });
+    await page.keyboard.up("Control");
+  };
+  await page.focus("#CBoxCrystals");
+  await copy();
+  assert.equal(await clipboard(), "untouched");
+  await pick(page, "CBoxCrystals", "16.0000");
+  await pick(page, "CBoxBus", "40.00000");
+  await copy();
+  const text = await clipboard();
+  assert.match(text, /^\/\* Lokra Calc: PLL register values, a fragment for a C header\./);
+  for (const line of ["#define LOKRA_SYNR    0x44", "#define LOKRA_REFDV   0x81", "#define LOKRA_POSTDIV 0x00",
+                      "#define LOKRA_FDIV    0x0F", " * Oscillator:  16 MHz"])
+    assert.ok(text.includes(line), line);
+  // The page's menu copies the same.
+  await page.evaluate(() => navigator.clipboard.writeText("untouched"));
+  await page.click("#MainForm .client", { button: "right", offset: { x: 100, y: 250 } });
+  await page.click('#PageMenu button[data-command="copy"]');
+  assert.equal(await clipboard(), text);
+});
+
+test("the page's files stay under 1 MiB in all", () => {
+  let total = 0;
+  for (const name of fs.readdirSync(PAGE_DIR)) total += fs.statSync(path.join(PAGE_DIR, name)).size;
+  assert.ok(total < 1 << 20, `${total} bytes`);
+});
+
+test("the bus list with the mouse and the keyboard: open, pick, move, type to find", async () => {
+  const page = await newTab(env);
+  await pick(page, "CBoxCrystals", "16.0000");
+  const list = await entries(page, "CBoxBus");
+  const shown = () => page.$eval("#CBoxBus", (e) => [e.selectedIndex, e.querySelector(".dd-text").textContent]);
+  await page.click("#CBoxBus");
+  assert.equal(await page.$eval("#CBoxBus + .dd-popup", (e) => !e.hidden), true);
+  // Sixteen rows in view, the first entries at the top.
+  assert.deepEqual(await page.$$eval("#CBoxBus + .dd-popup .dd-row", (r) => r.slice(0, 16).map((e) => e.textContent)), list.slice(0, 16));
+  await page.click("#CBoxBus + .dd-popup .dd-row:nth-child(3)");
+  await idle(page);
+  assert.deepEqual(await shown(), [2, list[2]]);
+  assert.equal(await page.$eval("#CBoxBus + .dd-popup", (e) => e.hidden), true);
+  assert.notEqual((await fields(page))[0], "");
+  // Closed: each arrow key picks, with all the pick's effects.
+  await page.keyboard.press("ArrowDown");
+  await idle(page);
+  assert.deepEqual(await shown(), [3, list[3]]);
+  await page.keyboard.press("End");
+  await idle(page);
+  assert.deepEqual(await shown(), [list.length - 1, list[list.length - 1]]);
+  // Typing picks the next entry beginning with the typed text.
+  await page.keyboard.type("40.0");
+  await idle(page);
+  assert.deepEqual(await shown(), [list.indexOf("40.00000"), "40.00000"]);
+  assert.deepEqual(await fields(page), ["0x44", "0x81", "0x00", "80.00", "8.00", "182.00", "0x0F"]);
+  // Open, move, Enter.
+  await page.keyboard.down("Alt");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.up("Alt");
+  await page.keyboard.press("ArrowUp");
+  await page.keyboard.press("Enter");
+  await idle(page);
+  assert.deepEqual(await shown(), [list.indexOf("40.00000") - 1, list[list.indexOf("40.00000") - 1]]);
+  // The entries below 1 MHz picked on the way raised their notes, no error.
+  assert.ok((await boxes(page)).every((b) => b.text === T.kNvmNote));
+});
+
+test("the oscillator list by mouse: a pick of the shown entry runs the pick again, notes and all", async () => {
+  const page = await newTab(env);
+  for (let i = 0; i < 2; ++i) {
+    await page.click("#CBoxCrystals");
+    await page.click("#CBoxCrystals + .dd-popup .dd-row:nth-child(2)");
+    const shown = await boxes(page);
+    assert.deepEqual(shown.map((b) => [b.text, b.disabled]), [[T.kOscRangeNote, ["CBoxCrystals"]]]);
+    assert.equal(await page.$eval("#CBoxCrystals .dd-text", (e) => e.textContent), "3.0000");
+    assert.equal((await entries(page, "CBoxBus")).length,
+                 native("settings", "--family", "corvane", "--osc", "3", "--format", "csv").trim().split("\n").length - 1);
+  }
+});
+
+test("opened straight from the folder (file://), without a server", async () => {
+  const context = await env.browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto("file://" + path.join(PAGE_DIR, "index.html"));
+  await page.waitForFunction(() => document.documentElement.dataset.ready === "1", { timeout: 10000 });
+  assert.deepEqual(await entries(page, "CBoxCrystals"), nativeList("oscillators", "--family", "corvane"));
+  await context.close();
+});
+
+test("Ctrl+F picks the bus entry nearest to a typed frequency, as find does; errors keep the box open", async () => {
+  const page = await newTab(env);
+  const ctrlF = async () => {
+    await page.keyboard.down("Control");
+    await page.keyboard.press("KeyF");
+    await page.keyboard.up("Control");
+  };
+  const findOpen = () => page.$eval("#FindLayer", (e) => !e.hidden);
+  // Nothing to find while the bus list is empty.
+  await ctrlF();
+  assert.equal(await findOpen(), false);
+  // 0.50149596 lies exactly between the 16 MHz entries 0.50142 and 0.50157:
+  // the lower is taken.
+  for (const [osc, typed] of [["33", "40"], ["33", "24.1"], ["33", "0.5156"], ["33", "0.515625"], ["33", "0"],
+                              ["33", "1e30"], ["33", "7.999999"], ["16", "0.50149596"]]) {
+    await pick(page, "CBoxCrystals", `${osc}.0000`);
+    await ctrlF();
+    assert.equal(await findOpen(), true);
+    await page.keyboard.type(typed);
+    await page.keyboard.press("Enter");
+    const shown = await boxes(page);
+    assert.equal(await findOpen(), false);
+    const [text, focused] = await page.$eval("#CBoxBus", (e) => [e.querySelector(".dd-text").textContent,
+                                                                  document.activeElement === e]);
+    // The entry that the command line's find reaches from the same request
+    // (which takes none of 0 MHz: every entry lies above it, the first is nearest).
+    const achieved = typed === "0" ? (await entries(page, "CBoxBus"))[0]
+      : native("find", "--family", "corvane", "--osc", osc, "--bus", typed).match(/^achieved: +(\S+)/m)[1];
+    assert.equal(text, achieved, typed);
+    assert.ok(focused);
+    // The pick's own effects: its fields, and its notes below 1 MHz.
+    const index = (await entries(page, "CBoxBus")).indexOf(achieved);
+    const row = native("settings", "--family", "corvane", "--osc", osc, "--format", "csv").split("\n")[index + 1].split(",");
+    assert.deepEqual(await fields(page), row.slice(2, 9), typed);
+    assert.deepEqual(shown.map((b) => b.text), row[8] === "N/A" ? [T.kNvmNote] : [], typed);
+    if (typed === "0.50149596") assert.equal(text, "0.50142");
+  }
+  // No number: the conversion error, the box stays open with the text; Escape cancels.
+  await ctrlF();
+  await page.keyboard.type("4..0");
+  await page.keyboard.press("Enter");
+  assert.deepEqual((await boxes(page)).map((b) => [b.text, b.error]), [["'4..0' is not a valid floating point value", true]]);
+  assert.equal(await findOpen(), true);
+  assert.equal(await page.$eval("#BusEdit", (e) => e.value), "4..0");
+  await page.keyboard.press("Escape");
+  await idle(page);
+  assert.equal(await findOpen(), false);
+});
+
+test("the browser's storage: two tabs append to the one file; a refused write is reported, nothing changes", async () => {
+  const first = await newTab(env);
+  // A second tab of the same browser, started before the first one adds.
+  const second = await newTab(env, { context: first.context });
+  // A tab in the background runs its timers late: each is brought forward.
+  await first.bringToFront();
+  assert.deepEqual((await addOscillator(first, "3")).shown, [T.kAdded]);
+  await second.bringToFront();
+  assert.deepEqual((await addOscillator(second, "7.77")).shown, [T.kAdded]);
+  assert.equal(await stored(first), floatHex(3, 7.77));
+  // Storage full or switched off: the add fails, and says why.
+  await second.evaluate(() => {
+    Storage.prototype.setItem = () => { throw new DOMException("The quota has been exceeded.", "QuotaExceededError"); };
+  });
+  const refused = await addOscillator(second, "8.88");
+  assert.deepEqual(refused.shown, ["Cannot add the frequency to this browser's storage: The quota has been exceeded."]);
+  assert.equal(await stored(first), floatHex(3, 7.77));
+});

@@ -1,0 +1,34 @@
+// The calculator's own texts, read from the C++ headers that the desktop
+// window and the page are both built from, so a test compares the page with
+// the very words the desktop shows.
+"use strict";
+const fs = require("fs");
+const path = require("path");
+
+const TOP = path.join(__dirname, "..", "..");
+
+// The string constant `name` of a header: adjacent literals joined, the
+// escapes \n, \" and \\ resolved.
+function cText(header, name) {
+  const source = fs.readFileSync(path.join(TOP, header), "utf8");
+  const at = source.indexOf(` ${name} =`);
+  if (at < 0) throw new Error(`${name} not in ${header}`);
+  const end = source.indexOf(";", at);
+  const literals = source.slice(at, end).match(/"(?:[^"\\]|\\.)*"/g);
+  return literals.map((l) => l.slice(1, -1).replace(/\\(.)/g, (_, c) => (c === "n" ? "\n" : c))).join("");
+}
+
+module.exports = {
+  cText,
+  TOP,
+  kOneMHzNote: cText("engine/texts.h", "kOneMHzNote"),
+  kOscRangeNote: cText("engine/texts.h", "kOscRangeNote"),
+  kNvmNote: cText("engine/texts.h", "kNvmNote"),
+  kFlashWarningPrefix: cText("engine/texts.h", "kFlashWarningPrefix"),
+  kAboutText: cText("ui/about.h", "kAboutText"),
+  kAdded: cText("catalogue/messages.h", "kOscAddedMessage"),
+  kRange: cText("catalogue/messages.h", "kOscOutOfRangeMessage"),
+  kInTable: cText("catalogue/messages.h", "kOscInCatalogueMessage"),
+  kDefined: cText("catalogue/messages.h", "kOscAlreadyDefinedMessage"),
+  kFull: cText("catalogue/messages.h", "kOscFileFullMessage"),
+};
