@@ -97,11 +97,6 @@ class WindowSessionTest : public WindowTest {
 
     std::uint64_t Seed = 0;
     std::unique_ptr<Random> Rng;
-    std::unique_ptr<WorkingDirectory> Dir;
-    std::unique_ptr<AppState> State;
-    std::unique_ptr<BoxRecorder> Boxes;
-    std::unique_ptr<TMainForm> Main;
-    std::unique_ptr<TNewOscForm> Dialog;
 
     // The model: what the window must show, worked out without it.
     struct Expected {
@@ -197,24 +192,24 @@ class WindowSessionTest : public WindowTest {
 
     // --- what is compared after every action ---------------------------
     void CheckWindow() {
-        Same("oscillator list", Entries(*Main->CBoxCrystals), Want.OscEntries);
-        Same("oscillator pick", Main->CBoxCrystals->currentIndex(), Want.OscIndex);
-        Same("bus list", Entries(*Main->CBoxBus), Want.BusEntries);
-        Same("bus pick", Main->CBoxBus->currentIndex(), Want.BusIndex);
+        Same("oscillator list", Entries(*Form->CBoxCrystals), Want.OscEntries);
+        Same("oscillator pick", Form->CBoxCrystals->currentIndex(), Want.OscIndex);
+        Same("bus list", Entries(*Form->CBoxBus), Want.BusEntries);
+        Same("bus pick", Form->CBoxBus->currentIndex(), Want.BusIndex);
         QStringList fields;
-        for (QLineEdit* f : {Main->SynEdit, Main->RefEdit, Main->PostEdit, Main->FvcoEdit, Main->FrefEdit,
-                             Main->LockTimeEdit, Main->FdivEdit})
+        for (QLineEdit* f : {Form->SynEdit, Form->RefEdit, Form->PostEdit, Form->FvcoEdit, Form->FrefEdit,
+                             Form->LockTimeEdit, Form->FdivEdit})
             fields << f->text();
         if (fields != Want.Fields)
             Fail("fields: got {" + fields.join("|") + "}, want {" + Want.Fields.join("|") + "}");
-        Same("FdivEdit colour", FieldColour(*Main->FdivEdit), Want.Red ? kRed : kWhite);
-        Same("Corvane button", Main->RadioButtonCorvane->isChecked(), Want.Family == McuFamily::Corvane);
-        Same("Halden button", Main->RadioButtonHalden->isChecked(), Want.Family == McuFamily::Halden);
-        Same("Corvane picture", Main->ImageCorvane->isVisibleTo(Main.get()), Want.Family == McuFamily::Corvane);
-        Same("Halden picture", Main->ImageHalden->isVisibleTo(Main.get()), Want.Family == McuFamily::Halden);
-        Same("whole-MHz box", Main->IntegerCheckBox->isChecked(), Want.IntegerOnly);
-        Same("lists enabled", Main->CBoxCrystals->isEnabled() && Main->CBoxBus->isEnabled(), true);
-        Same("main window enabled", Main->isEnabled(), true);
+        Same("FdivEdit colour", FieldColour(*Form->FdivEdit), Want.Red ? kRed : kWhite);
+        Same("Corvane button", Form->RadioButtonCorvane->isChecked(), Want.Family == McuFamily::Corvane);
+        Same("Halden button", Form->RadioButtonHalden->isChecked(), Want.Family == McuFamily::Halden);
+        Same("Corvane picture", Form->ImageCorvane->isVisibleTo(Form.get()), Want.Family == McuFamily::Corvane);
+        Same("Halden picture", Form->ImageHalden->isVisibleTo(Form.get()), Want.Family == McuFamily::Halden);
+        Same("whole-MHz box", Form->IntegerCheckBox->isChecked(), Want.IntegerOnly);
+        Same("lists enabled", Form->CBoxCrystals->isEnabled() && Form->CBoxBus->isEnabled(), true);
+        Same("main window enabled", Form->isEnabled(), true);
         // Bit for bit: a stored NaN equals nothing, itself included.
         Same("user list", std::memcmp(State->Catalogue.UserOscillators.data(), Want.Loaded.data(), sizeof Want.Loaded), 0);
         Same("dialog text", Dialog->NewOscEdit->text(), Want.EditText);
@@ -257,7 +252,7 @@ class WindowSessionTest : public WindowTest {
         Want.BusIndex = -1;
         Want.Fields = QStringList(7, QString());
         Want.Red = false;
-        Pick(*Main->CBoxCrystals, i);
+        Pick(*Form->CBoxCrystals, i);
         EndAction();
     }
 
@@ -284,7 +279,7 @@ class WindowSessionTest : public WindowTest {
             WantNote(QString::fromUtf8(kNvmNote));  // "N/A"; the colour stays as it was
             if (Want.Red) ++Counts["(N/A on red)"];
         }
-        Pick(*Main->CBoxBus, j);
+        Pick(*Form->CBoxBus, j);
         EndAction();
     }
 
@@ -295,7 +290,7 @@ class WindowSessionTest : public WindowTest {
             Want.Family = family;
             ResetModel();
         }
-        QTest::mouseClick(family == McuFamily::Corvane ? Main->RadioButtonCorvane : Main->RadioButtonHalden,
+        QTest::mouseClick(family == McuFamily::Corvane ? Form->RadioButtonCorvane : Form->RadioButtonHalden,
                           Qt::LeftButton);
         EndAction();
     }
@@ -304,14 +299,14 @@ class WindowSessionTest : public WindowTest {
         BeginAction("click whole-MHz box");
         Want.IntegerOnly = !Want.IntegerOnly;
         ResetModel();
-        QTest::mouseClick(Main->IntegerCheckBox, Qt::LeftButton);
+        QTest::mouseClick(Form->IntegerCheckBox, Qt::LeftButton);
         EndAction();
     }
 
     void About() {
         BeginAction("About");
         WantNote(QString::fromUtf8(kAboutText));
-        QTest::mouseClick(Main->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(Form->BitBtn1, Qt::LeftButton);
         EndAction();
     }
 
@@ -547,7 +542,7 @@ class WindowSessionTest : public WindowTest {
         BeginAction("click Add New Osc");
         EndAction();
         QTimer::singleShot(0, Dialog.get(), [this] { DialogSteps(); });
-        QTest::mouseClick(Main->NewOscButton, Qt::LeftButton);  // returns once the dialog is closed
+        QTest::mouseClick(Form->NewOscButton, Qt::LeftButton);  // returns once the dialog is closed
         if (Dialog->isVisible()) Fail("the dialog is still open after its session");
         CheckWindow();
     }
@@ -585,18 +580,13 @@ private slots:
         qInfo("random session: seed %llu, %zu actions (LOKRA_SESSION_SEED=%llu repeats it)",
               static_cast<unsigned long long>(Seed), actions, static_cast<unsigned long long>(Seed));
         Rng = std::make_unique<Random>(Seed);
-        Dir = std::make_unique<WorkingDirectory>();
+        BeginCase();
         Want.Separator = Rng->Percent(50) ? ',' : '.';
         WriteOldFile();
 
-        Boxes = std::make_unique<BoxRecorder>();
-        State = std::make_unique<AppState>();
-        State->DecimalSeparator = Want.Separator;
-        Main = std::make_unique<TMainForm>(*State);
-        Dialog = std::make_unique<TNewOscForm>(*State, *Main);
-        Main->SetNewOscForm(Dialog.get());
-        Main->show();
-        QVERIFY(QTest::qWaitForWindowActive(Main.get()));
+        MakeWindow(Want.Separator, AddDialog);
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
         ResetModel();
         CheckWindow();
 

@@ -42,18 +42,9 @@ int NearestByWalk(const EngineState& s, float requested) {
 class FindBusBoxTest : public WindowTest {
     Q_OBJECT
 
-    std::unique_ptr<WorkingDirectory> Dir;
-    std::unique_ptr<AppState> State;
-    std::unique_ptr<TMainForm> Form;
-    std::unique_ptr<BoxRecorder> Boxes;
-
     void MakeForm(char separator) {
-        Form.reset();
-        State = std::make_unique<AppState>();
-        State->DecimalSeparator = separator;
-        Form = std::make_unique<TMainForm>(*State);
-        Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        MakeWindow(separator);
+        ShowWindow();
     }
 
     // Everything a bus pick can change, and what the boxes saw meanwhile.
@@ -88,17 +79,11 @@ private slots:
     void initTestCase() { QuietOffscreenWarnings(); }
 
     void init() {
-        Dir = std::make_unique<WorkingDirectory>();
-        Boxes = std::make_unique<BoxRecorder>();
+        BeginCase();
         MakeForm('.');
     }
 
-    void cleanup() {
-        Form.reset();
-        Boxes.reset();
-        State.reset();
-        Dir.reset();
-    }
+    void cleanup() { EndCase(); }
 
     void pickEqualsPickingTheEntry_data() {
         QTest::addColumn<bool>("halden");

@@ -115,36 +115,18 @@ const std::map<QString, int> kStoredWidths = {
 class LookTest : public WindowTest {
     Q_OBJECT
 
-    std::unique_ptr<WorkingDirectory> Dir;
-    std::unique_ptr<AppState> State;
-    std::unique_ptr<BoxRecorder> Boxes;
-    std::unique_ptr<TMainForm> Form;
-    std::unique_ptr<TNewOscForm> Dialog;
-
     void Make() {
-        Dialog.reset();
-        Form.reset();
-        State = std::make_unique<AppState>();
-        Form = std::make_unique<TMainForm>(*State);
-        Dialog = std::make_unique<TNewOscForm>(*State, *Form);
-        Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        MakeWindow('.', AddDialog);
+        ShowWindow();
     }
 
 private slots:
     void initTestCase() { QuietOffscreenWarnings(); }
 
-    void init() {
-        Dir = std::make_unique<WorkingDirectory>();
-        Boxes = std::make_unique<BoxRecorder>();
-    }
+    void init() { BeginCase(); }
 
     void cleanup() {
-        Dialog.reset();
-        Form.reset();
-        Boxes.reset();
-        State.reset();
-        Dir.reset();
+        EndCase();
         QApplication::setPalette(QApplication::style()->standardPalette());
     }
 

@@ -54,11 +54,6 @@ const QString kRedName = QStringLiteral("#ff0000");
 class MainFormTest : public WindowTest {
     Q_OBJECT
 
-    std::unique_ptr<WorkingDirectory> Dir;
-    std::unique_ptr<AppState> State;
-    std::unique_ptr<TMainForm> Form;
-    std::unique_ptr<BoxRecorder> Boxes;
-
     // What a box saw of the window while it was open.
     QStringList Snapshot() const {
         return {Form->FdivEdit->text(), Colour(*Form->FdivEdit),
@@ -106,20 +101,12 @@ private slots:
     void initTestCase() { QuietOffscreenWarnings(); }
 
     void init() {
-        Dir = std::make_unique<WorkingDirectory>();
-        State = std::make_unique<AppState>();
-        Boxes = std::make_unique<BoxRecorder>([this] { return Snapshot(); });
-        Form = std::make_unique<TMainForm>(*State);
-        Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        BeginCase([this] { return Snapshot(); });
+        MakeWindow();
+        ShowWindow();
     }
 
-    void cleanup() {
-        Form.reset();
-        Boxes.reset();
-        State.reset();
-        Dir.reset();
-    }
+    void cleanup() { EndCase(); }
 
     void startState() {
         QCOMPARE(Form->windowTitle(), QStringLiteral("Corvane Lokra Calc Beta"));
@@ -150,9 +137,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(FloatBytes(3.0f));
         file.close();
-        Form.reset();
-        State = std::make_unique<AppState>();
-        Form = std::make_unique<TMainForm>(*State);
+        MakeWindow();
         QCOMPARE(State->Catalogue.UserOscillators[0], 3.0f);
         Form->IntegerCheckBox->click();
         QCOMPARE(Entries(*Form->CBoxCrystals).last(), QStringLiteral("3.0000"));
@@ -505,10 +490,7 @@ private slots:
     }
 
     void commaLocaleReadsAndWritesWithAComma() {
-        Form.reset();
-        State = std::make_unique<AppState>();
-        State->DecimalSeparator = ',';
-        Form = std::make_unique<TMainForm>(*State);
+        MakeWindow(',');
         PickOscillator("16,0000");
         PickBusEntry("40,00000");
         QCOMPARE(Form->FvcoEdit->text(), QStringLiteral("80,00"));

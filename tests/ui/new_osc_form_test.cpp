@@ -36,21 +36,7 @@ const QString kDefined = QString::fromUtf8(kOscAlreadyDefinedMessage);
 class NewOscFormTest : public WindowTest {
     Q_OBJECT
 
-    std::unique_ptr<WorkingDirectory> Dir;
-    std::unique_ptr<AppState> State;
-    std::unique_ptr<BoxRecorder> Boxes;
-    std::unique_ptr<TMainForm> Main;
-    std::unique_ptr<TNewOscForm> Dialog;
-
-    void Make(char separator = '.') {
-        Dialog.reset();
-        Main.reset();
-        State = std::make_unique<AppState>();
-        State->DecimalSeparator = separator;
-        Main = std::make_unique<TMainForm>(*State);
-        Dialog = std::make_unique<TNewOscForm>(*State, *Main);
-        Main->SetNewOscForm(Dialog.get());
-    }
+    void Make(char separator = '.') { MakeWindow(separator, AddDialog); }
 
     // Shown without a modal loop of its own, as the tests drive it from here.
     void Open() {
@@ -86,18 +72,11 @@ private slots:
     void initTestCase() { QuietOffscreenWarnings(); }
 
     void init() {
-        Dir = std::make_unique<WorkingDirectory>();
-        Boxes = std::make_unique<BoxRecorder>();
+        BeginCase();
         Make();
     }
 
-    void cleanup() {
-        Dialog.reset();
-        Main.reset();
-        Boxes.reset();
-        State.reset();
-        Dir.reset();
-    }
+    void cleanup() { EndCase(); }
 
     void startState() {
         QCOMPARE(Dialog->windowTitle(), QStringLiteral("Add New Oscillator "));
@@ -267,7 +246,7 @@ private slots:
         QFETCH(QStringList, typed);
         QFETCH(QStringList, notes);
         QFETCH(QByteArray, file);
-        Main->show();
+        Form->show();
         QStringList shownTexts;
         for (const QString& keys : typed) {
             bool typedIn = false;
@@ -282,7 +261,7 @@ private slots:
                 typedIn = Dialog->NewOscEdit->text() == keys;
                 PressClosingKey(QApplication::focusWidget(), Qt::Key_Return);
             });
-            QTest::mouseClick(Main->NewOscButton, Qt::LeftButton);  // returns once the dialog is done
+            QTest::mouseClick(Form->NewOscButton, Qt::LeftButton);  // returns once the dialog is done
             QVERIFY2(typedIn, qPrintable(keys + " typed over " + shownTexts.value(shownTexts.size() - 1) +
                                          " shows " + Dialog->NewOscEdit->text()));
         }
@@ -414,8 +393,8 @@ private slots:
     void addingFromTheMainWindowLeavesItsListAlone() {
         // The whole path: the button shows the dialog modally; the values
         // added go to the file only, and the button opens it every time.
-        QTest::mouseClick(Main->IntegerCheckBox, Qt::LeftButton);
-        const QStringList before = Entries(*Main->CBoxCrystals);
+        QTest::mouseClick(Form->IntegerCheckBox, Qt::LeftButton);
+        const QStringList before = Entries(*Form->CBoxCrystals);
         const UserOscillatorList loaded = State->Catalogue.UserOscillators;
         int shown = 0;
         QStringList texts;
@@ -427,7 +406,7 @@ private slots:
                 Type(keys);
                 PressClosingKey(Dialog->NewOscEdit, key);
             });
-            QTest::mouseClick(Main->NewOscButton, Qt::LeftButton);  // returns once the dialog is done
+            QTest::mouseClick(Form->NewOscButton, Qt::LeftButton);  // returns once the dialog is done
         };
         typeAndPress("3", Qt::Key_Return);
         typeAndPress("3", Qt::Key_Return);  // not loaded at start, but in the file now
@@ -437,20 +416,20 @@ private slots:
         QCOMPARE(texts, (QStringList{"0", "3", "3", "9"}));
         QCOMPARE(Boxes->Notes(), (QStringList{kAdded, kDefined, kRange}));
         QCOMPARE(Dir->Bytes(kFile), FloatBytes(3.0f));
-        QCOMPARE(Entries(*Main->CBoxCrystals), before);
+        QCOMPARE(Entries(*Form->CBoxCrystals), before);
         QVERIFY(State->Catalogue.UserOscillators == loaded);
-        QVERIFY(Main->isEnabled());
+        QVERIFY(Form->isEnabled());
         // A switch refills the list from what was loaded at start only.
-        QTest::mouseClick(Main->IntegerCheckBox, Qt::LeftButton);
-        QTest::mouseClick(Main->IntegerCheckBox, Qt::LeftButton);
-        QCOMPARE(Entries(*Main->CBoxCrystals), before);
+        QTest::mouseClick(Form->IntegerCheckBox, Qt::LeftButton);
+        QTest::mouseClick(Form->IntegerCheckBox, Qt::LeftButton);
+        QCOMPARE(Entries(*Form->CBoxCrystals), before);
 
         // After a restart the value is offered, and is refused as loaded.
         Make();
         QCOMPARE(State->Catalogue.UserOscillators[0], 3.0f);
         QCOMPARE(State->Catalogue.UserOscillators[1], 0.0f);
-        QTest::mouseClick(Main->IntegerCheckBox, Qt::LeftButton);
-        QCOMPARE(Entries(*Main->CBoxCrystals).mid(before.size()), QStringList{"3.0000"});
+        QTest::mouseClick(Form->IntegerCheckBox, Qt::LeftButton);
+        QCOMPARE(Entries(*Form->CBoxCrystals).mid(before.size()), QStringList{"3.0000"});
         Boxes->Boxes.clear();
         typeAndPress("3", Qt::Key_Return);
         QCOMPARE(Boxes->Notes(), QStringList{kDefined});

@@ -16,20 +16,11 @@
 
 #include "tests/support/test_files.h"
 #include "ui/app_state.h"
+#include "ui/main_form.h"
+#include "ui/new_osc_form.h"
 #include "ui/platform.h"
 
 namespace lokra::ui::test {
-
-// The base of every window test class. Window tests run headless: on the
-// offscreen platform unless the caller chose another, so that a test binary
-// also runs alone outside ctest. QTEST_MAIN calls initMain just before it
-// makes the application: the last moment to choose the platform.
-class WindowTest : public QObject {
-public:
-    static void initMain() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-};
 
 // One box that a handler showed, with what the window looked like then.
 struct Shown {
@@ -88,6 +79,68 @@ public:
 private:
     QTemporaryDir Dir;
     QString Previous;
+};
+
+// The base of every window test class. Window tests run headless: on the
+// offscreen platform unless the caller chose another, so that a test binary
+// also runs alone outside ctest. QTEST_MAIN calls initMain just before it
+// makes the application: the last moment to choose the platform.
+//
+// It also holds a case's world: a working directory of its own, the box
+// recorder, the state, the main window and, where the case wants it, the
+// add-oscillator dialog. Declared so that, even without EndCase, they go in
+// EndCase's order.
+class WindowTest : public QObject {
+public:
+    static void initMain() {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+protected:
+    enum WithDialog : bool { NoDialog = false, AddDialog = true };
+
+    // A fresh directory, then the recorder: whatever the window loads or
+    // shows from here on belongs to this case.
+    void BeginCase(std::function<QStringList()> snapshot = {}) {
+        Dir = std::make_unique<WorkingDirectory>();
+        Boxes = std::make_unique<BoxRecorder>(std::move(snapshot));
+    }
+
+    // Starts the program afresh in the same directory, as a restart does: a
+    // new state read and written with `separator`, a new window on it (which
+    // loads the user oscillator file), and the dialog wired to it if asked.
+    void MakeWindow(char separator = '.', WithDialog dialog = NoDialog) {
+        Dialog.reset();
+        Form.reset();
+        State = std::make_unique<AppState>();
+        State->DecimalSeparator = separator;
+        Form = std::make_unique<TMainForm>(*State);
+        if (dialog) {
+            Dialog = std::make_unique<TNewOscForm>(*State, *Form);
+            Form->SetNewOscForm(Dialog.get());
+        }
+    }
+
+    void ShowWindow() {
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    }
+
+    // The windows before the state they point into; the recorder stays until
+    // no window is left to show a box.
+    void EndCase() {
+        Dialog.reset();
+        Form.reset();
+        Boxes.reset();
+        State.reset();
+        Dir.reset();
+    }
+
+    std::unique_ptr<WorkingDirectory> Dir;
+    std::unique_ptr<AppState> State;
+    std::unique_ptr<BoxRecorder> Boxes;
+    std::unique_ptr<TMainForm> Form;
+    std::unique_ptr<TNewOscForm> Dialog;
 };
 
 inline QStringList Entries(const QComboBox& list) {
