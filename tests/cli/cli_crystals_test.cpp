@@ -130,7 +130,9 @@ TEST_P(CliCrystalsExit, CodeAndReason) {
     const lokra::test::TempDir noUserFile;
     const CliResult r = RunCli(With({"crystals"}, c.args), noUserFile.path());
     EXPECT_EQ(r.exitCode, c.exitCode);
-    if (c.out) EXPECT_EQ(r.out, c.out);
+    if (c.out) {
+        EXPECT_EQ(r.out, c.out);
+    }
     EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err) << r.err;
 }
 
