@@ -241,24 +241,6 @@ val CBoxCrystalsChange(const std::string& entryText) {
 
 val CBoxBusChange(int index);
 
-// The bus list entry nearest to a frequency, by the engine's rule for the
-// nearest bus frequency (of two equally near, the lower), over the settings
-// behind the list: their distinct frequencies are the list's entries.
-std::optional<std::int32_t> NearestBusEntry(const EngineState& s, float busMHz) {
-    if (s.BusChoiceCount <= 0) return std::nullopt;
-    // Every entry lies above a request of 0 or less and below an infinite one.
-    if (!(busMHz > 0.0f)) return 0;
-    if (std::isinf(busMHz)) return s.BusChoiceCount - 1;
-    const FindResult found = FindNearestBus(s, busMHz, FindPreference::WindowChoice);
-    if (!found.Found) return std::nullopt;
-    const PllCandidate* first = s.BusChoiceTable.data();
-    const PllCandidate* last = first + s.BusChoiceCount;
-    const PllCandidate* at = std::lower_bound(first, last, found.Setting.BusMHz,
-                                              [](const PllCandidate& c, float mhz) { return c.BusMHz < mhz; });
-    if (at == last || at->BusMHz != found.Setting.BusMHz) return std::nullopt;
-    return static_cast<std::int32_t>(at - first);
-}
-
 // Ctrl+F's OK: a text that is not a number gets the conversion error and the
 // box stays open; otherwise the box closes, then the nearest entry is picked
 // as the user's pick would, with all its effects and notes.
@@ -390,10 +372,10 @@ val NewOscOk(const std::string& text, const std::string& storedHex) {
         const std::string reason = StoreUserFile(ReadFileHex());
         if (!reason.empty()) {
             WriteFileHex(storedHex);
-            result = {AddOutcome::WriteFailed, OscWriteFailedMessage("this browser's storage", reason)};
+            result = {AddOutcome::WriteFailed, OscWriteFailedMessage("this browser's storage", reason), {}};
         }
     }
-    return a.Note(result.Message).Close().Done();
+    return a.Note(result.ShownText()).Close().Done();
 }
 
 }  // namespace
