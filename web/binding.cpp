@@ -21,20 +21,20 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/messages.h"
 #include "engine/c_export.h"
 #include "engine/engine.h"
 #include "engine/find.h"
+#include "engine/pick_steps.h"
 #include "engine/texts.h"
 #include "ui/about.h"
 
@@ -73,7 +73,7 @@ public:
     }
     Actions& Show(const char* id) { return Push(Op("show").With("id", id)); }
     Actions& Hide(const char* id) { return Push(Op("hide").With("id", id)); }
-    Actions& Note(const std::string& text, std::initializer_list<const char*> disabled = {}) {
+    Actions& Note(const std::string& text, const std::vector<const char*>& disabled = {}) {
         val ids = val::array();
         for (const char* id : disabled) ids.call<void>("push", val(id));
         Step step = Op("note").With("text", text);
@@ -212,6 +212,23 @@ val Start(const std::string& separator, const std::string& storedHex) {
     return a.Done();
 }
 
+// One step of a pick as the window takes it; `shown` is the bus pick whose
+// divider a SetFdivText step writes.
+void AddStep(Actions& a, const PickStep& step, const BusPick& shown) {
+    switch (step.What) {
+    case PickStep::Kind::Note: {
+        std::vector<const char*> lists;
+        if (step.DisableOscillatorList) lists.push_back("CBoxCrystals");
+        if (step.DisableBusList) lists.push_back("CBoxBus");
+        a.Note(step.Text, lists);
+        break;
+    }
+    case PickStep::Kind::PaintFdivWhite: a.Paint("FdivEdit", kWhite); break;
+    case PickStep::Kind::PaintFdivRed: a.Paint("FdivEdit", kRed); break;
+    case PickStep::Kind::SetFdivText: a.Set("FdivEdit", shown.FdivText); break;
+    }
+}
+
 val CBoxCrystalsChange(const std::string& entryText) {
     WebState& s = State();
     Actions a;
@@ -226,8 +243,7 @@ val CBoxCrystalsChange(const std::string& entryText) {
     } catch (const ConversionError& e) {
         return a.Error(e.what()).Done();
     }
-    if (pick.OneMHzNote) a.Note(kOneMHzNote, {"CBoxCrystals"});
-    if (pick.RangeNote) a.Note(kOscRangeNote, {"CBoxCrystals"});
+    for (const PickStep& step : OscillatorPickSteps(pick)) AddStep(a, step, {});
 
     const std::int32_t count = RunOscillatorPick(s.Engine, pick);
     std::string entries;
@@ -267,16 +283,7 @@ val CBoxBusChange(int index) {
     if (!shown) return a.Done();
     a.Set("SynEdit", shown->SynText).Set("RefEdit", shown->RefText).Set("PostEdit", shown->PostText);
     a.Set("FvcoEdit", shown->VcoText).Set("FrefEdit", shown->RefclkText).Set("LockTimeEdit", shown->LockTimeText);
-    if (shown->FdivApplies) {
-        // The warning is read while the field still shows the earlier
-        // divider; red and the new divider follow once it is closed.
-        a.Paint("FdivEdit", kWhite);
-        if (shown->FlashWarning) a.Note(shown->FlashWarningText).Paint("FdivEdit", kRed);
-        a.Set("FdivEdit", shown->FdivText);
-    } else {
-        a.Set("FdivEdit", shown->FdivText);  // "N/A"; the colour stays
-        a.Note(kNvmNote, {"CBoxCrystals", "CBoxBus"});
-    }
+    for (const PickStep& step : BusPickSteps(*shown)) AddStep(a, step, *shown);
     return a.Done();
 }
 
@@ -304,14 +311,9 @@ val IntegerCheckBoxClick(bool checked) {
 
 val BitBtn1Click() { return Actions().Note(lokra::ui::kAboutText).Done(); }
 
-// The shown setting as C lines, or "" with no bus entry picked.
-std::string CopySettingAsC(int index) {
-    WebState& s = State();
-    if (index < 0 || index >= s.Engine.BusChoiceCount) return {};
-    const std::optional<BusPick> shown = PickBus(s.Engine, index, '.');
-    if (!shown) return {};
-    return CHeaderFragment(s.Engine.Selection.Family, s.Engine.SelectedOscMHz, shown->Setting.BusMHz, *shown);
-}
+// The shown setting as the window's Ctrl+C copies it, or "" with no bus
+// entry picked.
+std::string CopySettingAsC(int index) { return CopiedSettingAsC(State().Engine, index, "web edition"); }
 
 // ---- the add-oscillator dialog -------------------------------------------
 
