@@ -340,7 +340,7 @@ test("a dropped myosc.cfg: loaded by the file's rules after the restart; replaci
   // An append refuses a file with stray bytes and leaves it as it is, as on the desktop.
   const refused = (await addOscillator(page, "9.5")).shown;
   assert.equal(refused.length, 1);
-  assert.match(refused[0], /^Frequency not added: the user oscillator file \S*myosc\.cfg ends in 2 stray bytes \(14 bytes/);
+  assert.match(refused[0], /^Frequency not added: the user oscillator file \/myosc\.cfg ends in 2 stray bytes \(14 bytes/);
   assert.equal(await stored(page), file);
 
   // Another file over a stored one: Cancel keeps what is stored.
