@@ -1,6 +1,7 @@
 #include "engine/c_export.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace lokra {
 
@@ -49,6 +50,18 @@ std::string CHeaderFragment(McuFamily family, float oscMHz, float requestedBusMH
     }
     out += "\n#endif /* " + guard + " */\n";
     return out;
+}
+
+std::string CopiedSettingAsC(EngineState& state, std::int32_t index, std::string_view edition) {
+    // The fragment itself always uses '.', whatever separator the fields show.
+    const std::optional<BusPick> shown = PickBus(state, index, '.');
+    if (!shown) return {};
+    const McuFamily family = state.Selection.Family;
+    const float osc = state.SelectedOscMHz;
+    ExportOptions options;
+    options.Program = "Lokra Calc " + std::string(edition) + " " + ProgramVersion() + ", Ctrl+C";
+    options.CommandLine = ShellCommandLine(EquivalentFindCommand(family, osc, shown->Setting.BusMHz));
+    return CHeaderFragment(family, osc, shown->Setting.BusMHz, *shown, options);
 }
 
 }  // namespace lokra

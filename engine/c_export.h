@@ -3,7 +3,9 @@
 // firmware needs and a comment with the figures behind them. Always '.' as
 // the decimal separator, whatever the caller's locale.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/build_export.h"
 #include "engine/engine.h"
@@ -19,5 +21,11 @@ namespace lokra {
 // MacroPrefixProblem.
 std::string CHeaderFragment(McuFamily family, float oscMHz, float requestedBusMHz, const BusPick& pick,
                             const ExportOptions& options = {});
+
+// What Ctrl+C copies from the window and from the web page: the fragment of
+// bus list entry `index` (the figures the fields show), signed
+// "Lokra Calc <edition> <version>, Ctrl+C" with the lokracalc-cli command
+// that gives the same values; "" while no entry is picked.
+std::string CopiedSettingAsC(EngineState& state, std::int32_t index, std::string_view edition);
 
 }  // namespace lokra

@@ -13,8 +13,11 @@
 #include <QRadioButton>
 #include <QWindow>
 
+#include <vector>
+
 #include "engine/c_export.h"
 #include "engine/find.h"
+#include "engine/pick_steps.h"
 #include "engine/texts.h"
 #include "ui/about.h"
 #include "ui/bus_list_model.h"
@@ -40,8 +43,9 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 // next one and never gives it back: without putting it back, Down on the
 // oscillator list would land in the bus list after the first pick.
 template <class Action>
-void WhileDisabled(std::initializer_list<QWidget*> controls, Action&& action) {
-    QWidget* const window = (*controls.begin())->window();
+void WhileDisabled(const std::vector<QWidget*>& controls, Action&& action) {
+    if (controls.empty()) return action();
+    QWidget* const window = controls.front()->window();
     const QPointer<QWidget> had = window->focusWidget();
     for (QWidget* control : controls) control->setEnabled(false);
     action();
@@ -151,8 +155,7 @@ void TMainForm::CBoxCrystalsChange() {
                                                         CBoxCrystals->currentText().toStdString(), State.DecimalSeparator);
 
         // The engine's list, in its order, as the command line prints it.
-        for (const char* note : pick.Notes())
-            WhileDisabled({CBoxCrystals}, [note] { ShowNote(QString::fromUtf8(note)); });
+        for (const PickStep& step : OscillatorPickSteps(pick)) ShowStep(step, {});
 
         BusModel->Reset(RunOscillatorPick(State.Engine, pick));
         CBoxBus->setCurrentIndex(-1);
@@ -173,20 +176,23 @@ void TMainForm::CBoxBusChange() {
         FrefEdit->setText(Text(shown->RefclkText));
         LockTimeEdit->setText(Text(shown->LockTimeText));
 
-        if (shown->FdivApplies) {
-            // The warning is read while the field still shows the earlier
-            // divider; red and the new divider follow once it is closed.
-            PaintField(*FdivEdit, kWhite);
-            if (shown->FlashWarning) {
-                ShowNote(Text(shown->FlashWarningText));
-                PaintField(*FdivEdit, kRed);
-            }
-            FdivEdit->setText(Text(shown->FdivText));
-        } else {
-            FdivEdit->setText(Text(shown->FdivText));  // "N/A"; the colour stays
-            WhileDisabled({CBoxCrystals, CBoxBus}, [] { ShowNote(QString::fromUtf8(kNvmNote)); });
-        }
+        for (const PickStep& step : BusPickSteps(*shown)) ShowStep(step, *shown);
     });
+}
+
+void TMainForm::ShowStep(const PickStep& step, const BusPick& shown) {
+    switch (step.What) {
+    case PickStep::Kind::Note: {
+        std::vector<QWidget*> lists;
+        if (step.DisableOscillatorList) lists.push_back(CBoxCrystals);
+        if (step.DisableBusList) lists.push_back(CBoxBus);
+        WhileDisabled(lists, [&step] { ShowNote(Text(step.Text)); });
+        break;
+    }
+    case PickStep::Kind::PaintFdivWhite: PaintField(*FdivEdit, kWhite); break;
+    case PickStep::Kind::PaintFdivRed: PaintField(*FdivEdit, kRed); break;
+    case PickStep::Kind::SetFdivText: FdivEdit->setText(Text(shown.FdivText)); break;
+    }
 }
 
 void TMainForm::SwitchFamily(McuFamily family, QRadioButton* own, QLabel* hide, QLabel* show) {
@@ -235,16 +241,8 @@ void TMainForm::CopySettingAsC() {
     Guarded([this] {
         const std::optional<int> index = PickedBusIndex();
         if (!index) return;
-        // The same figures the fields show; the fragment itself always uses '.'.
-        const std::optional<BusPick> shown = PickBus(State.Engine, *index, '.');
-        if (!shown) return;
-        const McuFamily family = State.Engine.Selection.Family;
-        const float osc = State.Engine.SelectedOscMHz;
-        ExportOptions options;
-        options.Program = std::string("Lokra Calc window ") + ProgramVersion() + ", Ctrl+C";
-        options.CommandLine = ShellCommandLine(EquivalentFindCommand(family, osc, shown->Setting.BusMHz));
-        const std::string text = CHeaderFragment(family, osc, shown->Setting.BusMHz, *shown, options);
-        QGuiApplication::clipboard()->setText(Text(text));
+        const std::string text = CopiedSettingAsC(State.Engine, *index, "window");
+        if (!text.empty()) QGuiApplication::clipboard()->setText(Text(text));
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "engine/pick_steps.h"
 #include "ui/app_state.h"
 
 class QCheckBox;
@@ -113,6 +114,9 @@ private:
     void SwitchFamily(McuFamily family, QRadioButton* own, QLabel* hide, QLabel* show);
     void EmptyBusList();
     void ClearFields();  // the seven output fields, in their order
+    // One step of a pick (engine/pick_steps.h); `shown` is the bus pick
+    // whose divider a SetFdivText step writes.
+    void ShowStep(const PickStep& step, const BusPick& shown);
     void ApplyHeightLimits();
 
     AppState& State;

@@ -21,20 +21,20 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/messages.h"
 #include "engine/c_export.h"
 #include "engine/engine.h"
 #include "engine/find.h"
+#include "engine/pick_steps.h"
 #include "engine/texts.h"
 #include "ui/about.h"
 
@@ -73,7 +73,7 @@ public:
     }
     Actions& Show(const char* id) { return Push(Op("show").With("id", id)); }
     Actions& Hide(const char* id) { return Push(Op("hide").With("id", id)); }
-    Actions& Note(const std::string& text, std::initializer_list<const char*> disabled = {}) {
+    Actions& Note(const std::string& text, const std::vector<const char*>& disabled = {}) {
         val ids = val::array();
         for (const char* id : disabled) ids.call<void>("push", val(id));
         Step step = Op("note").With("text", text);
@@ -212,6 +212,23 @@ val Start(const std::string& separator, const std::string& storedHex) {
     return a.Done();
 }
 
+// One step of a pick as the window takes it; `shown` is the bus pick whose
+// divider a SetFdivText step writes.
+void AddStep(Actions& a, const PickStep& step, const BusPick& shown) {
+    switch (step.What) {
+    case PickStep::Kind::Note: {
+        std::vector<const char*> lists;
+        if (step.DisableOscillatorList) lists.push_back("CBoxCrystals");
+        if (step.DisableBusList) lists.push_back("CBoxBus");
+        a.Note(step.Text, lists);
+        break;
+    }
+    case PickStep::Kind::PaintFdivWhite: a.Paint("FdivEdit", kWhite); break;
+    case PickStep::Kind::PaintFdivRed: a.Paint("FdivEdit", kRed); break;
+    case PickStep::Kind::SetFdivText: a.Set("FdivEdit", shown.FdivText); break;
+    }
+}
+
 val CBoxCrystalsChange(const std::string& entryText) {
     WebState& s = State();
     Actions a;
@@ -226,8 +243,7 @@ val CBoxCrystalsChange(const std::string& entryText) {
     } catch (const ConversionError& e) {
         return a.Error(e.what()).Done();
     }
-    if (pick.OneMHzNote) a.Note(kOneMHzNote, {"CBoxCrystals"});
-    if (pick.RangeNote) a.Note(kOscRangeNote, {"CBoxCrystals"});
+    for (const PickStep& step : OscillatorPickSteps(pick)) AddStep(a, step, {});
 
     const std::int32_t count = RunOscillatorPick(s.Engine, pick);
     std::string entries;
@@ -240,24 +256,6 @@ val CBoxCrystalsChange(const std::string& entryText) {
 }
 
 val CBoxBusChange(int index);
-
-// The bus list entry nearest to a frequency, by the engine's rule for the
-// nearest bus frequency (of two equally near, the lower), over the settings
-// behind the list: their distinct frequencies are the list's entries.
-std::optional<std::int32_t> NearestBusEntry(const EngineState& s, float busMHz) {
-    if (s.BusChoiceCount <= 0) return std::nullopt;
-    // Every entry lies above a request of 0 or less and below an infinite one.
-    if (!(busMHz > 0.0f)) return 0;
-    if (std::isinf(busMHz)) return s.BusChoiceCount - 1;
-    const FindResult found = FindNearestBus(s, busMHz, FindPreference::WindowChoice);
-    if (!found.Found) return std::nullopt;
-    const PllCandidate* first = s.BusChoiceTable.data();
-    const PllCandidate* last = first + s.BusChoiceCount;
-    const PllCandidate* at = std::lower_bound(first, last, found.Setting.BusMHz,
-                                              [](const PllCandidate& c, float mhz) { return c.BusMHz < mhz; });
-    if (at == last || at->BusMHz != found.Setting.BusMHz) return std::nullopt;
-    return static_cast<std::int32_t>(at - first);
-}
 
 // Ctrl+F's OK: a text that is not a number gets the conversion error and the
 // box stays open; otherwise the box closes, then the nearest entry is picked
@@ -285,16 +283,7 @@ val CBoxBusChange(int index) {
     if (!shown) return a.Done();
     a.Set("SynEdit", shown->SynText).Set("RefEdit", shown->RefText).Set("PostEdit", shown->PostText);
     a.Set("FvcoEdit", shown->VcoText).Set("FrefEdit", shown->RefclkText).Set("LockTimeEdit", shown->LockTimeText);
-    if (shown->FdivApplies) {
-        // The warning is read while the field still shows the earlier
-        // divider; red and the new divider follow once it is closed.
-        a.Paint("FdivEdit", kWhite);
-        if (shown->FlashWarning) a.Note(shown->FlashWarningText).Paint("FdivEdit", kRed);
-        a.Set("FdivEdit", shown->FdivText);
-    } else {
-        a.Set("FdivEdit", shown->FdivText);  // "N/A"; the colour stays
-        a.Note(kNvmNote, {"CBoxCrystals", "CBoxBus"});
-    }
+    for (const PickStep& step : BusPickSteps(*shown)) AddStep(a, step, *shown);
     return a.Done();
 }
 
@@ -322,14 +311,9 @@ val IntegerCheckBoxClick(bool checked) {
 
 val BitBtn1Click() { return Actions().Note(lokra::ui::kAboutText).Done(); }
 
-// The shown setting as C lines, or "" with no bus entry picked.
-std::string CopySettingAsC(int index) {
-    WebState& s = State();
-    if (index < 0 || index >= s.Engine.BusChoiceCount) return {};
-    const std::optional<BusPick> shown = PickBus(s.Engine, index, '.');
-    if (!shown) return {};
-    return CHeaderFragment(s.Engine.Selection.Family, s.Engine.SelectedOscMHz, shown->Setting.BusMHz, *shown);
-}
+// The shown setting as the window's Ctrl+C copies it, or "" with no bus
+// entry picked.
+std::string CopySettingAsC(int index) { return CopiedSettingAsC(State().Engine, index, "web edition"); }
 
 // ---- the add-oscillator dialog -------------------------------------------
 
@@ -390,10 +374,10 @@ val NewOscOk(const std::string& text, const std::string& storedHex) {
         const std::string reason = StoreUserFile(ReadFileHex());
         if (!reason.empty()) {
             WriteFileHex(storedHex);
-            result = {AddOutcome::WriteFailed, OscWriteFailedMessage("this browser's storage", reason)};
+            result = {AddOutcome::WriteFailed, OscWriteFailedMessage("this browser's storage", reason), {}};
         }
     }
-    return a.Note(result.Message).Close().Done();
+    return a.Note(result.ShownText()).Close().Done();
 }
 
 }  // namespace

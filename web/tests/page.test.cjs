@@ -241,8 +241,8 @@ test("dialog: good, bad and duplicate frequencies, stored in the browser and off
     ["50.01", T.kRange, floatHex(3, 14.3182)],
     [".", T.kRange, floatHex(3, 14.3182)],
     ["", T.kRange, floatHex(3, 14.3182)],
-    // Loaded at start only: the same value again goes in once more.
-    ["3", T.kAdded, floatHex(3, 14.3182, 3)],
+    // Added since the start: found in the file, so it goes in once only.
+    ["3", T.kDefined, floatHex(3, 14.3182)],
   ];
   for (const [typed, message, bytes] of cases) {
     const r = await addOscillator(page, typed, { via: typed === "50" ? "enter" : "click" });
@@ -264,7 +264,7 @@ test("dialog: good, bad and duplicate frequencies, stored in the browser and off
   fs.writeFileSync(path.join(dir, "myosc.cfg"), Buffer.from(await stored(page), "hex"));
   assert.deepEqual(await entries(page, "CBoxCrystals"),
                    nativeList("oscillators", "--family", "corvane", "--catalogue", "--user-file", path.join(dir, "myosc.cfg")));
-  assert.deepEqual((await entries(page, "CBoxCrystals")).slice(-3), ["3.0000", "14.3182", "3.0000"]);
+  assert.deepEqual((await entries(page, "CBoxCrystals")).slice(-2), ["3.0000", "14.3182"]);
   assert.deepEqual((await addOscillator(page, "3")).shown, [T.kDefined]);
   fs.rmSync(dir, { recursive: true });
   assert.deepEqual(page.errors, []);
@@ -337,9 +337,11 @@ test("a dropped myosc.cfg: loaded by the file's rules after the restart; replaci
   const want = nativeList("oscillators", "--family", "corvane", "--catalogue", "--user-file", path.join(dir, "myosc.cfg"));
   assert.deepEqual(await entries(page, "CBoxCrystals"), want);
   assert.deepEqual(want.slice(-3), ["4.5000", "20.2500", "7.3728"]);
-  // An append drops the stray bytes first, as on the desktop.
-  assert.deepEqual((await addOscillator(page, "9.5")).shown, [T.kAdded]);
-  assert.equal(await stored(page), floatHex(4.5, 20.25, 7.3728, 9.5));
+  // An append refuses a file with stray bytes and leaves it as it is, as on the desktop.
+  const refused = (await addOscillator(page, "9.5")).shown;
+  assert.equal(refused.length, 1);
+  assert.match(refused[0], /^Frequency not added: the user oscillator file \/myosc\.cfg ends in 2 stray bytes \(14 bytes/);
+  assert.equal(await stored(page), file);
 
   // Another file over a stored one: Cancel keeps what is stored.
   await page.evaluate(() => { window.__answer = false; });
@@ -347,7 +349,7 @@ test("a dropped myosc.cfg: loaded by the file's rules after the restart; replaci
   const asked = await boxes(page);
   assert.equal(asked.length, 1);
   assert.match(asked[0].text, /^Replace the user oscillator file kept in this browser/);
-  assert.equal(await stored(page), floatHex(4.5, 20.25, 7.3728, 9.5));
+  assert.equal(await stored(page), file);
   fs.rmSync(dir, { recursive: true });
 });
 
@@ -401,9 +403,13 @@ test("Ctrl+C copies the shown setting as C lines; with no bus entry picked it co
   await copy();
   const text = await clipboard();
   assert.match(text, /^\/\* Lokra Calc: PLL register values, a fragment for a C header\./);
-  for (const line of ["#define LOKRA_SYNR    0x44", "#define LOKRA_REFDV   0x81", "#define LOKRA_POSTDIV 0x00",
-                      "#define LOKRA_FDIV    0x0F", " * Oscillator:  16 MHz"])
-    assert.ok(text.includes(line), line);
+  for (const line of [/^#define LOKRA_SYNR +0x44U /m, /^#define LOKRA_REFDV +0x81U /m, /^#define LOKRA_POSTDIV +0x00U$/m,
+                      /^#define LOKRA_FDIV +0x0FU$/m, /^ \* Oscillator: +16 MHz$/m])
+    assert.match(text, line);
+  // Signed as the web edition where the window signs as the window, with the
+  // command that gives the same values.
+  assert.match(text, /\n \* Made by: +Lokra Calc web edition \d[^,\n]*, Ctrl\+C\n/);
+  assert.match(text, /\n \* Regenerate: +lokracalc-cli find --family corvane --osc 16 --bus 40 --export c\n/);
   // The page's menu copies the same.
   await page.evaluate(() => navigator.clipboard.writeText("untouched"));
   await page.click("#MainForm .client", { button: "right", offset: { x: 100, y: 250 } });
