@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,5 +101,14 @@ struct AddResult {
 };
 AddResult AddUserOscillator(float mhz, const UserOscillatorList& loaded,
                             const std::filesystem::path& file = kUserOscillatorFile);
+
+// What the dialog's edit types for a typed character: digits and backspace
+// as they are, ',' and '.' both as the user's decimal separator; nothing
+// (nullopt) for any other character.
+constexpr std::optional<char> TypedOscCharacter(char typed, char decimalSeparator) {
+    if ((typed >= '0' && typed <= '9') || typed == '\b') return typed;
+    if (typed == ',' || typed == '.') return decimalSeparator;
+    return std::nullopt;
+}
 
 }  // namespace lokra

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
+#include "catalogue/catalogue.h"
+
 namespace lokra::ui {
 
 namespace {
@@ -34,13 +36,11 @@ KeyVerdict FilterOscKey(const QKeyEvent& key, char decimalSeparator) {
     if (text.isEmpty()) return {};  // modifiers, function keys
     if (text.size() != 1) return {KeyVerdict::Drop, {}};
     const QChar c = text.front();
-    if ((c >= u'0' && c <= u'9') || c == u'\b') return {};
-    if (c == u',' || c == u'.') {
-        const QChar separator = QChar::fromLatin1(decimalSeparator);
-        if (c == separator) return {};
-        return {KeyVerdict::Replace, QString(separator)};
-    }
-    return {KeyVerdict::Drop, {}};
+    const std::optional<char> typed = c.unicode() < 0x80 ? TypedOscCharacter(c.toLatin1(), decimalSeparator)
+                                                         : std::nullopt;
+    if (!typed) return {KeyVerdict::Drop, {}};
+    if (*typed == c.toLatin1()) return {};
+    return {KeyVerdict::Replace, QString(QChar::fromLatin1(*typed))};
 }
 
 }  // namespace lokra::ui

@@ -326,10 +326,8 @@ void NewOscEditChanged() { State().ExitReportedText = false; }
 // they are, ',' and '.' as the locale's separator, nothing else ("").
 std::string NewOscEditKeyPress(const std::string& typed) {
     if (typed.size() != 1) return {};
-    const char c = typed[0];
-    if ((c >= '0' && c <= '9') || c == '\b') return typed;
-    if (c == ',' || c == '.') return std::string(1, State().DecimalSeparator);
-    return {};
+    const std::optional<char> c = TypedOscCharacter(typed[0], State().DecimalSeparator);
+    return c ? std::string(1, *c) : std::string();
 }
 
 // The edit's text read as the dialog reads it: an empty edit shows "0" again.
