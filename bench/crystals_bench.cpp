@@ -27,8 +27,7 @@ void Ranking(benchmark::State& st, McuFamily family, const SettingConstraints& c
     LoadFamilyProfile(state->Selection, family);
     std::size_t ranked = 0;
     for (auto _ : st) {
-        const OscillatorRanking r =
-            RankOscillators(*state, entries, wanted, FindPreference::WindowChoice, constraints, '.');
+        const OscillatorRanking r = RankOscillators(*state, entries, wanted, FindPreference::WindowChoice, constraints, '.');
         ranked = r.Ranked.size();
         benchmark::DoNotOptimize(r.Ranked.data());
     }

@@ -41,8 +41,7 @@ inline constexpr const char* kUserOscillatorFile = "myosc.cfg";
 // file was read (an empty one included), else why it gave no values, as the
 // system words it or "it is ..., not a regular file". The window starts
 // silently either way; a path the user typed deserves the reason.
-std::string LoadUserOscillators(UserOscillatorList& list,
-                                const std::filesystem::path& file = kUserOscillatorFile);
+std::string LoadUserOscillators(UserOscillatorList& list, const std::filesystem::path& file = kUserOscillatorFile);
 
 // How long an append waits for the lock of another program before it gives
 // up (a calculator holds it for one write; anything longer is a stopped

@@ -143,9 +143,7 @@ std::optional<std::size_t> File::Append(const unsigned char* data, std::size_t s
     }
 }
 
-bool File::Truncate(std::uintmax_t length) {
-    return ::ftruncate(fd_, static_cast<off_t>(length)) == 0 || Fail(errno);
-}
+bool File::Truncate(std::uintmax_t length) { return ::ftruncate(fd_, static_cast<off_t>(length)) == 0 || Fail(errno); }
 
 bool File::Sync() { return ::fsync(fd_) == 0 || Fail(errno); }
 

@@ -56,8 +56,7 @@ std::string SystemErrorText(int code) {
     std::string reason = length > 0 ? Utf8(text, static_cast<int>(length)) : std::string();
     if (text) ::LocalFree(text);
     // The system's texts end in a line end; a message goes on behind them.
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
-        reason.pop_back();
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) reason.pop_back();
     return reason.empty() ? "system error " + std::to_string(code) : reason;
 }
 

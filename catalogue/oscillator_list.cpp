@@ -9,9 +9,7 @@ namespace {
 
 // Both ends belong to the window. Written as two plain comparisons so that a
 // value that is not a number never passes.
-bool InWindow(float value, const FamilyProfile& profile) {
-    return profile.OscMin <= value && value <= profile.OscMax;
-}
+bool InWindow(float value, const FamilyProfile& profile) { return profile.OscMin <= value && value <= profile.OscMax; }
 
 }  // namespace
 

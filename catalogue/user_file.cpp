@@ -31,8 +31,8 @@ float FromRecord(const unsigned char* bytes) {
 
 Record ToRecord(float mhz) {
     const auto bits = std::bit_cast<std::uint32_t>(mhz);
-    return {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
-            static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
+    return {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8), static_cast<unsigned char>(bits >> 16),
+            static_cast<unsigned char>(bits >> 24)};
 }
 
 using file_io::File;
@@ -83,7 +83,8 @@ std::string OscMisalignedMessage(std::string_view file, std::uintmax_t length) {
     std::string text = "Frequency not added: the user oscillator file ";
     text += file;
     text += " ends in " + std::to_string(stray) + (stray == 1 ? " stray byte" : " stray bytes") + " (" +
-            std::to_string(length) + " bytes are no whole number of 4-byte frequencies), so it may not be a file of "
+            std::to_string(length) +
+            " bytes are no whole number of 4-byte frequencies), so it may not be a file of "
             "frequencies at all. Nothing was written to it.";
     return text;
 }
@@ -185,10 +186,12 @@ AppendResult AppendLocked(File& f, float mhz, const NewValueChecks* checks, cons
         // the same value meanwhile.
         const std::uintmax_t count = length / kValueBytes;
         std::array<unsigned char, kUserOscillatorSlots * kValueBytes> stored;
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(count, kUserOscillatorSlots)) * kValueBytes;
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(count, kUserOscillatorSlots)) *
+                                 kValueBytes;
         if (f.ReadAt(stored.data(), want, 0) != want) return failed("cannot read its values");
         for (std::size_t i = 0; i < want; i += kValueBytes) {
-            if (FromRecord(stored.data() + i) == mhz) return Refusal(kOscAlreadyDefinedMessage, AppendOutcome::AlreadyDefined);
+            if (FromRecord(stored.data() + i) == mhz)
+                return Refusal(kOscAlreadyDefinedMessage, AppendOutcome::AlreadyDefined);
         }
         if (count >= checks->MaxValues) return Refusal(kOscFileFullMessage, AppendOutcome::Full);
         // One that is not above 0 ends the list, and nothing behind it would
@@ -269,7 +272,8 @@ AppendResult Append(float mhz, const NewValueChecks* checks, const std::filesyst
         }
         // The value is on disk once the sync has passed: a failing close must
         // not make the caller think otherwise and add it a second time.
-        if (!f.Close()) result.Warning = "closing " + name + " after the frequency was written reported: " + f.LastError().Reason;
+        if (!f.Close())
+            result.Warning = "closing " + name + " after the frequency was written reported: " + f.LastError().Reason;
         return result;
     }
 }

@@ -8,12 +8,12 @@
 namespace lokra::cli {
 
 void AddExportOptions(CLI::App* cmd, ExportChoice& choice, CLI::Option* format) {
-    CLI::Option* exportAs =
-        cmd->add_option("--export", choice.Format,
-                        "print a file for a firmware build instead: c (#define lines), cmake (set() lines and a "
-                        "compile definitions list) or make (:= lines)")
-            ->check(CLI::IsMember({"c", "cmake", "make"}))
-            ->excludes(format);
+    CLI::Option* exportAs = cmd->add_option(
+                                   "--export", choice.Format,
+                                   "print a file for a firmware build instead: c (#define lines), cmake (set() lines and a "
+                                   "compile definitions list) or make (:= lines)")
+                                ->check(CLI::IsMember({"c", "cmake", "make"}))
+                                ->excludes(format);
     cmd->add_option("--prefix", choice.Prefix,
                     "start of every name and of the include guard (default LOKRA_); a C identifier")
         ->needs(exportAs);
@@ -40,8 +40,8 @@ std::string ExportText(const ExportChoice& choice, McuFamily family, float osc, 
                        std::vector<std::pair<std::string, std::string>> extraComment) {
     std::vector<std::string> line{"lokracalc-cli"};
     line.insert(line.end(), CommandArguments().begin(), CommandArguments().end());
-    const ExportOptions options{choice.Prefix, std::string("lokracalc-cli ") + ProgramVersion(),
-                                ShellCommandLine(line), std::move(extraComment)};
+    const ExportOptions options{choice.Prefix, std::string("lokracalc-cli ") + ProgramVersion(), ShellCommandLine(line),
+                                std::move(extraComment)};
     if (choice.Format == "cmake") return CMakeFragment(family, osc, requested, pick, options);
     if (choice.Format == "make") return MakeFragment(family, osc, requested, pick, options);
     return CHeaderFragment(family, osc, requested, pick, options);

@@ -36,9 +36,10 @@ int ExitCode(AddOutcome outcome) {
 void AddAddCommand(CLI::App& app, int& exitCode) {
     auto opts = std::make_shared<AddOptions>();
     CLI::App* cmd = app.add_subcommand(
-        "add", "Add an oscillator frequency to the user's file with the checks of the window's dialog; the "
-               "list offers it from the next start on. Exit 0 added, 1 refused by a check, 2 bad usage or "
-               "the file could not be written");
+        "add",
+        "Add an oscillator frequency to the user's file with the checks of the window's dialog; the "
+        "list offers it from the next start on. Exit 0 added, 1 refused by a check, 2 bad usage or "
+        "the file could not be written");
     AddOscOption(*cmd, opts->osc, "the new frequency in MHz, 2 to 50, not yet on offer");
     AddUserFileOption(*cmd, opts->userFile);
     cmd->callback([opts, &exitCode] {

@@ -40,8 +40,8 @@ std::vector<float> ReadWanted(const std::vector<std::string>& texts) {
 }
 
 std::size_t ReadTop(const std::string& text) {
-    static constexpr NumberRule kTop{.Syntax = NumberSyntax::Whole, .Min = 1,
-                                     .OutOfRange = "is not a number of rows (a whole number, 1 or more)"};
+    static constexpr NumberRule kTop{
+        .Syntax = NumberSyntax::Whole, .Min = 1, .OutOfRange = "is not a number of rows (a whole number, 1 or more)"};
     return static_cast<std::size_t>(ReadNumberOption("--top", text, kTop));
 }
 
@@ -74,8 +74,7 @@ RowSet RankingRows(EngineState& state, const std::vector<float>& wanted, const s
 
     for (std::size_t r = 0; r < fits.size(); ++r) {
         const OscillatorFit& fit = *fits[r];
-        std::vector<std::string> cells = {std::to_string(r + 1), fit.EntryText, PpmText(fit.WorstPpm),
-                                          PpmText(fit.SumPpm)};
+        std::vector<std::string> cells = {std::to_string(r + 1), fit.EntryText, PpmText(fit.WorstPpm), PpmText(fit.SumPpm)};
         std::vector<std::string> buses;
         // The figures of a setting depend on the oscillator and the family
         // only, not on the tables, which hold the last entry tried.
@@ -89,8 +88,7 @@ RowSet RankingRows(EngineState& state, const std::vector<float>& wanted, const s
         cells.push_back(JsonBool(fit.Pick.OneMHzNote));
         cells.push_back(JsonBool(fit.Pick.RangeNote));
         rows.Rows.push_back(std::move(cells));
-        rows.JsonExtras.push_back(
-            {{"osc_mhz", JsonNumber(fit.Pick.OscMHz)}, {"buses", JsonArray(buses, JsonLayout::Inline)}});
+        rows.JsonExtras.push_back({{"osc_mhz", JsonNumber(fit.Pick.OscMHz)}, {"buses", JsonArray(buses, JsonLayout::Inline)}});
     }
     return rows;
 }
@@ -101,12 +99,11 @@ std::string Oscillators(std::size_t n) { return n == 1 ? "1 oscillator" : std::t
 
 void AddCrystalsCommand(CLI::App& app, int& exitCode) {
     auto opts = std::make_shared<CrystalsOptions>();
-    CLI::App* cmd = app.add_subcommand(
-        "crystals", "The oscillators that come nearest to the bus frequencies wanted: every entry of the "
-                    "window's oscillator lists, ranked");
+    CLI::App* cmd = app.add_subcommand("crystals",
+                                       "The oscillators that come nearest to the bus frequencies wanted: every entry of the "
+                                       "window's oscillator lists, ranked");
     AddFamilyOption(*cmd, opts->family);
-    cmd->add_option("--bus", opts->buses, "a bus frequency wanted, in MHz; give --bus once per frequency")
-        ->required();
+    cmd->add_option("--bus", opts->buses, "a bus frequency wanted, in MHz; give --bus once per frequency")->required();
     cmd->add_option("--list", opts->list,
                     "integer (whole MHz), catalogue (crystal table and the user's frequencies) or both (default)")
         ->check(CLI::IsMember({"integer", "catalogue", "both"}));
@@ -135,12 +132,11 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
         const PreferenceName& prefer = Preference(opts->prefer);
         const SettingConstraints constraints = ReadConstraints(*constraintOptions, family);
 
-        const std::vector<std::string> entries =
-            OscillatorEntries(family, opts->list, LoadUserFile(opts->userFile, userFile->count() > 0, std::cerr));
+        const std::vector<std::string> entries = OscillatorEntries(
+            family, opts->list, LoadUserFile(opts->userFile, userFile->count() > 0, std::cerr));
         auto state = std::make_unique<EngineState>();  // one set of tables for every entry
         LoadFamilyProfile(state->Selection, family);
-        const OscillatorRanking ranking =
-            RankOscillators(*state, entries, wanted, prefer.Preference, constraints, '.');
+        const OscillatorRanking ranking = RankOscillators(*state, entries, wanted, prefer.Preference, constraints, '.');
         const std::size_t tried = ranking.Ranked.size() + ranking.WithoutSetting;
         const std::string constraintsText = ConstraintsText(state->Selection.Profile, constraints);
 
@@ -163,9 +159,8 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
         } else if (shown.empty()) {
             const OscillatorFit& best = ranking.Ranked.front();
             std::cerr << "lokracalc-cli: crystals: none of the " << Oscillators(ranking.Ranked.size())
-                      << " reaches every wanted bus frequency within " << JsonNumber(tolerancePpm)
-                      << " ppm; the nearest, " << best.EntryText << ", misses by up to " << PpmText(best.WorstPpm)
-                      << " ppm\n";
+                      << " reaches every wanted bus frequency within " << JsonNumber(tolerancePpm) << " ppm; the nearest, "
+                      << best.EntryText << ", misses by up to " << PpmText(best.WorstPpm) << " ppm\n";
         } else if (ranking.WithoutSetting > 0) {
             const bool one = ranking.WithoutSetting == 1;
             std::cerr << "lokracalc-cli: crystals: " << ranking.WithoutSetting << " of the " << Oscillators(tried)

@@ -27,7 +27,9 @@ struct DecodeOptions {
 
 // "0xC2", "0XC2" or "194"; decimal digits never mean octal.
 std::uint8_t ParseByte(const std::string& option, const std::string& text) {
-    static constexpr NumberRule kByte{.Syntax = NumberSyntax::RegisterByte, .Min = 0, .Max = 0xFF,
+    static constexpr NumberRule kByte{.Syntax = NumberSyntax::RegisterByte,
+                                      .Min = 0,
+                                      .Max = 0xFF,
                                       .OutOfRange = "is not a register byte (0 to 255, or 0x00 to 0xFF)"};
     return static_cast<std::uint8_t>(ReadNumberOption(option, text, kByte));
 }
@@ -105,8 +107,9 @@ RowSet Report(McuFamily family, float osc, const DecodeRequest& request, const D
 void AddDecodeCommand(CLI::App& app, int& exitCode) {
     auto opts = std::make_shared<DecodeOptions>();
     CLI::App* cmd = app.add_subcommand(
-        "decode", "Register values read off a board back to clocks: VCO, REFCLK, bus, lock time and flash clock, "
-                  "with every rule a setting must satisfy checked by name");
+        "decode",
+        "Register values read off a board back to clocks: VCO, REFCLK, bus, lock time and flash clock, "
+        "with every rule a setting must satisfy checked by name");
     AddFamilyOption(*cmd, opts->family);
     AddOscOption(*cmd, opts->osc, std::string(kOscHelp) + " (1: Halden's internal reference)");
     cmd->add_option("--synr", opts->synr, "SYNR as in the register, VCO range bits included (0xC2 or 194)")->required();

@@ -44,13 +44,15 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
     auto opts = std::make_shared<FindOptions>();
     auto exportChoice = std::make_shared<ExportChoice>();
     CLI::App* cmd = app.add_subcommand(
-        "find", "The reachable bus frequency nearest to a requested one, with its register bytes and clock "
-                "figures, or as a file for a firmware build (C header, CMake or make)");
+        "find",
+        "The reachable bus frequency nearest to a requested one, with its register bytes and clock "
+        "figures, or as a file for a firmware build (C header, CMake or make)");
     AddFamilyOption(*cmd, opts->family);
     AddOscOption(*cmd, opts->osc);
     cmd->add_option("--bus", opts->bus, "the bus frequency wanted, in MHz")->required();
-    CLI::Option* tolerance = cmd->add_option("--tolerance-ppm", opts->tolerance,
-                    "exit 1 when the nearest frequency misses the request by more than this many ppm");
+    CLI::Option* tolerance = cmd->add_option(
+        "--tolerance-ppm", opts->tolerance,
+        "exit 1 when the nearest frequency misses the request by more than this many ppm");
     AddPreferOption(*cmd, opts->prefer,
                     "among the settings for that frequency: window (default; the one the window shows), low-vco or "
                     "high-vco");
@@ -59,12 +61,14 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
     const auto constraintOptions = AddConstraintOptions(*cmd);
     cmd->footer(
         std::string("Every setting the oscillator allows is searched; of two bus frequencies equally near, the lower is "
-        "taken and the output says so. error_ppm = (achieved - requested) / requested * 10^6. Notes of the "
-        "oscillator go to standard error.\n"
-        "Exit 0: found (and within --tolerance-ppm when given). Exit 1: no bus frequency at all for this "
-        "oscillator, or the tolerance is missed; the reason goes to standard error, and standard output "
-        "still carries what was found, except with --export, which then prints nothing, so that no "
-        "header for a clock out of tolerance is written. ") + kStrictFooter + " Exit 2: bad usage.\n"
+                    "taken and the output says so. error_ppm = (achieved - requested) / requested * 10^6. Notes of the "
+                    "oscillator go to standard error.\n"
+                    "Exit 0: found (and within --tolerance-ppm when given). Exit 1: no bus frequency at all for this "
+                    "oscillator, or the tolerance is missed; the reason goes to standard error, and standard output "
+                    "still carries what was found, except with --export, which then prints nothing, so that no "
+                    "header for a clock out of tolerance is written. ") +
+        kStrictFooter +
+        " Exit 2: bad usage.\n"
         "--synr, --refdv, --postdiv, --vco-min and --vco-max search only the settings they admit; the output "
         "states them, and when none is left the reason goes to standard error with exit 1.");
     cmd->callback([opts, exportChoice, tolerance, constraintOptions, &exitCode] {
@@ -80,8 +84,8 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         const auto state = PickOscillator(family, osc, std::cerr);
 
         std::vector<PllCandidate> admitted;
-        const FindResult found = FindNearestBus(AdmittedSettings(*state, constraints, admitted),
-                                                state->SelectedOscMHz, bus, prefer.Preference);
+        const FindResult found = FindNearestBus(AdmittedSettings(*state, constraints, admitted), state->SelectedOscMHz, bus,
+                                                prefer.Preference);
         if (!found.Found) {
             if (state->CandidateCount > 0)
                 std::cerr << "lokracalc-cli: find: " << NoSettingLeftReason(*state, constraints) << '\n';
@@ -113,8 +117,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         std::cout << out.str();
         if (fails) {
             std::cerr << "lokracalc-cli: find: the nearest bus frequency, " << BusFrequencyExactText(found.Setting.BusMHz)
-                      << ", misses the requested "
-                      << ShortestFloatText(bus) << " MHz by " << PpmText(found.ErrorPpm)
+                      << ", misses the requested " << ShortestFloatText(bus) << " MHz by " << PpmText(found.ErrorPpm)
                       << " ppm, more than the tolerance of " << JsonNumber(tolerancePpm) << " ppm\n";
         }
         if (strictFails) ReportStrictFailure(std::cerr, "find", shown);

@@ -21,9 +21,9 @@ struct OscillatorsOptions {
 
 void AddOscillatorsCommand(CLI::App& app, int& exitCode) {
     auto opts = std::make_shared<OscillatorsOptions>();
-    CLI::App* cmd = app.add_subcommand(
-        "oscillators", "The oscillator list of the window, one entry per line: whole MHz values, or with "
-                       "--catalogue the crystal table followed by the user's frequencies");
+    CLI::App* cmd = app.add_subcommand("oscillators",
+                                       "The oscillator list of the window, one entry per line: whole MHz values, or with "
+                                       "--catalogue the crystal table followed by the user's frequencies");
     AddFamilyOption(*cmd, opts->family);
     cmd->add_flag("--catalogue", opts->catalogue, "the crystal table and the user's frequencies, not whole MHz");
     CLI::Option* userFile = AddUserFileOption(*cmd, opts->userFile);

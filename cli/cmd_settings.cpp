@@ -23,9 +23,9 @@ struct SettingsOptions {
 
 void AddSettingsCommand(CLI::App& app, int& exitCode) {
     auto opts = std::make_shared<SettingsOptions>();
-    CLI::App* cmd = app.add_subcommand(
-        "settings", "Every bus frequency the oscillator reaches, with the register bytes and clock figures "
-                    "the window shows for it");
+    CLI::App* cmd = app.add_subcommand("settings",
+                                       "Every bus frequency the oscillator reaches, with the register bytes and clock figures "
+                                       "the window shows for it");
     AddFamilyOption(*cmd, opts->family);
     AddOscOption(*cmd, opts->osc);
     cmd->add_flag("--all", opts->all, "every setting found, not one per bus frequency");

@@ -11,7 +11,9 @@ namespace {
 
 // "4", "0x04", "0X3f": a register byte as a datasheet writes it.
 std::optional<std::uint8_t> ReadDivider(const CLI::Option* option, const std::string& text) {
-    static constexpr NumberRule kDivider{.Syntax = NumberSyntax::RegisterByte, .Min = 0, .Max = 0xFF,
+    static constexpr NumberRule kDivider{.Syntax = NumberSyntax::RegisterByte,
+                                         .Min = 0,
+                                         .Max = 0xFF,
                                          .OutOfRange = "is more than a register byte",
                                          .NotWritten = "is not a register value (decimal, or hex after 0x)"};
     if (option->count() == 0) return std::nullopt;
@@ -26,33 +28,34 @@ std::optional<float> ReadBound(const CLI::Option* option, const std::string& tex
 std::string Mhz(float value) { return ShortestFloatText(value) + " MHz"; }
 
 std::string Window(McuFamily family, const FamilyProfile& p) {
-    return std::string(FamilyName(family)) + "'s VCO window of " + ShortestFloatText(p.VcoMin) + " to " +
-           Mhz(p.VcoMax);
+    return std::string(FamilyName(family)) + "'s VCO window of " + ShortestFloatText(p.VcoMin) + " to " + Mhz(p.VcoMax);
 }
 
 std::string Problem(ConstraintProblem problem, McuFamily family, const FamilyProfile& p, const SettingConstraints& c) {
     const std::string narrowOnly = "; --vco-min and --vco-max can only narrow it";
     switch (problem) {
         case ConstraintProblem::SynrRangeBits:
-            return "--synr: " + HexByte(*c.Synr) + " sets bit 7 or 6, which hold the VCO range bits; give SYNR "
-                   "without them (0x00 to 0x3F), here " + HexByte(*c.Synr & 0x3F);
+            return "--synr: " + HexByte(*c.Synr) +
+                   " sets bit 7 or 6, which hold the VCO range bits; give SYNR "
+                   "without them (0x00 to 0x3F), here " +
+                   HexByte(*c.Synr & 0x3F);
         case ConstraintProblem::RefdvRangeBits:
-            return "--refdv: " + HexByte(*c.Refdv) + " sets bit 7 or 6, which hold the REFCLK range bits; give "
-                   "REFDV without them, here " + HexByte(*c.Refdv & 0x3F);
+            return "--refdv: " + HexByte(*c.Refdv) +
+                   " sets bit 7 or 6, which hold the REFCLK range bits; give "
+                   "REFDV without them, here " +
+                   HexByte(*c.Refdv & 0x3F);
         case ConstraintProblem::RefdvAboveMax:
             return "--refdv: " + HexByte(*c.Refdv) + " is beyond " + FamilyName(family) + "'s REFDV, 0x00 to " +
                    HexByte(p.RefdvMax) + " (" + std::to_string(p.RefdvMax) + ")";
         case ConstraintProblem::PostdivAboveMax:
-            return "--postdiv: " + HexByte(*c.Postdiv) + " is beyond POSTDIV, 0x00 to " + HexByte(p.PostdivMax) +
-                   " (" + std::to_string(p.PostdivMax) + ")";
+            return "--postdiv: " + HexByte(*c.Postdiv) + " is beyond POSTDIV, 0x00 to " + HexByte(p.PostdivMax) + " (" +
+                   std::to_string(p.PostdivMax) + ")";
         case ConstraintProblem::VcoMinBelow:
             return "--vco-min: " + Mhz(*c.VcoMinMHz) + " would widen " + Window(family, p) + narrowOnly;
         case ConstraintProblem::VcoMaxAbove:
             return "--vco-max: " + Mhz(*c.VcoMaxMHz) + " would widen " + Window(family, p) + narrowOnly;
-        case ConstraintProblem::VcoMinOutside:
-            return "--vco-min: " + Mhz(*c.VcoMinMHz) + " lies above " + Window(family, p);
-        case ConstraintProblem::VcoMaxOutside:
-            return "--vco-max: " + Mhz(*c.VcoMaxMHz) + " lies below " + Window(family, p);
+        case ConstraintProblem::VcoMinOutside: return "--vco-min: " + Mhz(*c.VcoMinMHz) + " lies above " + Window(family, p);
+        case ConstraintProblem::VcoMaxOutside: return "--vco-max: " + Mhz(*c.VcoMaxMHz) + " lies below " + Window(family, p);
         case ConstraintProblem::VcoEmpty:
             return "--vco-min " + Mhz(*c.VcoMinMHz) + " lies above --vco-max " + Mhz(*c.VcoMaxMHz) +
                    ": no VCO frequency is left";
@@ -71,12 +74,13 @@ std::string JsonByte(const std::optional<std::uint8_t>& value) {
 
 std::shared_ptr<ConstraintOptions> AddConstraintOptions(CLI::App& cmd) {
     auto o = std::make_shared<ConstraintOptions>();
-    o->SynrOption = cmd.add_option("--synr", o->Synr, "keep only settings with this SYNR (decimal or 0x hex, "
-                                                      "without range bits)");
-    o->RefdvOption = cmd.add_option("--refdv", o->Refdv, "keep only settings with this REFDV (decimal or 0x hex, "
-                                                         "without range bits)");
-    o->PostdivOption =
-        cmd.add_option("--postdiv", o->Postdiv, "keep only settings with this POSTDIV (decimal or 0x hex)");
+    o->SynrOption = cmd.add_option("--synr", o->Synr,
+                                   "keep only settings with this SYNR (decimal or 0x hex, "
+                                   "without range bits)");
+    o->RefdvOption = cmd.add_option("--refdv", o->Refdv,
+                                    "keep only settings with this REFDV (decimal or 0x hex, "
+                                    "without range bits)");
+    o->PostdivOption = cmd.add_option("--postdiv", o->Postdiv, "keep only settings with this POSTDIV (decimal or 0x hex)");
     o->VcoMinOption = cmd.add_option("--vco-min", o->VcoMin,
                                      "keep only settings with a VCO of at least this many MHz (narrows the "
                                      "family's window, never widens it)");
@@ -102,8 +106,8 @@ SettingConstraints ReadConstraints(const ConstraintOptions& o, McuFamily family)
 
 std::string NoSettingLeftReason(const EngineState& s, const SettingConstraints& c) {
     const FamilyProfile& p = s.Selection.Profile;
-    std::string reason = "no setting is left under the constraints (" + ConstraintsText(p, c) + "): " +
-                         FamilyName(s.Selection.Family) + " with a " + Mhz(s.SelectedOscMHz) + " oscillator has " +
+    std::string reason = "no setting is left under the constraints (" + ConstraintsText(p, c) +
+                         "): " + FamilyName(s.Selection.Family) + " with a " + Mhz(s.SelectedOscMHz) + " oscillator has " +
                          Count(static_cast<std::size_t>(std::max(s.CandidateCount, 0))) + " without them";
     // Each constraint on its own, to point at the one that rules everything out.
     std::vector<SettingConstraints> alone(4);

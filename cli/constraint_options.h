@@ -41,7 +41,6 @@ std::string NoSettingLeftReason(const EngineState& state, const SettingConstrain
 // numbers: fixed_synr, fixed_refdv, fixed_postdiv (null when free),
 // vco_min_mhz and vco_max_mhz (the window the settings were held to).
 // Nothing is added without constraints.
-void AddConstraintsColumn(RowSet& rows, const FamilyProfile& profile, const SettingConstraints& c,
-                          std::size_t at);
+void AddConstraintsColumn(RowSet& rows, const FamilyProfile& profile, const SettingConstraints& c, std::size_t at);
 
 }  // namespace lokra::cli

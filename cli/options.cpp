@@ -19,8 +19,7 @@ McuFamily ParseFamily(std::string_view option, std::string_view text) {
     const std::string name = Lower(text);
     if (name == "corvane") return McuFamily::Corvane;
     if (name == "halden") return McuFamily::Halden;
-    throw UsageError(std::string(option) + ": unknown family '" + std::string(text) +
-                     "' (expected corvane or halden)");
+    throw UsageError(std::string(option) + ": unknown family '" + std::string(text) + "' (expected corvane or halden)");
 }
 
 CLI::Option* AddFamilyOption(CLI::App& cmd, std::string& family) {
@@ -54,8 +53,7 @@ UsageError NotANumber(std::string_view option, std::string_view text, const Conv
             std::string dotted(text);
             std::replace(dotted.begin(), dotted.end(), ',', '.');
             message += " (the command line takes '.' as the decimal separator: " + dotted + ")";
-        } catch (const ConversionError&) {
-        }
+        } catch (const ConversionError&) {}
     }
     return UsageError(message);
 }
@@ -110,14 +108,13 @@ double ReadNumberOption(std::string_view option, std::string_view text, const Nu
 }
 
 float ParseFrequency(std::string_view option, std::string_view text) {
-    static constexpr NumberRule kFrequency{.Float = true, .Min = 0, .AboveMin = true,
-                                           .OutOfRange = "is not a frequency (a finite number of MHz above 0)"};
+    static constexpr NumberRule kFrequency{
+        .Float = true, .Min = 0, .AboveMin = true, .OutOfRange = "is not a frequency (a finite number of MHz above 0)"};
     return static_cast<float>(ReadNumberOption(option, text, kFrequency));
 }
 
 double ParseTolerance(std::string_view text) {
-    static constexpr NumberRule kTolerance{.Min = 0,
-                                           .OutOfRange = "is not a tolerance (a finite number of ppm, 0 or more)"};
+    static constexpr NumberRule kTolerance{.Min = 0, .OutOfRange = "is not a tolerance (a finite number of ppm, 0 or more)"};
     return ReadNumberOption("--tolerance-ppm", text, kTolerance);
 }
 
@@ -130,9 +127,7 @@ std::vector<std::string>& Arguments() {
 
 }  // namespace
 
-void RememberCommandArguments(int argc, char** argv) {
-    Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
-}
+void RememberCommandArguments(int argc, char** argv) { Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc); }
 
 const std::vector<std::string>& CommandArguments() { return Arguments(); }
 

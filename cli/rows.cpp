@@ -49,8 +49,9 @@ std::string RowObject(const RowSet& set, std::size_t r) {
     for (std::size_t c = 0; c < set.Columns.size(); ++c) {
         const std::string& cell = set.Rows[r][c];
         const Column& col = set.Columns[c];
-        members.emplace_back(col.JsonName.empty() ? col.Name : col.JsonName,
-                             col.JsonRaw ? cell : cell.empty() ? "null" : JsonString(cell));
+        members.emplace_back(col.JsonName.empty() ? col.Name : col.JsonName, col.JsonRaw    ? cell
+                                                                             : cell.empty() ? "null"
+                                                                                            : JsonString(cell));
     }
     if (r < set.JsonExtras.size()) members.insert(members.end(), set.JsonExtras[r].begin(), set.JsonExtras[r].end());
     return JsonObject(members);

@@ -62,9 +62,10 @@ std::optional<std::string> UnplacedArgument(const CLI::App& app) {
 }  // namespace
 
 int RunCli(int argc, char** argv) {
-    CLI::App app{"Lokra Calc: PLL register settings, clock figures and flash divider for the Corvane and "
-                 "Halden microcontroller families.",
-                 "lokracalc-cli"};
+    CLI::App app{
+        "Lokra Calc: PLL register settings, clock figures and flash divider for the Corvane and "
+        "Halden microcontroller families.",
+        "lokracalc-cli"};
     app.set_version_flag("--version", "lokracalc-cli " LOKRA_VERSION);
     app.require_subcommand(1);
     // Options a command does not know go up to the top, where --version is
@@ -84,10 +85,9 @@ int RunCli(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         const std::vector<CLI::App*> commands = app.get_subcommands();
-        const std::string help =
-            commands.empty() ? "lokracalc-cli --help" : "lokracalc-cli " + commands.front()->get_name() + " --help";
-        std::cerr << "lokracalc-cli: " << UnplacedArgument(app).value_or(e.what()) << "\nRun '" << help
-                  << "' for usage.\n";
+        const std::string help = commands.empty() ? "lokracalc-cli --help"
+                                                  : "lokracalc-cli " + commands.front()->get_name() + " --help";
+        std::cerr << "lokracalc-cli: " << UnplacedArgument(app).value_or(e.what()) << "\nRun '" << help << "' for usage.\n";
         return 2;
     } catch (const UsageError& e) {
         std::cerr << "lokracalc-cli: " << e.what() << '\n';

@@ -4,15 +4,19 @@ namespace lokra::cli {
 
 std::vector<Column> SettingFigureColumns() {
     // In JSON the register texts make room for the plain register values.
-    return {Column{.Name = "synr", .JsonName = "synr_hex"},       Column{.Name = "refdv", .JsonName = "refdv_hex"},
-            Column{.Name = "postdiv", .JsonName = "postdiv_hex"}, Column{.Name = "vco", .RightAlign = true},
-            Column{.Name = "refclk", .RightAlign = true},         Column{.Name = "lock_time", .RightAlign = true},
-            Column{.Name = "fdiv"},                               Column{.Name = "fdiv_warning", .RightAlign = true}};
+    return {Column{.Name = "synr", .JsonName = "synr_hex"},
+            Column{.Name = "refdv", .JsonName = "refdv_hex"},
+            Column{.Name = "postdiv", .JsonName = "postdiv_hex"},
+            Column{.Name = "vco", .RightAlign = true},
+            Column{.Name = "refclk", .RightAlign = true},
+            Column{.Name = "lock_time", .RightAlign = true},
+            Column{.Name = "fdiv"},
+            Column{.Name = "fdiv_warning", .RightAlign = true}};
 }
 
 std::vector<std::string> SettingFigureCells(const BusPick& pick) {
-    return {pick.SynText,    pick.RefText,      pick.PostText, pick.VcoText, pick.RefclkText,
-            pick.LockTimeText, pick.FdivText, pick.FlashWarning ? pick.FlashClockText : std::string()};
+    return {pick.SynText,    pick.RefText,      pick.PostText, pick.VcoText,
+            pick.RefclkText, pick.LockTimeText, pick.FdivText, pick.FlashWarning ? pick.FlashClockText : std::string()};
 }
 
 JsonMembers SettingFigureJson(const BusPick& pick) {

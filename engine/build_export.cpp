@@ -63,8 +63,7 @@ DecimalHz Expand(float mhz) {
 
 std::string HzComment(float mhz) {
     const std::string exact = ExactHzText(mhz);
-    return exact.find('.') == std::string::npos ? "exactly " + exact + " Hz"
-                                                : exact + " Hz, to the nearest whole Hz";
+    return exact.find('.') == std::string::npos ? "exactly " + exact + " Hz" : exact + " Hz, to the nearest whole Hz";
 }
 
 std::string DoubleText(double value) { return ShortestText(value); }
@@ -110,8 +109,7 @@ std::optional<std::string> MacroPrefixProblem(std::string_view prefix) {
 std::string ShellQuote(std::string_view arg) {
     bool plain = !arg.empty();
     for (char c : arg)
-        if (!IsLetter(c) && !IsDigit(c) && std::string_view("_@%+=:,./-").find(c) == std::string_view::npos)
-            plain = false;
+        if (!IsLetter(c) && !IsDigit(c) && std::string_view("_@%+=:,./-").find(c) == std::string_view::npos) plain = false;
     if (plain) return std::string(arg);
     std::string out = "'";
     for (char c : arg) {
@@ -131,8 +129,11 @@ std::string ShellCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::vector<std::string> EquivalentFindCommand(McuFamily family, float oscMHz, float busMHz) {
-    return {"lokracalc-cli", "find", "--family", family == McuFamily::Halden ? "halden" : "corvane", "--osc",
-            ShortestFloatText(oscMHz), "--bus", ShortestFloatText(busMHz), "--export", "c"};
+    return {"lokracalc-cli", "find",
+            "--family",      family == McuFamily::Halden ? "halden" : "corvane",
+            "--osc",         ShortestFloatText(oscMHz),
+            "--bus",         ShortestFloatText(busMHz),
+            "--export",      "c"};
 }
 
 std::string ExactHzText(float mhz) {
@@ -175,7 +176,7 @@ std::vector<FirmwareMacro> FirmwareMacros(McuFamily family, float oscMHz, const 
     m.push_back({"INTERNAL_REFERENCE", internalReference ? "1" : "0", "U",
                  internalReference ? "the Halden internal 1 MHz reference" : "an external oscillator"});
     m.push_back({"FLASH_CLOCK_IN_RANGE", FlashClockInRange(pick) ? "1" : "0", "U",
-                 !pick.FdivApplies     ? "no divider: NVM erase/write not possible below 1 MHz bus"
+                 !pick.FdivApplies   ? "no divider: NVM erase/write not possible below 1 MHz bus"
                  : pick.FlashWarning ? "FDIV leaves the flash clock outside 0.8 - 1.05 MHz"
                                      : "FDIV brings the flash clock into its allowed range"});
     return m;
@@ -200,10 +201,8 @@ std::vector<std::pair<std::string, std::string>> ExportComment(McuFamily family,
                                        options.Prefix + "FDIV is left undefined on purpose.");
     else if (pick.FlashWarning)
         items.emplace_back("FDIV", HexByte(pick.Fdiv) + ", but the flash clock is then " +
-                                       FieldText(pick.FlashClockMHz, kSep) +
-                                       " MHz,\noutside the allowed 0.8 - 1.05 MHz.");
-    else
-        items.emplace_back("FDIV", HexByte(pick.Fdiv));
+                                       FieldText(pick.FlashClockMHz, kSep) + " MHz,\noutside the allowed 0.8 - 1.05 MHz.");
+    else items.emplace_back("FDIV", HexByte(pick.Fdiv));
     items.insert(items.end(), options.ExtraComment.begin(), options.ExtraComment.end());
     if (!options.Program.empty()) items.emplace_back("Made by", options.Program);
     if (!options.CommandLine.empty()) items.emplace_back("Regenerate", options.CommandLine);

@@ -33,8 +33,8 @@ std::optional<std::string> MacroPrefixProblem(std::string_view prefix);
 // Every file written for a build says who wrote it and how to write it again.
 struct ExportOptions {
     std::string Prefix = kDefaultMacroPrefix;
-    std::string Program;      // "lokracalc-cli 1.0.3"; the line is left out when empty
-    std::string CommandLine;  // already quoted (ShellCommandLine); left out when empty
+    std::string Program;                                            // "lokracalc-cli 1.0.3"; the line is left out when empty
+    std::string CommandLine;                                        // already quoted (ShellCommandLine); left out when empty
     std::vector<std::pair<std::string, std::string>> ExtraComment;  // (label, text) after the figures
 };
 
@@ -63,10 +63,10 @@ inline bool FlashClockInRange(const BusPick& pick) { return pick.FdivApplies && 
 // One named value. The C header writes `Value` with `CSuffix`; CMake and make
 // write it bare.
 struct FirmwareMacro {
-    std::string Suffix;  // "SYNR": the name after the prefix
-    std::string Value;   // "0x44", "16000000"
-    const char* CSuffix; // "U" or "UL"
-    std::string Comment; // may be empty
+    std::string Suffix;   // "SYNR": the name after the prefix
+    std::string Value;    // "0x44", "16000000"
+    const char* CSuffix;  // "U" or "UL"
+    std::string Comment;  // may be empty
 };
 
 // In the order they are written. LOKRA_FDIV is missing below 1 MHz bus.

@@ -12,9 +12,8 @@ bool RanksBefore(const OscillatorFit& a, const OscillatorFit& b) {
     return a.Pick.OscMHz < b.Pick.OscMHz;
 }
 
-OscillatorRanking RankOscillators(EngineState& s, std::span<const std::string> entries,
-                                  std::span<const float> wanted, FindPreference preference,
-                                  const SettingConstraints& constraints, char sep) {
+OscillatorRanking RankOscillators(EngineState& s, std::span<const std::string> entries, std::span<const float> wanted,
+                                  FindPreference preference, const SettingConstraints& constraints, char sep) {
     OscillatorRanking ranking;
     std::vector<PllCandidate> admitted;  // reused: one allocation for the whole run
     std::unordered_set<std::string> seen;

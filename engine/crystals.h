@@ -14,11 +14,11 @@
 namespace lokra {
 
 struct OscillatorFit {
-    std::string EntryText;  // as the list shows it
-    OscillatorPick Pick;    // the oscillator read back from the text, and its notes
+    std::string EntryText;          // as the list shows it
+    OscillatorPick Pick;            // the oscillator read back from the text, and its notes
     std::vector<FindResult> Buses;  // one per wanted frequency, in their order
-    double WorstPpm = 0.0;  // the largest absolute error
-    double SumPpm = 0.0;    // the absolute errors added up
+    double WorstPpm = 0.0;          // the largest absolute error
+    double SumPpm = 0.0;            // the absolute errors added up
 };
 
 struct OscillatorRanking {

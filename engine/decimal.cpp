@@ -54,7 +54,7 @@ std::optional<Extended> DecimalToExtended(std::string_view whole, std::string_vi
     std::int64_t e = exponent - static_cast<std::int64_t>(fraction.size()) + static_cast<std::int64_t>(length - 1 - last);
     const std::int64_t m = count + e;
     if (m - 1 >= 4933) return std::nullopt;  // the largest value is about 1.19e4932
-    if (m <= -4932) return Extended();        // 2^-16382 is about 3.36e-4932
+    if (m <= -4932) return Extended();       // 2^-16382 is about 3.36e-4932
 
     bool sticky = false;  // the last digit kept is nonzero: anything cut off is too
     if (count > static_cast<std::int64_t>(kKeptDigits)) {

@@ -12,8 +12,7 @@ std::string Mhz(float value, char sep) { return FieldText(value, sep) + " MHz"; 
 
 // A window check; a failing value also gets its exact float, since its two
 // decimals may read like a bound.
-DecodeCheck Window(const char* name, const char* what, float value, const std::string& valueText, float low,
-                   float high) {
+DecodeCheck Window(const char* name, const char* what, float value, const std::string& valueText, float low, float high) {
     const bool inside = Inside(value, low, high);
     std::string detail = std::string(what) + " " + valueText + " MHz";
     if (!inside) detail += " (exactly " + ExactFloatText(value) + ")";
@@ -21,12 +20,11 @@ DecodeCheck Window(const char* name, const char* what, float value, const std::s
     return {name, inside ? CheckOutcome::Pass : CheckOutcome::Fail, detail};
 }
 
-DecodeCheck RangeBits(const char* name, const char* what, std::uint8_t given, std::uint8_t wanted, float value,
-                      char sep) {
+DecodeCheck RangeBits(const char* name, const char* what, std::uint8_t given, std::uint8_t wanted, float value, char sep) {
     const bool same = given == wanted;
     return {name, same ? CheckOutcome::Pass : CheckOutcome::Fail,
-            HexByte(given) + (same ? " given, as the engine sets for " : " given, the engine sets " + HexByte(wanted) +
-                                                                             " for ") +
+            HexByte(given) +
+                (same ? " given, as the engine sets for " : " given, the engine sets " + HexByte(wanted) + " for ") +
                 std::string(what) + " " + Mhz(value, sep)};
 }
 
@@ -41,8 +39,7 @@ bool SameRegisters(const PllCandidate& a, const PllCandidate& b) {
 DecodeCheck FlashCheck(const Decoded& d, McuFamily family, char sep) {
     const BusPick& p = d.Shown;
     if (!p.FdivApplies)
-        return {"flash_clock", CheckOutcome::NotApplicable,
-                "no divider below 1 MHz bus: NVM erase/write is not possible"};
+        return {"flash_clock", CheckOutcome::NotApplicable, "no divider below 1 MHz bus: NVM erase/write is not possible"};
     const std::string engine = d.Fdiv == p.Fdiv ? "" : " (the engine chooses " + HexByte(p.Fdiv) + ")";
     if (family == McuFamily::Halden) {
         // Halden's divider follows from the bus clock by its table.
@@ -115,15 +112,15 @@ Decoded DecodeRegisters(EngineState& state, const DecodeRequest& request, char s
         d.FlashClockMHz = CorvaneFlashClockMHz(osc, d.Fdiv);
     }
 
-    const std::string refdvLimit = d.InternalReference ? "0 with the internal reference" : "0 to " + std::to_string(profile.RefdvMax);
+    const std::string refdvLimit = d.InternalReference ? "0 with the internal reference"
+                                                       : "0 to " + std::to_string(profile.RefdvMax);
     const bool refdvOk = d.InternalReference ? setting.Refdv == 0 : setting.Refdv <= profile.RefdvMax;
     const bool postdivOk = setting.Postdiv <= profile.PostdivMax;
     d.Checks = {
         // Six bits below the range bits: every value is one the enumeration tries.
         {"synr_value", CheckOutcome::Pass, std::to_string(setting.Synr) + " within 0 to 63 (bits 7-6: VCO range)"},
         {"refdv_value", refdvOk ? CheckOutcome::Pass : CheckOutcome::Fail,
-         std::to_string(setting.Refdv) + (refdvOk ? " within " : " outside ") + refdvLimit + " (" +
-             FamilyName(family) + ")"},
+         std::to_string(setting.Refdv) + (refdvOk ? " within " : " outside ") + refdvLimit + " (" + FamilyName(family) + ")"},
         {"postdiv_value", postdivOk ? CheckOutcome::Pass : CheckOutcome::Fail,
          std::to_string(setting.Postdiv) + (postdivOk ? " within 0 to " : " outside 0 to ") +
              std::to_string(profile.PostdivMax)},
@@ -131,25 +128,23 @@ Decoded DecodeRegisters(EngineState& state, const DecodeRequest& request, char s
         d.InternalReference
             ? DecodeCheck{"refclk_window", CheckOutcome::NotApplicable, "no REFCLK window with the internal reference"}
             : Window("refclk_window", "REFCLK", p.RefclkMHz, p.RefclkText, profile.RefMin, profile.RefMax),
-        Window("bus_window", "bus", p.Setting.BusMHz, BusFrequencyText(p.Setting.BusMHz, sep), profile.BusMin,
-               profile.BusMax),
+        Window("bus_window", "bus", p.Setting.BusMHz, BusFrequencyText(p.Setting.BusMHz, sep), profile.BusMin, profile.BusMax),
         RangeBits("vco_range_bits", "VCO", d.SynrRangeBits, p.SynrShown & kRangeBits, p.VcoMHz, sep),
         RangeBits("refclk_range_bits", "REFCLK", d.RefdvRangeBits, p.RefdvShown & kRangeBits, p.RefclkMHz, sep),
         FlashCheck(d, family, sep),
     };
 
     const std::string entry = "the " + BusFrequencyText(setting.BusMHz, sep) + " MHz entry";
-    const std::string shows = "the window shows " + Registers(d.WindowSynrShown, d.WindowRefdvShown, d.WindowSetting.Postdiv) +
-                              " for " + entry;
+    const std::string shows = "the window shows " +
+                              Registers(d.WindowSynrShown, d.WindowRefdvShown, d.WindowSetting.Postdiv) + " for " + entry;
     if (!d.WindowOffersBus)
-        d.Checks.push_back({"window_choice", CheckOutcome::Fail, "the window offers no " + entry.substr(4) +
-                                                                     " for this oscillator"});
+        d.Checks.push_back(
+            {"window_choice", CheckOutcome::Fail, "the window offers no " + entry.substr(4) + " for this oscillator"});
     else if (!enumerated)
         d.Checks.push_back({"window_choice", CheckOutcome::Fail, "not a setting the window finds; " + shows});
     else if (SameRegisters(d.WindowSetting, setting))
         d.Checks.push_back({"window_choice", CheckOutcome::Pass, "the window shows this setting for " + entry});
-    else
-        d.Checks.push_back({"window_choice", CheckOutcome::Other, shows});
+    else d.Checks.push_back({"window_choice", CheckOutcome::Other, shows});
     return d;
 }
 

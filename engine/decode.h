@@ -13,8 +13,8 @@
 namespace lokra {
 
 struct DecodeRequest {
-    std::uint8_t Synr = 0;  // as in the register: bits 7-6 are the VCO range bits
-    std::uint8_t Refdv = 0; // bits 7-6 are the REFCLK range bits
+    std::uint8_t Synr = 0;   // as in the register: bits 7-6 are the VCO range bits
+    std::uint8_t Refdv = 0;  // bits 7-6 are the REFCLK range bits
     std::uint8_t Postdiv = 0;
     std::optional<std::uint8_t> Fdiv;  // none: the one the engine would choose
 };
@@ -39,9 +39,9 @@ struct Decoded {
     // bits the engine would set, its Fdiv the divider it would choose).
     BusPick Shown;
     bool FdivGiven = false;
-    std::uint8_t Fdiv = 0;           // given, or the engine's; valid when Shown.FdivApplies
-    bool HasFlashClock = false;      // Corvane with a divider
-    float FlashClockMHz = 0.0f;      // oscillator / (Fdiv + 1)
+    std::uint8_t Fdiv = 0;       // given, or the engine's; valid when Shown.FdivApplies
+    bool HasFlashClock = false;  // Corvane with a divider
+    float FlashClockMHz = 0.0f;  // oscillator / (Fdiv + 1)
     std::vector<DecodeCheck> Checks;
     // The window's entry for this bus frequency, if it has one.
     bool WindowOffersBus = false;

@@ -250,8 +250,8 @@ DecimalDigits RoundedDigits(double value, int count) {
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     const auto n = static_cast<std::size_t>(count);
     if (biased == 0 && fraction == 0) return {std::string(n, '0'), 0};
-    const Leading exact = LeadingDigits({biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52),
-                                         (biased == 0 ? 1 : biased) - 1075});
+    const Leading exact =
+        LeadingDigits({biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52), (biased == 0 ? 1 : biased) - 1075});
     const std::uint64_t unit = PowerOfTen(19 - count);
     std::uint64_t q = exact.Digits / unit + (NearerUp(exact, unit) ? 1 : 0);
     int exponent = 18 - exact.Scale;

@@ -92,13 +92,13 @@ struct BusPick {
 
     std::string SynText, RefText, PostText, VcoText, RefclkText, LockTimeText;
 
-    bool FdivApplies = false;     // bus >= 1 MHz; otherwise "N/A" and the NVM note
-    std::uint8_t Fdiv = 0;        // valid when FdivApplies
-    bool FlashWarning = false;    // Corvane, oscillator in a warning band
+    bool FdivApplies = false;   // bus >= 1 MHz; otherwise "N/A" and the NVM note
+    std::uint8_t Fdiv = 0;      // valid when FdivApplies
+    bool FlashWarning = false;  // Corvane, oscillator in a warning band
     float FlashClockMHz = 0.0f;
-    std::string FlashClockText;   // "0.73"; empty without warning
-    std::string FlashWarningText; // the message; empty without warning
-    std::string FdivText;         // "0x0F" or "N/A"
+    std::string FlashClockText;    // "0.73"; empty without warning
+    std::string FlashWarningText;  // the message; empty without warning
+    std::string FdivText;          // "0x0F" or "N/A"
 };
 
 // The figures of any setting found for state.SelectedOscMHz; updates the

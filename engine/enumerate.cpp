@@ -160,8 +160,7 @@ std::int32_t EnumerateSettings(EngineState& s, bool internalReferenceMode) {
     }
     // Behind the chosen ones, the scratch records of the sort go.
     if (count > choices)
-        std::memset(s.BusChoiceTable.data() + choices, 0,
-                    sizeof(PllCandidate) * static_cast<std::size_t>(count - choices));
+        std::memset(s.BusChoiceTable.data() + choices, 0, sizeof(PllCandidate) * static_cast<std::size_t>(count - choices));
     s.BusChoiceCount = choices;
     s.BusChoiceDirty = choices;
     return choices;

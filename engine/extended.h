@@ -43,8 +43,7 @@ constexpr Pair MultiplyPortable(std::uint64_t a, std::uint64_t b) {
 // (hi * 2^64 + lo) / d for hi < d with d's top bit set, so that the quotient
 // fits 64 bits: two 32-bit digits, each estimated from the divisor's top half
 // and corrected at most twice (the normalised divisor sees to that).
-constexpr std::uint64_t DividePortable(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
-                                       std::uint64_t& remainder) {
+constexpr std::uint64_t DividePortable(std::uint64_t hi, std::uint64_t lo, std::uint64_t d, std::uint64_t& remainder) {
     const std::uint64_t dHi = d >> 32, dLo = d & 0xFFFFFFFFu;
     auto digit = [&](std::uint64_t top, std::uint64_t next32, std::uint64_t& rest) {
         // (top * 2^32 + next32) / d with top < d.
@@ -128,9 +127,7 @@ public:
     constexpr std::uint64_t Significand() const { return significand_; }
     constexpr int Exponent() const { return exponent_; }
 
-    explicit constexpr operator float() const {
-        return std::bit_cast<float>(static_cast<std::uint32_t>(ToBinary(23, 127)));
-    }
+    explicit constexpr operator float() const { return std::bit_cast<float>(static_cast<std::uint32_t>(ToBinary(23, 127))); }
     explicit constexpr operator double() const { return std::bit_cast<double>(ToBinary(52, 1023)); }
 
     constexpr Extended operator-() const {
@@ -143,9 +140,7 @@ public:
     friend constexpr Extended operator+(const Extended& a, const Extended& b) { return Add(a, b, false); }
     friend constexpr Extended operator-(const Extended& a, const Extended& b) { return Add(a, b, true); }
     friend constexpr bool operator==(const Extended& a, const Extended& b) { return Compare(a, b) == 0; }
-    friend constexpr std::partial_ordering operator<=>(const Extended& a, const Extended& b) {
-        return Compare(a, b);
-    }
+    friend constexpr std::partial_ordering operator<=>(const Extended& a, const Extended& b) { return Compare(a, b); }
 
 private:
     enum class Kind : std::uint8_t { Zero, Finite, Infinite, NaN };
@@ -175,8 +170,7 @@ private:
         const auto [hi, lo] = wide::Multiply(a, b);
         return {hi, lo};
     }
-    static constexpr std::uint64_t DivideWide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
-                                              std::uint64_t& remainder) {
+    static constexpr std::uint64_t DivideWide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d, std::uint64_t& remainder) {
         return wide::Divide(hi, lo, d, remainder);
     }
 
@@ -267,8 +261,7 @@ private:
             ++e;
             if (e > bias) return sign | infinity;
         }
-        return sign | (static_cast<std::uint64_t>(e + bias) << mantissaBits) |
-               (m & ((std::uint64_t{1} << mantissaBits) - 1));
+        return sign | (static_cast<std::uint64_t>(e + bias) << mantissaBits) | (m & ((std::uint64_t{1} << mantissaBits) - 1));
     }
 
     static constexpr Extended Multiply(const Extended& a, const Extended& b) {
@@ -309,8 +302,7 @@ private:
             return Round(negative, top, q, lo, false);
         }
         if (a.IsNaN() || b.IsNaN()) return NaN();
-        if (a.kind_ == Kind::Infinite)
-            return b.kind_ == Kind::Infinite ? NaN() : Infinity(negative);
+        if (a.kind_ == Kind::Infinite) return b.kind_ == Kind::Infinite ? NaN() : Infinity(negative);
         if (b.kind_ == Kind::Infinite) return Signed(Extended(), negative);
         if (b.IsZero()) return a.IsZero() ? NaN() : Infinity(negative);
         return Signed(Extended(), negative);  // 0 / finite
@@ -341,7 +333,7 @@ private:
             // away: one unit less below lo, and the sticky bit stays.
             const std::uint64_t borrowIn = sticky ? 1 : 0;
             Wide d{big.significand_ - s.hi, 0 - s.lo - borrowIn};
-            if (s.lo != 0 || borrowIn != 0) --d.hi;  // borrow out of the low word
+            if (s.lo != 0 || borrowIn != 0) --d.hi;                    // borrow out of the low word
             if (d.hi == 0 && d.lo == 0 && !sticky) return Extended();  // exact cancellation: +0
             const int lead = d.hi != 0 ? std::countl_zero(d.hi) : 64 + std::countl_zero(d.lo);
             if (lead >= 64) {
@@ -352,8 +344,7 @@ private:
             return Round(big.negative_, top - lead, d.hi, d.lo, sticky);
         }
         if (a.IsNaN() || b.IsNaN()) return NaN();
-        if (a.kind_ == Kind::Infinite && b.kind_ == Kind::Infinite)
-            return a.negative_ == b.negative_ ? a : NaN();
+        if (a.kind_ == Kind::Infinite && b.kind_ == Kind::Infinite) return a.negative_ == b.negative_ ? a : NaN();
         if (a.kind_ == Kind::Infinite) return a;
         if (b.kind_ == Kind::Infinite) return b;
         if (a.IsZero() && b.IsZero()) return Signed(Extended(), a.negative_ && b.negative_);

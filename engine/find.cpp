@@ -11,8 +11,7 @@ bool BelowBus(float f, const PllCandidate& c) { return f < c.BusMHz; }
 
 // The group is ordered by SYNR, then REFDV, so keeping the first of equal
 // VCO frequencies breaks ties the way the bus list does.
-const PllCandidate* Choose(const PllCandidate* first, const PllCandidate* last, float oscMHz,
-                           FindPreference preference) {
+const PllCandidate* Choose(const PllCandidate* first, const PllCandidate* last, float oscMHz, FindPreference preference) {
     if (preference == FindPreference::WindowChoice) return first;
     const PllCandidate* best = first;
     float bestVco = VcoMHz(first->Synr, first->Refdv, oscMHz);
@@ -63,20 +62,19 @@ std::optional<std::int32_t> NearestBusEntry(const EngineState& s, float requeste
 
 FindResult FindNearestBus(const EngineState& s, float requested, FindPreference preference) {
     const std::size_t count = s.CandidateCount > 0 ? static_cast<std::size_t>(s.CandidateCount) : 0;
-    return FindNearestBus(std::span<const PllCandidate>(s.CandidateTable.data() + 1, count), s.SelectedOscMHz,
-                          requested, preference);
+    return FindNearestBus(std::span<const PllCandidate>(s.CandidateTable.data() + 1, count), s.SelectedOscMHz, requested,
+                          preference);
 }
 
-FindResult FindNearestBus(std::span<const PllCandidate> settings, float oscMHz, float requested,
-                          FindPreference preference) {
+FindResult FindNearestBus(std::span<const PllCandidate> settings, float oscMHz, float requested, FindPreference preference) {
     FindResult r;
     r.RequestedMHz = requested;
     if (settings.empty()) return r;
 
     const NearestBus nearest = FindNearest(settings, requested);
     const PllCandidate* groupBegin = settings.data() + nearest.Index;
-    const PllCandidate* groupEnd =
-        std::upper_bound(groupBegin, settings.data() + settings.size(), groupBegin->BusMHz, BelowBus);
+    const PllCandidate* groupEnd = std::upper_bound(groupBegin, settings.data() + settings.size(), groupBegin->BusMHz,
+                                                    BelowBus);
     r.Found = true;
     r.Setting = *Choose(groupBegin, groupEnd, oscMHz, preference);
     r.SettingsAtBus = static_cast<std::int32_t>(groupEnd - groupBegin);

@@ -23,11 +23,11 @@ enum class FindPreference : std::uint8_t {
 struct FindResult {
     bool Found = false;  // false: the oscillator reaches no bus frequency at all
     float RequestedMHz = 0.0f;
-    PllCandidate Setting{};              // plain register values, as in the tables
-    std::int32_t SettingsAtBus = 0;      // how many settings reach Setting.BusMHz
-    bool Tie = false;                    // a higher frequency lay exactly as near
-    float TiedMHz = 0.0f;                // that frequency, passed over for the lower one
-    double ErrorPpm = 0.0;               // BusErrorPpm(Setting.BusMHz, RequestedMHz)
+    PllCandidate Setting{};          // plain register values, as in the tables
+    std::int32_t SettingsAtBus = 0;  // how many settings reach Setting.BusMHz
+    bool Tie = false;                // a higher frequency lay exactly as near
+    float TiedMHz = 0.0f;            // that frequency, passed over for the lower one
+    double ErrorPpm = 0.0;           // BusErrorPpm(Setting.BusMHz, RequestedMHz)
 };
 
 // The one rule for "the nearest bus frequency": over settings or entries

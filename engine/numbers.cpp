@@ -75,8 +75,7 @@ namespace {
 
 // The doubles nearest 10^-d, written as literals so that no arithmetic can
 // move them by an ulp.
-constexpr std::array<double, 10> kNegativePowers = {1.0,  1e-1, 1e-2, 1e-3, 1e-4,
-                                                    1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
+constexpr std::array<double, 10> kNegativePowers = {1.0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
 
 // Nearest whole number, ties to even, as nearbyint in the default rounding
 // mode but without a library call: for |q| < 2^52, adding and taking away
@@ -95,8 +94,7 @@ std::string SpecialText(double value) {
 
 // Writes the whole number `scaled` (value times 10^decimals) as fixed text.
 std::string WriteScaled(std::string digits, bool negative, int decimals, char sep) {
-    if (digits.size() < static_cast<std::size_t>(decimals) + 1)
-        digits.insert(0, decimals + 1 - digits.size(), '0');
+    if (digits.size() < static_cast<std::size_t>(decimals) + 1) digits.insert(0, decimals + 1 - digits.size(), '0');
     std::string out;
     out.reserve(digits.size() + 2);
     if (negative && digits.find_first_not_of('0') != std::string::npos) out.push_back('-');
@@ -169,7 +167,7 @@ constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
 std::optional<bool> HalfRoundsUp(double x, std::uint64_t n, int scale) {
     const auto bits = std::bit_cast<std::uint64_t>(x);
     const int biased = static_cast<int>(bits >> 52) & 0x7FF;
-    if (biased == 0 || biased == 0x7FF || (bits >> 63) != 0) return std::nullopt;  // only normal, positive x
+    if (biased == 0 || biased == 0x7FF || (bits >> 63) != 0) return std::nullopt;                // only normal, positive x
     const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);  // x = m * 2^e
     const int e = biased - 1075;
     int digits = 1;

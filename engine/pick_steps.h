@@ -14,13 +14,13 @@ namespace lokra {
 
 struct PickStep {
     enum class Kind : std::uint8_t {
-        Note,         // a modal note with Text; the lists below disabled around it
+        Note,  // a modal note with Text; the lists below disabled around it
         PaintFdivWhite,
         PaintFdivRed,
         SetFdivText,  // the pick's FdivText ("0x0F" or "N/A")
     };
     Kind What = Kind::Note;
-    std::string Text;                   // the note's text (Note only)
+    std::string Text;  // the note's text (Note only)
     bool DisableOscillatorList = false;
     bool DisableBusList = false;
 

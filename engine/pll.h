@@ -20,9 +20,7 @@ struct PllCandidate {
     bool operator==(const PllCandidate&) const = default;
 };
 
-inline bool IsEmpty(const PllCandidate& c) {
-    return c.Synr == 0 && c.Refdv == 0 && c.Postdiv == 0 && c.BusMHz == 0.0f;
-}
+inline bool IsEmpty(const PllCandidate& c) { return c.Synr == 0 && c.Refdv == 0 && c.Postdiv == 0 && c.BusMHz == 0.0f; }
 
 // Both window bounds belong to the window. A NaN lies in no window (it can
 // only come from a caller that bypassed the entry texts).
@@ -82,9 +80,7 @@ inline float BusMHz(McuFamily family, float vcoMHz, unsigned postdiv) {
 
 // 256 / REFCLK + 150 microseconds, from the stored float: two roundings to
 // extended precision, then to double.
-inline double LockTimeUs(float refclkMHz) {
-    return static_cast<double>(Wide(256) / Wide(refclkMHz) + Wide(150));
-}
+inline double LockTimeUs(float refclkMHz) { return static_cast<double>(Wide(256) / Wide(refclkMHz) + Wide(150)); }
 
 // Frequency-range bits merged into the shown SYNR and REFDV bytes.
 std::uint8_t VcoRangeBits(float vcoMHz);

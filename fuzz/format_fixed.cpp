@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     for (int d : {2, 5, 6}) {
         const double got = lokra::RoundToDecimals(value, d);
         const double want = lokra::fuzz::ExactRoundToDecimals(value, d);
-        const bool same = std::isnan(want) ? std::isnan(got) : std::bit_cast<std::uint64_t>(got) == std::bit_cast<std::uint64_t>(want);
+        const bool same = std::isnan(want) ? std::isnan(got)
+                                           : std::bit_cast<std::uint64_t>(got) == std::bit_cast<std::uint64_t>(want);
         if (!same) Fail("RoundToDecimals", value, d, Bits(got), Bits(want));
     }
     {

@@ -31,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         accepted = false;
         // what() is a C string: a text with a NUL byte shows up to it.
         const std::string message = "'" + text + "' is not a valid floating point value";
-        if (std::string(e.what()) != message.c_str())
-            Fail("conversion error with another text", text, sep);
+        if (std::string(e.what()) != message.c_str()) Fail("conversion error with another text", text, sep);
     }
     if (accepted && !grammar) Fail("accepted outside the grammar", text, sep);
     if (!grammar) return 0;

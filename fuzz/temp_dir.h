@@ -14,9 +14,8 @@ inline std::filesystem::path& TempDirPath() {
 
 inline std::filesystem::path MakeTempDir(const char* prefix) {
     std::error_code ec;
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
-                                           ? std::filesystem::path("/dev/shm")
-                                           : std::filesystem::temp_directory_path();
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                                                     : std::filesystem::temp_directory_path();
     std::string dir = (base / (std::string(prefix) + "-XXXXXX")).string();
     if (!mkdtemp(dir.data())) std::abort();
     TempDirPath() = dir;

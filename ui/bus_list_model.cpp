@@ -17,12 +17,9 @@ QVariant BusListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Count) return {};
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
-            return QString::fromStdString(BusEntryText(Engine, index.row(), DecimalSeparator));
-        case Qt::UserRole:
-            return index.row();
-        default:
-            return {};
+        case Qt::AccessibleTextRole: return QString::fromStdString(BusEntryText(Engine, index.row(), DecimalSeparator));
+        case Qt::UserRole: return index.row();
+        default: return {};
     }
 }
 

@@ -35,14 +35,13 @@ TFindBusBox::TFindBusBox(AppState& state, QWidget& mainForm)
     Label2->setGeometry(129, 11, 20, 13);
     FitToCaption(*Label2);
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton, nullptr, this), QStringLiteral("OK"),
-                              this);
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton, nullptr, this), QStringLiteral("OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(8, 48, 75, 25);
     BitBtn1->setDefault(true);  // Enter in the edit
 
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton, nullptr, this),
-                              QStringLiteral("Cancel"), this);
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton, nullptr, this), QStringLiteral("Cancel"),
+                              this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setGeometry(101, 48, 75, 25);
 

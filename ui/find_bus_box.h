@@ -30,7 +30,7 @@ public:
 
     QLabel* Label1 = nullptr;  // "Bus frequency"
     QLineEdit* BusEdit = nullptr;
-    QLabel* Label2 = nullptr;  // "MHz"
+    QLabel* Label2 = nullptr;        // "MHz"
     QPushButton* BitBtn1 = nullptr;  // OK
     QPushButton* BitBtn2 = nullptr;  // Cancel
 

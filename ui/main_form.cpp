@@ -50,8 +50,7 @@ void WhileDisabled(const std::vector<QWidget*>& controls, Action&& action) {
     for (QWidget* control : controls) control->setEnabled(false);
     action();
     for (QWidget* control : controls) control->setEnabled(true);
-    if (had && window->focusWidget() != had && had->isEnabled() && had->isVisible())
-        had->setFocus(Qt::OtherFocusReason);
+    if (had && window->focusWidget() != had && had->isEnabled() && had->isVisible()) had->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace
@@ -107,8 +106,9 @@ void TMainForm::BindHandlers() {
     auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     find->setContext(Qt::WindowShortcut);
     connect(find, &QShortcut::activated, this, &TMainForm::FindBusEntry);
-    CBoxBus->setToolTip(QStringLiteral("Bus frequencies the oscillator reaches. Ctrl+F: pick the one nearest to a "
-                                       "frequency you type"));
+    CBoxBus->setToolTip(
+        QStringLiteral("Bus frequencies the oscillator reaches. Ctrl+F: pick the one nearest to a "
+                       "frequency you type"));
 }
 
 std::optional<int> TMainForm::PickedBusIndex() const {
@@ -134,9 +134,8 @@ void TMainForm::ClearFields() {
 }
 
 void TMainForm::FillOscillatorList() {
-    const std::vector<std::string> entries =
-        lokra::FillOscillatorList(State.Engine.Selection, State.Catalogue.IntegerOscOnly,
-                                  State.Catalogue.UserOscillators, State.DecimalSeparator);
+    const std::vector<std::string> entries = lokra::FillOscillatorList(
+        State.Engine.Selection, State.Catalogue.IntegerOscOnly, State.Catalogue.UserOscillators, State.DecimalSeparator);
     CBoxCrystals->clear();
     for (std::size_t i = 0; i < entries.size(); ++i) CBoxCrystals->addItem(Text(entries[i]), static_cast<int>(i));
     CBoxCrystals->setCurrentIndex(-1);  // Qt picks the first entry of a filled list; the user picks here
@@ -182,16 +181,16 @@ void TMainForm::CBoxBusChange() {
 
 void TMainForm::ShowStep(const PickStep& step, const BusPick& shown) {
     switch (step.What) {
-    case PickStep::Kind::Note: {
-        std::vector<QWidget*> lists;
-        if (step.DisableOscillatorList) lists.push_back(CBoxCrystals);
-        if (step.DisableBusList) lists.push_back(CBoxBus);
-        WhileDisabled(lists, [&step] { ShowNote(Text(step.Text)); });
-        break;
-    }
-    case PickStep::Kind::PaintFdivWhite: PaintField(*FdivEdit, kWhite); break;
-    case PickStep::Kind::PaintFdivRed: PaintField(*FdivEdit, kRed); break;
-    case PickStep::Kind::SetFdivText: FdivEdit->setText(Text(shown.FdivText)); break;
+        case PickStep::Kind::Note: {
+            std::vector<QWidget*> lists;
+            if (step.DisableOscillatorList) lists.push_back(CBoxCrystals);
+            if (step.DisableBusList) lists.push_back(CBoxBus);
+            WhileDisabled(lists, [&step] { ShowNote(Text(step.Text)); });
+            break;
+        }
+        case PickStep::Kind::PaintFdivWhite: PaintField(*FdivEdit, kWhite); break;
+        case PickStep::Kind::PaintFdivRed: PaintField(*FdivEdit, kRed); break;
+        case PickStep::Kind::SetFdivText: FdivEdit->setText(Text(shown.FdivText)); break;
     }
 }
 
@@ -210,9 +209,7 @@ void TMainForm::RadioButtonCorvaneClick() {
     SwitchFamily(McuFamily::Corvane, RadioButtonCorvane, ImageHalden, ImageCorvane);
 }
 
-void TMainForm::RadioButtonHaldenClick() {
-    SwitchFamily(McuFamily::Halden, RadioButtonHalden, ImageCorvane, ImageHalden);
-}
+void TMainForm::RadioButtonHaldenClick() { SwitchFamily(McuFamily::Halden, RadioButtonHalden, ImageCorvane, ImageHalden); }
 
 void TMainForm::IntegerCheckBoxClick() {
     Guarded([this] {

@@ -30,8 +30,7 @@ W* Make(QWidget* parent, const char* name, QRect geometry) {
     return w;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry, const char* caption,
-                  Anchor anchor = Anchor::Left) {
+QLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry, const char* caption, Anchor anchor = Anchor::Left) {
     auto* label = Make<QLabel>(parent, name, geometry);
     label->setText(QString::fromUtf8(caption));
     label->setAlignment((anchor == Anchor::Right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
@@ -185,8 +184,8 @@ void TMainForm::BuildControls() {
 
     // Focus moves through the controls in this order; the disabled fields
     // and the group boxes take none.
-    QWidget* const chain[] = {CBoxCrystals, CBoxBus,           SynEdit, RefEdit,          PostEdit,
-                              NewOscButton, LockTimeEdit,      FvcoEdit, FrefEdit,        RadioButtonCorvane,
+    QWidget* const chain[] = {CBoxCrystals,      CBoxBus,      SynEdit,  RefEdit,        PostEdit,
+                              NewOscButton,      LockTimeEdit, FvcoEdit, FrefEdit,       RadioButtonCorvane,
                               RadioButtonHalden, BitBtn1,      FdivEdit, IntegerCheckBox};
     for (std::size_t i = 0; i + 1 < std::size(chain); ++i) setTabOrder(chain[i], chain[i + 1]);
 }

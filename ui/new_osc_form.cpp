@@ -43,14 +43,13 @@ TNewOscForm::TNewOscForm(AppState& state, QWidget& mainForm)
     NewOscEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
     NewOscEdit->installEventFilter(this);
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton, nullptr, this), QStringLiteral("OK"),
-                              this);
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton, nullptr, this), QStringLiteral("OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(8, 48, 75, 25);
     BitBtn1->setDefault(true);
 
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton, nullptr, this),
-                              QStringLiteral("Cancel"), this);
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton, nullptr, this), QStringLiteral("Cancel"),
+                              this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setGeometry(101, 48, 75, 25);
 

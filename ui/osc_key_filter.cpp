@@ -18,13 +18,22 @@ bool IsEditingShortcut(const QKeyEvent& key) {
 
 bool TypesNoCharacter(int key) {
     switch (key) {
-        case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
-        case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
-        case Qt::Key_Delete: case Qt::Key_Insert:
-        case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Escape:
-            return true;
-        default:
-            return false;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Delete:
+        case Qt::Key_Insert:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape: return true;
+        default: return false;
     }
 }
 
@@ -36,8 +45,7 @@ KeyVerdict FilterOscKey(const QKeyEvent& key, char decimalSeparator) {
     if (text.isEmpty()) return {};  // modifiers, function keys
     if (text.size() != 1) return {KeyVerdict::Drop, {}};
     const QChar c = text.front();
-    const std::optional<char> typed = c.unicode() < 0x80 ? TypedOscCharacter(c.toLatin1(), decimalSeparator)
-                                                         : std::nullopt;
+    const std::optional<char> typed = c.unicode() < 0x80 ? TypedOscCharacter(c.toLatin1(), decimalSeparator) : std::nullopt;
     if (!typed) return {KeyVerdict::Drop, {}};
     if (*typed == c.toLatin1()) return {};
     return {KeyVerdict::Replace, QString(QChar::fromLatin1(*typed))};

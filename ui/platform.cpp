@@ -35,7 +35,7 @@ protected:
         }
         const QSize outer = size().grownBy(frame);
         const QRect screen = (windowHandle() && windowHandle()->screen() ? windowHandle()->screen()
-                                                                          : QGuiApplication::primaryScreen())
+                                                                         : QGuiApplication::primaryScreen())
                                  ->availableGeometry();
         // move() places a window's frame, not its client area.
         move(screen.center() - QPoint(outer.width() / 2, outer.height() / 2));

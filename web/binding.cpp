@@ -137,7 +137,7 @@ void ClearOutputs(Actions& a) {
 void FillOscillatorList(Actions& a) {
     WebState& s = State();
     a.List("CBoxCrystals", Joined(lokra::FillOscillatorList(s.Engine.Selection, s.Catalogue.IntegerOscOnly,
-                                                              s.Catalogue.UserOscillators, s.DecimalSeparator)));
+                                                            s.Catalogue.UserOscillators, s.DecimalSeparator)));
 }
 
 // The stored file's bytes, as hex text (the page's storage holds text).
@@ -216,16 +216,16 @@ val Start(const std::string& separator, const std::string& storedHex) {
 // divider a SetFdivText step writes.
 void AddStep(Actions& a, const PickStep& step, const BusPick& shown) {
     switch (step.What) {
-    case PickStep::Kind::Note: {
-        std::vector<const char*> lists;
-        if (step.DisableOscillatorList) lists.push_back("CBoxCrystals");
-        if (step.DisableBusList) lists.push_back("CBoxBus");
-        a.Note(step.Text, lists);
-        break;
-    }
-    case PickStep::Kind::PaintFdivWhite: a.Paint("FdivEdit", kWhite); break;
-    case PickStep::Kind::PaintFdivRed: a.Paint("FdivEdit", kRed); break;
-    case PickStep::Kind::SetFdivText: a.Set("FdivEdit", shown.FdivText); break;
+        case PickStep::Kind::Note: {
+            std::vector<const char*> lists;
+            if (step.DisableOscillatorList) lists.push_back("CBoxCrystals");
+            if (step.DisableBusList) lists.push_back("CBoxBus");
+            a.Note(step.Text, lists);
+            break;
+        }
+        case PickStep::Kind::PaintFdivWhite: a.Paint("FdivEdit", kWhite); break;
+        case PickStep::Kind::PaintFdivRed: a.Paint("FdivEdit", kRed); break;
+        case PickStep::Kind::SetFdivText: a.Set("FdivEdit", shown.FdivText); break;
     }
 }
 

@@ -83,7 +83,8 @@ int Doubles(std::uint64_t count, std::uint64_t seed) {
                 ++n1;
                 d1 += !Same(lokra::ShortestText(d), Reference(d));
                 if (!std::isfinite(d) || d == 0) continue;
-                for (int c = 1; c <= 18; ++c, ++n2) d2 += !Same(OurDigits(std::fabs(d), c), ReferenceDigits(std::fabs(d), c));
+                for (int c = 1; c <= 18; ++c, ++n2)
+                    d2 += !Same(OurDigits(std::fabs(d), c), ReferenceDigits(std::fabs(d), c));
             }
         }
         shortest.Add(n1, d1);

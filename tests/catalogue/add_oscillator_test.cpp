@@ -56,27 +56,25 @@ TEST_P(AddOscillatorChecks, MessageAndFile) {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AddOscillatorChecks,
-    ::testing::Values(
-        CheckCase{"Below", 1.99f, AddOutcome::OutOfRange, kOutOfRange},
-        CheckCase{"Above", 50.01f, AddOutcome::OutOfRange, kOutOfRange},
-        CheckCase{"Zero", 0.0f, AddOutcome::OutOfRange, kOutOfRange},
-        CheckCase{"Negative", -3.0f, AddOutcome::OutOfRange, kOutOfRange},
-        CheckCase{"Infinite", kInf, AddOutcome::OutOfRange, kOutOfRange},
-        CheckCase{"NotANumber", kNaN, AddOutcome::OutOfRange, kOutOfRange},
-        // Both bounds pass the range check and are table values.
-        CheckCase{"LowBoundInTable", 2.0f, AddOutcome::InCatalogue, kInList},
-        CheckCase{"HighBoundInTable", 50.0f, AddOutcome::InCatalogue, kInList},
-        CheckCase{"TableFloat", 14.31818f, AddOutcome::InCatalogue, kInList},
-        CheckCase{"OutOfOrderSlot", 19.9f, AddOutcome::InCatalogue, kInList},
-        // The entry text of slot 75 is another float than the slot.
-        CheckCase{"EntryTextOfATableValue", 14.3182f, AddOutcome::Added, kAdded},
-        CheckCase{"LoadedFirstSlot", 20.5f, AddOutcome::AlreadyDefined, kDefined},
-        CheckCase{"LoadedBehindAZero", 33.5f, AddOutcome::AlreadyDefined, kDefined},
-        CheckCase{"WholeValueTheTableLacks", 3.0f, AddOutcome::Added, kAdded},
-        CheckCase{"OutsideHaldenStillAccepted", 48.125f, AddOutcome::Added, kAdded}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AddOscillatorChecks,
+                         ::testing::Values(CheckCase{"Below", 1.99f, AddOutcome::OutOfRange, kOutOfRange},
+                                           CheckCase{"Above", 50.01f, AddOutcome::OutOfRange, kOutOfRange},
+                                           CheckCase{"Zero", 0.0f, AddOutcome::OutOfRange, kOutOfRange},
+                                           CheckCase{"Negative", -3.0f, AddOutcome::OutOfRange, kOutOfRange},
+                                           CheckCase{"Infinite", kInf, AddOutcome::OutOfRange, kOutOfRange},
+                                           CheckCase{"NotANumber", kNaN, AddOutcome::OutOfRange, kOutOfRange},
+                                           // Both bounds pass the range check and are table values.
+                                           CheckCase{"LowBoundInTable", 2.0f, AddOutcome::InCatalogue, kInList},
+                                           CheckCase{"HighBoundInTable", 50.0f, AddOutcome::InCatalogue, kInList},
+                                           CheckCase{"TableFloat", 14.31818f, AddOutcome::InCatalogue, kInList},
+                                           CheckCase{"OutOfOrderSlot", 19.9f, AddOutcome::InCatalogue, kInList},
+                                           // The entry text of slot 75 is another float than the slot.
+                                           CheckCase{"EntryTextOfATableValue", 14.3182f, AddOutcome::Added, kAdded},
+                                           CheckCase{"LoadedFirstSlot", 20.5f, AddOutcome::AlreadyDefined, kDefined},
+                                           CheckCase{"LoadedBehindAZero", 33.5f, AddOutcome::AlreadyDefined, kDefined},
+                                           CheckCase{"WholeValueTheTableLacks", 3.0f, AddOutcome::Added, kAdded},
+                                           CheckCase{"OutsideHaldenStillAccepted", 48.125f, AddOutcome::Added, kAdded}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AddOscillator, TheMessagesTheWindowComparesWith) {
     EXPECT_EQ(kOscOutOfRangeMessage, kOutOfRange);
@@ -111,7 +109,8 @@ TEST_F(AddOscillator, AFullFileIsRefusedWithoutWriting) {
     // must not be reported as added either.
     const std::vector<float> values = test::DistinctValues(150, 2.0625f);
     for (const std::size_t count : {std::size_t{100}, std::size_t{150}}) {
-        const Bytes before = ValueBytes(std::vector<float>(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(count)));
+        const Bytes before =
+            ValueBytes(std::vector<float>(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(count)));
         WriteBytes(file, before);
         UserOscillatorList loaded{};
         LoadUserOscillators(loaded, file);

@@ -37,10 +37,13 @@ std::string Entry(float mhz) { return ListEntryText(mhz, 4, '.'); }
 // --- The table itself -------------------------------------------------------
 
 TEST(CrystalCatalogue, SlotsAtTheMarkedPlaces) {
-    struct Row { std::size_t slot; float mhz; };
-    const Row rows[] = {{0, 2.0f},        {4, 3.6864f},     {5, 4.0f},        {75, 14.31818f}, {85, 14.911f},
-                        {86, 14.9105f},   {106, 16.0f},     {107, 16.214f},   {161, 19.98848f}, {162, 19.9f},
-                        {164, 20.088f},   {165, 20.01663f}, {226, 24.545452f}, {270, 29.821f},  {271, 29.821009f},
+    struct Row {
+        std::size_t slot;
+        float mhz;
+    };
+    const Row rows[] = {{0, 2.0f},        {4, 3.6864f},     {5, 4.0f},         {75, 14.31818f},  {85, 14.911f},
+                        {86, 14.9105f},   {106, 16.0f},     {107, 16.214f},    {161, 19.98848f}, {162, 19.9f},
+                        {164, 20.088f},   {165, 20.01663f}, {226, 24.545452f}, {270, 29.821f},   {271, 29.821009f},
                         {290, 33.13445f}, {361, 50.0f},     {362, 0.0f}};
     for (const Row& r : rows) EXPECT_EQ(CrystalCatalogue[r.slot], r.mhz) << "slot " << r.slot;
 }
@@ -68,10 +71,13 @@ TEST(CrystalCatalogue, WholeMegahertzValuesItLacks) {
 // --- Entry texts --------------------------------------------------------------
 
 TEST(OscillatorEntryText, RoundsTheTableValueToFourDecimals) {
-    struct Row { float mhz; const char* text; };
-    const Row rows[] = {{2.0f, "2.0000"},        {1.0f, "1.0000"},        {2.4576f, "2.4576"},
-                        {14.31818f, "14.3182"},  {14.43096f, "14.4310"},  {19.44755f, "19.4476"},
-                        {24.545452f, "24.5455"}, {33.13445f, "33.1345"},  {29.821009f, "29.8210"}};
+    struct Row {
+        float mhz;
+        const char* text;
+    };
+    const Row rows[] = {{2.0f, "2.0000"},        {1.0f, "1.0000"},       {2.4576f, "2.4576"},
+                        {14.31818f, "14.3182"},  {14.43096f, "14.4310"}, {19.44755f, "19.4476"},
+                        {24.545452f, "24.5455"}, {33.13445f, "33.1345"}, {29.821009f, "29.8210"}};
     for (const Row& r : rows) EXPECT_EQ(Entry(r.mhz), r.text) << r.mhz;
 }
 
@@ -102,10 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ListCase{"CorvaneInteger", McuFamily::Corvane, true, 49, {"2.0000", "3.0000", "4.0000"}, {"49.0000", "50.0000"}},
         ListCase{"HaldenInteger", McuFamily::Halden, true, 14, {"1.0000", "4.0000", "5.0000"}, {"15.0000", "16.0000"}},
-        ListCase{"CorvaneCatalogue", McuFamily::Corvane, false, 362, {"2.0000", "2.2000", "2.4576", "2.6660"},
-                 {"49.7664", "50.0000"}},
-        ListCase{"HaldenCatalogue", McuFamily::Halden, false, 103, {"1.0000", "4.0000", "4.8384"},
-                 {"15.9744", "16.0000"}}),
+        ListCase{
+            "CorvaneCatalogue", McuFamily::Corvane, false, 362, {"2.0000", "2.2000", "2.4576", "2.6660"}, {"49.7664", "50.0000"}},
+        ListCase{"HaldenCatalogue", McuFamily::Halden, false, 103, {"1.0000", "4.0000", "4.8384"}, {"15.9744", "16.0000"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OscillatorList, IntegerModeIsEveryWholeValueOfTheWindow) {
@@ -180,10 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OscillatorListUserValues,
     ::testing::Values(
         UserCase{"InFileOrderUnsorted", McuFamily::Corvane, {30.5f, 3.0f, 14.3182f}, {"30.5000", "3.0000", "14.3182"}},
-        UserCase{"OutsideTheWindowSkippedNotEnding", McuFamily::Corvane, {1.5f, 20.5f, 51.0f, 3.0f},
-                 {"20.5000", "3.0000"}},
-        UserCase{"HaldenWindow", McuFamily::Halden, {1.5f, 20.5f, 4.0f, 16.0f, 16.5f, 7.5f},
-                 {"4.0000", "16.0000", "7.5000"}},
+        UserCase{"OutsideTheWindowSkippedNotEnding", McuFamily::Corvane, {1.5f, 20.5f, 51.0f, 3.0f}, {"20.5000", "3.0000"}},
+        UserCase{"HaldenWindow", McuFamily::Halden, {1.5f, 20.5f, 4.0f, 16.0f, 16.5f, 7.5f}, {"4.0000", "16.0000", "7.5000"}},
         UserCase{"ZeroEndsTheScan", McuFamily::Corvane, {20.5f, 0.0f, 30.5f}, {"20.5000"}},
         UserCase{"NegativeEndsTheScan", McuFamily::Corvane, {20.5f, -30.5f, 30.5f}, {"20.5000"}},
         UserCase{"NaNEndsTheScan", McuFamily::Corvane, {20.5f, kNaN, 30.5f}, {"20.5000"}},

@@ -90,20 +90,20 @@ const std::vector<float> kHundred = test::DistinctValues(100);
 const std::vector<float> kHundredFifty = test::DistinctValues(150);
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, UserFileLoad,
-    ::testing::Values(
-        LoadCase{"NoFile", std::nullopt, {}}, LoadCase{"Empty", Bytes{}, {}},
-        LoadCase{"ThreeValues", ValueBytes(kThree), kThree}, LoadCase{"HundredValues", ValueBytes(kHundred), kHundred},
-        LoadCase{"HundredFiftyValuesGiveTheFirstHundred", ValueBytes(kHundredFifty),
-                 std::vector<float>(kHundredFifty.begin(), kHundredFifty.begin() + 100)},
-        LoadCase{"OneStrayByte", Concat(ValueBytes(kThree), {0x40}), kThree},
-        LoadCase{"TwoStrayBytes", Concat(ValueBytes(kThree), {0x00, 0x40}), kThree},
-        LoadCase{"ThreeStrayBytes", Concat(ValueBytes(kThree), {0x00, 0x00, 0x40}), kThree},
-        LoadCase{"OnlyStrayBytes", Bytes{0x00, 0x00, 0x40}, {}},
-        LoadCase{"ZeroNegativeAndNaNLoadLikeOthers", ValueBytes({20.5f, 0.0f, -3.0f, kNaN, 30.5f}),
-                 {20.5f, 0.0f, -3.0f, kNaN, 30.5f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, UserFileLoad,
+                         ::testing::Values(LoadCase{"NoFile", std::nullopt, {}}, LoadCase{"Empty", Bytes{}, {}},
+                                           LoadCase{"ThreeValues", ValueBytes(kThree), kThree},
+                                           LoadCase{"HundredValues", ValueBytes(kHundred), kHundred},
+                                           LoadCase{"HundredFiftyValuesGiveTheFirstHundred", ValueBytes(kHundredFifty),
+                                                    std::vector<float>(kHundredFifty.begin(), kHundredFifty.begin() + 100)},
+                                           LoadCase{"OneStrayByte", Concat(ValueBytes(kThree), {0x40}), kThree},
+                                           LoadCase{"TwoStrayBytes", Concat(ValueBytes(kThree), {0x00, 0x40}), kThree},
+                                           LoadCase{"ThreeStrayBytes", Concat(ValueBytes(kThree), {0x00, 0x00, 0x40}), kThree},
+                                           LoadCase{"OnlyStrayBytes", Bytes{0x00, 0x00, 0x40}, {}},
+                                           LoadCase{"ZeroNegativeAndNaNLoadLikeOthers",
+                                                    ValueBytes({20.5f, 0.0f, -3.0f, kNaN, 30.5f}),
+                                                    {20.5f, 0.0f, -3.0f, kNaN, 30.5f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UserFile, AFolderInPlaceOfTheFileLoadsNothing) {
     std::filesystem::create_directory(file);
@@ -155,8 +155,7 @@ TEST_F(UserFile, FirstAppendCreatesAFourByteFile) {
 #ifndef _WIN32  // Windows files have no mode bits: the folder's access list applies
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    EXPECT_EQ(std::filesystem::status(file).permissions(),
-              static_cast<std::filesystem::perms>(0644 & ~mask));
+    EXPECT_EQ(std::filesystem::status(file).permissions(), static_cast<std::filesystem::perms>(0644 & ~mask));
 #endif
 }
 
@@ -207,7 +206,8 @@ TEST_P(UserFileStrayTail, IsRefusedAndNeverCutOff) {
                                 " (" + std::to_string(before.size()) +
                                 " bytes are no whole number of 4-byte frequencies), so it may not be a file of "
                                 "frequencies at all. Nothing was written to it.";
-    for (const AppendResult& r : {AppendUserOscillator(3.0f, file), AppendNewUserOscillator(3.0f, kUserOscillatorSlots, file)}) {
+    for (const AppendResult& r :
+         {AppendUserOscillator(3.0f, file), AppendNewUserOscillator(3.0f, kUserOscillatorSlots, file)}) {
         EXPECT_FALSE(r.Ok());
         EXPECT_EQ(r.Outcome, AppendOutcome::Misaligned);
         EXPECT_EQ(r.Error, message);
@@ -226,7 +226,10 @@ TEST_F(UserFile, PlainAppendDoesNotLookAtTheCount) {
 }
 
 TEST_F(UserFile, LimitedAppendRefusesAFullFileAndWritesNothing) {
-    struct Row { std::size_t values; bool appended; };
+    struct Row {
+        std::size_t values;
+        bool appended;
+    };
     for (const Row& row : {Row{99, true}, Row{100, false}, Row{150, false}}) {
         SCOPED_TRACE(std::to_string(row.values) + " values");
         const Bytes before = ValueBytes(test::DistinctValues(row.values));
@@ -267,7 +270,10 @@ TEST_F(UserFile, AMissingFolderIsReportedAndNothingCreated) {
 // (Windows has no FIFO in its folders; its NUL device is in every one.)
 TEST_F(UserFile, AnythingButARegularFileIsRefused) {
     HangGuard guard(20);
-    struct Case { std::filesystem::path path; std::string reason; };
+    struct Case {
+        std::filesystem::path path;
+        std::string reason;
+    };
 #ifdef _WIN32
     const std::vector<Case> cases = {Case{"NUL", "it is a character device, not a regular file"}};
 #else
@@ -378,12 +384,11 @@ TEST_F(UserFile, AFailedAddLeavesNoFileItCreated) {
     EXPECT_TRUE(std::filesystem::exists(file));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UserFileWriteFault,
-    ::testing::Values(WriteFaultCase{"NoRoom", 0, "File too large"},
-                      WriteFaultCase{"ShortWrite", 2, "only 2 of 4 bytes could be written"},
-                      WriteFaultCase{"OneByteShort", 3, "only 3 of 4 bytes could be written"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, UserFileWriteFault,
+                         ::testing::Values(WriteFaultCase{"NoRoom", 0, "File too large"},
+                                           WriteFaultCase{"ShortWrite", 2, "only 2 of 4 bytes could be written"},
+                                           WriteFaultCase{"OneByteShort", 3, "only 3 of 4 bytes could be written"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 #endif  // _WIN32
 
 // --- Two calculators at once ------------------------------------------------------------
@@ -485,9 +490,8 @@ TEST_F(UserFile, ConcurrentAddsOfOneValueStoreItOnce) {
     WriteBytes(file, ValueBytes({20.5f}));
     UserOscillatorList loaded{};
     LoadUserOscillators(loaded, file);  // every child starts from this
-    const std::vector<int> codes = RaceChildren(kChildren, [&](int) {
-        return static_cast<int>(AddUserOscillator(12.345f, loaded, file).Outcome);
-    });
+    const std::vector<int> codes = RaceChildren(
+        kChildren, [&](int) { return static_cast<int>(AddUserOscillator(12.345f, loaded, file).Outcome); });
     EXPECT_EQ(std::count(codes.begin(), codes.end(), static_cast<int>(AddOutcome::Added)), 1);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), static_cast<int>(AddOutcome::AlreadyDefined)), kChildren - 1);
     EXPECT_EQ(ReadBytes(file), ValueBytes({20.5f, 12.345f}));

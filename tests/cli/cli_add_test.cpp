@@ -112,8 +112,8 @@ TEST(CliAddFile, RefusalsThatTheFileCauses) {
     holder.Release();
     EXPECT_EQ(busy.exitCode, 2);
     EXPECT_EQ(busy.out, "");
-    EXPECT_EQ(busy.err, "lokracalc-cli: Cannot add the frequency to " + f.file.string() +
-                            ": it is in use by another program\n");
+    EXPECT_EQ(busy.err,
+              "lokracalc-cli: Cannot add the frequency to " + f.file.string() + ": it is in use by another program\n");
     EXPECT_EQ(ReadBytes(f.file), before);
 
     const std::filesystem::path notes = f.dir / "notes.txt";

@@ -86,24 +86,22 @@ TEST_P(CliFindConstrained, EqualsAFilterOverTheFullListing) {
     EXPECT_EQ(std::stoi(Member(r.out, "settings_at_bus")), atBus);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CliFindConstrained,
-    ::testing::Values(FilterCase{"Corvane_16MHz_synr4", "corvane", "16", "24.1", 4, -1, -1},
-                      FilterCase{"Corvane_16MHz_refdv3_postdiv2", "corvane", "16", "7", -1, 3, 2},
-                      FilterCase{"Corvane_2_2MHz_postdiv0_above_all", "corvane", "2.2", "49", -1, -1, 0},
-                      FilterCase{"Halden_8MHz_synr15_refdv7", "halden", "8", "3.3", 15, 7, -1},
-                      FilterCase{"Halden_internal_postdiv5", "halden", "1", "4.1", -1, -1, 5},
-                      // 16.5 lies as near to 16 as to 17: the lower.
-                      FilterCase{"Halden_16MHz_tie_refdv15", "halden", "16", "16.5", -1, 15, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CliFindConstrained,
+                         ::testing::Values(FilterCase{"Corvane_16MHz_synr4", "corvane", "16", "24.1", 4, -1, -1},
+                                           FilterCase{"Corvane_16MHz_refdv3_postdiv2", "corvane", "16", "7", -1, 3, 2},
+                                           FilterCase{"Corvane_2_2MHz_postdiv0_above_all", "corvane", "2.2", "49", -1, -1, 0},
+                                           FilterCase{"Halden_8MHz_synr15_refdv7", "halden", "8", "3.3", 15, 7, -1},
+                                           FilterCase{"Halden_internal_postdiv5", "halden", "1", "4.1", -1, -1, 5},
+                                           // 16.5 lies as near to 16 as to 17: the lower.
+                                           FilterCase{"Halden_16MHz_tie_refdv15", "halden", "16", "16.5", -1, 15, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliFindConstraints, TheOutputStatesThem) {
-    const std::vector<std::string> base = {"find", "--family", "corvane", "--osc", "16", "--bus", "24.1",
-                                           "--postdiv", "0x01", "--vco-min", "60", "--vco-max", "80"};
+    const std::vector<std::string> base = {"find",      "--family", "corvane",   "--osc", "16",        "--bus", "24.1",
+                                           "--postdiv", "0x01",     "--vco-min", "60",    "--vco-max", "80"};
     const CliResult table = RunCli(base);
     ASSERT_EQ(table.exitCode, 0) << table.err;
-    EXPECT_NE(table.out.find("\nsettings_at_bus: 8\nconstraints:     POSTDIV 0x01; VCO 60 to 80 MHz\nsynr:"),
-              std::string::npos)
+    EXPECT_NE(table.out.find("\nsettings_at_bus: 8\nconstraints:     POSTDIV 0x01; VCO 60 to 80 MHz\nsynr:"), std::string::npos)
         << table.out;
     EXPECT_NE(table.out.find("\nvco:             80.00\n"), std::string::npos);  // the bound itself is inside
 
@@ -159,35 +157,58 @@ constexpr const char* kNothingLeftTogether =
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliFindConstraintRefused,
     ::testing::Values(
-        RefusedCase{"SynrWithRangeBits", {"--family", "corvane", "--osc", "16", "--synr", "0x44"}, 2,
+        RefusedCase{"SynrWithRangeBits",
+                    {"--family", "corvane", "--osc", "16", "--synr", "0x44"},
+                    2,
                     "lokracalc-cli: --synr: 0x44 sets bit 7 or 6, which hold the VCO range bits; give SYNR without "
                     "them (0x00 to 0x3F), here 0x04\n"},
-        RefusedCase{"RefdvWithRangeBits", {"--family", "corvane", "--osc", "16", "--refdv", "129"}, 2,
+        RefusedCase{"RefdvWithRangeBits",
+                    {"--family", "corvane", "--osc", "16", "--refdv", "129"},
+                    2,
                     "lokracalc-cli: --refdv: 0x81 sets bit 7 or 6, which hold the REFCLK range bits; give REFDV "
                     "without them, here 0x01\n"},
-        RefusedCase{"RefdvBeyondHalden", {"--family", "halden", "--osc", "16", "--refdv", "0x10"}, 2,
+        RefusedCase{"RefdvBeyondHalden",
+                    {"--family", "halden", "--osc", "16", "--refdv", "0x10"},
+                    2,
                     "lokracalc-cli: --refdv: 0x10 is beyond Halden's REFDV, 0x00 to 0x0F (15)\n"},
-        RefusedCase{"PostdivBeyond", {"--family", "corvane", "--osc", "16", "--postdiv", "32"}, 2,
+        RefusedCase{"PostdivBeyond",
+                    {"--family", "corvane", "--osc", "16", "--postdiv", "32"},
+                    2,
                     "lokracalc-cli: --postdiv: 0x20 is beyond POSTDIV, 0x00 to 0x1F (31)\n"},
-        RefusedCase{"NotAByte", {"--family", "corvane", "--osc", "16", "--synr", "0x100"}, 2,
+        RefusedCase{"NotAByte",
+                    {"--family", "corvane", "--osc", "16", "--synr", "0x100"},
+                    2,
                     "lokracalc-cli: --synr: '0x100' is more than a register byte\n"},
-        RefusedCase{"NotAWholeNumber", {"--family", "corvane", "--osc", "16", "--postdiv", "1.0"}, 2,
+        RefusedCase{"NotAWholeNumber",
+                    {"--family", "corvane", "--osc", "16", "--postdiv", "1.0"},
+                    2,
                     "lokracalc-cli: --postdiv: '1.0' is not a register value (decimal, or hex after 0x)\n"},
-        RefusedCase{"VcoMinWidens", {"--family", "corvane", "--osc", "16", "--vco-min", "31.9"}, 2,
+        RefusedCase{"VcoMinWidens",
+                    {"--family", "corvane", "--osc", "16", "--vco-min", "31.9"},
+                    2,
                     "lokracalc-cli: --vco-min: 31.9 MHz would widen Corvane's VCO window of 32 to 120 MHz; "
                     "--vco-min and --vco-max can only narrow it\n"},
-        RefusedCase{"VcoEmpty", {"--family", "corvane", "--osc", "16", "--vco-min", "80", "--vco-max", "60"}, 2,
+        RefusedCase{"VcoEmpty",
+                    {"--family", "corvane", "--osc", "16", "--vco-min", "80", "--vco-max", "60"},
+                    2,
                     "lokracalc-cli: --vco-min 80 MHz lies above --vco-max 60 MHz: no VCO frequency is left\n"},
-        RefusedCase{"VcoBoundNotANumber", {"--family", "corvane", "--osc", "16", "--vco-max", "fast"}, 2,
+        RefusedCase{"VcoBoundNotANumber",
+                    {"--family", "corvane", "--osc", "16", "--vco-max", "fast"},
+                    2,
                     "lokracalc-cli: --vco-max: 'fast' is not a valid floating point value\n"},
         // No REFDV brings 16 MHz to a REFCLK of 1 MHz or more above 15.
-        RefusedCase{"NothingLeftOneAlone", {"--family", "corvane", "--osc", "16", "--refdv", "20"}, 1,
+        RefusedCase{"NothingLeftOneAlone",
+                    {"--family", "corvane", "--osc", "16", "--refdv", "20"},
+                    1,
                     "lokracalc-cli: find: no setting is left under the constraints (REFDV 0x14): Corvane with a 16 "
                     "MHz oscillator has 11078 settings without them; none has REFDV 0x14\n"},
-        RefusedCase{"NothingLeftTogether", {"--family", "corvane", "--osc", "16", "--synr", "4", "--vco-min", "90"}, 1,
+        RefusedCase{"NothingLeftTogether",
+                    {"--family", "corvane", "--osc", "16", "--synr", "4", "--vco-min", "90"},
+                    1,
                     kNothingLeftTogether},
-        RefusedCase{"NothingLeftExport", {"--family", "corvane", "--osc", "16", "--synr", "4", "--vco-min", "90",
-                                          "--export", "c"}, 1,
+        RefusedCase{"NothingLeftExport",
+                    {"--family", "corvane", "--osc", "16", "--synr", "4", "--vco-min", "90", "--export", "c"},
+                    1,
                     kNothingLeftTogether}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -21,8 +21,8 @@ std::vector<std::string> With(std::vector<std::string> head, const std::vector<s
 }
 
 TEST(CliCrystals, TableForThreeWantedFrequencies) {
-    const CliResult r = RunCli({"crystals", "--family", "corvane", "--bus", "24", "--bus", "40", "--bus", "33.333",
-                                "--top", "4"});
+    const CliResult r =
+        RunCli({"crystals", "--family", "corvane", "--bus", "24", "--bus", "40", "--bus", "33.333", "--top", "4"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     // Three crystals miss by the same: the lower oscillator first.
@@ -89,27 +89,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AgreeCase{"Corvane_both", {"--family", "corvane"}, "both", {"24.1", "40", "48.5"}},
         AgreeCase{"Halden_integer_postdiv0", {"--family", "halden", "--postdiv", "0"}, "integer", {"24.3"}},
-        AgreeCase{"Corvane_catalogue_vco_low_vco", {"--family", "corvane", "--vco-max", "60", "--prefer", "low-vco"},
-                  "catalogue", {"25", "12.5"}},
-        AgreeCase{"Halden_synr3_refdv0x01", {"--family", "halden", "--synr", "3", "--refdv", "0x01"}, "both",
-                  {"7", "9"}}),
+        AgreeCase{"Corvane_catalogue_vco_low_vco",
+                  {"--family", "corvane", "--vco-max", "60", "--prefer", "low-vco"},
+                  "catalogue",
+                  {"25", "12.5"}},
+        AgreeCase{"Halden_synr3_refdv0x01", {"--family", "halden", "--synr", "3", "--refdv", "0x01"}, "both", {"7", "9"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // In JSON each row carries, per wanted frequency, the object `find --format
 // json` prints for that entry: the setting --prefer chose included.
 TEST(CliCrystals, JsonBusesAreFindsObjects) {
     for (const char* prefer : {"window", "high-vco"}) {
-        const CliResult r = RunCli({"crystals", "--family", "corvane", "--bus", "1.125", "--top", "1", "--list",
-                                    "integer", "--prefer", prefer, "--format", "json"});
+        const CliResult r = RunCli({"crystals", "--family", "corvane", "--bus", "1.125", "--top", "1", "--list", "integer",
+                                    "--prefer", prefer, "--format", "json"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        const CliResult f = RunCli({"find", "--family", "corvane", "--osc", "2", "--bus", "1.125", "--prefer", prefer,
-                                    "--format", "json"});
+        const CliResult f =
+            RunCli({"find", "--family", "corvane", "--osc", "2", "--bus", "1.125", "--prefer", prefer, "--format", "json"});
         ASSERT_EQ(f.exitCode, 0);
         std::string object = f.out;
         object.pop_back();  // its line feed
-        EXPECT_EQ(r.out, "[\n {\"rank\": 1, \"osc\": \"2.0000\", \"worst_ppm\": 0.000, \"sum_ppm\": 0.000, "
-                         "\"bus_1.125\": \"1.12500\", \"ppm_1.125\": 0.000, \"one_mhz_note\": false, "
-                         "\"range_note\": true, \"osc_mhz\": 2, \"buses\": [" + object + "]}\n]\n");
+        EXPECT_EQ(r.out,
+                  "[\n {\"rank\": 1, \"osc\": \"2.0000\", \"worst_ppm\": 0.000, \"sum_ppm\": 0.000, "
+                  "\"bus_1.125\": \"1.12500\", \"ppm_1.125\": 0.000, \"one_mhz_note\": false, "
+                  "\"range_note\": true, \"osc_mhz\": 2, \"buses\": [" +
+                      object + "]}\n]\n");
     }
 }
 
@@ -140,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CliCrystalsExit,
     ::testing::Values(
         ExitCase{"ToleranceMissedByAll",
-                 {"--family", "corvane", "--bus", "24", "--bus", "40", "--bus", "33.333", "--tolerance-ppm", "9",
-                  "--format", "csv"},
+                 {"--family", "corvane", "--bus", "24", "--bus", "40", "--bus", "33.333", "--tolerance-ppm", "9", "--format",
+                  "csv"},
                  1,
                  "rank,osc,worst_ppm,sum_ppm,bus_24,ppm_24,bus_40,ppm_40,bus_33.333,ppm_33.333,one_mhz_note,"
                  "range_note\n",
@@ -170,15 +173,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "1,6.0000,0.000,0.000,24.00000,0.000,false,false,SYNR 0x03\n",
                  "lokracalc-cli: crystals: 1 of the 104 oscillators has no setting left under the constraints "
                  "(SYNR 0x03) and is not ranked\n"},
-        ExitCase{"BusTwice", {"--family", "corvane", "--bus", "24", "--bus", "24.0"}, 2, "",
+        ExitCase{"BusTwice",
+                 {"--family", "corvane", "--bus", "24", "--bus", "24.0"},
+                 2,
+                 "",
                  "lokracalc-cli: --bus: 24 MHz is given twice\n"},
         ExitCase{"NoBus", {"--family", "corvane"}, 2, "", "lokracalc-cli: --bus is required"},
-        ExitCase{"TopZero", {"--family", "corvane", "--bus", "24", "--top", "0"}, 2, "",
+        ExitCase{"TopZero",
+                 {"--family", "corvane", "--bus", "24", "--top", "0"},
+                 2,
+                 "",
                  "lokracalc-cli: --top: '0' is not a number of rows (a whole number, 1 or more)\n"},
-        ExitCase{"TopNotANumber", {"--family", "corvane", "--bus", "24", "--top", "ten"}, 2, "",
+        ExitCase{"TopNotANumber",
+                 {"--family", "corvane", "--bus", "24", "--top", "ten"},
+                 2,
+                 "",
                  "lokracalc-cli: --top: 'ten' is not a number of rows (a whole number, 1 or more)\n"},
         ExitCase{"UnknownList", {"--family", "corvane", "--bus", "24", "--list", "all"}, 2, "", "lokracalc-cli: "},
-        ExitCase{"WideningTheVcoWindow", {"--family", "halden", "--bus", "24", "--vco-max", "80"}, 2, "",
+        ExitCase{"WideningTheVcoWindow",
+                 {"--family", "halden", "--bus", "24", "--vco-max", "80"},
+                 2,
+                 "",
                  "lokracalc-cli: --vco-max: 80 MHz would widen Halden's VCO window of 32 to 64 MHz; --vco-min and "
                  "--vco-max can only narrow it\n"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -192,9 +207,9 @@ TEST(CliCrystals, UserValuesJoinAndEachEntryStandsOnce) {
         for (const float mhz : {2.5f, 12.0f}) file.write(reinterpret_cast<const char*>(&mhz), sizeof mhz);
     }
     auto rows = [&](const char* list) {
-        const CliResult r = RunCli({"crystals", "--family", "corvane", "--bus", "40", "--list", list, "--top", "1000",
-                                    "--format", "csv"},
-                                   dir.path());
+        const CliResult r = RunCli(
+            {"crystals", "--family", "corvane", "--bus", "40", "--list", list, "--top", "1000", "--format", "csv"},
+            dir.path());
         EXPECT_EQ(r.exitCode, 0) << r.err;
         std::vector<std::string> osc;
         for (const std::string& line : Lines(r.out)) osc.push_back(Cells(line).at(1));

@@ -70,8 +70,8 @@ TEST(CliFind, CsvCellsEqualTheSettingsRowAndNotesGoToStandardError) {
 }
 
 TEST(CliFind, JsonObjectStatesTheTieAndTheChoice) {
-    const CliResult r = RunCli(
-        Find({"--family", "halden", "--osc", "16", "--bus", "16.5", "--prefer", "low-vco", "--format", "json"}));
+    const CliResult r =
+        RunCli(Find({"--family", "halden", "--osc", "16", "--bus", "16.5", "--prefer", "low-vco", "--format", "json"}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
               "{\"requested\": \"16.5\", \"achieved\": \"16.00000\", \"achieved_mhz\": 16, \"error_ppm\": -30303.030, "
@@ -120,14 +120,13 @@ constexpr const char* kMissed24_1 =
     "lokracalc-cli: find: the nearest bus frequency, 24.00000 MHz (exactly 24), misses the requested 24.1 MHz by "
     "-4149.393 ppm, more than the tolerance of 4149 ppm\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CliFindTolerance,
-    ::testing::Values(ToleranceCase{"Within", "24.1", "4150", false, 0, ""},
-                      ToleranceCase{"Missed", "24.1", "4149", false, 1, kMissed24_1},
-                      ToleranceCase{"MissedExport", "24.1", "4149", true, 1, kMissed24_1},
-                      ToleranceCase{"WithinExport", "24.1", "1e4", true, 0, ""},
-                      ToleranceCase{"ExactHitZero", "24", "0", false, 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CliFindTolerance,
+                         ::testing::Values(ToleranceCase{"Within", "24.1", "4150", false, 0, ""},
+                                           ToleranceCase{"Missed", "24.1", "4149", false, 1, kMissed24_1},
+                                           ToleranceCase{"MissedExport", "24.1", "4149", true, 1, kMissed24_1},
+                                           ToleranceCase{"WithinExport", "24.1", "1e4", true, 0, ""},
+                                           ToleranceCase{"ExactHitZero", "24", "0", false, 0, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --strict: a header only for a clock whose flash can be written.
 struct StrictCase {
@@ -161,27 +160,39 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CliFindStrict,
     ::testing::Values(
         StrictCase{"InRangeC", {"--family", "corvane", "--osc", "16", "--bus", "40", "--export", "c", "--strict"}, 0, ""},
-        StrictCase{"WarnedC", {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export", "c", "--strict"}, 1,
+        StrictCase{"WarnedC",
+                   {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export", "c", "--strict"},
+                   1,
                    kRangeNoteLine + kStrictWarned},
-        StrictCase{"WarnedCMake", {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export", "cmake", "--strict"},
-                   1, kRangeNoteLine + kStrictWarned},
-        StrictCase{"WarnedMake", {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export", "make", "--strict"},
-                   1, kRangeNoteLine + kStrictWarned},
-        StrictCase{"WarnedWithoutStrict", {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export", "make"}, 0,
+        StrictCase{"WarnedCMake",
+                   {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export", "cmake", "--strict"},
+                   1,
+                   kRangeNoteLine + kStrictWarned},
+        StrictCase{"WarnedMake",
+                   {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export", "make", "--strict"},
+                   1,
+                   kRangeNoteLine + kStrictWarned},
+        StrictCase{"WarnedWithoutStrict",
+                   {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export", "make"},
+                   0,
                    kRangeNoteLine},
-        StrictCase{"BelowOneMHz", {"--family", "corvane", "--osc", "16", "--bus", "0.5", "--export", "c", "--strict"}, 1,
-                   kStrictSlow},
+        StrictCase{
+            "BelowOneMHz", {"--family", "corvane", "--osc", "16", "--bus", "0.5", "--export", "c", "--strict"}, 1, kStrictSlow},
         // Without an export the answer is still printed, as for a missed tolerance.
-        StrictCase{"WarnedTable", {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--strict"}, 1,
+        StrictCase{"WarnedTable",
+                   {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--strict"},
+                   1,
                    kRangeNoteLine + kStrictWarned},
-        StrictCase{"HaldenNeverWarns", {"--family", "halden", "--osc", "8", "--bus", "25", "--export", "cmake", "--strict"},
-                   0, ""},
+        StrictCase{
+            "HaldenNeverWarns", {"--family", "halden", "--osc", "8", "--bus", "25", "--export", "cmake", "--strict"}, 0, ""},
         StrictCase{"ToleranceMissedCMake",
-                   {"--family", "corvane", "--osc", "16", "--bus", "24.1", "--tolerance-ppm", "1", "--export", "cmake"}, 1,
+                   {"--family", "corvane", "--osc", "16", "--bus", "24.1", "--tolerance-ppm", "1", "--export", "cmake"},
+                   1,
                    "lokracalc-cli: find: the nearest bus frequency, 24.00000 MHz (exactly 24), misses the requested "
                    "24.1 MHz by -4149.393 ppm, more than the tolerance of 1 ppm\n"},
         StrictCase{"ToleranceMissedMake",
-                   {"--family", "corvane", "--osc", "16", "--bus", "24.1", "--tolerance-ppm", "1", "--export", "make"}, 1,
+                   {"--family", "corvane", "--osc", "16", "--bus", "24.1", "--tolerance-ppm", "1", "--export", "make"},
+                   1,
                    "lokracalc-cli: find: the nearest bus frequency, 24.00000 MHz (exactly 24), misses the requested "
                    "24.1 MHz by -4149.393 ppm, more than the tolerance of 1 ppm\n"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -210,8 +221,7 @@ TEST(CliFind, NoSettingAtAllExitsOne) {
     EXPECT_EQ(corvane.out, "");
     EXPECT_EQ(corvane.err,
               "note: 1MHz valid for Halden Internal Reference (PEI mode) only!  Use 4-16MHz crystal osc. in PEE mode.\n" +
-                  kRangeNoteLine +
-                  "lokracalc-cli: find: Corvane with a 1 MHz oscillator reaches no bus frequency at all\n");
+                  kRangeNoteLine + "lokracalc-cli: find: Corvane with a 1 MHz oscillator reaches no bus frequency at all\n");
 }
 
 struct UsageCase {
@@ -243,31 +253,32 @@ std::vector<std::string> With(std::vector<std::string> extra) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliFindUsage,
-    ::testing::Values(
-        UsageCase{"UnknownFamily", {"--family", "tessel", "--osc", "16", "--bus", "24"}, "--family"},
-        UsageCase{"MissingBus", {"--family", "corvane", "--osc", "16"}, "--bus"},
-        UsageCase{"MissingOsc", {"--family", "corvane", "--bus", "24"}, "--osc"},
-        UsageCase{"BusNotANumber", {"--family", "corvane", "--osc", "16", "--bus", "24MHz"}, "--bus"},
-        UsageCase{"BusZero", {"--family", "corvane", "--osc", "16", "--bus", "0"}, "--bus"},
-        UsageCase{"BusNegative", {"--family", "corvane", "--osc", "16", "--bus", "-24"}, "--bus"},
-        UsageCase{"BusBeyondFloat", {"--family", "corvane", "--osc", "16", "--bus", "1e39"}, "--bus"},
-        UsageCase{"OscNotFinite", {"--family", "corvane", "--osc", "inf", "--bus", "24"}, "--osc"},
-        UsageCase{"ToleranceNegative", With({"--tolerance-ppm", "-1"}), "--tolerance-ppm"},
-        UsageCase{"ToleranceNotANumber", With({"--tolerance-ppm", "ten"}), "--tolerance-ppm"},
-        UsageCase{"ToleranceEmpty", With({"--tolerance-ppm", ""}), "--tolerance-ppm"},
-        UsageCase{"UnknownPrefer", With({"--prefer", "fast"}), "--prefer"},
-        UsageCase{"UnknownFormat", With({"--format", "xml"}), "--format"},
-        UsageCase{"UnknownExport", With({"--export", "rust"}), "--export"},
-        UsageCase{"ExportWithFormat", With({"--export", "c", "--format", "csv"}), "excludes"},
-        UsageCase{"PrefixWithoutExport", With({"--prefix", "CLK_"}), "--prefix"},
-        UsageCase{"PrefixEmpty", With({"--export", "c", "--prefix", ""}), "--prefix: the prefix is empty"},
-        UsageCase{"PrefixDigitFirst", With({"--export", "cmake", "--prefix", "1CLK_"}), "'1CLK_' cannot start"},
-        UsageCase{"PrefixDash", With({"--export", "make", "--prefix", "CLK-"}), "'CLK-' is not part of"},
-        UsageCase{"PrefixReserved", With({"--export", "c", "--prefix", "_CLK"}), "reserved"},
-        UsageCase{"PrefixDoubleUnderscore", With({"--export", "c", "--prefix", "__clk"}), "reserved"},
-        UsageCase{"PrefixTooLong", With({"--export", "c", "--prefix", std::string(44, 'A')}), "longer than 43"},
-        UsageCase{"PrefixBadEvenWhenStrictFails", {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export",
-                                                   "c", "--strict", "--prefix", "A B"}, "'A B'"}),
+    ::testing::Values(UsageCase{"UnknownFamily", {"--family", "tessel", "--osc", "16", "--bus", "24"}, "--family"},
+                      UsageCase{"MissingBus", {"--family", "corvane", "--osc", "16"}, "--bus"},
+                      UsageCase{"MissingOsc", {"--family", "corvane", "--bus", "24"}, "--osc"},
+                      UsageCase{"BusNotANumber", {"--family", "corvane", "--osc", "16", "--bus", "24MHz"}, "--bus"},
+                      UsageCase{"BusZero", {"--family", "corvane", "--osc", "16", "--bus", "0"}, "--bus"},
+                      UsageCase{"BusNegative", {"--family", "corvane", "--osc", "16", "--bus", "-24"}, "--bus"},
+                      UsageCase{"BusBeyondFloat", {"--family", "corvane", "--osc", "16", "--bus", "1e39"}, "--bus"},
+                      UsageCase{"OscNotFinite", {"--family", "corvane", "--osc", "inf", "--bus", "24"}, "--osc"},
+                      UsageCase{"ToleranceNegative", With({"--tolerance-ppm", "-1"}), "--tolerance-ppm"},
+                      UsageCase{"ToleranceNotANumber", With({"--tolerance-ppm", "ten"}), "--tolerance-ppm"},
+                      UsageCase{"ToleranceEmpty", With({"--tolerance-ppm", ""}), "--tolerance-ppm"},
+                      UsageCase{"UnknownPrefer", With({"--prefer", "fast"}), "--prefer"},
+                      UsageCase{"UnknownFormat", With({"--format", "xml"}), "--format"},
+                      UsageCase{"UnknownExport", With({"--export", "rust"}), "--export"},
+                      UsageCase{"ExportWithFormat", With({"--export", "c", "--format", "csv"}), "excludes"},
+                      UsageCase{"PrefixWithoutExport", With({"--prefix", "CLK_"}), "--prefix"},
+                      UsageCase{"PrefixEmpty", With({"--export", "c", "--prefix", ""}), "--prefix: the prefix is empty"},
+                      UsageCase{"PrefixDigitFirst", With({"--export", "cmake", "--prefix", "1CLK_"}), "'1CLK_' cannot start"},
+                      UsageCase{"PrefixDash", With({"--export", "make", "--prefix", "CLK-"}), "'CLK-' is not part of"},
+                      UsageCase{"PrefixReserved", With({"--export", "c", "--prefix", "_CLK"}), "reserved"},
+                      UsageCase{"PrefixDoubleUnderscore", With({"--export", "c", "--prefix", "__clk"}), "reserved"},
+                      UsageCase{"PrefixTooLong", With({"--export", "c", "--prefix", std::string(44, 'A')}), "longer than 43"},
+                      UsageCase{"PrefixBadEvenWhenStrictFails",
+                                {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export", "c", "--strict",
+                                 "--prefix", "A B"},
+                                "'A B'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -74,7 +74,10 @@ TEST_F(CliOscillators, BadUsageExitsTwoWithNothingOnStandardOutput) {
 // missing, stays silent as in the window.
 TEST_F(CliOscillators, AUserFileThatGivesNothingIsNoted) {
     std::filesystem::create_directory(dir / "folder");
-    struct Case { std::filesystem::path path; std::string reason; };
+    struct Case {
+        std::filesystem::path path;
+        std::string reason;
+    };
 #ifdef _WIN32
     // Windows' own words for ERROR_FILE_NOT_FOUND; no FIFO in its folders.
     const std::vector<Case> cases = {Case{dir / "mysoc.cfg", lokra::file_io::SystemErrorText(2)},

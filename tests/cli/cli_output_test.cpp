@@ -23,7 +23,10 @@ struct OutputCase {
 class CliOutput : public ::testing::TestWithParam<OutputCase> {};
 
 TEST_P(CliOutput, LostOutputExitsTwoWithTheReason) {
-    struct Target { StdoutTo to; const char* reason; };
+    struct Target {
+        StdoutTo to;
+        const char* reason;
+    };
 #ifdef _WIN32
     // No device that is always full there; no output handle at all is
     // ERROR_INVALID_HANDLE (6), in Windows' words.
@@ -70,9 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"Add", {"add", "--osc", "3"}},
         OutputCase{"Find", {"find", "--family", "corvane", "--osc", "16", "--bus", "24"}},
         OutputCase{"FindExportC", {"find", "--family", "corvane", "--osc", "16", "--bus", "24", "--export", "c"}},
-        OutputCase{"Help", {"--help"}},
-        OutputCase{"CommandHelp", {"find", "--help"}},
-        OutputCase{"Version", {"--version"}}),
+        OutputCase{"Help", {"--help"}}, OutputCase{"CommandHelp", {"find", "--help"}}, OutputCase{"Version", {"--version"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliOutputWhole, ALongOutputArrivesWhole) {

@@ -33,8 +33,7 @@ TEST(CliSettings, NotesOnStandardErrorAndTheFlashWarningColumn) {
     for (const std::string& line : Lines(r.out)) {
         if (line.rfind("index", 0) == 0) continue;
         const bool na = line.find(",N/A,") != std::string::npos;
-        EXPECT_EQ(line.substr(line.size() - (na ? 5 : 10)), na ? std::string(",N/A,") : std::string(",0x02,0.73"))
-            << line;
+        EXPECT_EQ(line.substr(line.size() - (na ? 5 : 10)), na ? std::string(",N/A,") : std::string(",0x02,0.73")) << line;
     }
 
     const CliResult internal = RunCli({"settings", "--family", "halden", "--osc", "1", "--format", "csv"});
@@ -99,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"UnknownFamily", {"settings", "--family", "brisa", "--osc", "8"}, "--family: unknown family 'brisa'"},
         BadArgs{"MissingOsc", {"settings", "--family", "halden"}, "--osc is required"},
         BadArgs{"MissingFamily", {"settings", "--osc", "8"}, "--family is required"},
-        BadArgs{"OscNotANumber", {"settings", "--family", "halden", "--osc", "8MHz"},
+        BadArgs{"OscNotANumber",
+                {"settings", "--family", "halden", "--osc", "8MHz"},
                 "--osc: '8MHz' is not a valid floating point value"},
         BadArgs{"OscComma", {"settings", "--family", "halden", "--osc", "8,0"}, "'8,0' is not a valid"},
         BadArgs{"OscInfinite", {"settings", "--family", "halden", "--osc", "1e39"}, "--osc: '1e39' is not a frequency"},

@@ -26,18 +26,24 @@ namespace {
 using test::RunProcess;
 using test::TempDir;
 
-void Write(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
+void Write(const std::filesystem::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
 // The compilers, cmake, make and the shell of a Windows build made elsewhere
 // are programs of the build machine, which a Windows test cannot start.
 [[maybe_unused]] constexpr const char* kBuildMachineTools =
     "the tools that read the exported files are programs of the build machine";
 
-constexpr const char* kNames[] = {"SYNR",      "REFDV",        "POSTDIV",           "FDIV",
-                                  "OSC_HZ",    "BUS_HZ",       "VCO_HZ",            "REFCLK_HZ",
-                                  "LOCK_TIME_US", "INTERNAL_REFERENCE", "FLASH_CLOCK_IN_RANGE"};
+constexpr const char* kNames[] = {"SYNR",
+                                  "REFDV",
+                                  "POSTDIV",
+                                  "FDIV",
+                                  "OSC_HZ",
+                                  "BUS_HZ",
+                                  "VCO_HZ",
+                                  "REFCLK_HZ",
+                                  "LOCK_TIME_US",
+                                  "INTERNAL_REFERENCE",
+                                  "FLASH_CLOCK_IN_RANGE"};
 
 // NAME -> value, FDIV absent below 1 MHz: the engine's figures, rounded the
 // way firmware wants them, computed here without the exporter.
@@ -198,7 +204,8 @@ TEST_P(ExportThroughTools, CMakeScriptReadsTheEngineValues) {
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         std::string hash, name, value;
-        if (words >> hash >> name >> value && hash == "#define" && !name.ends_with("_H")) fromHeader += "-D" + name + "=" + value + "\n";
+        if (words >> hash >> name >> value && hash == "#define" && !name.ends_with("_H"))
+            fromHeader += "-D" + name + "=" + value + "\n";
     }
     std::string fromList;
     std::istringstream printed(cmakeOutput);
@@ -218,43 +225,70 @@ TEST_P(ExportThroughTools, MakefileReadsTheEngineValues) {
     Write(dir / "clock.mk", r.out);
     std::string makefile = "include clock.mk\nall:\n";
     for (const char* name : kNames)
-        makefile += std::string("\t@echo '$(if $(filter undefined,$(origin LOKRA_") + name + ")),"
-                    + name + " undefined," + name + "=$(LOKRA_" + name + "))'\n";
+        makefile += std::string("\t@echo '$(if $(filter undefined,$(origin LOKRA_") + name + "))," + name + " undefined," +
+                    name + "=$(LOKRA_" + name + "))'\n";
     Write(dir / "Makefile", makefile);
     const test::ProcessResult make = RunProcess({LOKRA_MAKE, "-s", "-f", "Makefile"}, dir.path());
     ASSERT_EQ(make.exitCode, 0) << make.out << make.err;
     EXPECT_EQ(Parse(make.out), EngineValues(c)) << make.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExportThroughTools,
-    ::testing::Values(
-        ExportCase{"Corvane_16MHz_bus40", McuFamily::Corvane, 16.0f, 40.0f, FindPreference::WindowChoice,
-                   {"--family", "corvane", "--osc", "16", "--bus", "40"}},
-        ExportCase{"Corvane_2_2MHz_flash_warning", McuFamily::Corvane, 2.2f, 40.0f, FindPreference::WindowChoice,
-                   {"--family", "corvane", "--osc", "2.2", "--bus", "40"}},
-        ExportCase{"Corvane_16MHz_bus_half_high_vco", McuFamily::Corvane, 16.0f, 0.5f, FindPreference::HighVco,
-                   {"--family", "corvane", "--osc", "16", "--bus", "0.5", "--prefer", "high-vco"}},
-        ExportCase{"Corvane_12MHz_lock_time_rounded_up", McuFamily::Corvane, 12.0f, 24.1f, FindPreference::WindowChoice,
-                   {"--family", "corvane", "--osc", "12", "--bus", "24.1"}},
-        ExportCase{"Halden_internal_bus7", McuFamily::Halden, 1.0f, 7.0f, FindPreference::WindowChoice,
-                   {"--family", "halden", "--osc", "1", "--bus", "7"}},
-        ExportCase{"Halden_8MHz_bus1", McuFamily::Halden, 8.0f, 1.0f, FindPreference::WindowChoice,
-                   {"--family", "halden", "--osc", "8", "--bus", "1"}},
-        // A tie adds its own comment line.
-        ExportCase{"Halden_16MHz_tie", McuFamily::Halden, 16.0f, 16.5f, FindPreference::WindowChoice,
-                   {"--family", "halden", "--osc", "16", "--bus", "16.5"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ExportThroughTools,
+                         ::testing::Values(ExportCase{"Corvane_16MHz_bus40",
+                                                      McuFamily::Corvane,
+                                                      16.0f,
+                                                      40.0f,
+                                                      FindPreference::WindowChoice,
+                                                      {"--family", "corvane", "--osc", "16", "--bus", "40"}},
+                                           ExportCase{"Corvane_2_2MHz_flash_warning",
+                                                      McuFamily::Corvane,
+                                                      2.2f,
+                                                      40.0f,
+                                                      FindPreference::WindowChoice,
+                                                      {"--family", "corvane", "--osc", "2.2", "--bus", "40"}},
+                                           ExportCase{"Corvane_16MHz_bus_half_high_vco",
+                                                      McuFamily::Corvane,
+                                                      16.0f,
+                                                      0.5f,
+                                                      FindPreference::HighVco,
+                                                      {"--family", "corvane", "--osc", "16", "--bus", "0.5", "--prefer",
+                                                       "high-vco"}},
+                                           ExportCase{"Corvane_12MHz_lock_time_rounded_up",
+                                                      McuFamily::Corvane,
+                                                      12.0f,
+                                                      24.1f,
+                                                      FindPreference::WindowChoice,
+                                                      {"--family", "corvane", "--osc", "12", "--bus", "24.1"}},
+                                           ExportCase{"Halden_internal_bus7",
+                                                      McuFamily::Halden,
+                                                      1.0f,
+                                                      7.0f,
+                                                      FindPreference::WindowChoice,
+                                                      {"--family", "halden", "--osc", "1", "--bus", "7"}},
+                                           ExportCase{"Halden_8MHz_bus1",
+                                                      McuFamily::Halden,
+                                                      8.0f,
+                                                      1.0f,
+                                                      FindPreference::WindowChoice,
+                                                      {"--family", "halden", "--osc", "8", "--bus", "1"}},
+                                           // A tie adds its own comment line.
+                                           ExportCase{"Halden_16MHz_tie",
+                                                      McuFamily::Halden,
+                                                      16.0f,
+                                                      16.5f,
+                                                      FindPreference::WindowChoice,
+                                                      {"--family", "halden", "--osc", "16", "--bus", "16.5"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Two clock profiles in one program: each header guarded by its own prefix.
 TEST(ExportThroughTools, TwoPrefixesTogetherEachIncludedTwice) {
 #ifdef _WIN32
     GTEST_SKIP() << kBuildMachineTools;
 #endif
-    const ExportCase fast{"fast", McuFamily::Corvane, 16.0f, 40.0f, FindPreference::WindowChoice,
-                          {"--family", "corvane", "--osc", "16", "--bus", "40"}};
-    const ExportCase slow{"slow", McuFamily::Corvane, 16.0f, 0.5f, FindPreference::WindowChoice,
-                          {"--family", "corvane", "--osc", "16", "--bus", "0.5"}};
+    const ExportCase fast{"fast", McuFamily::Corvane,           16.0f,
+                          40.0f,  FindPreference::WindowChoice, {"--family", "corvane", "--osc", "16", "--bus", "40"}};
+    const ExportCase slow{"slow", McuFamily::Corvane,           16.0f,
+                          0.5f,   FindPreference::WindowChoice, {"--family", "corvane", "--osc", "16", "--bus", "0.5"}};
     TempDir dir;
     const CliResult a = RunCli(FindArgs(fast, "c", {"--prefix", "FAST_"}));
     const CliResult b = RunCli(FindArgs(slow, "c", {"--prefix", "slow_clock_"}));
@@ -275,19 +309,18 @@ TEST(ExportThroughTools, RegenerateLineWritesTheSameFile) {
     GTEST_SKIP() << kBuildMachineTools;
 #endif
     for (const char* format : {"c", "cmake", "make"}) {
-        const std::vector<std::string> args = {"find",   "--family", "Corvane",  "--osc= 16", "--bus",  "24.1 ",
-                                               "--prefer", "low-vco", "--export", format,      "--prefix", "My_"};
+        const std::vector<std::string> args = {"find",     "--family", "Corvane",  "--osc= 16", "--bus",    "24.1 ",
+                                               "--prefer", "low-vco",  "--export", format,      "--prefix", "My_"};
         const CliResult first = RunCli(args);
         ASSERT_EQ(first.exitCode, 0) << first.err;
         const std::string marker = "Regenerate:  lokracalc-cli ";
         const std::size_t at = first.out.find(marker);
         ASSERT_NE(at, std::string::npos) << first.out;
         const std::string line = first.out.substr(at + marker.size(), first.out.find('\n', at) - at - marker.size());
-        EXPECT_EQ(line, "find --family Corvane '--osc= 16' --bus '24.1 ' --prefer low-vco --export " +
-                            std::string(format) + " --prefix My_");
+        EXPECT_EQ(line, "find --family Corvane '--osc= 16' --bus '24.1 ' --prefer low-vco --export " + std::string(format) +
+                            " --prefix My_");
         // Through a real shell: the line is what a user pastes into one.
-        const test::ProcessResult again =
-            RunProcess({"/bin/sh", "-c", "exec \"$0\" " + line, CliPath()});
+        const test::ProcessResult again = RunProcess({"/bin/sh", "-c", "exec \"$0\" " + line, CliPath()});
         EXPECT_EQ(again.exitCode, 0) << again.err;
         EXPECT_EQ(again.out, first.out);
         EXPECT_NE(first.out.find("Made by:     lokracalc-cli "), std::string::npos);

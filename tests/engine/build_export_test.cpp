@@ -40,23 +40,23 @@ TEST_P(HzValues, ExactTextAndNearestWholeHz) {
     EXPECT_EQ(RoundedHz(c.mhz), static_cast<std::uint64_t>(std::llround(static_cast<double>(c.mhz) * 1e6)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HzValues,
-    ::testing::Values(HzCase{"Whole16MHz", 16.0f, "16000000", 16000000u},
-                      HzCase{"Osc2_2", 2.2f, "2200000.0476837158203125", 2200000u},
-                      HzCase{"Bus39_6UpByAFifth", 39.60000228881836f, "39600002.288818359375", 39600002u},
-                      HzCase{"Vco79_2RoundsUp", 79.20000457763672f, "79200004.57763671875", 79200005u},
-                      HzCase{"Bus0_516", 0.5161290168762207f, "516129.016876220703125", 516129u},
-                      // 1/128 MHz is 7812.5 Hz exactly: a half goes up.
-                      HzCase{"HalfHzGoesUp", 0.0078125f, "7812.5", 7813u},
-                      HzCase{"AboveTheTwoToThe24", 3840.0f, "3840000000", 3840000000u}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HzValues,
+                         ::testing::Values(HzCase{"Whole16MHz", 16.0f, "16000000", 16000000u},
+                                           HzCase{"Osc2_2", 2.2f, "2200000.0476837158203125", 2200000u},
+                                           HzCase{"Bus39_6UpByAFifth", 39.60000228881836f, "39600002.288818359375", 39600002u},
+                                           HzCase{"Vco79_2RoundsUp", 79.20000457763672f, "79200004.57763671875", 79200005u},
+                                           HzCase{"Bus0_516", 0.5161290168762207f, "516129.016876220703125", 516129u},
+                                           // 1/128 MHz is 7812.5 Hz exactly: a half goes up.
+                                           HzCase{"HalfHzGoesUp", 0.0078125f, "7812.5", 7813u},
+                                           HzCase{"AboveTheTwoToThe24", 3840.0f, "3840000000", 3840000000u}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MacroPrefix, CIdentifierStartsOnly) {
     for (const char* good : {"LOKRA_", "CLK", "clk_a_", "_x", "A1_", "X"})
         EXPECT_EQ(MacroPrefixProblem(good), std::nullopt) << good;
     EXPECT_EQ(MacroPrefixProblem(std::string(43, 'A')), std::nullopt);
-    for (const std::string& bad : std::vector<std::string>{"", "1A", "A-B", "A B", "A.B", "__X", "_A", "\xC3\x84", "A\n", std::string(44, 'A')})
+    for (const std::string& bad :
+         std::vector<std::string>{"", "1A", "A-B", "A B", "A.B", "__X", "_A", "\xC3\x84", "A\n", std::string(44, 'A')})
         EXPECT_NE(MacroPrefixProblem(bad), std::nullopt) << bad;
 }
 
@@ -89,7 +89,8 @@ TEST(ShellQuote, TheShellReadsBackEveryArgument) {
     EXPECT_EQ(ShellQuote("a b"), "'a b'");
     EXPECT_EQ(ShellQuote("it's"), "'it'\\''s'");
     EXPECT_EQ(ShellCommandLine({"lokracalc-cli", "find", "--bus", "24 "}), "lokracalc-cli find --bus '24 '");
-    for (const std::string& arg : std::vector<std::string>{"a b", "it's", "$HOME", "`id`", "*", "a*/b", "*/", "x;y|z&", "\"q\"", "\\", "~", "#c",
+    for (const std::string& arg :
+         std::vector<std::string>{"a b", "it's", "$HOME", "`id`", "*", "a*/b", "*/", "x;y|z&", "\"q\"", "\\", "~", "#c",
                                   "tab\there", "'", "''", "a\\'b", "**//"}) {
         const std::string quoted = ShellQuote(arg);
         EXPECT_EQ(ThroughShell(quoted), arg) << quoted;

@@ -63,7 +63,8 @@ TEST(CHeaderFragment, WholeTextForCorvane16MHzBus40) {
 // numbers itself.
 TEST(CHeaderFragment, DecimalPointWhateverThePickUsed) {
     const PllCandidate setting{7, 3, 0, 24.0f};  // oscillator 12: REFCLK 3, lock time 235.33
-    const std::string comma = CHeaderFragment(McuFamily::Corvane, 12.0f, 24.1f, Show(McuFamily::Corvane, 12.0f, setting, ','));
+    const std::string comma = CHeaderFragment(McuFamily::Corvane, 12.0f, 24.1f,
+                                              Show(McuFamily::Corvane, 12.0f, setting, ','));
     EXPECT_EQ(comma, CHeaderFragment(McuFamily::Corvane, 12.0f, 24.1f, Show(McuFamily::Corvane, 12.0f, setting)));
     EXPECT_TRUE(Contains(comma, " * Lock time:   235.33 us at most\n"));
     EXPECT_TRUE(Contains(comma, " * Requested:   24.1 MHz bus clock\n"));
@@ -76,8 +77,9 @@ TEST(CHeaderFragment, BelowOneMHzLeavesFdivUndefined) {
     const std::string text = CHeaderFragment(McuFamily::Corvane, 4.0f, 0.5f, pick);
     EXPECT_FALSE(Contains(text, "#define LOKRA_FDIV"));
     EXPECT_TRUE(Contains(text, "LOKRA_FDIV is left undefined on purpose"));
-    EXPECT_TRUE(Contains(text, "#define LOKRA_POSTDIV              0x10U\n"
-                               "/* LOKRA_FDIV: not defined, bus clock below 1 MHz. */\n"));
+    EXPECT_TRUE(Contains(text,
+                         "#define LOKRA_POSTDIV              0x10U\n"
+                         "/* LOKRA_FDIV: not defined, bus clock below 1 MHz. */\n"));
     // No divider, so the flash cannot be written: the build is told.
     EXPECT_TRUE(Contains(text, "#define LOKRA_FLASH_CLOCK_IN_RANGE 0U"));
 
@@ -89,8 +91,9 @@ TEST(CHeaderFragment, BelowOneMHzLeavesFdivUndefined) {
 TEST(CHeaderFragment, FlashWarningAndInternalReferenceAreSaid) {
     const BusPick warned = Show(McuFamily::Corvane, 2.2f, {21, 0, 0, 48.4f});
     const std::string text = CHeaderFragment(McuFamily::Corvane, 2.2f, 48.4f, warned);
-    EXPECT_TRUE(Contains(text, " * FDIV:        0x02, but the flash clock is then 0.73 MHz,\n"
-                               " *              outside the allowed 0.8 - 1.05 MHz.\n"));
+    EXPECT_TRUE(Contains(text,
+                         " * FDIV:        0x02, but the flash clock is then 0.73 MHz,\n"
+                         " *              outside the allowed 0.8 - 1.05 MHz.\n"));
     EXPECT_TRUE(Contains(text, "#define LOKRA_FDIV                 0x02U\n"));
     EXPECT_TRUE(Contains(text, "#define LOKRA_FLASH_CLOCK_IN_RANGE 0U"));
 

@@ -147,15 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
         // lowest oscillator frequency goes first.
         CrystalsCase{"Corvane_both_24_40_33_333", kCorvane, Lists::Both, {24.0f, 40.0f, 33.333f}, kWindow, {}, "33.3333"},
         CrystalsCase{"Corvane_integer_24_1", kCorvane, Lists::Integer, {24.1f}, kWindow, {}, "40.0000"},
-        CrystalsCase{"Corvane_catalogue_low_vco_25_16", kCorvane, Lists::Catalogue, {25.0f, 16.0f},
-                     FindPreference::LowVco, {}, "2.0000"},
+        CrystalsCase{
+            "Corvane_catalogue_low_vco_25_16", kCorvane, Lists::Catalogue, {25.0f, 16.0f}, FindPreference::LowVco, {}, "2.0000"},
         // The internal 1 MHz reference ranks among the crystals.
-        CrystalsCase{"Halden_both_24_25_high_vco", kHalden, Lists::Both, {24.0f, 25.0f}, FindPreference::HighVco, {},
-                     "1.0000"},
+        CrystalsCase{
+            "Halden_both_24_25_high_vco", kHalden, Lists::Both, {24.0f, 25.0f}, FindPreference::HighVco, {}, "1.0000"},
         // POSTDIV 0 halves the VCO: 13.5 * 9 / 5 (VCO 48.6) hits 24.3 exactly.
         CrystalsCase{"Halden_both_postdiv0_24_3", kHalden, Lists::Both, {24.3f}, kWindow, Postdiv(0), "13.5000"},
-        CrystalsCase{"Corvane_both_vco_at_most_40", kCorvane, Lists::Both, {20.0f, 10.0f}, kWindow, VcoAtMost(40.0f),
-                     "2.0000"},
+        CrystalsCase{
+            "Corvane_both_vco_at_most_40", kCorvane, Lists::Both, {20.0f, 10.0f}, kWindow, VcoAtMost(40.0f), "2.0000"},
         // SYNR 3 leaves nothing for the internal reference (VCO 8 MHz).
         CrystalsCase{"Halden_both_synr3", kHalden, Lists::Both, {24.0f}, kWindow, Synr(3), "6.0000"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -54,12 +54,12 @@ TEST_P(DecodeListing, EverySettingDecodesBackToItsOwnFigures) {
         const BusPick shown = ShowSetting(*state, c, '.');
         const Decoded d = DecodeRegisters(*state, {shown.SynrShown, shown.RefdvShown, c.Postdiv, std::nullopt}, '.');
         ASSERT_EQ(d.Shown.Setting, c) << k;
-        EXPECT_EQ(std::tie(d.Shown.SynText, d.Shown.RefText, d.Shown.VcoText, d.Shown.RefclkText, d.Shown.LockTimeText,
-                           d.Shown.FdivText),
-                  std::tie(shown.SynText, shown.RefText, shown.VcoText, shown.RefclkText, shown.LockTimeText,
-                           shown.FdivText));
-        const std::set<std::string> expectedFailures =
-            shown.FlashWarning ? std::set<std::string>{"flash_clock"} : std::set<std::string>{};
+        EXPECT_EQ(
+            std::tie(d.Shown.SynText, d.Shown.RefText, d.Shown.VcoText, d.Shown.RefclkText, d.Shown.LockTimeText,
+                     d.Shown.FdivText),
+            std::tie(shown.SynText, shown.RefText, shown.VcoText, shown.RefclkText, shown.LockTimeText, shown.FdivText));
+        const std::set<std::string> expectedFailures = shown.FlashWarning ? std::set<std::string>{"flash_clock"}
+                                                                          : std::set<std::string>{};
         ASSERT_EQ(Failed(d), expectedFailures) << k;
 
         // The window's entry for that bus frequency: the bus list's slot.
@@ -114,7 +114,8 @@ TEST_P(DecodeEveryTriple, PassesExactlyWhenTheEnumerationFindsIt) {
                 const std::uint8_t s = static_cast<std::uint8_t>(synr | VcoRangeBits(VcoMHz(synr, refdv, o.osc)));
                 const std::uint8_t r = static_cast<std::uint8_t>(refdv | RefclkRangeBits(RefclkMHz(refdv, o.osc)));
                 const Decoded d = DecodeRegisters(*state, {s, r, static_cast<std::uint8_t>(postdiv), std::nullopt}, '.');
-                const bool inTable = listed.contains({static_cast<int>(synr), static_cast<int>(refdv), static_cast<int>(postdiv)});
+                const bool inTable =
+                    listed.contains({static_cast<int>(synr), static_cast<int>(refdv), static_cast<int>(postdiv)});
                 ASSERT_EQ(d.Passed(), inTable) << synr << " " << refdv << " " << postdiv;
                 // The checks of the rules themselves say why, not only the
                 // lookup in the window's list.
@@ -157,26 +158,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         IllegalCase{"Corvane_16MHz_bus40_legal", McuFamily::Corvane, 16.0f, {0x44, 0x81, 0x00, std::nullopt}, {}},
         IllegalCase{"VcoRangeBitsMissing", McuFamily::Corvane, 16.0f, {0x04, 0x81, 0x00, std::nullopt}, {"vco_range_bits"}},
-        IllegalCase{"VcoRangeBits0x80NeverSet", McuFamily::Corvane, 16.0f, {0x84, 0x81, 0x00, std::nullopt},
-                    {"vco_range_bits"}},
-        IllegalCase{"RefclkRangeBitsWrong", McuFamily::Corvane, 16.0f, {0x44, 0x41, 0x00, std::nullopt},
-                    {"refclk_range_bits"}},
+        IllegalCase{
+            "VcoRangeBits0x80NeverSet", McuFamily::Corvane, 16.0f, {0x84, 0x81, 0x00, std::nullopt}, {"vco_range_bits"}},
+        IllegalCase{
+            "RefclkRangeBitsWrong", McuFamily::Corvane, 16.0f, {0x44, 0x41, 0x00, std::nullopt}, {"refclk_range_bits"}},
         // SYNR 4 at 8 MHz: VCO 80, bus 40: above both Halden windows.
-        IllegalCase{"HaldenVcoAboveWindow", McuFamily::Halden, 8.0f, {0x44, 0x80, 0x00, std::nullopt},
+        IllegalCase{"HaldenVcoAboveWindow",
+                    McuFamily::Halden,
+                    8.0f,
+                    {0x44, 0x80, 0x00, std::nullopt},
                     {"vco_window", "bus_window", "window_choice"}},
-        IllegalCase{"CorvaneVcoBelowWindow", McuFamily::Corvane, 16.0f, {0x00, 0x81, 0x00, std::nullopt},
+        IllegalCase{"CorvaneVcoBelowWindow",
+                    McuFamily::Corvane,
+                    16.0f,
+                    {0x00, 0x81, 0x00, std::nullopt},
                     {"vco_window", "window_choice"}},
         // A 40 MHz oscillator keeps REFCLK inside its window with REFDV 16:
         // only the Halden limit of 15 fails.
-        IllegalCase{"HaldenRefdvAboveLimit", McuFamily::Halden, 40.0f, {0x09, 0x50, 0x00, std::nullopt},
+        IllegalCase{"HaldenRefdvAboveLimit",
+                    McuFamily::Halden,
+                    40.0f,
+                    {0x09, 0x50, 0x00, std::nullopt},
                     {"refdv_value", "window_choice"}},
         IllegalCase{"CorvaneRefdv16IsFine", McuFamily::Corvane, 40.0f, {0x09, 0x50, 0x00, std::nullopt}, {}},
         // REFCLK 0.8 below the window, VCO exactly 32; and REFCLK 48 above it.
-        IllegalCase{"RefclkBelowWindow", McuFamily::Corvane, 4.0f, {0x13, 0x04, 0x00, std::nullopt},
+        IllegalCase{
+            "RefclkBelowWindow", McuFamily::Corvane, 4.0f, {0x13, 0x04, 0x00, std::nullopt}, {"refclk_window", "window_choice"}},
+        IllegalCase{"RefclkAboveWindow",
+                    McuFamily::Corvane,
+                    48.0f,
+                    {0xC0, 0xC0, 0x00, std::nullopt},
                     {"refclk_window", "window_choice"}},
-        IllegalCase{"RefclkAboveWindow", McuFamily::Corvane, 48.0f, {0xC0, 0xC0, 0x00, std::nullopt},
-                    {"refclk_window", "window_choice"}},
-        IllegalCase{"PostdivAboveLimit", McuFamily::Corvane, 16.0f, {0x44, 0x81, 0x20, std::nullopt},
+        IllegalCase{"PostdivAboveLimit",
+                    McuFamily::Corvane,
+                    16.0f,
+                    {0x44, 0x81, 0x20, std::nullopt},
                     {"postdiv_value", "window_choice"}},
         // 16 / 14 = 1.14 MHz, above the flash range; 16 / 17 = 0.94 is inside.
         IllegalCase{"CorvaneFdivTooSmall", McuFamily::Corvane, 16.0f, {0x44, 0x81, 0x00, 0x0D}, {"flash_clock"}},
@@ -186,7 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Below 1 MHz no divider applies, whatever was read.
         IllegalCase{"FdivBelowOneMHzIgnored", McuFamily::Corvane, 16.0f, {0x00, 0xC0, 0x10, 0x3F}, {}},
         // The internal reference has no divider: REFDV 1 halves nothing real.
-        IllegalCase{"InternalReferenceWithRefdv", McuFamily::Halden, 1.0f, {0x1F, 0x01, 0x00, std::nullopt},
+        IllegalCase{"InternalReferenceWithRefdv",
+                    McuFamily::Halden,
+                    1.0f,
+                    {0x1F, 0x01, 0x00, std::nullopt},
                     {"refdv_value", "window_choice"}},
         // Every window holds, but the window finds nothing for Corvane at 1 MHz.
         IllegalCase{"CorvaneAtOneMHz", McuFamily::Corvane, 1.0f, {0x0F, 0x00, 0x00, std::nullopt}, {"window_choice"}}),
@@ -209,7 +228,8 @@ TEST(Decode, DetailsSayWhatWasFoundAndWhatWasExpected) {
     EXPECT_EQ(Check(d, "vco_window").Detail, "VCO 80.00 MHz (exactly 80) outside 32 to 64 MHz");
     EXPECT_EQ(Check(d, "vco_range_bits").Detail, "0x00 given, the engine sets 0x40 for VCO 80.00 MHz");
     EXPECT_EQ(Check(d, "bus_window").Detail, "bus 40.00000 MHz (exactly 40) outside 0.5 to 32 MHz");
-    EXPECT_EQ(Check(d, "flash_clock").Detail, "FDIV 0x18 is not the divider for a 40.00000 MHz bus (the engine chooses 0x00)");
+    EXPECT_EQ(Check(d, "flash_clock").Detail,
+              "FDIV 0x18 is not the divider for a 40.00000 MHz bus (the engine chooses 0x00)");
     EXPECT_EQ(Check(d, "window_choice").Detail, "the window offers no 40.00000 MHz entry for this oscillator");
 }
 

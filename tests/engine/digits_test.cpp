@@ -26,7 +26,11 @@ namespace {
 double Bits(std::uint64_t b) { return std::bit_cast<double>(b); }
 
 TEST(ShortestText, NamedDoubles) {
-    struct Row { const char* name; double value; const char* text; };
+    struct Row {
+        const char* name;
+        double value;
+        const char* text;
+    };
     const Row rows[] = {
         {"zero", 0.0, "0"},
         {"negative_zero", -0.0, "-0"},
@@ -69,7 +73,12 @@ TEST(ShortestText, NamedDoubles) {
 }
 
 TEST(ShortestText, NamedFloats) {
-    struct Row { const char* name; float value; const char* text; const char* asDouble; };
+    struct Row {
+        const char* name;
+        float value;
+        const char* text;
+        const char* asDouble;
+    };
     const Row rows[] = {
         {"zero", 0.0f, "0", "0"},
         {"negative_zero", -0.0f, "-0", "-0"},
@@ -91,7 +100,13 @@ TEST(ShortestText, NamedFloats) {
 }
 
 TEST(RoundedDigits, NamedCases) {
-    struct Row { const char* name; double value; int count; const char* digits; int exponent; };
+    struct Row {
+        const char* name;
+        double value;
+        int count;
+        const char* digits;
+        int exponent;
+    };
     const Row rows[] = {
         // 1 + 2^-18 and 1 + 3 * 2^-18 have 19 digits ending in 5: ties.
         {"tie_at_18_stays_even", 1.000003814697265625, 18, "100000381469726562", 0},
@@ -149,8 +164,8 @@ struct Comparison {
         ++checked;
         if (ours.Digits == want.Digits && ours.Exponent == want.Exponent) return;
         if (++differ <= 10)
-            ADD_FAILURE() << Reference(value) << " to " << count << " digits: ours " << ours.Digits << "e"
-                          << ours.Exponent << ", to_chars " << want.Digits << "e" << want.Exponent;
+            ADD_FAILURE() << Reference(value) << " to " << count << " digits: ours " << ours.Digits << "e" << ours.Exponent
+                          << ", to_chars " << want.Digits << "e" << want.Exponent;
     }
     // Both texts of a float, and the digits that the list texts round from
     // (ListEntryText keeps one decimal more than it shows: 5 for the

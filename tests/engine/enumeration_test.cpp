@@ -67,15 +67,32 @@ TEST_P(WorkedExample, CountsEndsAndNotes) {
 INSTANTIATE_TEST_SUITE_P(
     Examples, WorkedExample,
     ::testing::Values(
-        ExampleCase{"Halden_8MHz", McuFamily::Halden, "8.0000", false, 2560, 1088, "0.50000", {1, 0, 31, 0}, "32.00000", {3, 0, 0, 0}},
-        ExampleCase{"Corvane_2MHz", McuFamily::Corvane, "2.0000", true, 1977, 878, "0.50000", {7, 0, 16, 0}, "50.00000", {24, 0, 0, 0}},
-        ExampleCase{"Corvane_4MHz", McuFamily::Corvane, "4.0000", false, 3306, 1257, "0.50000", {3, 0, 16, 0}, "50.00000", {24, 1, 0, 0}},
-        ExampleCase{"Corvane_50MHz", McuFamily::Corvane, "50.0000", true, 32785, 11607, "0.50000", {0, 1, 25, 0}, "50.00000", {1, 1, 0, 0}},
-        ExampleCase{"Halden_1MHz_internal", McuFamily::Halden, "1.0000", false, 544, 449, "0.50000", {15, 0, 31, 0}, "32.00000", {31, 0, 0, 0}}),
+        ExampleCase{
+            "Halden_8MHz", McuFamily::Halden, "8.0000", false, 2560, 1088, "0.50000", {1, 0, 31, 0}, "32.00000", {3, 0, 0, 0}},
+        ExampleCase{
+            "Corvane_2MHz", McuFamily::Corvane, "2.0000", true, 1977, 878, "0.50000", {7, 0, 16, 0}, "50.00000", {24, 0, 0, 0}},
+        ExampleCase{
+            "Corvane_4MHz", McuFamily::Corvane, "4.0000", false, 3306, 1257, "0.50000", {3, 0, 16, 0}, "50.00000", {24, 1, 0, 0}},
+        ExampleCase{
+            "Corvane_50MHz", McuFamily::Corvane, "50.0000", true, 32785, 11607, "0.50000", {0, 1, 25, 0}, "50.00000", {1, 1, 0, 0}},
+        ExampleCase{"Halden_1MHz_internal",
+                    McuFamily::Halden,
+                    "1.0000",
+                    false,
+                    544,
+                    449,
+                    "0.50000",
+                    {15, 0, 31, 0},
+                    "32.00000",
+                    {31, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OscillatorNotes, RangeNoteForCorvaneOutsideFourToSixteen) {
-    struct Row { McuFamily family; const char* entry; bool range; };
+    struct Row {
+        McuFamily family;
+        const char* entry;
+        bool range;
+    };
     for (const Row& r : {Row{McuFamily::Corvane, "4.0000", false}, Row{McuFamily::Corvane, "16.0000", false},
                          Row{McuFamily::Corvane, "3.6864", true}, Row{McuFamily::Corvane, "2.0000", true},
                          Row{McuFamily::Corvane, "16.2140", true}, Row{McuFamily::Halden, "16.2140", false},
@@ -155,8 +172,8 @@ struct Reference {
 void LiteralLoops(Reference& r, const FamilySelection& sel, float osc, bool irm) {
     const FamilyProfile& p = sel.Profile;
     auto append = [&](unsigned s, unsigned d, unsigned post, float bus) {
-        r.candidates[static_cast<std::size_t>(r.count++)] =
-            PllCandidate{static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(post), bus};
+        r.candidates[static_cast<std::size_t>(r.count++)] = PllCandidate{
+            static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(post), bus};
     };
     if (irm && sel.Family == McuFamily::Halden) {
         for (unsigned s = 0; s <= 127; ++s)
@@ -220,8 +237,11 @@ Reference RunReference(const FamilySelection& sel, float osc, bool irm) {
 
 // One state reused across picks, as in the window: stale slots must go.
 TEST(FastPath, SameTablesAsTheReferenceAcrossSuccessivePicks) {
-    struct Step { McuFamily family; float osc; };
-    const Step steps[] = {{McuFamily::Corvane, 50.0f}, {McuFamily::Corvane, 33.0f}, {McuFamily::Halden, 1.0f},
+    struct Step {
+        McuFamily family;
+        float osc;
+    };
+    const Step steps[] = {{McuFamily::Corvane, 50.0f}, {McuFamily::Corvane, 33.0f},   {McuFamily::Halden, 1.0f},
                           {McuFamily::Corvane, 1.0f},  {McuFamily::Halden, 14.3182f}, {McuFamily::Corvane, 2.2f},
                           {McuFamily::Corvane, 48.0f}, {McuFamily::Halden, 16.0f}};
     auto s = std::make_unique<EngineState>();

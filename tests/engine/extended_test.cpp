@@ -44,33 +44,55 @@ TEST_P(HardOperation, RoundsOnceToNearestEven) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HardOperation,
     ::testing::Values(
-        OperationCase{"product_tie_to_even", '*', P(0, 0x8000000000000001, -63), P(0, 0x8000000000000001, -63), P(0, 0x8000000000000002, -63)},
-        OperationCase{"product_rounds_up", '*', P(0, 0xFFFFFFFFFFFFFFFF, -63), P(0, 0xFFFFFFFFFFFFFFFF, -63), P(0, 0xFFFFFFFFFFFFFFFE, -62)},
-        OperationCase{"product_of_thirds", '*', P(0, 0xAAAAAAAAAAAAAAAB, -65), P(0, 0xC000000000000000, -62), P(0, 0x8000000000000000, -63)},
+        OperationCase{"product_tie_to_even", '*', P(0, 0x8000000000000001, -63), P(0, 0x8000000000000001, -63),
+                      P(0, 0x8000000000000002, -63)},
+        OperationCase{"product_rounds_up", '*', P(0, 0xFFFFFFFFFFFFFFFF, -63), P(0, 0xFFFFFFFFFFFFFFFF, -63),
+                      P(0, 0xFFFFFFFFFFFFFFFE, -62)},
+        OperationCase{"product_of_thirds", '*', P(0, 0xAAAAAAAAAAAAAAAB, -65), P(0, 0xC000000000000000, -62),
+                      P(0, 0x8000000000000000, -63)},
         OperationCase{"product_overflows", '*', P(0, 0xC000000000000000, 16320), P(0, 0xC000000000000000, 0), Inf(0)},
-        OperationCase{"product_keeps_the_largest", '*', P(0, 0xFFFFFFFFFFFFFFFF, 16320), P(0, 0x8000000000000000, -63), P(0, 0xFFFFFFFFFFFFFFFF, 16320)},
-        OperationCase{"product_gradual_underflow", '*', P(0, 0xC000000000000001, -8254), P(0, 0x8000000000000003, -8254), P(0, 0xC000000000000006, -16445)},
-        OperationCase{"product_below_smallest_subnormal", '*', P(0, 0x8000000000000000, -16508), P(0, 0x8000000000000000, -65), Z(0)},
-        OperationCase{"product_half_smallest_subnormal_ties_to_zero", '*', P(0, 0x8000000000000000, -16508), P(0, 0x8000000000000000, -64), Z(0)},
-        OperationCase{"product_exact_in_subnormals", '*', P(0, 0x8000000000000000, -16445), P(0, 0x8000000000000001, -63), P(0, 0x8000000000000001, -16445)},
-        OperationCase{"quotient_one_third", '/', P(0, 0x8000000000000000, -63), P(0, 0xC000000000000000, -62), P(0, 0xAAAAAAAAAAAAAAAB, -65)},
-        OperationCase{"quotient_two_thirds", '/', P(0, 0x8000000000000000, -62), P(0, 0xC000000000000000, -62), P(0, 0xAAAAAAAAAAAAAAAB, -64)},
-        OperationCase{"quotient_vco_ratio_128_63", '/', P(0, 0x8000000000000000, -56), P(0, 0xFC00000000000000, -58), P(0, 0x8208208208208208, -62)},
-        OperationCase{"quotient_just_below_tie", '/', P(0, 0xFFFFFFFFFFFFFFFF, 0), P(0, 0x8000000000000001, 0), P(0, 0xFFFFFFFFFFFFFFFD, -63)},
+        OperationCase{"product_keeps_the_largest", '*', P(0, 0xFFFFFFFFFFFFFFFF, 16320), P(0, 0x8000000000000000, -63),
+                      P(0, 0xFFFFFFFFFFFFFFFF, 16320)},
+        OperationCase{"product_gradual_underflow", '*', P(0, 0xC000000000000001, -8254), P(0, 0x8000000000000003, -8254),
+                      P(0, 0xC000000000000006, -16445)},
+        OperationCase{"product_below_smallest_subnormal", '*', P(0, 0x8000000000000000, -16508),
+                      P(0, 0x8000000000000000, -65), Z(0)},
+        OperationCase{"product_half_smallest_subnormal_ties_to_zero", '*', P(0, 0x8000000000000000, -16508),
+                      P(0, 0x8000000000000000, -64), Z(0)},
+        OperationCase{"product_exact_in_subnormals", '*', P(0, 0x8000000000000000, -16445), P(0, 0x8000000000000001, -63),
+                      P(0, 0x8000000000000001, -16445)},
+        OperationCase{"quotient_one_third", '/', P(0, 0x8000000000000000, -63), P(0, 0xC000000000000000, -62),
+                      P(0, 0xAAAAAAAAAAAAAAAB, -65)},
+        OperationCase{"quotient_two_thirds", '/', P(0, 0x8000000000000000, -62), P(0, 0xC000000000000000, -62),
+                      P(0, 0xAAAAAAAAAAAAAAAB, -64)},
+        OperationCase{"quotient_vco_ratio_128_63", '/', P(0, 0x8000000000000000, -56), P(0, 0xFC00000000000000, -58),
+                      P(0, 0x8208208208208208, -62)},
+        OperationCase{"quotient_just_below_tie", '/', P(0, 0xFFFFFFFFFFFFFFFF, 0), P(0, 0x8000000000000001, 0),
+                      P(0, 0xFFFFFFFFFFFFFFFD, -63)},
         OperationCase{"quotient_overflows", '/', P(0, 0xFFFFFFFFFFFFFFFF, 16320), P(0, 0x8000000000000000, -64), Inf(0)},
-        OperationCase{"quotient_into_subnormals", '/', P(0, 0x8000000000000000, -16445), P(0, 0xC000000000000000, -62), P(0, 0xAAAAAAAAAAAAAAAC, -16447)},
+        OperationCase{"quotient_into_subnormals", '/', P(0, 0x8000000000000000, -16445), P(0, 0xC000000000000000, -62),
+                      P(0, 0xAAAAAAAAAAAAAAAC, -16447)},
         OperationCase{"quotient_by_zero", '/', P(0, 0x8000000000000000, -63), Z(0), Inf(0)},
-        OperationCase{"sum_carries", '+', P(0, 0xFFFFFFFFFFFFFFFF, 0), P(0, 0x8000000000000000, -63), P(0, 0x8000000000000000, 1)},
-        OperationCase{"sum_tie_to_even", '+', P(0, 0x8000000000000001, 0), P(0, 0x8000000000000000, -63), P(0, 0x8000000000000002, 0)},
-        OperationCase{"sum_sticky_beyond_half", '+', P(0, 0x8000000000000000, 0), P(0, 0x8000000000000001, -65), P(0, 0x8000000000000000, 0)},
-        OperationCase{"sum_far_apart", '+', P(0, 0x8000000000000000, -63), P(0, 0x8000000000000000, -200), P(0, 0x8000000000000000, -63)},
-        OperationCase{"difference_sticky_borrow", '-', P(0, 0x8000000000000000, -63), P(0, 0x8000000000000001, -130), P(0, 0x8000000000000000, -63)},
-        OperationCase{"difference_cancels", '-', P(0, 0x8000000000000001, 0), P(0, 0x8000000000000000, 0), P(0, 0x8000000000000000, -63)},
+        OperationCase{"sum_carries", '+', P(0, 0xFFFFFFFFFFFFFFFF, 0), P(0, 0x8000000000000000, -63),
+                      P(0, 0x8000000000000000, 1)},
+        OperationCase{"sum_tie_to_even", '+', P(0, 0x8000000000000001, 0), P(0, 0x8000000000000000, -63),
+                      P(0, 0x8000000000000002, 0)},
+        OperationCase{"sum_sticky_beyond_half", '+', P(0, 0x8000000000000000, 0), P(0, 0x8000000000000001, -65),
+                      P(0, 0x8000000000000000, 0)},
+        OperationCase{"sum_far_apart", '+', P(0, 0x8000000000000000, -63), P(0, 0x8000000000000000, -200),
+                      P(0, 0x8000000000000000, -63)},
+        OperationCase{"difference_sticky_borrow", '-', P(0, 0x8000000000000000, -63), P(0, 0x8000000000000001, -130),
+                      P(0, 0x8000000000000000, -63)},
+        OperationCase{"difference_cancels", '-', P(0, 0x8000000000000001, 0), P(0, 0x8000000000000000, 0),
+                      P(0, 0x8000000000000000, -63)},
         OperationCase{"difference_exact_zero", '-', P(0, 0xC000000000000000, -62), P(0, 0xC000000000000000, -62), Z(0)},
-        OperationCase{"difference_of_subnormals", '-', P(0, 0xC000000000000000, -16507), P(0, 0x8000000000000000, -16508), P(0, 0x8000000000000000, -16507)},
-        OperationCase{"difference_below_largest", '-', P(0, 0xFFFFFFFFFFFFFFFF, 16320), P(0, 0x8000000000000000, 16256), P(0, 0xFFFFFFFFFFFFFFFE, 16320)},
+        OperationCase{"difference_of_subnormals", '-', P(0, 0xC000000000000000, -16507), P(0, 0x8000000000000000, -16508),
+                      P(0, 0x8000000000000000, -16507)},
+        OperationCase{"difference_below_largest", '-', P(0, 0xFFFFFFFFFFFFFFFF, 16320), P(0, 0x8000000000000000, 16256),
+                      P(0, 0xFFFFFFFFFFFFFFFE, 16320)},
         OperationCase{"sum_overflows", '+', P(0, 0xFFFFFFFFFFFFFFFF, 16320), P(0, 0x8000000000000000, 16256), Inf(0)},
-        OperationCase{"lock_time_parts_256_over_3", '/', P(0, 0x8000000000000000, -55), P(0, 0xC000000000000000, -62), P(0, 0xAAAAAAAAAAAAAAAB, -57)}),
+        OperationCase{"lock_time_parts_256_over_3", '/', P(0, 0x8000000000000000, -55), P(0, 0xC000000000000000, -62),
+                      P(0, 0xAAAAAAAAAAAAAAAB, -57)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Once from the 64-bit value to float and to double: ties to even, the
@@ -78,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExtendedConversion, ToFloatAndDouble) {
     constexpr float kInfF = std::numeric_limits<float>::infinity();
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    struct Row { Extended value; float f; double d; };
+    struct Row {
+        Extended value;
+        float f;
+        double d;
+    };
     const Row rows[] = {
         Row{P(0, 0x8000008000000000, -63), 0x1p+0, 0x1.000001p+0},
         Row{P(0, 0x8000018000000000, -63), 0x1.000004p+0, 0x1.000003p+0},
@@ -103,7 +129,8 @@ TEST(ExtendedConversion, ToFloatAndDouble) {
         EXPECT_EQ(static_cast<float>(-r.value), -r.f) << r.value;
     }
     // From float and double: exact, subnormals included.
-    for (double d : {0x1p-1074, 0x1.8p-1070, 0x1.fffffffffffffp+1023, 0.1, -2.5}) EXPECT_EQ(static_cast<double>(Extended(d)), d);
+    for (double d : {0x1p-1074, 0x1.8p-1070, 0x1.fffffffffffffp+1023, 0.1, -2.5})
+        EXPECT_EQ(static_cast<double>(Extended(d)), d);
     for (float f : {0x1p-149f, 0x1.fffffep+127f, 14.3182f}) EXPECT_EQ(static_cast<float>(Extended(f)), f);
     EXPECT_TRUE(Extended(std::nan("")).IsNaN());
     EXPECT_TRUE(std::isnan(static_cast<float>(Extended::NaN())));
@@ -124,18 +151,22 @@ TEST(ExtendedComparison, OrdersLikeTheReals) {
 // Texts whose reading is hard to round: ties between two neighbours (to the
 // even one), one unit past a tie, and both ends of the range.
 TEST(ParseNumberExact, TiesAndRangeEnds) {
-    struct Row { const char* text; Extended value; };
+    struct Row {
+        const char* text;
+        Extended value;
+    };
     const Row rows[] = {
-        {"18446744073709551617", P(0, 0x8000000000000000, 1)},    // 2^64 + 1: tie, to even 2^64
-        {"18446744073709551619", P(0, 0x8000000000000002, 1)},    // 2^64 + 3: tie, to even 2^64 + 4
+        {"18446744073709551617", P(0, 0x8000000000000000, 1)},  // 2^64 + 1: tie, to even 2^64
+        {"18446744073709551619", P(0, 0x8000000000000002, 1)},  // 2^64 + 3: tie, to even 2^64 + 4
         {"18446744073709551617.000000000000000000000000000001", P(0, 0x8000000000000001, 1)},
-        {"36893488147419103231", P(0, 0x8000000000000000, 2)},    // 2^65 - 1 rounds up to 2^65
+        {"36893488147419103231", P(0, 0x8000000000000000, 2)},              // 2^65 - 1 rounds up to 2^65
         {"1.18973149535723176502e+4932", P(0, 0xFFFFFFFFFFFFFFFF, 16320)},  // the largest value
         {"3.3621031431120935062e-4932", P(0, 0x8000000000000000, -16445)},  // rounds up to the smallest normal
-        {"1e-4940", Extended()},                                   // subnormal: read as zero
+        {"1e-4940", Extended()},                                            // subnormal: read as zero
         {"123456789012345678901234567890e-25", P(0, 0xC0E6B731E29EBB82, -50)},
     };
-    for (const Row& r : rows) EXPECT_TRUE(Identical(ParseNumber(r.text, '.'), r.value)) << r.text << ": " << ParseNumber(r.text, '.');
+    for (const Row& r : rows)
+        EXPECT_TRUE(Identical(ParseNumber(r.text, '.'), r.value)) << r.text << ": " << ParseNumber(r.text, '.');
     EXPECT_THROW(ParseNumber("1.18973149535723176508e+4932", '.'), ConversionError);
     EXPECT_THROW(ParseNumber("1e4933", '.'), ConversionError);
 }
@@ -145,8 +176,8 @@ TEST(ParseNumberExact, TiesAndRangeEnds) {
 // 128-bit integers both routes agree.
 TEST(WideIntegers, PortableRoutesAreExact) {
     std::mt19937_64 rng(128);
-    const std::uint64_t edges[] = {0, 1, 0xFFFFFFFF, 0x100000000, 0x8000000000000000, 0xFFFFFFFFFFFFFFFF,
-                                   0x80000000FFFFFFFF, 0xFFFFFFFF00000000};
+    const std::uint64_t edges[] = {
+        0, 1, 0xFFFFFFFF, 0x100000000, 0x8000000000000000, 0xFFFFFFFFFFFFFFFF, 0x80000000FFFFFFFF, 0xFFFFFFFF00000000};
     for (int i = 0; i < 200'000; ++i) {
         const std::uint64_t a = i < 64 ? edges[i % 8] : rng();
         const std::uint64_t d = (i < 64 ? edges[(i / 8) % 8] : rng()) | 0x8000000000000000;

@@ -6,11 +6,17 @@ namespace lokra {
 namespace {
 
 TEST(CorvaneFdiv, BandsAtTheirFloatBounds) {
-    struct Row { float osc; int fdiv; bool warning; };
+    struct Row {
+        float osc;
+        int fdiv;
+        bool warning;
+    };
     const Row rows[] = {
-        {2.0f, 1, false},  {2.2f, 2, true},   {3.18f, 2, true},  {2.4f, 2, false}, {3.2f, 3, false},
-        {16.8f, 15, false}, {46.2f, 44, false}, {21.0f, 19, false}, {42.0f, 39, false}, {50.0f, 47, false},
-        {16.0f, 15, false}, {1.6f, 1, false},  {1.5f, 0, false},  {50.5f, 0, false}, {3.15f, 2, true} /* the float lies above the double 3.15 */,
+        {2.0f, 1, false},   {2.2f, 2, true},    {3.18f, 2, true},
+        {2.4f, 2, false},   {3.2f, 3, false},   {16.8f, 15, false},
+        {46.2f, 44, false}, {21.0f, 19, false}, {42.0f, 39, false},
+        {50.0f, 47, false}, {16.0f, 15, false}, {1.6f, 1, false},
+        {1.5f, 0, false},   {50.5f, 0, false},  {3.15f, 2, true} /* the float lies above the double 3.15 */,
     };
     for (const Row& r : rows) {
         const CorvaneFdivResult f = CorvaneFdiv(r.osc);
@@ -25,15 +31,18 @@ TEST(CorvaneFdiv, WarningNamesTheFlashClock) {
               "Warning:\nCannot calculate proper FDIV value to fit into the allowed flash clock range for the "
               "selected Fosc\nSpecified: (0.8 - 1.05)MHz\nCalculated: 0.73MHz");
     const CorvaneFdivResult high = CorvaneFdiv(3.18f);
-    EXPECT_EQ(FlashWarningText(high.FlashClockMHz, ','), std::string(
-              "Warning:\nCannot calculate proper FDIV value to fit into the allowed flash clock range for the "
-              "selected Fosc\nSpecified: (0.8 - 1.05)MHz\nCalculated: 1,06MHz"));
+    EXPECT_EQ(FlashWarningText(high.FlashClockMHz, ','),
+              std::string("Warning:\nCannot calculate proper FDIV value to fit into the allowed flash clock range for the "
+                          "selected Fosc\nSpecified: (0.8 - 1.05)MHz\nCalculated: 1,06MHz"));
 }
 
 TEST(HaldenFdiv, BandsAtTheirFloatBounds) {
-    struct Row { float bus; int fdiv; };
-    for (const Row& r : {Row{1.0f, 0}, Row{1.6f, 1}, Row{7.6f, 6}, Row{8.6f, 8}, Row{32.0f, 31}, Row{1.5f, 0},
-                         Row{0.5f, 0}, Row{33.0f, 0}, Row{16.0f, 15}})
+    struct Row {
+        float bus;
+        int fdiv;
+    };
+    for (const Row& r : {Row{1.0f, 0}, Row{1.6f, 1}, Row{7.6f, 6}, Row{8.6f, 8}, Row{32.0f, 31}, Row{1.5f, 0}, Row{0.5f, 0},
+                         Row{33.0f, 0}, Row{16.0f, 15}})
         EXPECT_EQ(HaldenFdiv(r.bus), r.fdiv) << r.bus;
 }
 

@@ -10,13 +10,25 @@ namespace lokra {
 namespace {
 
 TEST(ParseNumber, AcceptedTexts) {
-    struct Row { const char* text; char sep; Extended value; };
+    struct Row {
+        const char* text;
+        char sep;
+        Extended value;
+    };
     const Row rows[] = {
         {"12.2880", '.', Extended::FromParts(false, 0xC49BA5E353F7CED9, -60)},
-        {"  3 ", '.', Extended(3)},       {"+4", '.', Extended(4)},        {"-2.5", '.', Extended(-2.5)},
-        {".", '.', Extended()},           {",", ',', Extended()},          {"1.", '.', Extended(1)},
-        {".5", '.', Extended(0.5)},       {"1e3", '.', Extended(1000)},    {"2,5E-1", ',', Extended(0.25)},
-        {"1E+2", '.', Extended(100)},     {"007", '.', Extended(7)},       {"1e-99999", '.', Extended()},
+        {"  3 ", '.', Extended(3)},
+        {"+4", '.', Extended(4)},
+        {"-2.5", '.', Extended(-2.5)},
+        {".", '.', Extended()},
+        {",", ',', Extended()},
+        {"1.", '.', Extended(1)},
+        {".5", '.', Extended(0.5)},
+        {"1e3", '.', Extended(1000)},
+        {"2,5E-1", ',', Extended(0.25)},
+        {"1E+2", '.', Extended(100)},
+        {"007", '.', Extended(7)},
+        {"1e-99999", '.', Extended()},
         {"14,3182", ',', Extended::FromParts(false, 0xE51758E219652BD4, -60)},
     };
     for (const Row& r : rows) {
@@ -35,8 +47,8 @@ TEST(ParseNumber, ResultIsTheNearestExtendedValue) {
 }
 
 TEST(ParseNumber, RejectedTextsNameTheText) {
-    for (const char* text : {"", " ", "abc", "1.2.3", "1,5", "+", "-", "1e", "1e+", "e5", "1 2", "0x10", "inf",
-                             "nan", "1e99999", "--1", "1_000", "\t1"}) {
+    for (const char* text : {"", " ", "abc", "1.2.3", "1,5", "+", "-", "1e", "1e+", "e5", "1 2", "0x10", "inf", "nan",
+                             "1e99999", "--1", "1_000", "\t1"}) {
         try {
             ParseNumber(text, '.');
             ADD_FAILURE() << "accepted '" << text << "'";
@@ -55,21 +67,28 @@ TEST(RoundToDecimals, TiesGoToEven) {
 }
 
 TEST(FormatFixed, HalvesGoAwayFromZero) {
-    struct Row { double value; int decimals; const char* text; };
+    struct Row {
+        double value;
+        int decimals;
+        const char* text;
+    };
     const Row rows[] = {
-        {0.515625, 5, "0.51563"}, {2.0, 4, "2.0000"},  {0.0, 2, "0.00"},     {235.33333333333334, 2, "235.33"},
-        {9.99995, 4, "10.0000"},  {0.004, 2, "0.00"},  {0.005, 2, "0.01"},   {123456789.0, 2, "123456789.00"},
-        {1e-30, 2, "0.00"},       {-1.5, 0, "-2"},     {0.05, 0, "0"},        {-0.001, 2, "0.00"},
+        {0.515625, 5, "0.51563"}, {2.0, 4, "2.0000"}, {0.0, 2, "0.00"},   {235.33333333333334, 2, "235.33"},
+        {9.99995, 4, "10.0000"},  {0.004, 2, "0.00"}, {0.005, 2, "0.01"}, {123456789.0, 2, "123456789.00"},
+        {1e-30, 2, "0.00"},       {-1.5, 0, "-2"},    {0.05, 0, "0"},     {-0.001, 2, "0.00"},
     };
     for (const Row& r : rows) EXPECT_EQ(FormatFixed(r.value, r.decimals, '.'), r.text) << r.value;
     EXPECT_EQ(FormatFixed(2.0, 4, ','), "2,0000");
 }
 
 TEST(ListEntryText, OscillatorExamples) {
-    struct Row { float value; const char* text; };
-    for (const Row& r : {Row{2.0f, "2.0000"}, Row{1.0f, "1.0000"}, Row{2.4576f, "2.4576"}, Row{14.31818f, "14.3182"},
-                         Row{14.43096f, "14.4310"}, Row{19.44755f, "19.4476"}, Row{24.545452f, "24.5455"},
-                         Row{33.13445f, "33.1345"}})
+    struct Row {
+        float value;
+        const char* text;
+    };
+    for (const Row& r :
+         {Row{2.0f, "2.0000"}, Row{1.0f, "1.0000"}, Row{2.4576f, "2.4576"}, Row{14.31818f, "14.3182"},
+          Row{14.43096f, "14.4310"}, Row{19.44755f, "19.4476"}, Row{24.545452f, "24.5455"}, Row{33.13445f, "33.1345"}})
         EXPECT_EQ(ListEntryText(r.value, 4, '.'), r.text) << r.value;
     EXPECT_EQ(ListEntryText(2.0f, 4, ','), "2,0000");
 }

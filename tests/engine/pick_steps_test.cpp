@@ -48,9 +48,8 @@ TEST(BusPickSteps, DividerColourAndNotesInTheWindowsOrder) {
     EXPECT_EQ(BusPickSteps(plain), (std::vector<PickStep>{Step(Kind::PaintFdivWhite), Step(Kind::SetFdivText)}));
     // The warning is read while the field shows the earlier divider, white;
     // red and the new divider come after it, and no list is held.
-    EXPECT_EQ(BusPickSteps(warned),
-              (std::vector<PickStep>{Step(Kind::PaintFdivWhite), Note("flash clock low", false, false),
-                                     Step(Kind::PaintFdivRed), Step(Kind::SetFdivText)}));
+    EXPECT_EQ(BusPickSteps(warned), (std::vector<PickStep>{Step(Kind::PaintFdivWhite), Note("flash clock low", false, false),
+                                                           Step(Kind::PaintFdivRed), Step(Kind::SetFdivText)}));
     // "N/A" first, the colour left as it was, then the NVM note with both lists held.
     EXPECT_EQ(BusPickSteps(below), (std::vector<PickStep>{Step(Kind::SetFdivText), Note(kNvmNote, true, true)}));
 }

@@ -51,17 +51,37 @@ TEST_P(RegisterFields, ShowRangeBitsAndFigures) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegisterFields,
     ::testing::Values(
-        FieldCase{"Corvane_16MHz_bus40", McuFamily::Corvane, 16.0f, {4, 1, 0, 40.0f}, "0x44", "0x81", "0x00", "80.00", "8.00", "182.00", "0x0F"},
-        FieldCase{"Vco48", McuFamily::Corvane, 16.0f, {2, 1, 0, 24.0f}, "0x02", "0x81", "0x00", "48.00", "8.00", "182.00", "0x0F"},
-        FieldCase{"Vco120", McuFamily::Corvane, 20.0f, {2, 0, 0, 60.0f}, "0xC2", "0xC0", "0x00", "120.00", "20.00", "162.80", "0x13"},
-        FieldCase{"Vco32_Refclk2", McuFamily::Corvane, 4.0f, {7, 1, 0, 16.0f}, "0x07", "0x01", "0x00", "32.00", "2.00", "278.00", "0x03"},
-        FieldCase{"Refclk6", McuFamily::Corvane, 12.0f, {4, 1, 0, 30.0f}, "0x44", "0x41", "0x00", "60.00", "6.00", "192.67", "0x0B"},
-        FieldCase{"Refclk12", McuFamily::Corvane, 24.0f, {1, 1, 0, 24.0f}, "0x01", "0x81", "0x00", "48.00", "12.00", "171.33", "0x16"},
-        FieldCase{"Refclk16", McuFamily::Corvane, 16.0f, {1, 0, 0, 32.0f}, "0x41", "0xC0", "0x00", "64.00", "16.00", "166.00", "0x0F"},
-        FieldCase{"Osc12_Refdv3", McuFamily::Corvane, 12.0f, {7, 3, 0, 24.0f}, "0x07", "0x43", "0x00", "48.00", "3.00", "235.33", "0x0B"},
-        FieldCase{"Halden_internal", McuFamily::Halden, 1.0f, {31, 0, 0, 32.0f}, "0x5F", "0x00", "0x00", "64.00", "1.00", "406.00", "0x1F"},
-        FieldCase{"Halden_bus1", McuFamily::Halden, 8.0f, {1, 0, 15, 1.0f}, "0x01", "0x80", "0x0F", "32.00", "8.00", "182.00", "0x00"},
-        FieldCase{"Corvane_bus_half", McuFamily::Corvane, 4.0f, {3, 0, 16, 0.5f}, "0x03", "0x40", "0x10", "32.00", "4.00", "214.00", "N/A"}),
+        FieldCase{"Corvane_16MHz_bus40",
+                  McuFamily::Corvane,
+                  16.0f,
+                  {4, 1, 0, 40.0f},
+                  "0x44",
+                  "0x81",
+                  "0x00",
+                  "80.00",
+                  "8.00",
+                  "182.00",
+                  "0x0F"},
+        FieldCase{
+            "Vco48", McuFamily::Corvane, 16.0f, {2, 1, 0, 24.0f}, "0x02", "0x81", "0x00", "48.00", "8.00", "182.00", "0x0F"},
+        FieldCase{
+            "Vco120", McuFamily::Corvane, 20.0f, {2, 0, 0, 60.0f}, "0xC2", "0xC0", "0x00", "120.00", "20.00", "162.80", "0x13"},
+        FieldCase{
+            "Vco32_Refclk2", McuFamily::Corvane, 4.0f, {7, 1, 0, 16.0f}, "0x07", "0x01", "0x00", "32.00", "2.00", "278.00", "0x03"},
+        FieldCase{
+            "Refclk6", McuFamily::Corvane, 12.0f, {4, 1, 0, 30.0f}, "0x44", "0x41", "0x00", "60.00", "6.00", "192.67", "0x0B"},
+        FieldCase{
+            "Refclk12", McuFamily::Corvane, 24.0f, {1, 1, 0, 24.0f}, "0x01", "0x81", "0x00", "48.00", "12.00", "171.33", "0x16"},
+        FieldCase{
+            "Refclk16", McuFamily::Corvane, 16.0f, {1, 0, 0, 32.0f}, "0x41", "0xC0", "0x00", "64.00", "16.00", "166.00", "0x0F"},
+        FieldCase{
+            "Osc12_Refdv3", McuFamily::Corvane, 12.0f, {7, 3, 0, 24.0f}, "0x07", "0x43", "0x00", "48.00", "3.00", "235.33", "0x0B"},
+        FieldCase{
+            "Halden_internal", McuFamily::Halden, 1.0f, {31, 0, 0, 32.0f}, "0x5F", "0x00", "0x00", "64.00", "1.00", "406.00", "0x1F"},
+        FieldCase{
+            "Halden_bus1", McuFamily::Halden, 8.0f, {1, 0, 15, 1.0f}, "0x01", "0x80", "0x0F", "32.00", "8.00", "182.00", "0x00"},
+        FieldCase{
+            "Corvane_bus_half", McuFamily::Corvane, 4.0f, {3, 0, 16, 0.5f}, "0x03", "0x40", "0x10", "32.00", "4.00", "214.00", "N/A"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PickBus, VcoRangeBitsAtEightyAndBelowOneMHzKeepsFdiv) {

@@ -79,8 +79,8 @@ TEST(X87Check, EveryListOscillatorSetting) {
             lock.Add(SameBits(LockTimeUs(ref), static_cast<double>(256.0L / static_cast<X87>(ref) + 150.0L)));
         }
         for (unsigned synr = 0; synr <= 127; ++synr) {
-            internal.Add(SameBits(InternalReferenceVcoMHz(synr, osc),
-                                  static_cast<float>(twoOsc * static_cast<X87>(synr + 1))));
+            internal.Add(
+                SameBits(InternalReferenceVcoMHz(synr, osc), static_cast<float>(twoOsc * static_cast<X87>(synr + 1))));
             for (unsigned refdv = 0; refdv <= 63; ++refdv) {
                 const volatile X87 ratio = static_cast<X87>(synr + 1) / static_cast<X87>(refdv + 1);
                 const float v = VcoMHz(synr, refdv, osc);
@@ -127,8 +127,7 @@ TEST(X87Check, ParsedTextsMatchTheCLibrary) {
         FamilySelection sel;
         LoadFamilyProfile(sel, family);
         for (bool integerOnly : {true, false})
-            for (const std::string& t : FillOscillatorList(sel, integerOnly, UserOscillatorList{}, '.'))
-                texts.push_back(t);
+            for (const std::string& t : FillOscillatorList(sel, integerOnly, UserOscillatorList{}, '.')) texts.push_back(t);
     }
     // Midpoints between neighbouring extended values, written out exactly,
     // and one unit of the last digit either side: ties go to even, anything
@@ -159,8 +158,8 @@ TEST(X87Check, ParsedTextsMatchTheCLibrary) {
         }
     }
     for (const char* end : {"1.18973149535723176502e+4932", "1.18973149535723176505e4932", "3.3621031431120935063e-4932",
-                            "3.36210314311209350626e-4932", "3.3621031431120935062e-4932", "1e4932", "1e-4931",
-                            "0.1", "1e-5", "9007199254740993", "18446744073709551615", "18446744073709551617",
+                            "3.36210314311209350626e-4932", "3.3621031431120935062e-4932", "1e4932", "1e-4931", "0.1",
+                            "1e-5", "9007199254740993", "18446744073709551615", "18446744073709551617",
                             "36893488147419103231", "2.5", "14.3182", "123456789012345678901234567890e-25"})
         texts.push_back(end);
     for (const std::string& t : texts) {
@@ -183,8 +182,8 @@ std::vector<X87> HardOperands() {
     const std::uint64_t sigs[] = {0x8000000000000000, 0x8000000000000001, 0xFFFFFFFFFFFFFFFF, 0xC000000000000000,
                                   0xC000000000000001, 0x8000000080000000, 0xAAAAAAAAAAAAAAAB, 0x8000000000000003,
                                   0xFFFFFFFF00000001, 0xB504F333F9DE6484, 0xFFFFFFFFFFFFFFFE, 0x8000010000000000};
-    const int exponents[] = {0, 1, 2, 63, 64, 65, -1, -64, -65, 130, -16382, -16383, -16400, -16445,
-                             -16446, -16300, 16383, 16320, 8191, -8191, -8250, 8250};
+    const int exponents[] = {0,      1,      2,      63,     64,     65,    -1,    -64,  -65,   130,   -16382,
+                             -16383, -16400, -16445, -16446, -16300, 16383, 16320, 8191, -8191, -8250, 8250};
     std::vector<X87> v;
     for (std::uint64_t s : sigs)
         for (int e : exponents) {

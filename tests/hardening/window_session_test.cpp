@@ -65,7 +65,9 @@ public:
     std::size_t Below(std::size_t n) { return n ? static_cast<std::size_t>(Engine() % n) : 0; }
     bool Percent(unsigned p) { return Below(100) < p; }
     template <class T>
-    const T& Of(const std::vector<T>& items) { return items[Below(items.size())]; }
+    const T& Of(const std::vector<T>& items) {
+        return items[Below(items.size())];
+    }
 
 private:
     std::mt19937_64 Engine;
@@ -73,17 +75,31 @@ private:
 
 // Texts people type or paste: table values, their shown roundings, the range
 // limits, values an old file may hold, and texts that are no number at all.
-const std::vector<QString> kNumberTexts = {
-    "3",     "3.5",   "7",   "12.3",  "14.3182", "14.31818", "25",   "33.3", "49.99", "50",  "50.01",
-    "1.99",  "2",     "0",   ".",     "1.2.3",   "4.9152",   "16",   "40",   "2.2",   "3.18", "17.5",
-    "0.001", "10.24", "2.5", "48.25", "19.6608", "9",        "1..2", "...",  "8.",    ".75"};
-const std::vector<QString> kPastedOnly = {
-    " 7 ",   "-3",   "+12.5", "1e1",  "2,5e1", "abc", "",      "1e99",     "0x10", "\u0663", "\uFF13",
-    "1 2",   "inf",  "nan",   "1e39", "3;",    "4e",  "1e400", "12345678901", "<b>5</b>", "-0", "1,5"};
+const std::vector<QString> kNumberTexts = {"3",      "3.5",   "7",       "12.3", "14.3182", "14.31818", "25",    "33.3",
+                                           "49.99",  "50",    "50.01",   "1.99", "2",       "0",        ".",     "1.2.3",
+                                           "4.9152", "16",    "40",      "2.2",  "3.18",    "17.5",     "0.001", "10.24",
+                                           "2.5",    "48.25", "19.6608", "9",    "1..2",    "...",      "8.",    ".75"};
+const std::vector<QString> kPastedOnly = {" 7 ",  "-3",     "+12.5",       "1e1",      "2,5e1", "abc", "",     "1e99",
+                                          "0x10", "\u0663", "\uFF13",      "1 2",      "inf",   "nan", "1e39", "3;",
+                                          "4e",   "1e400",  "12345678901", "<b>5</b>", "-0",    "1,5"};
 // Old files: values the dialog would refuse or accept, and the odd zero,
 // negative or not-a-number record that some other program left there.
-const std::vector<float> kFileValues = {3.0f, 3.5f, 7.0f, 12.3f, 25.0f, 33.3f, 49.99f, 17.5f, 2.5f,
-                                        14.3182f, 0.0f, -4.0f, 60.0f, 16.0f, 1e30f, 48.25f,
+const std::vector<float> kFileValues = {3.0f,
+                                        3.5f,
+                                        7.0f,
+                                        12.3f,
+                                        25.0f,
+                                        33.3f,
+                                        49.99f,
+                                        17.5f,
+                                        2.5f,
+                                        14.3182f,
+                                        0.0f,
+                                        -4.0f,
+                                        60.0f,
+                                        16.0f,
+                                        1e30f,
+                                        48.25f,
                                         std::numeric_limits<float>::quiet_NaN()};
 
 // Where the dialog's focus is: the edit, the Cancel button, or elsewhere
@@ -179,12 +195,12 @@ class WindowSessionTest : public WindowTest {
     void EndAction() {
         ++ActionsDone;
         QList<std::pair<Shown::Kind, QString>> got;
-        for (std::size_t i = BoxMark; i < Boxes->Boxes.size(); ++i)
-            got.append({Boxes->Boxes[i].What, Boxes->Boxes[i].Text});
+        for (std::size_t i = BoxMark; i < Boxes->Boxes.size(); ++i) got.append({Boxes->Boxes[i].What, Boxes->Boxes[i].Text});
         if (got != WantBoxes) {
             QStringList g, w;
             for (const auto& [kind, text] : got) g << QString(kind == Shown::Note ? "note[%1]" : "error[%1]").arg(text);
-            for (const auto& [kind, text] : WantBoxes) w << QString(kind == Shown::Note ? "note[%1]" : "error[%1]").arg(text);
+            for (const auto& [kind, text] : WantBoxes)
+                w << QString(kind == Shown::Note ? "note[%1]" : "error[%1]").arg(text);
             Fail("boxes: got {" + g.join(", ") + "}, want {" + w.join(", ") + "}");
         }
         CheckWindow();
@@ -200,8 +216,7 @@ class WindowSessionTest : public WindowTest {
         for (QLineEdit* f : {Form->SynEdit, Form->RefEdit, Form->PostEdit, Form->FvcoEdit, Form->FrefEdit,
                              Form->LockTimeEdit, Form->FdivEdit})
             fields << f->text();
-        if (fields != Want.Fields)
-            Fail("fields: got {" + fields.join("|") + "}, want {" + Want.Fields.join("|") + "}");
+        if (fields != Want.Fields) Fail("fields: got {" + fields.join("|") + "}, want {" + Want.Fields.join("|") + "}");
         Same("FdivEdit colour", FieldColour(*Form->FdivEdit), Want.Red ? kRed : kWhite);
         Same("Corvane button", Form->RadioButtonCorvane->isChecked(), Want.Family == McuFamily::Corvane);
         Same("Halden button", Form->RadioButtonHalden->isChecked(), Want.Family == McuFamily::Halden);
@@ -218,7 +233,10 @@ class WindowSessionTest : public WindowTest {
         const QByteArray file = Dir->Bytes(kFile);
         if (file != Want.File)
             Fail(QString("myosc.cfg: %1 bytes [%2], want %3 bytes [%4]")
-                     .arg(file.size()).arg(QString(file.toHex())).arg(Want.File.size()).arg(QString(Want.File.toHex())));
+                     .arg(file.size())
+                     .arg(QString(file.toHex()))
+                     .arg(Want.File.size())
+                     .arg(QString(Want.File.toHex())));
     }
 
     // --- main window actions --------------------------------------------
@@ -237,7 +255,7 @@ class WindowSessionTest : public WindowTest {
     void PickOscillator() {
         // The red FdivEdit and its rules need a warning oscillator now and then.
         const int i = !Want.WarningEntries.empty() && Rng->Percent(15) ? Rng->Of(Want.WarningEntries)
-                                                                        : Index(Want.OscEntries.size());
+                                                                       : Index(Want.OscEntries.size());
         const QString entry = Want.OscEntries[i];
         BeginAction("oscillator " + entry);
         Want.OscIndex = i;
@@ -265,9 +283,9 @@ class WindowSessionTest : public WindowTest {
             return;
         }
         Want.BusIndex = j;
-        Want.Fields = {QString::fromStdString(shown->SynText),      QString::fromStdString(shown->RefText),
-                       QString::fromStdString(shown->PostText),     QString::fromStdString(shown->VcoText),
-                       QString::fromStdString(shown->RefclkText),   QString::fromStdString(shown->LockTimeText),
+        Want.Fields = {QString::fromStdString(shown->SynText),    QString::fromStdString(shown->RefText),
+                       QString::fromStdString(shown->PostText),   QString::fromStdString(shown->VcoText),
+                       QString::fromStdString(shown->RefclkText), QString::fromStdString(shown->LockTimeText),
                        QString::fromStdString(shown->FdivText)};
         if (shown->FdivApplies) {
             Want.Red = shown->FlashWarning;
@@ -290,8 +308,7 @@ class WindowSessionTest : public WindowTest {
             Want.Family = family;
             ResetModel();
         }
-        QTest::mouseClick(family == McuFamily::Corvane ? Form->RadioButtonCorvane : Form->RadioButtonHalden,
-                          Qt::LeftButton);
+        QTest::mouseClick(family == McuFamily::Corvane ? Form->RadioButtonCorvane : Form->RadioButtonHalden, Qt::LeftButton);
         EndAction();
     }
 
@@ -446,8 +463,8 @@ class WindowSessionTest : public WindowTest {
         else if (loaded) WantNote(kOscAlreadyDefinedMessage);
         // From here on the file as it is now, not as it was loaded.
         else if (Want.File.size() % 4 != 0) {
-            WantNote(QString::fromStdString(OscMisalignedMessage(
-                std::filesystem::absolute(kUserOscillatorFile).string(), static_cast<std::uintmax_t>(Want.File.size()))));
+            WantNote(QString::fromStdString(OscMisalignedMessage(std::filesystem::absolute(kUserOscillatorFile).string(),
+                                                                 static_cast<std::uintmax_t>(Want.File.size()))));
             ++Counts["(misaligned refusals)"];
         } else if (InFirstValues(Want.File, mhz)) {
             WantNote(kOscAlreadyDefinedMessage);
@@ -550,8 +567,10 @@ class WindowSessionTest : public WindowTest {
     // --- set-up ---------------------------------------------------------
     void WriteOldFile() {
         const std::size_t roll = Rng->Below(100);
-        const std::size_t count = roll < 30 ? 0 : roll < 70 ? Rng->Below(10) : roll < 85 ? 95 + Rng->Below(5)
-                                                                                           : 100 + Rng->Below(8);
+        const std::size_t count = roll < 30   ? 0
+                                  : roll < 70 ? Rng->Below(10)
+                                  : roll < 85 ? 95 + Rng->Below(5)
+                                              : 100 + Rng->Below(8);
         QByteArray bytes;
         for (std::size_t i = 0; i < count; ++i) bytes += FloatBytes(Rng->Of(kFileValues));
         if (Rng->Percent(15)) bytes += QByteArray(static_cast<int>(1 + Rng->Below(3)), '\x5a');  // a torn tail
@@ -605,7 +624,9 @@ private slots:
         if (!Failure.isEmpty()) {
             QStringList recent(Recent.begin(), Recent.end());
             QFAIL(qPrintable(QString("after action %1 of the session with seed %2: %3\nlast actions:\n  %4")
-                                 .arg(ActionsDone).arg(Seed).arg(Failure, recent.join("\n  "))));
+                                 .arg(ActionsDone)
+                                 .arg(Seed)
+                                 .arg(Failure, recent.join("\n  "))));
         }
         qInfo("random session: %zu actions, %zu boxes answered, myosc.cfg %lld bytes, %zu re-activations", ActionsDone,
               Boxes->Boxes.size(), static_cast<long long>(Want.File.size()), Reactivations);

@@ -57,8 +57,7 @@ inline std::array<FindResult, 3> ScanSettings(std::span<const PllCandidate> sett
 // Every setting the last pick of `s` found.
 inline std::array<FindResult, 3> ScanEverySetting(const EngineState& s, float requested) {
     const std::size_t count = s.CandidateCount > 0 ? static_cast<std::size_t>(s.CandidateCount) : 0;
-    return ScanSettings(std::span<const PllCandidate>(s.CandidateTable.data() + 1, count), s.SelectedOscMHz,
-                        requested);
+    return ScanSettings(std::span<const PllCandidate>(s.CandidateTable.data() + 1, count), s.SelectedOscMHz, requested);
 }
 
 }  // namespace lokra

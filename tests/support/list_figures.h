@@ -40,7 +40,8 @@ inline std::vector<float> ListBusFrequencies(McuFamily family, int part = 0, int
         for (const std::string& text : FillOscillatorList(state->Selection, integerOnly, UserOscillatorList{}, '.')) {
             if (!seen.insert(text).second || entry++ % parts != part) continue;
             const std::int32_t count = RunOscillatorPick(*state, ReadOscillatorEntry(family, text, '.'));
-            for (std::int32_t i = 0; i < count; ++i) floats.push_back(state->BusChoiceTable[static_cast<std::size_t>(i)].BusMHz);
+            for (std::int32_t i = 0; i < count; ++i)
+                floats.push_back(state->BusChoiceTable[static_cast<std::size_t>(i)].BusMHz);
         }
     std::sort(floats.begin(), floats.end());
     floats.erase(std::unique(floats.begin(), floats.end()), floats.end());

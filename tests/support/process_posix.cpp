@@ -34,8 +34,7 @@ void Close(int& fd) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir,
-                           StdoutTo stdoutTo) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir, StdoutTo stdoutTo) {
     if (argv.empty()) throw std::invalid_argument("no program to start");
     std::array<int, 2> in = Pipe(), out = Pipe(), err = Pipe();
     posix_spawn_file_actions_t actions;
@@ -115,7 +114,8 @@ ProcessResult ChildProcess::Finish(std::chrono::milliseconds limit) {
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
         int wait = -1;
         if (limit != kNoTimeLimit && !killed) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             wait = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
         }
         const int ready = ::poll(fds.data(), fds.size(), wait);
@@ -152,8 +152,8 @@ ProcessResult ChildProcess::Finish(std::chrono::milliseconds limit) {
 
 std::string BuiltProgram(const std::string& buildPath) { return buildPath; }
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir,
-                         StdoutTo stdoutTo, std::chrono::milliseconds limit) {
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir, StdoutTo stdoutTo,
+                         std::chrono::milliseconds limit) {
     return ChildProcess(argv, workDir, stdoutTo).Finish(limit);
 }
 

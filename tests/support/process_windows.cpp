@@ -80,8 +80,7 @@ void ReadAll(HANDLE from, std::string& into) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir,
-                           StdoutTo stdoutTo) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir, StdoutTo stdoutTo) {
     if (argv.empty()) throw std::invalid_argument("no program to start");
     if (stdoutTo == StdoutTo::DevFull) throw std::invalid_argument("Windows has no device that is always full");
     std::wstring line;
@@ -186,8 +185,8 @@ std::string BuiltProgram(const std::string& buildPath) {
     return std::string(text.begin(), text.end());
 }
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir,
-                         StdoutTo stdoutTo, std::chrono::milliseconds limit) {
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir, StdoutTo stdoutTo,
+                         std::chrono::milliseconds limit) {
     return ChildProcess(argv, workDir, stdoutTo).Finish(limit);
 }
 

@@ -27,8 +27,7 @@ int NearestByWalk(const EngineState& s, float requested) {
     int best = -1;
     double bestDistance = 0;
     for (int i = 0; i < s.BusChoiceCount; ++i) {
-        const double d =
-            std::fabs(static_cast<double>(s.BusChoiceTable[static_cast<std::size_t>(i)].BusMHz) - requested);
+        const double d = std::fabs(static_cast<double>(s.BusChoiceTable[static_cast<std::size_t>(i)].BusMHz) - requested);
         if (best < 0 || d < bestDistance) {
             best = i;
             bestDistance = d;
@@ -54,12 +53,10 @@ class FindBusBoxTest : public WindowTest {
                              Form->LockTimeEdit, Form->FdivEdit})
             o << f->text();
         o << FieldColour(*Form->FdivEdit).name() << QString::number(Form->CBoxBus->currentIndex())
-          << Form->CBoxBus->currentText()
-          << QString::number(Form->PickedBusIndex().value_or(-1))
+          << Form->CBoxBus->currentText() << QString::number(Form->PickedBusIndex().value_or(-1))
           << (Form->CBoxCrystals->isEnabled() ? "crystals on" : "crystals off")
-          << (Form->CBoxBus->isEnabled() ? "bus on" : "bus off")
-          << QString::number(State->Engine.SelectedVcoMHz) << QString::number(State->Engine.SelectedRefclkMHz)
-          << QString::number(State->Engine.SelectedFdiv);
+          << (Form->CBoxBus->isEnabled() ? "bus on" : "bus off") << QString::number(State->Engine.SelectedVcoMHz)
+          << QString::number(State->Engine.SelectedRefclkMHz) << QString::number(State->Engine.SelectedFdiv);
         for (const Shown& box : Boxes->Boxes) o << (box.What == Shown::Note ? "note: " : "error: ") + box.Text;
         return o;
     }
@@ -94,24 +91,27 @@ private slots:
         QTest::addColumn<QString>("entry");  // the entry the pick must land on
         QTest::addColumn<bool>("byEnter");   // Enter in the edit instead of a click on OK
 
-        QTest::newRow("Corvane_16MHz_exact_40") << false << true << "16.0000" << '.' << "40" << "40.00000" << false;
-        QTest::newRow("Corvane_16MHz_24_1_between") << false << true << "16.0000" << '.' << " 24.1 " << "24.00000"
-                                                    << true;
-        QTest::newRow("Corvane_16MHz_decimal_comma") << false << true << "16,0000" << ',' << "24,1" << "24,00000"
-                                                     << false;
+        QTest::newRow("Corvane_16MHz_exact_40") << false << true << "16.0000" << '.' << "40"
+                                                << "40.00000" << false;
+        QTest::newRow("Corvane_16MHz_24_1_between") << false << true << "16.0000" << '.' << " 24.1 "
+                                                    << "24.00000" << true;
+        QTest::newRow("Corvane_16MHz_decimal_comma") << false << true << "16,0000" << ',' << "24,1"
+                                                     << "24,00000" << false;
         // 16 and 17 are neighbours: 16.5 is as near to both, the lower wins.
-        QTest::newRow("Halden_16MHz_tie_to_the_lower") << true << true << "16.0000" << '.' << "16.5" << "16.00000"
-                                                       << true;
+        QTest::newRow("Halden_16MHz_tie_to_the_lower") << true << true << "16.0000" << '.' << "16.5"
+                                                       << "16.00000" << true;
         // Below every entry: 0.5 MHz, which shows N/A and the NVM note.
-        QTest::newRow("Corvane_4MHz_below_every_entry") << false << true << "4.0000" << '.' << "0.1" << "0.50000"
-                                                        << false;
-        QTest::newRow("Corvane_4MHz_negative") << false << true << "4.0000" << '.' << "-3" << "0.50000" << false;
-        QTest::newRow("Corvane_4MHz_above_every_entry") << false << true << "4.0000" << '.' << "1e3" << "50.00000"
-                                                        << false;
+        QTest::newRow("Corvane_4MHz_below_every_entry") << false << true << "4.0000" << '.' << "0.1"
+                                                        << "0.50000" << false;
+        QTest::newRow("Corvane_4MHz_negative") << false << true << "4.0000" << '.' << "-3"
+                                               << "0.50000" << false;
+        QTest::newRow("Corvane_4MHz_above_every_entry") << false << true << "4.0000" << '.' << "1e3"
+                                                        << "50.00000" << false;
         // The flash divider warns for 2.2 MHz: the warning, then red.
-        QTest::newRow("Corvane_2_2MHz_flash_warning") << false << false << "2.2000" << '.' << "2.2" << "2.20000"
-                                                      << false;
-        QTest::newRow("Halden_internal_reference") << true << true << "1.0000" << '.' << "7" << "7.00000" << true;
+        QTest::newRow("Corvane_2_2MHz_flash_warning") << false << false << "2.2000" << '.' << "2.2"
+                                                      << "2.20000" << false;
+        QTest::newRow("Halden_internal_reference") << true << true << "1.0000" << '.' << "7"
+                                                   << "7.00000" << true;
     }
 
     void pickEqualsPickingTheEntry() {
@@ -175,10 +175,14 @@ private slots:
         QTest::addColumn<char>("separator");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("corrected");
-        QTest::newRow("letters") << '.' << "abc" << "40";
-        QTest::newRow("empty") << '.' << "" << "40";
-        QTest::newRow("point_with_decimal_comma") << ',' << "24.5" << "24,5";
-        QTest::newRow("unit_typed") << '.' << "40 MHz" << "40";
+        QTest::newRow("letters") << '.' << "abc"
+                                 << "40";
+        QTest::newRow("empty") << '.' << ""
+                               << "40";
+        QTest::newRow("point_with_decimal_comma") << ',' << "24.5"
+                                                  << "24,5";
+        QTest::newRow("unit_typed") << '.' << "40 MHz"
+                                    << "40";
     }
 
     void aTextThatIsNotANumberKeepsTheBoxOpen() {

@@ -93,21 +93,39 @@ double TextContrast(QWidget& w, const std::function<void()>& blank, const std::f
 template <class W, class Get, class Set>
 double TextContrastOf(W& w, Get get, Set set) {
     const auto text = (w.*get)();
-    return TextContrast(w, [&] { (w.*set)({}); }, [&] { (w.*set)(text); });
+    return TextContrast(
+        w, [&] { (w.*set)({}); }, [&] { (w.*set)(text); });
 }
 
 double ComboContrast(QComboBox& list) {
     const int index = list.currentIndex();
-    return TextContrast(list, [&] { list.setCurrentIndex(-1); }, [&] { list.setCurrentIndex(index); });
+    return TextContrast(
+        list, [&] { list.setCurrentIndex(-1); }, [&] { list.setCurrentIndex(index); });
 }
 
 // The widths the layout stores for its captions: the texts' extents in the
 // layout's font on the desktop it was made on.
 const std::map<QString, int> kStoredWidths = {
-    {"Label1", 44},  {"Label2", 46},  {"Label3", 26},  {"Label4", 32},  {"Label5", 43},  {"Label6", 20},
-    {"Label7", 20},  {"Label8", 18},  {"Label9", 18},  {"Label10", 18}, {"Label11", 50}, {"Label12", 67},
-    {"Label13", 23}, {"Label14", 11}, {"Label15", 20}, {"Label16", 18}, {"Label20", 66}, {"Label21", 20},
-    {"RadioButtonHalden", 113}, {"IntegerCheckBox", 113},
+    {"Label1", 44},
+    {"Label2", 46},
+    {"Label3", 26},
+    {"Label4", 32},
+    {"Label5", 43},
+    {"Label6", 20},
+    {"Label7", 20},
+    {"Label8", 18},
+    {"Label9", 18},
+    {"Label10", 18},
+    {"Label11", 50},
+    {"Label12", 67},
+    {"Label13", 23},
+    {"Label14", 11},
+    {"Label15", 20},
+    {"Label16", 18},
+    {"Label20", 66},
+    {"Label21", 20},
+    {"RadioButtonHalden", 113},
+    {"IntegerCheckBox", 113},
 };
 
 }  // namespace
@@ -150,7 +168,8 @@ private slots:
         std::vector<std::pair<QString, double>> seen;
         for (QWidget* window : {static_cast<QWidget*>(Form.get()), static_cast<QWidget*>(Dialog.get())}) {
             for (QLabel* l : window->findChildren<QLabel*>())
-                if (!l->text().isEmpty()) seen.emplace_back(l->objectName(), TextContrastOf(*l, &QLabel::text, &QLabel::setText));
+                if (!l->text().isEmpty())
+                    seen.emplace_back(l->objectName(), TextContrastOf(*l, &QLabel::text, &QLabel::setText));
             for (QGroupBox* g : window->findChildren<QGroupBox*>())
                 seen.emplace_back(g->objectName(), TextContrastOf(*g, &QGroupBox::title, &QGroupBox::setTitle));
             for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
@@ -168,8 +187,8 @@ private slots:
             const QPalette popup = list->view()->palette();
             seen.emplace_back(list->objectName() + " drop-down",
                               Contrast(popup.color(QPalette::Text), popup.color(QPalette::Base)));
-            seen.emplace_back(list->objectName() + " drop-down pick", Contrast(popup.color(QPalette::HighlightedText),
-                                                                              popup.color(QPalette::Highlight)));
+            seen.emplace_back(list->objectName() + " drop-down pick",
+                              Contrast(popup.color(QPalette::HighlightedText), popup.color(QPalette::Highlight)));
             list->hidePopup();
         }
         for (const auto& [name, contrast] : seen)
@@ -204,8 +223,7 @@ private slots:
         Form->resize(Form->width(), 0);  // as small as it goes
         QTRY_COMPARE(Form->height(), Form->minimumHeight());
         for (QWidget* w : Form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (!w->isWindow())
-                QVERIFY2(Form->rect().contains(w->geometry()), qPrintable(w->objectName()));
+            if (!w->isWindow()) QVERIFY2(Form->rect().contains(w->geometry()), qPrintable(w->objectName()));
         QVERIFY(Form->height() >= 371);
     }
 };

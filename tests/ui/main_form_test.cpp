@@ -316,10 +316,12 @@ private slots:
         QTest::addColumn<QString>("oscillator");
         QTest::addColumn<QString>("bus");
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("Corvane_16MHz_bus40") << "16.0000" << "40.00000"
-                                             << QStringList{"0x44", "0x81", "0x00", "80.00", "8.00", "182.00", "0x0F"};
-        QTest::newRow("Corvane_12MHz_bus1.02") << "12.0000" << "1.02000"
-                                               << QStringList{"0xD0", "0x43", "0x19", "102.00", "3.00", "235.33", "0x0B"};
+        QTest::newRow("Corvane_16MHz_bus40")
+            << "16.0000"
+            << "40.00000" << QStringList{"0x44", "0x81", "0x00", "80.00", "8.00", "182.00", "0x0F"};
+        QTest::newRow("Corvane_12MHz_bus1.02")
+            << "12.0000"
+            << "1.02000" << QStringList{"0xD0", "0x43", "0x19", "102.00", "3.00", "235.33", "0x0B"};
     }
 
     void busPickFillsTheFields() {

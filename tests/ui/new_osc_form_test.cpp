@@ -100,12 +100,20 @@ private slots:
         QTest::addColumn<char>("separator");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("text");
-        QTest::newRow("letters_signs_blanks_dropped") << '.' << "a-1 2+e5x" << "125";
-        QTest::newRow("full_stop_types_the_separator") << ',' << "12.5" << "12,5";
-        QTest::newRow("comma_types_the_separator") << '.' << "12,5" << "12.5";
-        QTest::newRow("backspace_edits") << '.' << "12\b3" << "13";
-        QTest::newRow("control_characters_dropped") << '.' << "1\t\x01\x1b" "2" << "12";
-        QTest::newRow("at_most_nine_characters") << '.' << "12345678901" << "123456789";
+        QTest::newRow("letters_signs_blanks_dropped") << '.' << "a-1 2+e5x"
+                                                      << "125";
+        QTest::newRow("full_stop_types_the_separator") << ',' << "12.5"
+                                                       << "12,5";
+        QTest::newRow("comma_types_the_separator") << '.' << "12,5"
+                                                   << "12.5";
+        QTest::newRow("backspace_edits") << '.' << "12\b3"
+                                         << "13";
+        QTest::newRow("control_characters_dropped") << '.'
+                                                    << "1\t\x01\x1b"
+                                                       "2"
+                                                    << "12";
+        QTest::newRow("at_most_nine_characters") << '.' << "12345678901"
+                                                 << "123456789";
     }
 
     void keyFilter() {
@@ -238,8 +246,8 @@ private slots:
             << QStringList{"24.545452"} << QStringList{kInTable} << QByteArray();
         QTest::newRow("add_3_then_8.5") << QStringList{"3", "8.5"} << QStringList{kAdded, kAdded}
                                         << FloatBytes(3.0f) + FloatBytes(8.5f);
-        QTest::newRow("refused_text_replaced_too") << QStringList{"1.5", "12.75"} << QStringList{kRange, kAdded}
-                                                   << FloatBytes(12.75f);
+        QTest::newRow("refused_text_replaced_too")
+            << QStringList{"1.5", "12.75"} << QStringList{kRange, kAdded} << FloatBytes(12.75f);
     }
 
     void typingReplacesTheTextOfAFreshShowing() {
@@ -262,8 +270,8 @@ private slots:
                 PressClosingKey(QApplication::focusWidget(), Qt::Key_Return);
             });
             QTest::mouseClick(Form->NewOscButton, Qt::LeftButton);  // returns once the dialog is done
-            QVERIFY2(typedIn, qPrintable(keys + " typed over " + shownTexts.value(shownTexts.size() - 1) +
-                                         " shows " + Dialog->NewOscEdit->text()));
+            QVERIFY2(typedIn, qPrintable(keys + " typed over " + shownTexts.value(shownTexts.size() - 1) + " shows " +
+                                         Dialog->NewOscEdit->text()));
         }
         QCOMPARE(Boxes->Notes(), notes);
         QCOMPARE(Dir->Bytes(kFile), file);
@@ -383,9 +391,9 @@ private slots:
         Open();
         Type("3");
         ClickOk();
-        QCOMPARE(Boxes->Notes(), QStringList{QString::fromStdString(OscWriteFailedMessage(
-                                     std::filesystem::absolute(kUserOscillatorFile).string(),
-                                     "it is in use by another program"))});
+        QCOMPARE(Boxes->Notes(),
+                 QStringList{QString::fromStdString(OscWriteFailedMessage(
+                     std::filesystem::absolute(kUserOscillatorFile).string(), "it is in use by another program"))});
         QCOMPARE(Dir->Bytes(kFile), QByteArray());
         QVERIFY(!Dialog->isVisible());
     }
