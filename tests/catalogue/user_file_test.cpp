@@ -447,54 +447,126 @@ std::vector<int> RaceChildren(int children, Work work) {
 #endif
 }
 
-TEST_F(UserFile, ConcurrentAppendsNeitherInterleaveNorGetLost) {
-    constexpr int kChildren = 8, kEach = 25;
-    // No file yet: they race to create it too.
-    const std::vector<int> codes = RaceChildren(kChildren, [&](int child) {
-        for (int i = 0; i < kEach; ++i)
-            if (!AppendUserOscillator(100.0f * static_cast<float>(child + 1) + static_cast<float>(i), file).Ok()) return 1;
+// What each of `children` racing appenders reports, one character per
+// append, passed back through a file of its own (a forked child shares no
+// memory with the test).
+template <typename Work>
+std::vector<std::string> RaceReports(const TempDir& dir, int children, Work work) {
+    const std::vector<int> codes = RaceChildren(children, [&](int child) {
+        const std::string report = work(child);
+        WriteBytes(dir / ("report-" + std::to_string(child)), Bytes(report.begin(), report.end()));
         return 0;
     });
-    EXPECT_EQ(codes, std::vector<int>(kChildren, 0));
+    std::vector<std::string> reports;
+    for (int child = 0; child < children; ++child) {
+        EXPECT_EQ(codes[static_cast<std::size_t>(child)], 0) << "appender " << child << " did not finish";
+        const Bytes report = ReadBytes(dir / ("report-" + std::to_string(child)));
+        reports.emplace_back(report.begin(), report.end());
+    }
+    return reports;
+}
 
-    const Bytes bytes = ReadBytes(file);
-    ASSERT_EQ(bytes.size(), std::size_t{4} * kChildren * kEach);
-    std::vector<float> found = ValuesOf(bytes);
+// How an append of a race ended. Waiting for the lock for longer than
+// kUserFileLockWait is allowed on a loaded machine (and then reported as the
+// file being in use, with nothing written); any other failure is a fault.
+constexpr char kAppended = 'a', kInUse = 'b', kRefused = 'r', kFault = 'x';
+
+char RaceOutcome(const AppendResult& r, const std::filesystem::path& file, AppendOutcome refusal) {
+    if (r.Ok()) return kAppended;
+    if (r.Outcome == AppendOutcome::Failed &&
+        r.Error == "Cannot add the frequency to " + file.string() + ": it is in use by another program")
+        return kInUse;
+    return r.Outcome == refusal ? kRefused : kFault;
+}
+
+// What the lock promises under any load: no record torn, interleaved, lost or
+// doubled, and every append that did not go in said so. Not that nobody
+// waited 2 s: on a loaded machine one may.
+TEST_F(UserFile, ConcurrentAppendsNeitherInterleaveNorGetLost) {
+    constexpr int kChildren = 8, kEach = 25;
+    auto value = [](int child, int i) { return 100.0f * static_cast<float>(child + 1) + static_cast<float>(i); };
+    // No file yet: they race to create it too.
+    const std::vector<std::string> reports = RaceReports(dir, kChildren, [&](int child) {
+        std::string report;
+        for (int i = 0; i < kEach; ++i)
+            report += RaceOutcome(AppendUserOscillator(value(child, i), file), file, AppendOutcome::Failed);
+        return report;
+    });
+
     std::vector<float> expected;
-    for (int child = 0; child < kChildren; ++child)
-        for (int i = 0; i < kEach; ++i) expected.push_back(100.0f * static_cast<float>(child + 1) + static_cast<float>(i));
+    for (int child = 0; child < kChildren; ++child) {
+        const std::string& report = reports[static_cast<std::size_t>(child)];
+        ASSERT_EQ(report.size(), static_cast<std::size_t>(kEach)) << "appender " << child;
+        for (int i = 0; i < kEach; ++i) {
+            const char outcome = report[static_cast<std::size_t>(i)];
+            EXPECT_TRUE(outcome == kAppended || outcome == kInUse) << "appender " << child << ", append " << i;
+            if (outcome == kAppended) expected.push_back(value(child, i));
+        }
+    }
+    const Bytes bytes = ReadBytes(file);
+    ASSERT_EQ(bytes.size(), 4 * expected.size());
+    std::vector<float> found = ValuesOf(bytes);
     std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found, expected);
+    RecordProperty("gave up waiting", static_cast<int>(kChildren * kEach - expected.size()));
 }
 
 TEST_F(UserFile, ConcurrentLimitedAppendsStopAtTheLimit) {
     constexpr int kChildren = 8, kEach = 20;
-    // Each child's exit code is how many of its values went in.
-    const std::vector<int> codes = RaceChildren(kChildren, [&](int child) {
-        int added = 0;
+    auto value = [](int child, int i) { return 2.0f + 0.25f * static_cast<float>(child * kEach + i); };
+    const std::vector<std::string> reports = RaceReports(dir, kChildren, [&](int child) {
+        std::string report;
         for (int i = 0; i < kEach; ++i)
-            added += AppendNewUserOscillator(static_cast<float>(child * kEach + i + 1), kUserOscillatorSlots, file).Ok();
-        return added;
+            report += RaceOutcome(AppendNewUserOscillator(value(child, i), kUserOscillatorSlots, file), file,
+                                  AppendOutcome::Full);
+        return report;
     });
-    int added = 0;
-    for (const int code : codes) added += code;
-    EXPECT_EQ(added, 100);
-    EXPECT_EQ(std::filesystem::file_size(file), 400u);
+    std::vector<float> expected;
+    bool waitedInVain = false;
+    for (int child = 0; child < kChildren; ++child) {
+        const std::string& report = reports[static_cast<std::size_t>(child)];
+        ASSERT_EQ(report.size(), static_cast<std::size_t>(kEach)) << "appender " << child;
+        EXPECT_EQ(report.find(kFault), std::string::npos) << "appender " << child << ": " << report;
+        waitedInVain = waitedInVain || report.find(kInUse) != std::string::npos;
+        for (int i = 0; i < kEach; ++i)
+            if (report[static_cast<std::size_t>(i)] == kAppended) expected.push_back(value(child, i));
+    }
+    // 160 tries for 100 places: full unless some gave up waiting.
+    EXPECT_LE(expected.size(), 100u);
+    if (!waitedInVain) {
+        EXPECT_EQ(expected.size(), 100u);
+    }
+    std::vector<float> found = ValuesOf(ReadBytes(file));
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
 }
 
 // Twelve windows started with the same file, each adding the same value: the
 // file's values are looked at again under the lock, so it goes in once and
-// the others hear that it is defined.
+// the others hear that it is defined (or, on a loaded machine, that the file
+// was in use).
 TEST_F(UserFile, ConcurrentAddsOfOneValueStoreItOnce) {
     constexpr int kChildren = 12;
     WriteBytes(file, ValueBytes({20.5f}));
     UserOscillatorList loaded{};
     LoadUserOscillators(loaded, file);  // every child starts from this
-    const std::vector<int> codes = RaceChildren(
-        kChildren, [&](int) { return static_cast<int>(AddUserOscillator(12.345f, loaded, file).Outcome); });
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), static_cast<int>(AddOutcome::Added)), 1);
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), static_cast<int>(AddOutcome::AlreadyDefined)), kChildren - 1);
-    EXPECT_EQ(ReadBytes(file), ValueBytes({20.5f, 12.345f}));
+    const std::string inUse = "Cannot add the frequency to " + file.string() + ": it is in use by another program";
+    const std::vector<std::string> reports = RaceReports(dir, kChildren, [&](int) {
+        const AddResult r = AddUserOscillator(12.345f, loaded, file);
+        if (r.Outcome == AddOutcome::Added) return std::string(1, kAppended);
+        if (r.Outcome == AddOutcome::AlreadyDefined) return std::string(1, kRefused);
+        return std::string(1, r.Outcome == AddOutcome::WriteFailed && r.Message == inUse ? kInUse : kFault);
+    });
+    std::string all;
+    for (const std::string& report : reports) all += report;
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(kChildren));
+    const auto count = [&](char outcome) { return std::count(all.begin(), all.end(), outcome); };
+    EXPECT_EQ(count(kFault), 0) << all;
+    // Once, unless every one of them gave up waiting.
+    EXPECT_EQ(count(kAppended), count(kInUse) == kChildren ? 0 : 1) << all;
+    EXPECT_EQ(ReadBytes(file), count(kAppended) ? ValueBytes({20.5f, 12.345f}) : ValueBytes({20.5f}));
 }
 
 // A lock held by another program (a stopped add, any flock user) is waited
