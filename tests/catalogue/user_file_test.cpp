@@ -2,8 +2,6 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +22,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/file_io.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/held_lock.h"
 #include "tests/support/test_files.h"
 
@@ -115,8 +114,12 @@ TEST_F(UserFile, AHugeFileLoadsItsFirstValuesAndTakesNoMore) {
     WriteBytes(file, ValueBytes({20.5f, 30.5f}));
     std::filesystem::resize_file(file, std::uintmax_t{4} << 30);
     EXPECT_EQ(Bits(Load(file)), Bits(std::vector<float>{20.5f, 30.5f}));
+    // Behind 100 values of its own, the zeros are never looked at.
+    WriteBytes(file, ValueBytes(kHundred));
+    std::filesystem::resize_file(file, std::uintmax_t{4} << 30);
+    EXPECT_EQ(Bits(Load(file)), Bits(kHundred));
 
-    const AppendResult r = AppendNewUserOscillator(3.0f, kUserOscillatorSlots, file);
+    const AppendResult r = AppendNewUserOscillator(3.1f, kUserOscillatorSlots, file);
     EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.Outcome, AppendOutcome::Full);
     EXPECT_EQ(std::filesystem::file_size(file), std::uintmax_t{4} << 30);
@@ -172,6 +175,84 @@ TEST_F(UserFile, ALinkToAFileYetToBeMadeMakesIt) {
     EXPECT_TRUE(std::filesystem::is_symlink(file));
 }
 
+// Another user's link planted where root (or anyone) adds a frequency: the
+// add must not grow or create a file of the caller's through it, whatever
+// the bytes there, an empty file included. A link whose owner owns what it
+// names lets the caller write nothing its owner could not, and is followed.
+TEST_F(UserFile, AnotherUsersLinkIsWrittenThroughOnlyToThatUsersOwnFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: making a symbolic link takes a privilege on Windows";
+#else
+    if (::geteuid() != 0) GTEST_SKIP() << "making a link owned by another user takes root";
+    constexpr uid_t kOther = 4242;
+    const std::filesystem::path mine = dir / "system.cfg", theirs = dir / "theirs.cfg", missing = dir / "new.cfg";
+    const Bytes values = ValueBytes({20.5f, 30.5f, 3.5f, 7.25f});  // 16 bytes the value check lets pass
+    struct Case {
+        const char* name;
+        std::filesystem::path target;
+        std::optional<Bytes> before;  // nothing: no such file
+        uid_t targetOwner;
+        bool followed;
+    };
+    for (const Case& c : {Case{"root's file", mine, values, 0, false}, Case{"root's empty file", mine, Bytes{}, 0, false},
+                          Case{"a file yet to be made", missing, std::nullopt, 0, false},
+                          Case{"the link owner's file", theirs, values, kOther, true}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(c.target);
+        if (c.before) {
+            WriteBytes(c.target, *c.before);
+            ASSERT_EQ(::chown(c.target.c_str(), c.targetOwner, c.targetOwner), 0);
+        }
+        std::filesystem::remove(file);
+        std::filesystem::create_symlink(c.target, file);
+        ASSERT_EQ(::lchown(file.c_str(), kOther, kOther), 0);
+
+        const AddResult r = AddUserOscillator(12.345f, {}, file);
+        if (c.followed) {
+            EXPECT_EQ(r.Outcome, AddOutcome::Added) << r.Message;
+            EXPECT_EQ(ReadBytes(c.target), Concat(*c.before, ValueBytes({12.345f})));
+            continue;
+        }
+        EXPECT_EQ(r.Outcome, AddOutcome::WriteFailed);
+        EXPECT_EQ(r.Message, "Cannot add the frequency to " + file.string() +
+                                 ": it is a symbolic link of another user to a file that user does not own, and an add "
+                                 "never writes through such a link");
+        ASSERT_EQ(std::filesystem::exists(c.target), c.before.has_value());
+        if (c.before) {
+            EXPECT_EQ(ReadBytes(c.target), *c.before);
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(file));
+    }
+    // Root's own links are followed as ever.
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(mine, file);
+    WriteBytes(mine, values);
+    EXPECT_EQ(AddUserOscillator(12.345f, {}, file).Outcome, AddOutcome::Added);
+    EXPECT_EQ(ReadBytes(mine), Concat(values, ValueBytes({12.345f})));
+#endif
+}
+
+// An opening that is to follow no link refuses one, so that a link put in
+// place of a plain file after it was looked at is not written through
+// unjudged.
+TEST_F(UserFile, AnOpeningThatFollowsNoLinkRefusesOne) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: making a symbolic link takes a privilege on Windows";
+#else
+    WriteBytes(dir / "target.cfg", {});
+    std::filesystem::create_symlink(dir / "target.cfg", file);
+    for (const file_io::OpenFor purpose : {file_io::OpenFor::AppendingExisting, file_io::OpenFor::Appending}) {
+        const file_io::File f = file_io::File::Open(file, purpose, file_io::AtLink::Refuse);
+        EXPECT_FALSE(f.Valid());
+        EXPECT_EQ(f.LastError().Kind, file_io::ErrorKind::IsLink);
+    }
+    EXPECT_TRUE(file_io::File::Open(file, file_io::OpenFor::AppendingExisting).Valid());
+    ASSERT_TRUE(file_io::LinkAt(file).has_value());
+    EXPECT_EQ(file_io::LinkAt(file)->Owner, file_io::CurrentUser());
+    EXPECT_FALSE(file_io::LinkAt(dir / "target.cfg").has_value());
+#endif
+}
+
 // A name outside ASCII: on Windows the path goes to the system as the wide
 // string it is, never through the ANSI code page; messages name it in UTF-8.
 TEST_F(UserFile, ANameOutsideAsciiIsWrittenReadAndNamed) {
@@ -185,6 +266,22 @@ TEST_F(UserFile, ANameOutsideAsciiIsWrittenReadAndNamed) {
     const std::u8string name = folder.u8string();
     EXPECT_EQ(AppendUserOscillator(3.0f, folder).Error,
               "Cannot add the frequency to " + std::string(name.begin(), name.end()) + ": Is a directory");
+}
+
+// What the command line passes on: UTF-8 text, the path of exactly that
+// name on both systems, never one through the ANSI code page. A lone
+// surrogate, which a Windows name may hold, has no UTF-8 at all.
+TEST(UserFileName, AUtf8TextNamesExactlyThatPath) {
+    const std::string utf8 =
+        "\xc5\x81\xc3\xb3"
+        "d\xc5\xba-\xf0\x9f\x95\xb0.cfg";
+    EXPECT_EQ(UserFilePath(utf8), std::filesystem::path(u8"\u0141\u00f3d\u017a-\U0001F570.cfg"));
+    EXPECT_EQ(UserFilePath(""), std::filesystem::path());
+#ifdef _WIN32
+    EXPECT_EQ(file_io::TextFromWide(L"\u0141\U0001F570"), std::optional<std::string>("\xc5\x81\xf0\x9f\x95\xb0"));
+    EXPECT_FALSE(file_io::TextFromWide(std::wstring(L"a") + wchar_t(0xD800) + L"b").has_value());
+    EXPECT_FALSE(file_io::TextFromWide(std::wstring(1, wchar_t(0xDC00))).has_value());
+#endif
 }
 
 TEST_F(UserFile, AppendGoesBehindTheValuesThere) {
@@ -318,27 +415,6 @@ TEST(UserFilePosixOnly, WriteFaults) {
 // A file size limit makes a real write fail on a regular file, for root too:
 // at the limit the write fails outright, 2 bytes short of it only 2 of the 4
 // bytes go in.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        previous_ = ::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        ::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit old_{};
-    sighandler_t previous_{};
-};
-
 struct WriteFaultCase {
     const char* name;
     std::size_t room;  // bytes the limit leaves above the two values
