@@ -56,7 +56,8 @@ std::optional<FileInfo> InfoAt(const std::filesystem::path& file);
 
 // The symbolic link a path ends in, looked at itself (its owner and which
 // link it is); nothing when the path's last part is no link, or does not
-// exist. Always nothing on Windows, where making a link takes a privilege.
+// exist. Always nothing on Windows: making a link there takes a privilege
+// or the developer mode, and its owner is not judged.
 std::optional<FileInfo> LinkAt(const std::filesystem::path& file);
 
 // Whom the process acts for: the effective user id on POSIX, 0 on Windows.

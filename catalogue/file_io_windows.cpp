@@ -99,8 +99,8 @@ std::optional<FileInfo> InfoAt(const std::filesystem::path& file) {
     return info;
 }
 
-// Links are not judged here: making one takes a privilege (or the
-// developer mode), so no other user plants one in a shared folder.
+// Links are not judged here: making one takes a privilege or the developer
+// mode, and their owners would have to be read from security descriptors.
 std::optional<FileInfo> LinkAt(const std::filesystem::path&) { return std::nullopt; }
 
 std::uint64_t CurrentUser() { return 0; }
