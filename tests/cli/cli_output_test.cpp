@@ -70,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Far more than one buffer: the failure comes in the middle.
         OutputCase{"SettingsAllCsv", {"settings", "--family", "halden", "--osc", "8", "--all", "--format", "csv"}},
         OutputCase{"Oscillators", {"oscillators", "--family", "corvane", "--catalogue"}},
-        OutputCase{"Add", {"add", "--osc", "3"}},
+        // Refused, so nothing stored: the message was all it did (an add that
+        // stored its value is told apart, in cli_add_test.cpp).
+        OutputCase{"AddRefused", {"add", "--osc", "1.5"}},
         OutputCase{"Find", {"find", "--family", "corvane", "--osc", "16", "--bus", "24"}},
         OutputCase{"FindExportC", {"find", "--family", "corvane", "--osc", "16", "--bus", "24", "--export", "c"}},
         OutputCase{"Help", {"--help"}}, OutputCase{"CommandHelp", {"find", "--help"}}, OutputCase{"Version", {"--version"}}),
