@@ -108,9 +108,13 @@ double ReadNumberOption(std::string_view option, std::string_view text, const Nu
 }
 
 float ParseFrequency(std::string_view option, std::string_view text) {
-    static constexpr NumberRule kFrequency{
-        .Float = true, .Min = 0, .AboveMin = true, .OutOfRange = "is not a frequency (a finite number of MHz above 0)"};
-    return static_cast<float>(ReadNumberOption(option, text, kFrequency));
+    try {
+        return ParseFrequencyText(text, '.');
+    } catch (const FrequencyError& e) {
+        throw UsageError(std::string(option) + ": " + e.what());
+    } catch (const ConversionError& e) {
+        throw NotANumber(option, text, e);
+    }
 }
 
 double ParseTolerance(std::string_view text) {
