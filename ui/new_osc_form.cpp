@@ -130,8 +130,11 @@ void TNewOscForm::keyPressEvent(QKeyEvent* event) {
 void TNewOscForm::showEvent(QShowEvent* event) {
     SwallowPressOn = nullptr;
     SelectOnRelease = false;
-    // The text of the last showing stays, selected: the first key typed
-    // replaces it rather than adding to it.
+    // The text of the last showing stays, selected and in the edit that has
+    // the focus, however the last showing ended (a click on OK or Cancel
+    // leaves the focus on that button): the first key typed replaces the
+    // text, and Enter checks what was typed, not the text of last time.
+    NewOscEdit->setFocus(Qt::OtherFocusReason);
     NewOscEdit->selectAll();
     QDialog::showEvent(event);
 }
@@ -140,6 +143,10 @@ bool TNewOscForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == BitBtn1 || watched == BitBtn2) {
         if (event->type() == QEvent::MouseButtonPress && watched == SwallowPressOn) {
             SwallowPressOn = nullptr;
+            // Cancel abandons the text, whatever it is: once the error is
+            // shown, the click still cancels, so that no text needs
+            // correcting only to be thrown away.
+            if (watched == BitBtn2) BitBtn2->click();
             return true;
         }
         return QDialog::eventFilter(watched, event);
