@@ -7,6 +7,7 @@
 
 #include "engine/numbers.h"
 #include "ui/look.h"
+#include "ui/osc_key_filter.h"
 #include "ui/platform.h"
 
 namespace lokra::ui {
@@ -29,6 +30,9 @@ TFindBusBox::TFindBusBox(AppState& state, QWidget& mainForm)
     BusEdit->setObjectName(QStringLiteral("BusEdit"));
     BusEdit->setGeometry(56, 8, 67, 21);
     BusEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The keys of the add-oscillator dialog's edit: digits, and either ','
+    // or '.' for the user's decimal separator.
+    new OscKeyFilter(*BusEdit, State.DecimalSeparator);
 
     Label2 = new QLabel(QStringLiteral("MHz"), this);
     Label2->setObjectName(QStringLiteral("Label2"));

@@ -38,10 +38,8 @@ TNewOscForm::TNewOscForm(AppState& state, QWidget& mainForm)
     NewOscEdit->setMaxLength(9);
     NewOscEdit->setLayoutDirection(Qt::RightToLeft);
     NewOscEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Every character goes through the key filter, none through an input
-    // method, which would hand over text past it.
-    NewOscEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
     NewOscEdit->installEventFilter(this);
+    new OscKeyFilter(*NewOscEdit, State.DecimalSeparator);
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton, nullptr, this), QStringLiteral("OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -152,16 +150,7 @@ bool TNewOscForm::eventFilter(QObject* watched, QEvent* event) {
         return QDialog::eventFilter(watched, event);
     }
     if (watched != NewOscEdit) return QDialog::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        const KeyVerdict verdict = FilterOscKey(*static_cast<QKeyEvent*>(event), State.DecimalSeparator);
-        if (verdict.What == KeyVerdict::Drop) return true;
-        if (verdict.What == KeyVerdict::Replace) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), verdict.Text);
-            QApplication::sendEvent(NewOscEdit, &typed);
-            return true;
-        }
-    } else if (event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::FocusIn) {
         // Whichever way the edit takes the focus, the first key typed
         // replaces its text; only coming back from its context menu (paste,
         // select all) leaves the selection as the menu made it.

@@ -19,6 +19,7 @@
 #include "catalogue/messages.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/find_bus_box.h"
 #include "ui/main_form.h"
 #include "ui/new_osc_form.h"
 
@@ -99,43 +100,59 @@ private slots:
         QCOMPARE(State->PendingOscMHz, 0.0f);
     }
 
+    // The keys, typed into the dialog's edit and into Ctrl+F's, which
+    // follows the same rule but for the dialog's nine characters.
     void keyFilter_data() {
         QTest::addColumn<char>("separator");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("text");
-        QTest::newRow("letters_signs_blanks_dropped") << '.' << "a-1 2+e5x"
-                                                      << "125";
-        QTest::newRow("full_stop_types_the_separator") << ',' << "12.5"
-                                                       << "12,5";
+        QTest::addColumn<QString>("findText");
+        QTest::newRow("letters_signs_blanks_dropped") << '.' << " -1e3 MHz+x"
+                                                      << "13"
+                                                      << "13";
+        QTest::newRow("full_stop_types_the_separator") << ',' << "39.5"
+                                                       << "39,5"
+                                                       << "39,5";
         QTest::newRow("comma_types_the_separator") << '.' << "12,5"
+                                                   << "12.5"
                                                    << "12.5";
-        QTest::newRow("backspace_edits") << '.' << "12\b3"
-                                         << "13";
+        QTest::newRow("backspace_edits") << ',' << "12\b3.5"
+                                         << "13,5"
+                                         << "13,5";
         QTest::newRow("control_characters_dropped") << '.'
                                                     << "1\t\x01\x1b"
                                                        "2"
+                                                    << "12"
                                                     << "12";
         QTest::newRow("at_most_nine_characters") << '.' << "12345678901"
-                                                 << "123456789";
+                                                 << "123456789"
+                                                 << "12345678901";
     }
 
     void keyFilter() {
         QFETCH(char, separator);
         QFETCH(QString, keys);
         QFETCH(QString, text);
+        QFETCH(QString, findText);
         Make(separator);
+        TFindBusBox find(*State, *Form);
+        find.Ask();
         Open();
         Type(QString());
-        for (QChar c : keys) {
-            if (c == u'\b') QTest::keyClick(Dialog->NewOscEdit, Qt::Key_Backspace);
-            else if (c == u'\t' || c.unicode() < 0x20) {
-                // A control character typed as such (not the Tab key's move).
-                QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-                QApplication::sendEvent(Dialog->NewOscEdit, &key);
-            } else QTest::keyClicks(Dialog->NewOscEdit, QString(c));
+        for (QLineEdit* edit : {Dialog->NewOscEdit, find.BusEdit}) {
+            for (QChar c : keys) {
+                if (c == u'\b') QTest::keyClick(edit, Qt::Key_Backspace);
+                else if (c == u'\t' || c.unicode() < 0x20) {
+                    // A control character typed as such (not the Tab key's move).
+                    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                    QApplication::sendEvent(edit, &key);
+                } else QTest::keyClicks(edit, QString(c));
+            }
         }
         QCOMPARE(Dialog->NewOscEdit->text(), text);
         QVERIFY(Dialog->NewOscEdit->hasFocus());
+        QCOMPARE(find.BusEdit->text(), findText);
+        find.reject();
     }
 
     void navigationKeysStillWork() {
