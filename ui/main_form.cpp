@@ -6,6 +6,7 @@
 #include <QShortcut>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -267,6 +268,21 @@ bool TMainForm::event(QEvent* e) {
     // The window manager's frame is known only once the window is mapped.
     if (e->type() == QEvent::Show || e->type() == QEvent::Move) ApplyHeightLimits();
     return QWidget::event(e);
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* e) {
+    // Enter presses a focused button, as Space does and as on the desktops
+    // the layout comes from. Qt's buttons take that key in dialogs only and
+    // pass it on here. (Not by making them auto-default buttons: those take
+    // a default button's look whenever they have the focus.)
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void TMainForm::ApplyHeightLimits() {

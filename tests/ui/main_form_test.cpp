@@ -12,8 +12,10 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTimer>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/messages.h"
 #include "engine/c_export.h"
 #include "engine/texts.h"
 #include "tests/ui/ui_fixture.h"
@@ -511,6 +513,59 @@ private slots:
         QCOMPARE(lines[8], QStringLiteral("support@lokracalc.example"));
         QCOMPARE(Entries(*Form->CBoxBus), before);
         QVERIFY(!Form->BitBtn1->icon().isNull());
+    }
+
+    // Enter presses the focused button, as Space does, reached by Tab; in
+    // the dialog it opens, the same key still presses OK, the default
+    // button, or Cancel where Cancel has the focus.
+    void enterPressesTheFocusedButton_data() {
+        QTest::addColumn<int>("tabs");  // from the oscillator list
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("dialogTabs");  // from the dialog's edit, after typing 3
+        QTest::newRow("Add_New_Osc_Return_then_OK") << 2 << int(Qt::Key_Return) << 0;
+        QTest::newRow("Add_New_Osc_keypad_Enter_then_OK") << 2 << int(Qt::Key_Enter) << 1;
+        QTest::newRow("Add_New_Osc_Return_then_Cancel") << 2 << int(Qt::Key_Return) << 2;
+        QTest::newRow("About_Return") << 4 << int(Qt::Key_Return) << 0;
+        QTest::newRow("About_keypad_Enter") << 4 << int(Qt::Key_Enter) << 0;
+        QTest::newRow("About_Space") << 4 << int(Qt::Key_Space) << 0;
+    }
+
+    void enterPressesTheFocusedButton() {
+        QFETCH(int, tabs);
+        QFETCH(int, key);
+        QFETCH(int, dialogTabs);
+        MakeWindow('.', AddDialog);
+        ShowWindow();
+        Form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+        Form->CBoxCrystals->setFocus();
+        for (int i = 0; i < tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* const button = QApplication::focusWidget();
+        QVERIFY(button == Form->NewOscButton || button == Form->BitBtn1);
+        bool dialogShown = false;
+        QTimer::singleShot(0, Dialog.get(), [&] {
+            // The offscreen platform may hand the activation back to the
+            // main window, shown just before; a user types into the dialog.
+            if (Dialog->isVisible() && QApplication::activeWindow() != Dialog.get()) Dialog->activateWindow();
+            dialogShown = Dialog->isVisible() &&
+                          QTest::qWaitFor([&] { return QApplication::activeWindow() == Dialog.get(); });
+            if (!dialogShown) return Dialog->done(QDialog::Rejected);
+            QTest::keyClicks(QApplication::focusWidget(), "3");
+            for (int i = 0; i < dialogTabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyPress(QApplication::focusWidget(), Qt::Key(key));  // closes it
+        });
+        QTest::keyClick(button, Qt::Key(key));  // returns once the dialog or box is done
+        const QString file = QString::fromLatin1(kUserOscillatorFile);
+        if (button == Form->NewOscButton) {
+            QVERIFY(dialogShown);
+            const bool cancelled = dialogTabs == 2;
+            QCOMPARE(Dialog->result(), int(cancelled ? QDialog::Rejected : QDialog::Accepted));
+            QCOMPARE(Boxes->Notes(), cancelled ? QStringList() : QStringList{QString::fromUtf8(kOscAddedMessage)});
+            QCOMPARE(Dir->Bytes(file), cancelled ? QByteArray() : FloatBytes(3.0f));
+        } else {
+            QCOMPARE(Boxes->Notes(), QStringList{QString::fromUtf8(kAboutText)});
+        }
+        QTest::qWait(0);  // the timer, where nothing was shown to run it
     }
 
     void addButtonWithoutDialogDoesNothing() {

@@ -319,8 +319,10 @@ private slots:
             if (i == locked) held.reset();  // the other program lets go
             const QString keys = typed[i], end = ends[i];
             QTimer::singleShot(0, Dialog.get(), [&, keys, end] {
+                // (qWaitForWindowActive also takes an active main window, the
+                // dialog's transient parent, for the dialog.)
                 if (QApplication::activeWindow() != Dialog.get()) Dialog->activateWindow();
-                if (!QTest::qWaitForWindowActive(Dialog.get())) {
+                if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == Dialog.get(); })) {
                     Dialog->done(QDialog::Rejected);
                     return;
                 }
