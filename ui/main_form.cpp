@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QWindow>
 
 #include <vector>
@@ -36,6 +37,8 @@ constexpr int kClientWidth = 342;
 constexpr int kClientHeight = 371;
 // The outer height may be dragged up to this; the width is fixed.
 constexpr int kMaxOuterHeight = 420;
+// How long Ctrl+C's note stays.
+constexpr int kCopyNoteMs = 2500;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -109,7 +112,7 @@ void TMainForm::BindHandlers() {
     connect(find, &QShortcut::activated, this, &TMainForm::FindBusEntry);
     CBoxBus->setToolTip(
         QStringLiteral("Bus frequencies the oscillator reaches. Ctrl+F: pick the one nearest to a "
-                       "frequency you type"));
+                       "frequency you type. Ctrl+C: copy the picked setting as C"));
 }
 
 std::optional<int> TMainForm::PickedBusIndex() const {
@@ -238,10 +241,41 @@ void TMainForm::BitBtn1Click() {
 void TMainForm::CopySettingAsC() {
     Guarded([this] {
         const std::optional<int> index = PickedBusIndex();
-        if (!index) return;
-        const std::string text = CopiedSettingAsC(State.Engine, *index, "window");
-        if (!text.empty()) QGuiApplication::clipboard()->setText(Text(text));
+        const std::string text = index ? CopiedSettingAsC(State.Engine, *index, "window") : std::string();
+        if (text.empty()) return ShowCopyNote(QStringLiteral("Nothing copied: pick a bus frequency first"));
+        QGuiApplication::clipboard()->setText(Text(text));
+        ShowCopyNote(QStringLiteral("Copied as C: the setting for %1 MHz").arg(CBoxBus->currentText()));
     });
+}
+
+void TMainForm::ShowCopyNote(const QString& text) {
+    if (!CopyNote) {
+        // A window of its own, as a tooltip is, in the window's fixed colours.
+        CopyNote = new QLabel(this, Qt::ToolTip);
+        CopyNote->setObjectName(QStringLiteral("CopyNote"));
+        CopyNote->setAttribute(Qt::WA_ShowWithoutActivating);
+        CopyNote->setFont(font());
+        CopyNote->setPalette(palette());
+        CopyNote->setForegroundRole(QPalette::ToolTipText);
+        CopyNote->setBackgroundRole(QPalette::ToolTipBase);
+        CopyNote->setAutoFillBackground(true);
+        CopyNote->setFrameStyle(QFrame::Box | QFrame::Plain);
+        CopyNote->setMargin(2);
+        CopyNoteTimer = new QTimer(this);
+        CopyNoteTimer->setSingleShot(true);
+        connect(CopyNoteTimer, &QTimer::timeout, CopyNote, &QWidget::hide);
+    }
+    CopyNote->setText(text);
+    CopyNote->adjustSize();
+    PlaceCopyNote();
+    CopyNote->show();
+    CopyNoteTimer->start(kCopyNoteMs);
+}
+
+void TMainForm::PlaceCopyNote() {
+    // Just below the bus list, its left edge on the list's. (By its client
+    // area: a frame, where a platform gives the note one, goes around it.)
+    if (CopyNote) CopyNote->setGeometry(QRect(CBoxBus->mapToGlobal(QPoint(0, CBoxBus->height() + 2)), CopyNote->size()));
 }
 
 void TMainForm::FindBusEntry() {
@@ -267,6 +301,7 @@ void TMainForm::PickNearestBus(float busMHz) {
 bool TMainForm::event(QEvent* e) {
     // The window manager's frame is known only once the window is mapped.
     if (e->type() == QEvent::Show || e->type() == QEvent::Move) ApplyHeightLimits();
+    if (e->type() == QEvent::Move) PlaceCopyNote();  // the note goes with the window
     return QWidget::event(e);
 }
 

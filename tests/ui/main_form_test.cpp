@@ -347,6 +347,8 @@ private slots:
         PickOscillator("16.0000");
         QTest::keySequence(Form.get(), QKeySequence::Copy);  // no bus entry picked yet
         QCOMPARE(clipboard->text(), QStringLiteral("untouched"));
+        QVERIFY(Form->CopyNote && Form->CopyNote->isVisible());
+        QCOMPARE(Form->CopyNote->text(), QStringLiteral("Nothing copied: pick a bus frequency first"));
 
         PickBusEntry("40.00000");
         QTest::keySequence(Form.get(), QKeySequence::Copy);
@@ -362,6 +364,39 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("#define LOKRA_SYNR                 0x44U")), qPrintable(text));
         QCOMPARE(Fields()[0], QStringLiteral("0x44"));  // the window is unchanged
         QVERIFY(Boxes->Boxes.empty());
+    }
+
+    // The sign that Ctrl+C copied: a note just below the bus list for a
+    // moment, a window of its own that moves no control and takes no focus.
+    // The list's tooltip names the key.
+    void ctrlCShowsANoteForAMoment() {
+        QVERIFY(Form->CBoxBus->toolTip().contains(QStringLiteral("Ctrl+C")));
+        QVERIFY(Form->CBoxBus->toolTip().contains(QStringLiteral("Ctrl+F")));
+        PickOscillator("16.0000");
+        PickBusEntry("40.00000");
+        Form->activateWindow();
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == Form.get(); }));
+        Form->CBoxBus->setFocus();
+        QMap<QWidget*, QRect> layout;  // the window's controls, not its popups
+        for (QWidget* w : Form->findChildren<QWidget*>())
+            if (w->window() == Form.get()) layout[w] = w->geometry();
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Copy);
+        QLabel* note = Form->CopyNote;
+        QVERIFY(note && note->isVisible() && note->isWindow());
+        QCOMPARE(note->text(), QStringLiteral("Copied as C: the setting for 40.00000 MHz"));
+        const QRect list(Form->CBoxBus->mapToGlobal(QPoint(0, 0)), Form->CBoxBus->size());
+        QCOMPARE(note->geometry().left(), list.left());
+        QVERIFY(note->geometry().top() > list.bottom() && note->geometry().top() <= list.bottom() + 4);
+        QVERIFY(note->sizeHint().width() <= note->width());
+        QCOMPARE(QApplication::focusWidget(), Form->CBoxBus);
+        QCOMPARE(QApplication::activeWindow(), Form.get());
+        for (auto it = layout.cbegin(); it != layout.cend(); ++it) QCOMPARE(it.key()->geometry(), it.value());
+        QVERIFY(!layout.contains(note));
+        // Gone after a moment, and back at the next copy.
+        QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), 5000);
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Copy);
+        QVERIFY(note->isVisible());
+        QCOMPARE(Form->CopyNote, note);
     }
 
     void openBusListDropsDownWithAScrollBar() {
