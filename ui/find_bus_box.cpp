@@ -66,9 +66,10 @@ void TFindBusBox::Ask() {
 
 void TFindBusBox::BitBtn1Click() {
     Guarded([this] {
-        // Throws for a text that is not a number: the error is shown and the
-        // box stays open with the text, for the user to correct.
-        const float busMHz = static_cast<float>(ParseNumber(BusEdit->text().toStdString(), State.DecimalSeparator));
+        // Throws for a text that is not a number, or no frequency (0, or a
+        // pasted negative): the error is shown and the box stays open with
+        // the text, for the user to correct. The command line's rule.
+        const float busMHz = ParseFrequencyText(BusEdit->text().toStdString(), State.DecimalSeparator);
         // Closed first, so that the notes of the pick come after it.
         accept();
         emit Chosen(busMHz);

@@ -24,8 +24,9 @@ public:
     // Escape or the close box.
     void Ask();
 
-    // OK: a text that is not a number gets the conversion error and the box
-    // stays open; a number closes the box, then Chosen reports it.
+    // OK: a text that is not a number gets the conversion error, one that is
+    // no frequency (0 or below) its own, and the box stays open; a
+    // frequency closes the box, then Chosen reports it.
     void BitBtn1Click();
 
     QLabel* Label1 = nullptr;  // "Bus frequency"

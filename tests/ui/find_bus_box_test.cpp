@@ -108,8 +108,6 @@ private slots:
         // Below every entry: 0.5 MHz, which shows N/A and the NVM note.
         QTest::newRow("Corvane_4MHz_below_every_entry") << false << true << "4.0000" << '.' << "0.1"
                                                         << "0.50000" << false;
-        QTest::newRow("Corvane_4MHz_zero") << false << true << "4.0000" << '.' << "0"
-                                           << "0.50000" << false;
         QTest::newRow("Corvane_4MHz_above_every_entry") << false << true << "4.0000" << '.' << "1000"
                                                         << "50.00000" << false;
         // The flash divider warns for 2.2 MHz: the warning, then red.
@@ -177,27 +175,29 @@ private slots:
         QVERIFY(Boxes->Boxes.empty());
     }
 
-    void aTextThatIsNotANumberKeepsTheBoxOpen_data() {
+    // A text that is no frequency, by the command line's rule: not a number,
+    // or a number not above 0.
+    void aTextThatIsNotAFrequencyKeepsTheBoxOpen_data() {
         QTest::addColumn<char>("separator");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("pasted");  // in place of what was typed, when not empty
+        QTest::addColumn<bool>("number");     // a number, but no frequency
         QTest::addColumn<QString>("corrected");
-        QTest::newRow("two_separators") << '.' << "1..5" << ""
-                                        << "40";
-        QTest::newRow("two_separators_decimal_comma") << ',' << "24.,5" << ""
-                                                      << "24,5";
-        QTest::newRow("empty") << '.' << "" << ""
-                               << "40";
-        QTest::newRow("letters_pasted") << '.' << "" << "abc"
-                                        << "40";
-        QTest::newRow("unit_pasted") << '.' << "" << "40 MHz"
-                                     << "40";
+        QTest::newRow("two_separators") << '.' << "1..5" << "" << false << "40";
+        QTest::newRow("two_separators_decimal_comma") << ',' << "24.,5" << "" << false << "24,5";
+        QTest::newRow("empty") << '.' << "" << "" << false << "40";
+        QTest::newRow("letters_pasted") << '.' << "" << "abc" << false << "40";
+        QTest::newRow("unit_pasted") << '.' << "" << "40 MHz" << false << "40";
+        QTest::newRow("zero") << '.' << "0,0" << "" << true << "40";
+        QTest::newRow("negative_pasted") << '.' << "" << "-3" << true << "40";
+        QTest::newRow("overflow_pasted") << '.' << "" << "1e39" << true << "40";
     }
 
-    void aTextThatIsNotANumberKeepsTheBoxOpen() {
+    void aTextThatIsNotAFrequencyKeepsTheBoxOpen() {
         QFETCH(char, separator);
         QFETCH(QString, typed);
         QFETCH(QString, pasted);
+        QFETCH(bool, number);
         QFETCH(QString, corrected);
         MakeForm(separator);
         PickOscillator(true, separator == ',' ? "16,0000" : "16.0000");
@@ -210,7 +210,9 @@ private slots:
         }
         const QString shown = box->BusEdit->text();
         QTest::mouseClick(box->BitBtn1, Qt::LeftButton);
-        QCOMPARE(Boxes->Errors(), QStringList{QStringLiteral("'%1' is not a valid floating point value").arg(shown)});
+        const std::string text = shown.toStdString();
+        QCOMPARE(Boxes->Errors(), QStringList{QString::fromUtf8(number ? FrequencyError(text).what()
+                                                                       : ConversionError(text).what())});
         QVERIFY(box->isVisible());
         QCOMPARE(box->BusEdit->text(), shown);
         Boxes->Boxes.clear();
