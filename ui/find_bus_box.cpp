@@ -54,6 +54,7 @@ TFindBusBox::TFindBusBox(AppState& state, QWidget& mainForm)
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFindBusBox::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);  // as Escape and the close box
+    UseWindowStyle(*this);
 }
 
 void TFindBusBox::Ask() {

@@ -75,6 +75,7 @@ TMainForm::TMainForm(AppState& state, QWidget* parent)
     // The stored states (Corvane and the whole-MHz switch checked) are set
     // before any handler is bound, so none runs for them.
     BuildControls();
+    UseWindowStyle(*this);
     BindHandlers();
 
     CBoxBus->setCurrentIndex(-1);

@@ -63,6 +63,7 @@ TNewOscForm::TNewOscForm(AppState& state, QWidget& mainForm)
 
     NewOscEdit->setText(QStringLiteral("0"));
     setEnabled(false);  // the main window enables it before each showing
+    UseWindowStyle(*this);
 }
 
 std::optional<float> TNewOscForm::ReadEdit(bool report) {
