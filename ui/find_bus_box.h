@@ -1,8 +1,9 @@
 #pragma once
 // Ctrl+F's box: one edit for a bus frequency in MHz, which takes the keys the
-// add-oscillator dialog's edit takes (osc_key_filter.h), OK and Cancel. The bus list holds up to 11607 entries and its
-// keyboard search jumps on every key; here the user types the whole number and
-// the main window picks the nearest entry.
+// add-oscillator dialog's edit takes (osc_key_filter.h), OK and Cancel. The
+// bus list holds up to 11607 entries and its keyboard search jumps on every
+// key; here the user types the whole number and the main window picks the
+// nearest entry.
 
 #include <QDialog>
 

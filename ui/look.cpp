@@ -99,7 +99,8 @@ public:
         if (control != CC_ComboBox) return;
         const auto* list = qstyleoption_cast<const QStyleOptionComboBox*>(option);
         if (list && !list->editable && (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange))
-            DrawMark(*painter, *option, subControlRect(CC_ComboBox, option, SC_ComboBoxEditField, widget).adjusted(-2, -1, 1, 1));
+            DrawMark(*painter, *option,
+                     subControlRect(CC_ComboBox, option, SC_ComboBoxEditField, widget).adjusted(-2, -1, 1, 1));
     }
 
 private:

@@ -32,7 +32,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);  // gives the box its final size
-        Size = size();  // kept: the window system may report another on the way
+        Size = size();                  // kept: the window system may report another on the way
         // Under X11 the box's own frame is known only once the window manager
         // has framed it, after this; until then that of a window already
         // shown is the best guess, since the same window manager draws both,

@@ -183,14 +183,22 @@ private slots:
         QTest::addColumn<QString>("pasted");  // in place of what was typed, when not empty
         QTest::addColumn<bool>("number");     // a number, but no frequency
         QTest::addColumn<QString>("corrected");
-        QTest::newRow("two_separators") << '.' << "1..5" << "" << false << "40";
-        QTest::newRow("two_separators_decimal_comma") << ',' << "24.,5" << "" << false << "24,5";
-        QTest::newRow("empty") << '.' << "" << "" << false << "40";
-        QTest::newRow("letters_pasted") << '.' << "" << "abc" << false << "40";
-        QTest::newRow("unit_pasted") << '.' << "" << "40 MHz" << false << "40";
-        QTest::newRow("zero") << '.' << "0,0" << "" << true << "40";
-        QTest::newRow("negative_pasted") << '.' << "" << "-3" << true << "40";
-        QTest::newRow("overflow_pasted") << '.' << "" << "1e39" << true << "40";
+        QTest::newRow("two_separators") << '.' << "1..5"
+                                        << "" << false << "40";
+        QTest::newRow("two_separators_decimal_comma") << ',' << "24.,5"
+                                                      << "" << false << "24,5";
+        QTest::newRow("empty") << '.' << ""
+                               << "" << false << "40";
+        QTest::newRow("letters_pasted") << '.' << ""
+                                        << "abc" << false << "40";
+        QTest::newRow("unit_pasted") << '.' << ""
+                                     << "40 MHz" << false << "40";
+        QTest::newRow("zero") << '.' << "0,0"
+                              << "" << true << "40";
+        QTest::newRow("negative_pasted") << '.' << ""
+                                         << "-3" << true << "40";
+        QTest::newRow("overflow_pasted") << '.' << ""
+                                         << "1e39" << true << "40";
     }
 
     void aTextThatIsNotAFrequencyKeepsTheBoxOpen() {
@@ -211,8 +219,8 @@ private slots:
         const QString shown = box->BusEdit->text();
         QTest::mouseClick(box->BitBtn1, Qt::LeftButton);
         const std::string text = shown.toStdString();
-        QCOMPARE(Boxes->Errors(), QStringList{QString::fromUtf8(number ? FrequencyError(text).what()
-                                                                       : ConversionError(text).what())});
+        QCOMPARE(Boxes->Errors(),
+                 QStringList{QString::fromUtf8(number ? FrequencyError(text).what() : ConversionError(text).what())});
         QVERIFY(box->isVisible());
         QCOMPARE(box->BusEdit->text(), shown);
         Boxes->Boxes.clear();

@@ -112,8 +112,8 @@ struct FocusMark {
     QString Name;
     int Pixels = 0;
     double Best = 0;
-    QImage Strong;     // the strong pixels, white on black
-    QRect StrongBox;   // their bounding box
+    QImage Strong;    // the strong pixels, white on black
+    QRect StrongBox;  // their bounding box
 };
 
 FocusMark CompareFocus(const QString& name, const QImage& focused, const QImage& unfocused) {
@@ -280,8 +280,8 @@ private slots:
                 const QImage focused = window.grab(area).toImage();
                 QTest::keyClick(control, Qt::Key_Tab);
                 QVERIFY(QApplication::focusWidget() != control);
-                marks.push_back(CompareFocus(window.objectName() + "." + control->objectName(), focused,
-                                             window.grab(area).toImage()));
+                marks.push_back(
+                    CompareFocus(window.objectName() + "." + control->objectName(), focused, window.grab(area).toImage()));
             }
         };
         walk(*Form, Form->CBoxCrystals, 6);

@@ -270,21 +270,18 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         const QString inUse = QStringLiteral("(in use)");  // the file's name is known in the case's directory only
         QTest::newRow("first_showing_nine_characters_duplicate")
-            << QStringList{"24.545452"} << QStringList{"enter"} << QByteArray() << 0 << QStringList{kInTable}
-            << QByteArray();
+            << QStringList{"24.545452"} << QStringList{"enter"} << QByteArray() << 0 << QStringList{kInTable} << QByteArray();
         QTest::newRow("add_3_then_8.5") << QStringList{"3", "8.5"} << QStringList{"enter", "enter"} << QByteArray() << 0
                                         << QStringList{kAdded, kAdded} << FloatBytes(3.0f) + FloatBytes(8.5f);
         QTest::newRow("refused_text_replaced_too") << QStringList{"1.5", "12.75"} << QStringList{"enter", "enter"}
-                                                   << QByteArray() << 0 << QStringList{kRange, kAdded}
-                                                   << FloatBytes(12.75f);
+                                                   << QByteArray() << 0 << QStringList{kRange, kAdded} << FloatBytes(12.75f);
         // A refusal closed by a click on OK left the focus on OK: the next
         // showing took no keys, and Enter checked the old text again.
         QTest::newRow("refused_by_a_click_on_OK") << QStringList{"2", "5.25"} << QStringList{"click OK", "enter"}
-                                                  << QByteArray() << 0 << QStringList{kInTable, kAdded}
-                                                  << FloatBytes(5.25f);
+                                                  << QByteArray() << 0 << QStringList{kInTable, kAdded} << FloatBytes(5.25f);
         QTest::newRow("refused_by_Tab_and_Enter_on_OK")
-            << QStringList{"1.5", "12.75", "6.5"} << QStringList{"Tab Enter", "click OK", "Tab Enter"} << QByteArray()
-            << 0 << QStringList{kRange, kAdded, kAdded} << FloatBytes(12.75f) + FloatBytes(6.5f);
+            << QStringList{"1.5", "12.75", "6.5"} << QStringList{"Tab Enter", "click OK", "Tab Enter"} << QByteArray() << 0
+            << QStringList{kRange, kAdded, kAdded} << FloatBytes(12.75f) + FloatBytes(6.5f);
         QTest::newRow("cancelled_by_a_click_on_Cancel")
             << QStringList{"4.5", "6.5"} << QStringList{"click Cancel", "click OK"} << QByteArray() << 0
             << QStringList{kAdded} << FloatBytes(6.5f);
@@ -341,9 +338,9 @@ private slots:
             QTest::mouseClick(Form->NewOscButton, Qt::LeftButton);  // returns once the dialog is done
             QVERIFY2(!Dialog->isVisible(), qPrintable(end));
         }
-        notes.replaceInStrings(QStringLiteral("(in use)"),
-                               QString::fromStdString(OscWriteFailedMessage(
-                                   std::filesystem::absolute(kUserOscillatorFile).string(), "it is in use by another program")));
+        notes.replaceInStrings(QStringLiteral("(in use)"), QString::fromStdString(OscWriteFailedMessage(
+                                                               std::filesystem::absolute(kUserOscillatorFile).string(),
+                                                               "it is in use by another program")));
         QCOMPARE(Boxes->Notes(), notes);
         QCOMPARE(Dir->Bytes(kFile), file);
         // Every showing: the edit has the focus, its whole text selected.

@@ -83,8 +83,7 @@ void CloseNextBox(SeenBox& seen) {
 // been framed, so that the frame measured is the window manager's.
 void ExpectCentred(const SeenBox& seen) {
     if (qEnvironmentVariableIsSet("LOKRA_EXPECT_FRAME")) QVERIFY(seen.Framed);
-    QVERIFY2(Centred(seen.CentreOffset),
-             qPrintable(QString("%1,%2").arg(seen.CentreOffset.x()).arg(seen.CentreOffset.y())));
+    QVERIFY2(Centred(seen.CentreOffset), qPrintable(QString("%1,%2").arg(seen.CentreOffset.x()).arg(seen.CentreOffset.y())));
 }
 
 }  // namespace
