@@ -369,6 +369,23 @@ class WindowSessionTest : public WindowTest {
         EndAction();
     }
 
+    // Keys typed as the dialog shows up, into whatever has the focus: they
+    // replace the selected text, once one of them types anything.
+    void TypeIntoFreshShowing() {
+        const QString keys = RandomKeys();
+        QString shown = keys;
+        shown.replace('\b', "<BS>");
+        BeginAction("type at once: " + shown);
+        if (keys.contains(QRegularExpression("[0-9.,\\b]"))) SetEditText(QString());
+        SetEditText(ShownText(keys));
+        QWidget* focus = QApplication::focusWidget();
+        for (QChar c : keys) {
+            if (c == QChar('\b')) QTest::keyClick(focus, Qt::Key_Backspace);
+            else QTest::keyClick(focus, c.toLatin1());
+        }
+        EndAction();
+    }
+
     void PasteText() {
         QString text = Rng->Percent(50) ? Rng->Of(kNumberTexts) : Rng->Of(kPastedOnly);
         if (Want.Separator == ',' && Rng->Percent(50)) text.replace('.', ',');
@@ -500,9 +517,10 @@ class WindowSessionTest : public WindowTest {
 
     void ClickCancel() {
         BeginAction("click Cancel");
-        LeaveEdit();
+        LeaveEdit();  // a text that is not a number gets its error first
         Want.DialogFocus = Focus::Cancel;
         QTest::mouseClick(Dialog->BitBtn2, Qt::LeftButton);
+        if (Dialog->isVisible()) Fail("a click on Cancel left the dialog open");
         EndAction();
     }
 
@@ -532,17 +550,17 @@ class WindowSessionTest : public WindowTest {
     void DialogSteps() {
         if (!QTest::qWaitForWindowExposed(Dialog.get())) Fail("the dialog is not shown");
         EnsureDialogActive();
-        // Where the focus lands on showing is Qt's choice (the last focused
-        // control, unless it was disabled on the way out); the session
-        // follows it, since it decides whether clicking a button leaves the
-        // edit.
-        Want.DialogFocus = Dialog->NewOscEdit->hasFocus() ? Focus::Edit
-                           : Dialog->BitBtn2->hasFocus()  ? Focus::Cancel
-                                                          : Focus::Ok;
+        // Every showing, however the last one ended: the edit has the focus
+        // with its whole text selected.
+        if (!Dialog->NewOscEdit->hasFocus()) Fail("the edit has not the focus at a showing");
+        else if (Dialog->NewOscEdit->selectedText() != Dialog->NewOscEdit->text())
+            Fail("the edit's text is not selected at a showing");
+        Want.DialogFocus = Focus::Edit;
         for (int step = 0; step < 14 && Dialog->isVisible() && Failure.isEmpty(); ++step) {
             EnsureDialogActive();
             const std::size_t roll = Rng->Below(100);
-            if (step == 13) PressEscape();
+            if (step == 0 && roll < 40) TypeIntoFreshShowing();
+            else if (step == 13) PressEscape();
             else if (roll < 36) TypeText();
             else if (roll < 56) PasteText();
             else if (roll < 71) ClickOk();
