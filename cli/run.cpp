@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <exception>
 #include <iostream>
 #include <optional>
 
@@ -20,7 +22,9 @@ namespace {
 // The long option of `app` that a mistyped one most likely meant: "-osc",
 // "--OSC" and "--osc16" all mean --osc. Empty when none is near.
 std::string MeantOption(const CLI::App& app, const std::string& typed) {
-    std::string name = Lower(typed.substr(typed.find_first_not_of('-')));
+    const std::size_t start = typed.find_first_not_of('-');
+    if (start == std::string::npos) return {};  // dashes only: no name to go by
+    std::string name = Lower(typed.substr(start));
     name = name.substr(0, name.find('='));
     std::string best;
     for (const CLI::Option* opt : app.get_options()) {
@@ -28,6 +32,16 @@ std::string MeantOption(const CLI::App& app, const std::string& typed) {
             if (name.rfind(known, 0) == 0 && known.size() > best.size()) best = known;
     }
     return best.empty() ? best : "--" + best;
+}
+
+// "--" ends the options: CLI11 takes it, and everything after it, for
+// arguments, which no command has. Such an argument is no mistyped option
+// or command, whatever it looks like. Judged by the command line as typed:
+// an unplaced text that also stands before the "--" is reported from there.
+bool AfterEndOfOptions(const std::string& argument) {
+    const std::vector<std::string>& typed = CommandArguments();
+    const auto end = std::find(typed.begin(), typed.end(), "--");
+    return argument == "--" || (end != typed.end() && std::find(typed.begin(), end, argument) == end);
 }
 
 // CLI11 checks the required options before it looks at the arguments it could
@@ -43,13 +57,13 @@ std::optional<std::string> UnplacedArgument(const CLI::App& app) {
     const std::vector<CLI::App*> commands = app.get_subcommands();
     const CLI::App& command = commands.empty() ? app : *commands.front();
     const std::string where = commands.empty() ? std::string() : command.get_name() + ": ";
-    if (first.size() > 1 && first[0] == '-') {
+    if (first.size() > 1 && first[0] == '-' && !AfterEndOfOptions(first)) {
         std::string text = where + "unknown option '" + first + "'";
         const std::string meant = MeantOption(command, first);
         if (!meant.empty()) text += " (did you mean " + meant + "?)";
         return text;
     }
-    if (commands.empty()) {
+    if (commands.empty() && !AfterEndOfOptions(first)) {
         std::string names;
         const std::vector<const CLI::App*> all = app.get_subcommands([](const CLI::App*) { return true; });
         for (std::size_t i = 0; i < all.size(); ++i)
@@ -91,6 +105,14 @@ int RunCli(int argc, char** argv) {
         return 2;
     } catch (const UsageError& e) {
         std::cerr << "lokracalc-cli: " << e.what() << '\n';
+        return 2;
+    } catch (const std::exception& e) {
+        // Whatever else a command meets (no memory, a fault of its own) is a
+        // message and a failure, never std::terminate.
+        std::cerr << "lokracalc-cli: unexpected error: " << e.what() << '\n';
+        return 2;
+    } catch (...) {
+        std::cerr << "lokracalc-cli: unexpected error\n";
         return 2;
     }
     return exitCode;

@@ -58,6 +58,15 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"StrayArgument", Settings({"--osc", "16", "40"}),
                   "lokracalc-cli: settings: unexpected argument '40'" + kSettingsHelp},
         UsageCase{"NoCommand", {}, "lokracalc-cli: A subcommand is required" + kTopHelp},
+        // Dashes only: no option name to suggest another by.
+        UsageCase{"EndOfOptionsAlone", {"--"}, "lokracalc-cli: unexpected argument '--'" + kTopHelp},
+        UsageCase{"ThreeDashes", {"settings", "---"}, "lokracalc-cli: settings: unknown option '---'" + kSettingsHelp},
+        UsageCase{"FourDashesAfterOptions", Settings({"--osc", "16", "----"}),
+                  "lokracalc-cli: settings: unknown option '----'" + kSettingsHelp},
+        // After "--" an option name is an argument, which no command takes.
+        UsageCase{"OptionAfterEndOfOptions",
+                  {"settings", "--", "--family", "corvane", "--osc", "16"},
+                  "lokracalc-cli: settings: unexpected argument '--family'" + kSettingsHelp},
         UsageCase{"DecimalCommaOsc", Settings({"--osc", "16,5"}), "lokracalc-cli: --osc: '16,5'" + kCommaHint + "16.5)\n"},
         UsageCase{"DecimalCommaBus",
                   {"find", "--family", "corvane", "--osc", "16", "--bus", "24,1"},
