@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -119,6 +120,11 @@ int RunCli(int argc, char** argv) {
 }
 
 int RunCliProcess(int argc, char** argv) {
+#ifdef SIGXFSZ
+    // Beyond a file-size limit (ulimit -f) a write is to fail with EFBIG,
+    // which the output check reports, not to end the process without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     ReserveStandardDescriptors();
     CheckedOutput out(STDOUT_FILENO);
     std::streambuf* const previous = std::cout.rdbuf(&out);

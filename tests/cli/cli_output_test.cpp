@@ -76,6 +76,24 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"Help", {"--help"}}, OutputCase{"CommandHelp", {"find", "--help"}}, OutputCase{"Version", {"--version"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+#ifndef _WIN32
+// Under a file-size limit the write fails with EFBIG: the usual message and
+// exit 2, not death by SIGXFSZ with nothing said.
+TEST(CliOutputFileSizeLimit, TheWriteFailsWithAMessage) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"settings", "--family", "corvane", "--osc", "16", "--format", "csv"},
+          std::vector<std::string>{"find", "--family", "corvane", "--osc", "16", "--bus", "24", "--export", "c"}}) {
+        lokra::test::TempDir dir;
+        std::vector<std::string> argv = {"/bin/sh", "-c", "ulimit -f 0; exec \"$0\" \"$@\" > out.txt", CliPath()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const lokra::test::ProcessResult r = lokra::test::RunProcess(argv, dir.path());
+        EXPECT_EQ(r.signal, 0) << args.front();
+        EXPECT_EQ(r.exitCode, 2) << args.front();
+        EXPECT_EQ(r.err, "lokracalc-cli: cannot write the output: File too large\n");
+    }
+}
+#endif
+
 TEST(CliOutputWhole, ALongOutputArrivesWhole) {
     const CliResult r = RunCli({"settings", "--family", "halden", "--osc", "8", "--all", "--format", "json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
