@@ -90,8 +90,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
             if (state->CandidateCount > 0)
                 std::cerr << "lokracalc-cli: find: " << NoSettingLeftReason(*state, constraints) << '\n';
             else
-                std::cerr << "lokracalc-cli: find: " << FamilyName(family) << " with a " << ShortestFloatText(osc)
-                          << " MHz oscillator reaches no bus frequency at all\n";
+                std::cerr << "lokracalc-cli: find: " << NoBusFrequencyReason(family, osc) << '\n';
             exitCode = 1;
             return;
         }

@@ -66,6 +66,22 @@ TEST(CliSettings, JsonCarriesThePlainNumbers) {
               "\"fdiv_value\": null, \"flash_clock_mhz\": null},");
 }
 
+// An oscillator that reaches nothing: find's reason and exit 1, and an empty
+// list in every format (a header, or JSON's []).
+TEST(CliSettings, NoBusFrequencyAtAllExitsOne) {
+    for (const std::vector<std::string>& more :
+         {std::vector<std::string>{}, std::vector<std::string>{"--all", "--format", "csv"},
+          std::vector<std::string>{"--format", "json"}}) {
+        std::vector<std::string> args = {"settings", "--family", "halden", "--osc", "0.16"};
+        args.insert(args.end(), more.begin(), more.end());
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 1) << r.out;
+        EXPECT_EQ(Lines(r.out).size(), 1u) << r.out;
+        EXPECT_EQ(r.err.substr(r.err.find("lokracalc-cli: ")),
+                  "lokracalc-cli: settings: Halden with a 0.16 MHz oscillator reaches no bus frequency at all\n");
+    }
+}
+
 TEST(CliSettings, TableAlignsColumns) {
     const CliResult r = RunCli({"settings", "--family", "halden", "--osc", "8"});
     ASSERT_EQ(r.exitCode, 0);
