@@ -98,8 +98,11 @@ std::optional<std::string> MacroPrefixProblem(std::string_view prefix) {
     for (char c : prefix)
         if (!IsLetter(c) && !IsDigit(c) && c != '_')
             return quoted + " is not part of a C identifier (letters, digits and '_' only)";
-    if (prefix[0] == '_' && prefix.size() > 1 && (prefix[1] == '_' || (prefix[1] >= 'A' && prefix[1] <= 'Z')))
-        return quoted + " starts a name reserved to the C implementation ('__' or '_' and a capital)";
+    // Reserved or not are the names: the prefix and a suffix, which always
+    // begins with a capital letter, so that "_" alone makes _SYNR.
+    const std::string name = std::string(prefix) + "SYNR";
+    if (name[0] == '_' && (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z')))
+        return quoted + " makes names reserved to the C implementation, such as " + name + " ('__' or '_' and a capital)";
     if (prefix.size() > kMaxMacroPrefix)
         return quoted + " is longer than " + std::to_string(kMaxMacroPrefix) +
                " characters; C compilers need tell apart only the first 63 of a macro name";

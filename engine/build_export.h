@@ -25,9 +25,10 @@ inline constexpr const char* kDefaultMacroPrefix = "LOKRA_";
 inline constexpr std::size_t kMaxMacroPrefix = 43;
 
 // Why `prefix` cannot start the macro names, or nullopt when it can: it must
-// be a C identifier start (letters, digits, '_', no leading digit), not
-// reserved to the implementation (a leading "__" or '_' and an upper-case
-// letter) and at most kMaxMacroPrefix characters.
+// be a C identifier start (letters, digits, '_', no leading digit), make no
+// name reserved to the implementation (a leading "__" or '_' and an
+// upper-case letter; every suffix begins with one, so "_" alone is refused)
+// and have at most kMaxMacroPrefix characters.
 std::optional<std::string> MacroPrefixProblem(std::string_view prefix);
 
 // Every file written for a build says who wrote it and how to write it again.

@@ -274,6 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"PrefixDash", With({"--export", "make", "--prefix", "CLK-"}), "'CLK-' is not part of"},
                       UsageCase{"PrefixReserved", With({"--export", "c", "--prefix", "_CLK"}), "reserved"},
                       UsageCase{"PrefixDoubleUnderscore", With({"--export", "c", "--prefix", "__clk"}), "reserved"},
+                      UsageCase{"PrefixUnderscoreAlone", With({"--export", "c", "--prefix", "_"}), "reserved"},
                       UsageCase{"PrefixTooLong", With({"--export", "c", "--prefix", std::string(44, 'A')}), "longer than 43"},
                       UsageCase{"PrefixBadEvenWhenStrictFails",
                                 {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export", "c", "--strict",

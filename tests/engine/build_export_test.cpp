@@ -56,8 +56,14 @@ TEST(MacroPrefix, CIdentifierStartsOnly) {
         EXPECT_EQ(MacroPrefixProblem(good), std::nullopt) << good;
     EXPECT_EQ(MacroPrefixProblem(std::string(43, 'A')), std::nullopt);
     for (const std::string& bad :
-         std::vector<std::string>{"", "1A", "A-B", "A B", "A.B", "__X", "_A", "\xC3\x84", "A\n", std::string(44, 'A')})
+         std::vector<std::string>{"", "1A", "A-B", "A B", "A.B", "__X", "_A", "_", "\xC3\x84", "A\n", std::string(44, 'A')})
         EXPECT_NE(MacroPrefixProblem(bad), std::nullopt) << bad;
+    // "_" is refused for the names it makes: every suffix starts with a capital.
+    EXPECT_NE(MacroPrefixProblem("_")->find("_SYNR"), std::string::npos);
+    const BusPick pick = Show(McuFamily::Corvane, 16.0f, {4, 1, 0, 40.0f});
+    std::vector<std::string> suffixes = {"PLL_SETTINGS_H", "COMPILE_DEFINITIONS"};
+    for (const FirmwareMacro& m : FirmwareMacros(McuFamily::Corvane, 16.0f, pick)) suffixes.push_back(m.Suffix);
+    for (const std::string& suffix : suffixes) EXPECT_TRUE(suffix[0] >= 'A' && suffix[0] <= 'Z') << suffix;
 }
 
 TEST(MacroPrefix, NamesEveryMacroAndTheGuard) {
