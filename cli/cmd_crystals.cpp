@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -42,7 +43,9 @@ std::vector<float> ReadWanted(const std::vector<std::string>& texts) {
 std::size_t ReadTop(const std::string& text) {
     static constexpr NumberRule kTop{
         .Syntax = NumberSyntax::Whole, .Min = 1, .OutOfRange = "is not a number of rows (a whole number, 1 or more)"};
-    return static_cast<std::size_t>(ReadNumberOption("--top", text, kTop));
+    // Any whole number is a count; one beyond size_t is as good as all rows.
+    const double top = ReadNumberOption("--top", text, kTop);
+    return static_cast<std::size_t>(std::min(top, static_cast<double>(std::numeric_limits<std::size_t>::max())));
 }
 
 // The entries of the window's lists for the family, the whole-MHz one and/or

@@ -66,19 +66,26 @@ int DigitValue(char c, bool hex) {
 }
 
 // The digits of a Whole or RegisterByte text; nullopt for another syntax.
-// A value beyond every range stops growing, so that it stays out of range.
+// A value stops growing at 2^53, exact as a double and beyond every range.
 std::optional<double> ReadDigits(std::string_view text, NumberSyntax syntax) {
     const bool hex = syntax == NumberSyntax::RegisterByte && text.size() > 2 && text[0] == '0' &&
                      (text[1] == 'x' || text[1] == 'X');
     const std::string_view digits = hex ? text.substr(2) : text;
-    if (digits.empty() || (syntax == NumberSyntax::Whole && digits.size() > 9)) return std::nullopt;
+    if (digits.empty()) return std::nullopt;
+    constexpr std::uint64_t kCap = std::uint64_t{1} << 53;
     std::uint64_t value = 0;
     for (const char c : digits) {
         const int d = DigitValue(c, hex);
         if (d < 0) return std::nullopt;
-        value = std::min<std::uint64_t>(value * (hex ? 16 : 10) + static_cast<std::uint64_t>(d), 1u << 30);
+        value = std::min<std::uint64_t>(value * (hex ? 16 : 10) + static_cast<std::uint64_t>(d), kCap);
     }
     return static_cast<double>(value);
+}
+
+// Whether a number text has a digit before its exponent, if any.
+bool HasMantissaDigit(std::string_view text) {
+    const std::string_view mantissa = text.substr(0, text.find_first_of("eE"));
+    return std::any_of(mantissa.begin(), mantissa.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -94,6 +101,7 @@ double ReadNumberOption(std::string_view option, std::string_view text, const Nu
         } catch (const ConversionError& e) {
             throw NotANumber(option, text, e);
         }
+        if (!rule.LoneSeparatorIsZero && !HasMantissaDigit(text)) throw problem(rule.OutOfRange);
     } else if (const auto digits = ReadDigits(text, rule.Syntax)) {
         value = Extended(*digits);
     } else {
