@@ -164,7 +164,10 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
             std::cerr << "lokracalc-cli: crystals: none of the " << Oscillators(ranking.Ranked.size())
                       << " reaches every wanted bus frequency within " << JsonNumber(tolerancePpm) << " ppm; the nearest, "
                       << best.EntryText << ", misses by up to " << PpmText(best.WorstPpm) << " ppm\n";
-        } else if (ranking.WithoutSetting > 0) {
+        }
+        // Also when the tolerance then leaves none: the count above is of
+        // the ranked ones only.
+        if (!ranking.Ranked.empty() && ranking.WithoutSetting > 0) {
             const bool one = ranking.WithoutSetting == 1;
             std::cerr << "lokracalc-cli: crystals: " << ranking.WithoutSetting << " of the " << Oscillators(tried)
                       << (one ? " has" : " have") << " no setting left under the constraints (" << constraintsText
