@@ -106,14 +106,16 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
                                        "The oscillators that come nearest to the bus frequencies wanted: every entry of the "
                                        "window's oscillator lists, ranked");
     AddFamilyOption(*cmd, opts->family);
-    cmd->add_option("--bus", opts->buses, "a bus frequency wanted, in MHz; give --bus once per frequency")->required();
-    cmd->add_option("--list", opts->list,
-                    "integer (whole MHz), catalogue (crystal table and the user's frequencies) or both (default)")
-        ->check(CLI::IsMember({"integer", "catalogue", "both"}));
+    cmd->add_option("--bus", opts->buses, "a bus frequency wanted, in MHz; give --bus once per frequency")
+        ->type_name("MHZ")
+        ->required();
+    AddChoiceOption(*cmd, "--list", opts->list, {"integer", "catalogue", "both"},
+                    "integer (whole MHz), catalogue (crystal table and the user's frequencies) or both (default)");
     CLI::Option* userFile = AddUserFileOption(*cmd, opts->userFile);
-    cmd->add_option("--top", opts->top, "how many oscillators to show, best first (default 10)");
+    cmd->add_option("--top", opts->top, "how many oscillators to show, best first (default 10)")->type_name("N");
     CLI::Option* tolerance = cmd->add_option("--tolerance-ppm", opts->tolerance,
-                                             "only oscillators that reach every wanted frequency within this many ppm");
+                                             "only oscillators that reach every wanted frequency within this many ppm")
+                                 ->type_name("PPM");
     AddPreferOption(*cmd, opts->prefer,
                     "which setting stands behind each frequency (JSON shows them): window (default), low-vco or "
                     "high-vco");

@@ -15,6 +15,34 @@ std::string Lower(std::string_view text) {
     return s;
 }
 
+std::string ListText(const std::vector<std::string>& names, std::string_view last) {
+    const std::string lastSeparator = " " + std::string(last) + " ";
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == names.size() ? lastSeparator : std::string(", ")) + names[i];
+    return out;
+}
+
+CLI::Option* AddChoiceOption(CLI::App& cmd, const std::string& name, std::string& value,
+                             const std::vector<std::string>& choices, const std::string& help) {
+    std::string shown;
+    for (const std::string& choice : choices) shown += (shown.empty() ? "{" : ",") + choice;
+    // A transform, not a check: what it stores is what the commands read.
+    // Its own error, not CLI11's, so that the message is the program's.
+    const CLI::Validator choice(
+        [name, choices](std::string& text) {
+            const std::string lower = Lower(text);
+            for (const std::string& c : choices)
+                if (lower == Lower(c)) {
+                    text = c;
+                    return std::string();
+                }
+            throw UsageError(name + ": unknown choice '" + text + "' (expected " + ListText(choices) + ")");
+        },
+        "");
+    return cmd.add_option(name, value, help)->type_name(shown + "}")->transform(choice);
+}
+
 McuFamily ParseFamily(std::string_view option, std::string_view text) {
     const std::string name = Lower(text);
     if (name == "corvane") return McuFamily::Corvane;
@@ -23,20 +51,21 @@ McuFamily ParseFamily(std::string_view option, std::string_view text) {
 }
 
 CLI::Option* AddFamilyOption(CLI::App& cmd, std::string& family) {
-    return cmd.add_option("--family", family, "corvane or halden")->required();
+    return cmd.add_option("--family", family, "corvane or halden")->type_name("FAMILY")->required();
 }
 
 CLI::Option* AddOscOption(CLI::App& cmd, std::string& osc, const std::string& help) {
-    return cmd.add_option("--osc", osc, help)->required();
+    return cmd.add_option("--osc", osc, help)->type_name("MHZ")->required();
 }
 
 CLI::Option* AddUserFileOption(CLI::App& cmd, std::string& file) {
-    return cmd.add_option("--user-file", file,
-                          "file of the user's frequencies (default: myosc.cfg in the working directory)");
+    return cmd
+        .add_option("--user-file", file, "file of the user's frequencies (default: myosc.cfg in the working directory)")
+        ->type_name("PATH");
 }
 
 CLI::Option* AddFormatOption(CLI::App& cmd, std::string& format) {
-    return cmd.add_option("--format", format, "table, csv or json")->check(CLI::IsMember(kFormatNames));
+    return AddChoiceOption(cmd, "--format", format, kFormatNames, "table, csv or json");
 }
 
 namespace {

@@ -22,10 +22,19 @@ public:
 
 std::string Lower(std::string_view text);
 
+// "a", "a or b", "a, b or c" (or with "and").
+std::string ListText(const std::vector<std::string>& names, std::string_view last = "or");
+
+// An option whose value is one of `choices`, in any case ("CSV" is csv): the
+// parse stores the choice as listed, and --help shows them as {a,b,c}. Any
+// other value is a UsageError naming the option and the choices.
+CLI::Option* AddChoiceOption(CLI::App& cmd, const std::string& name, std::string& value,
+                             const std::vector<std::string>& choices, const std::string& help);
+
 McuFamily ParseFamily(std::string_view option, std::string_view text);
 
-// The options that several commands take, each with its one help text.
-// --family and --osc are required.
+// The options that several commands take, each with its one help text and
+// the name --help gives its value. --family and --osc are required.
 CLI::Option* AddFamilyOption(CLI::App& cmd, std::string& family);
 inline constexpr const char* kOscHelp = "oscillator frequency in MHz, read like a list entry";
 CLI::Option* AddOscOption(CLI::App& cmd, std::string& osc, const std::string& help = kOscHelp);

@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "",
                  "lokracalc-cli: --bus: 24 MHz is given twice\n"},
-        ExitCase{"NoBus", {"--family", "corvane"}, 2, "", "lokracalc-cli: --bus is required"},
+        ExitCase{"NoBus", {"--family", "corvane"}, 2, "", "lokracalc-cli: crystals: --bus MHZ is required\n"},
         ExitCase{"TopZero",
                  {"--family", "corvane", "--bus", "24", "--top", "0"},
                  2,

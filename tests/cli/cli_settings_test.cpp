@@ -112,8 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CliSettingsRejects,
     ::testing::Values(
         BadArgs{"UnknownFamily", {"settings", "--family", "brisa", "--osc", "8"}, "--family: unknown family 'brisa'"},
-        BadArgs{"MissingOsc", {"settings", "--family", "halden"}, "--osc is required"},
-        BadArgs{"MissingFamily", {"settings", "--osc", "8"}, "--family is required"},
+        BadArgs{"MissingOsc", {"settings", "--family", "halden"}, "settings: --osc MHZ is required"},
+        BadArgs{"MissingFamily", {"settings", "--osc", "8"}, "settings: --family FAMILY is required"},
+        BadArgs{"MissingBoth", {"settings"}, "settings: --family FAMILY and --osc MHZ are required"},
         BadArgs{"OscNotANumber",
                 {"settings", "--family", "halden", "--osc", "8MHz"},
                 "--osc: '8MHz' is not a valid floating point value"},
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"OscZero", {"settings", "--family", "halden", "--osc", "0"}, "--osc: '0' is not a frequency"},
         BadArgs{"OscNegative", {"settings", "--family", "corvane", "--osc", "-4"}, "--osc: '-4' is not a frequency"},
         BadArgs{"UnknownFormat", {"settings", "--family", "corvane", "--osc", "4", "--format", "xml"}, "--format"},
-        BadArgs{"NoCommand", {}, "subcommand"}),
+        BadArgs{"NoCommand", {}, "no command given"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliSettings, HelpAndVersion) {
