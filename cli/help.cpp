@@ -1,7 +1,7 @@
 #include "cli/help.h"
 
+#include <algorithm>
 #include <iostream>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -18,12 +18,14 @@ constexpr std::size_t kDescriptionColumn = 30;
 
 // `text` in lines of at most kHelpWidth columns, the first started by
 // `first`, the others by `rest`; a line break in `text` starts a new line.
-// A word longer than a line stands alone on one.
+// A word longer than a line stands alone on one. An empty text is `first`
+// alone.
 std::string Wrap(std::string_view text, const std::string& first, const std::string& rest) {
     std::string out;
     std::string line = first;
     bool empty = true;  // no word on `line` yet
     auto flush = [&] {
+        line.erase(line.find_last_not_of(' ') + 1);
         out += line + '\n';
         line = rest;
         empty = true;
@@ -40,7 +42,7 @@ std::string Wrap(std::string_view text, const std::string& first, const std::str
         if (end < text.size() && text[end] == '\n') flush();
         start = end + 1;
     }
-    if (!empty) flush();
+    if (!empty || out.empty()) flush();
     return out;
 }
 
