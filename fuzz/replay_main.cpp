@@ -4,11 +4,15 @@
 // and an input that once made a target fail fails the build's tests again.
 // A finding ends the program as under libFuzzer (abort, a crash, an escaping
 // exception); a line on standard error names the input first.
+//   replay_<target> [--part K/N] CORPUS_DIR_OR_FILE...
+// --part runs the K-th of N interleaved parts of the inputs (K from 1), so
+// that ctest can run a long corpus on several cores.
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -36,9 +40,28 @@ void NameTheInput(int signal) {
     ::raise(signal);
 }
 
-std::vector<std::filesystem::path> Inputs(int argc, char** argv) {
+struct Part {
+    std::size_t Index = 0, Count = 1;  // Index from 0
+};
+
+// "--part K/N" as the first argument, else the whole.
+Part ReadPart(int& first, int argc, char** argv) {
+    Part part;
+    if (argc > 2 && std::strcmp(argv[1], "--part") == 0) {
+        unsigned long k = 0, n = 0;
+        if (std::sscanf(argv[2], "%lu/%lu", &k, &n) != 2 || k < 1 || k > n) {
+            std::fprintf(stderr, "replay: --part takes K/N with 1 <= K <= N, not '%s'\n", argv[2]);
+            std::exit(2);
+        }
+        part = {k - 1, n};
+        first = 3;
+    }
+    return part;
+}
+
+std::vector<std::filesystem::path> Inputs(int first, int argc, char** argv, const Part& part) {
     std::vector<std::filesystem::path> files;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         const std::filesystem::path given = std::filesystem::absolute(argv[i]).lexically_normal();
         if (std::filesystem::is_directory(given)) {
             for (const auto& entry : std::filesystem::directory_iterator(given))
@@ -49,16 +72,21 @@ std::vector<std::filesystem::path> Inputs(int argc, char** argv) {
     }
     // A directory lists its files in no fixed order.
     std::sort(files.begin(), files.end());
-    return files;
+    std::vector<std::filesystem::path> mine;
+    for (std::size_t i = part.Index; i < files.size(); i += part.Count) mine.push_back(files[i]);
+    return mine;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // Absolute paths first: a target may change the working directory.
-    const std::vector<std::filesystem::path> files = Inputs(argc, argv);
+    int first = 1;
+    const Part part = ReadPart(first, argc, argv);
+    const std::vector<std::filesystem::path> files = Inputs(first, argc, argv, part);
     if (files.empty()) {
-        std::fprintf(stderr, "replay: no inputs (usage: %s CORPUS_DIR_OR_FILE...)\n", argc > 0 ? argv[0] : "replay");
+        std::fprintf(stderr, "replay: no inputs (usage: %s [--part K/N] CORPUS_DIR_OR_FILE...)\n",
+                     argc > 0 ? argv[0] : "replay");
         return 2;
     }
     for (const int s : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::signal(s, NameTheInput);
