@@ -22,7 +22,8 @@ struct AddOptions {
 // frequencies, 0 or 1.5 are not usage errors here: the range check answers
 // them with its own message.
 float ParseNewOscillator(const std::string& text) {
-    static constexpr NumberRule kNewOscillator{.Float = true, .OutOfRange = "is beyond the range of a float"};
+    static constexpr NumberRule kNewOscillator{
+        .Float = true, .LoneSeparatorIsZero = true, .OutOfRange = "is beyond the range of a float"};
     return static_cast<float>(ReadNumberOption("--osc", text, kNewOscillator));
 }
 

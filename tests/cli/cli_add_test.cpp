@@ -63,9 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "", kHundred},
         AddCase{"NotANumber", kTwoValues, "3,5", 2, "",
                 "lokracalc-cli: --osc: '3,5' is not a valid floating point value (the command line takes '.' as the "
-                "decimal separator: 3.5)\n",
+                "decimal separator: 3.5)\nRun 'lokracalc-cli add --help' for usage.\n",
                 kTwoValues},
-        AddCase{"BeyondFloat", std::nullopt, "1e39", 2, "", "lokracalc-cli: --osc: '1e39' is beyond the range of a float\n",
+        AddCase{"BeyondFloat", std::nullopt, "1e39", 2, "",
+                "lokracalc-cli: --osc: '1e39' is beyond the range of a float\nRun 'lokracalc-cli add --help' for usage.\n",
                 std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
