@@ -190,45 +190,21 @@ void TMainForm::Perform(const app::MainFormSteps& steps) {
     for (const app::MainFormStep& step : steps) std::visit(perform, step);
 }
 
-void TMainForm::CBoxCrystalsChange() {
-    Guarded([this] { Perform(app::main_form::CBoxCrystalsChange(State, CBoxCrystals->currentText().toStdString())); });
+template <class Handler, class... Args>
+void TMainForm::Run(Handler handler, const Args&... args) {
+    Guarded([&] { Perform(handler(State, args...)); });
 }
 
-void TMainForm::CBoxBusChange() {
-    Guarded([this] { Perform(app::main_form::CBoxBusChange(State, CBoxBus->currentIndex())); });
-}
-
-void TMainForm::RadioButtonCorvaneClick() {
-    Guarded([this] { Perform(app::main_form::RadioButtonCorvaneClick(State)); });
-}
-
-void TMainForm::RadioButtonHaldenClick() {
-    Guarded([this] { Perform(app::main_form::RadioButtonHaldenClick(State)); });
-}
-
-void TMainForm::IntegerCheckBoxClick() {
-    Guarded([this] { Perform(app::main_form::IntegerCheckBoxClick(State, IntegerCheckBox->isChecked())); });
-}
-
-void TMainForm::NewOscButtonClick() {
-    Guarded([this] { Perform(app::main_form::NewOscButtonClick(State)); });
-}
-
-void TMainForm::BitBtn1Click() {
-    Guarded([this] { Perform(app::main_form::BitBtn1Click(State)); });
-}
-
-void TMainForm::CopySettingAsC() {
-    Guarded([this] { Perform(app::main_form::CopySettingAsC(State, "window")); });
-}
-
-void TMainForm::FindBusEntry() {
-    Guarded([this] { Perform(app::main_form::FindBusEntry(State)); });
-}
-
-void TMainForm::FindBusOk(const QString& text) {
-    Guarded([&] { Perform(app::find_bus_box::BitBtn1Click(State, text.toStdString())); });
-}
+void TMainForm::CBoxCrystalsChange() { Run(app::main_form::CBoxCrystalsChange, CBoxCrystals->currentText().toStdString()); }
+void TMainForm::CBoxBusChange() { Run(app::main_form::CBoxBusChange, CBoxBus->currentIndex()); }
+void TMainForm::RadioButtonCorvaneClick() { Run(app::main_form::RadioButtonCorvaneClick); }
+void TMainForm::RadioButtonHaldenClick() { Run(app::main_form::RadioButtonHaldenClick); }
+void TMainForm::IntegerCheckBoxClick() { Run(app::main_form::IntegerCheckBoxClick, IntegerCheckBox->isChecked()); }
+void TMainForm::NewOscButtonClick() { Run(app::main_form::NewOscButtonClick); }
+void TMainForm::BitBtn1Click() { Run(app::main_form::BitBtn1Click); }
+void TMainForm::CopySettingAsC() { Run(app::main_form::CopySettingAsC, "window"); }
+void TMainForm::FindBusEntry() { Run(app::main_form::FindBusEntry); }
+void TMainForm::FindBusOk(const QString& text) { Run(app::find_bus_box::BitBtn1Click, text.toStdString()); }
 
 void TMainForm::ShowCopyNote(const QString& text) {
     if (!CopyNote) {

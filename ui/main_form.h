@@ -117,6 +117,10 @@ protected:
 private:
     void BuildControls();  // main_form_layout.cpp
     void BindHandlers();
+    // Runs an application handler on the state with `args` and carries out
+    // its steps (Guarded: a throw becomes the exception display).
+    template <class Handler, class... Args>
+    void Run(Handler handler, const Args&... args);
     // Carries out the steps of an application handler, in order.
     void Perform(const app::MainFormSteps& steps);
     QWidget* ControlOf(app::Control control) const;
