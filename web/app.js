@@ -284,7 +284,7 @@
         case "error": await showBox(a.text, { error: true }); break;
         case "openDialog": openDialog(); break;
         case "close": closeDialog(); break;
-        case "clickPressed": if (takenPress) takenPress.click(); break;
+        case "clickPressed": answeredPress.click(); break;
         case "openFind": openFind(); break;
         case "closeFind": closeFind(); break;
         case "select": $(a.id).setSelected(a.index); $(a.id).focus(); break;
@@ -340,7 +340,7 @@
   // What typing puts into a frequency's edit: the dialog's key rule (digits,
   // and either separator key as the locale's). Deleting and pasting are as
   // they are.
-  function filterTyping(edit, changed) {
+  function filterTyping(edit) {
     edit.addEventListener("beforeinput", (e) => {
       if (e.inputType !== "insertText" || e.data == null) return;
       let typed = "";
@@ -351,7 +351,6 @@
       const max = edit.maxLength >= 0 ? edit.maxLength : Infinity;
       const room = max - edit.value.length + (edit.selectionEnd - edit.selectionStart);
       edit.setRangeText(typed.slice(0, Math.max(0, room)), edit.selectionStart, edit.selectionEnd, "end");
-      changed();
     });
   }
 
@@ -360,16 +359,19 @@
   // button is clicked at once (clickPressed), and the press's own click,
   // which Firefox still delivers after the box and Chromium loses to it, is
   // dropped: one click, one box, and Cancel still cancels.
-  let pressedButton = null;  // the dialog's button under the last mouse press
-  let takenPress = null;     // a press whose own click is not delivered
+  let pressedButton = null;  // the dialog's button a mouse press is on, while the press is handled
+  let takenPress = null;     // a button whose pressed click is not delivered, until the next press
+  let answeredPress = null;  // the button the last exit took the press of
   function bindDialog() {
     const edit = $("NewOscEdit");
     const form = $("NewOscForm");
     const buttons = [$("NewOscOk"), $("NewOscCancel")];
-    filterTyping(edit, () => {});
+    filterTyping(edit);
     document.addEventListener("mousedown", (e) => {
       takenPress = null;
       pressedButton = buttons.find((b) => b.contains(e.target)) || null;
+      // The focus moves within this press's task; a later Tab is no press.
+      setTimeout(() => { pressedButton = null; }, 0);
     }, true);
     for (const button of buttons) {
       button.addEventListener("click", (e) => {
@@ -380,11 +382,12 @@
     // the focus, nor the dialog closing) is the edit's exit.
     edit.addEventListener("blur", (e) => {
       if (!dialogOpen() || !e.relatedTarget || !form.contains(e.relatedTarget) || e.relatedTarget === $("NewOscClose")) return;
-      const byPress = pressedButton !== null && e.relatedTarget === pressedButton;
-      if (byPress) takenPress = pressedButton;  // until the exit says whether it takes the press
+      const press = pressedButton !== null && e.relatedTarget === pressedButton ? pressedButton : null;
+      takenPress = press;  // until the exit says whether it takes the press
       handle(() => {
-        const actions = engine.NewOscEditExit(edit.value, byPress);
-        if (!actions.some((a) => a.op === "clickPressed")) takenPress = null;
+        const actions = engine.NewOscEditExit(edit.value, press !== null);
+        if (actions.some((a) => a.op === "clickPressed")) answeredPress = press;
+        else if (takenPress === press) takenPress = null;
         return actions;
       });
     });
@@ -418,7 +421,7 @@
   }
   function bindFind() {
     const box = $("FindBusBox");
-    filterTyping($("BusEdit"), () => {});
+    filterTyping($("BusEdit"));
     const ok = () => handle(() => engine.FindBusOk($("BusEdit").value));
     const cancel = () => run(() => { closeFind(); $("CBoxBus").focus(); });
     $("FindOk").addEventListener("click", ok);

@@ -22,7 +22,8 @@ const RED = "rgb(255, 0, 0)";
 const BROWSER = process.env.LOKRA_BROWSER || "chromium";
 
 // In every page: each message box is recorded with what the window shows
-// behind it, then answered (OK, or the answer set for a question).
+// behind it, then answered (OK, or the answer set for a question), unless
+// the test answers it itself (__answerByHand).
 function installBoxRecorder() {
   window.__boxes = [];
   window.__answer = true;
@@ -51,6 +52,7 @@ function installBoxRecorder() {
     new MutationObserver(() => {
       if (layer.hidden) return;
       window.__boxes.push(snapshot());
+      if (window.__answerByHand) return;
       const cancel = document.getElementById("BoxCancel");
       setTimeout(() => (!cancel.hidden && !window.__answer ? cancel : document.getElementById("BoxOk")).click(), 0);
     }).observe(layer, { attributes: true, attributeFilter: ["hidden"] });
@@ -568,9 +570,13 @@ test("dialog: one click on OK or Cancel from an edit holding no number shows its
   assert.deepEqual((await boxes(page)).map((b) => [b.text, b.error]), error);
   assert.equal(await dialogShown(), false);
   assert.equal(await stored(page), "");
-  // Shown again with the same text: the same, one box for one click.
+  // Shown again with the same text, the box closed by a click on its OK: the
+  // same, one box for one click.
+  await page.evaluate(() => { window.__answerByHand = true; });
   await page.click("#NewOscButton");
   await page.click("#NewOscCancel");
+  await page.waitForSelector("#BoxLayer:not([hidden])");
+  await page.click("#BoxOk");
   assert.deepEqual((await boxes(page)).map((b) => [b.text, b.error]), error);
   assert.equal(await dialogShown(), false);
   assert.deepEqual(page.errors, []);
