@@ -19,19 +19,44 @@
 namespace lokra {
 
 inline constexpr std::size_t kTableSlots = 524288;
-using CandidateArray = std::array<PllCandidate, kTableSlots>;
 
-// Everything the calculation keeps between two user actions. 8 MiB: keep one
-// for the process (static storage) or make one with std::make_unique.
+// One table: kTableSlots records, each empty until written. The memory comes
+// from the system as zeroed pages that nothing has touched yet, so a state
+// costs no time until an enumeration writes into it, and a run touches only
+// the pages its settings fill (the memory is 4 MiB, its use a few pages for
+// most oscillators). Not copyable: a copy would touch all of it.
+class CandidateArray {
+public:
+    CandidateArray();
+    ~CandidateArray();
+    CandidateArray(const CandidateArray&) = delete;
+    CandidateArray& operator=(const CandidateArray&) = delete;
+
+    static constexpr std::size_t size() { return kTableSlots; }
+    PllCandidate* data() { return slots_; }
+    const PllCandidate* data() const { return slots_; }
+    PllCandidate& operator[](std::size_t i) { return slots_[i]; }
+    const PllCandidate& operator[](std::size_t i) const { return slots_[i]; }
+    PllCandidate* begin() { return slots_; }
+    PllCandidate* end() { return slots_ + kTableSlots; }
+    const PllCandidate* begin() const { return slots_; }
+    const PllCandidate* end() const { return slots_ + kTableSlots; }
+
+private:
+    PllCandidate* slots_;
+};
+
+// Everything the calculation keeps between two user actions. The tables take
+// 8 MiB of address space, which no page is given for until it is used.
 struct EngineState {
     FamilySelection Selection;
     float SelectedOscMHz = 0.0f;
 
     // Position 0 is an empty sentinel; positions 1..CandidateCount hold the
     // settings ordered by bus frequency, SYNR, REFDV; the rest is empty.
-    CandidateArray CandidateTable{};
+    CandidateArray CandidateTable;
     // Slot i is entry i of the bus list; the rest is empty.
-    CandidateArray BusChoiceTable{};
+    CandidateArray BusChoiceTable;
     std::int32_t CandidateCount = 0;
     std::int32_t BusChoiceCount = 0;
 

@@ -1,7 +1,6 @@
 #pragma once
 // Everything the window keeps between two user actions. The program makes one
-// at start-up (ui/main.cpp); tests make a fresh one for each case. The engine
-// state is 8 MiB: static storage or std::make_unique, never the stack.
+// at start-up (ui/main.cpp); tests make a fresh one for each case.
 
 #include <memory>
 

@@ -57,7 +57,7 @@ struct WebState {
     char DecimalSeparator = '.';
 };
 
-// 8 MiB of tables: the heap, once.
+// The one state of the page, made on first use.
 WebState& State() {
     static const std::unique_ptr<WebState> state = std::make_unique<WebState>();
     return *state;

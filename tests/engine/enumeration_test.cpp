@@ -14,6 +14,11 @@
 #include "engine/texts.h"
 #include "tests/support/engine_states.h"
 
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace lokra {
 namespace {
 
@@ -294,6 +299,41 @@ TEST(FastPath, SameTablesAsTheLiteralLoopsForEveryListEntry) {
             ASSERT_TRUE(std::equal(s->BusChoiceTable.begin(), s->BusChoiceTable.begin() + n, ref.choices.begin()));
         }
     }
+}
+
+#if !defined(_WIN32)
+// How many pages of a table the process holds in memory.
+std::size_t ResidentPages(const CandidateArray& table) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(table.data()) / page * page;
+    const auto end = reinterpret_cast<std::uintptr_t>(table.data() + table.size());
+    std::vector<unsigned char> resident((end - begin + page - 1) / page);
+    if (::mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()) != 0) return resident.size();
+    return static_cast<std::size_t>(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+}
+#endif
+
+// A state costs no memory until a pick fills its tables, and a pick touches
+// only the pages its settings take: clearing both tables up front used to
+// fault in all 8 MiB for a command that picks one oscillator.
+TEST(TablePages, NoPageIsTouchedBeforeThePickUsesIt) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "residency is read with mincore (POSIX)";
+#else
+    auto s = std::make_unique<EngineState>();
+    EXPECT_EQ(ResidentPages(s->CandidateTable), 0u);
+    EXPECT_EQ(ResidentPages(s->BusChoiceTable), 0u);
+
+    LoadFamilyProfile(s->Selection, McuFamily::Halden);
+    RunOscillatorPick(*s, ClassifyOscillator(McuFamily::Halden, 1.0f));  // 544 settings, 4.4 KB a table
+    ASSERT_EQ(s->CandidateCount, 544);
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t used = (545 * sizeof(PllCandidate) + page - 1) / page + 1;
+    EXPECT_LE(ResidentPages(s->CandidateTable), used);
+    EXPECT_LE(ResidentPages(s->BusChoiceTable), used);
+    EXPECT_TRUE(IsEmpty(s->CandidateTable[kTableSlots - 1]));  // the untouched rest reads as empty
+    EXPECT_TRUE(IsEmpty(s->BusChoiceTable[12345]));
+#endif
 }
 
 }  // namespace
