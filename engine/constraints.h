@@ -25,6 +25,15 @@ struct SettingConstraints {
     bool Any() const { return Synr || Refdv || Postdiv || VcoMinMHz || VcoMaxMHz; }
 };
 
+// The pick under constraints, decided in the enumeration itself (a fixed
+// divider is the only one tried, the VCO window is narrowed per pair): both
+// tables as RunOscillatorPick leaves them, but of the admitted settings only,
+// so CandidateTable holds them in table order and BusChoiceTable the first
+// of each bus frequency among them. Without constraints the same as
+// RunOscillatorPick. Returns BusChoiceCount.
+std::int32_t RunOscillatorPick(EngineState& state, const OscillatorPick& pick, const SettingConstraints& c);
+std::int32_t EnumerateSettings(EngineState& state, bool internalReferenceMode, const SettingConstraints& c);
+
 // Where a constraint cannot be met by any oscillator of the family, or would
 // widen its VCO window.
 enum class ConstraintProblem {

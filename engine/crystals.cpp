@@ -15,7 +15,6 @@ bool RanksBefore(const OscillatorFit& a, const OscillatorFit& b) {
 OscillatorRanking RankOscillators(EngineState& s, std::span<const std::string> entries, std::span<const float> wanted,
                                   FindPreference preference, const SettingConstraints& constraints, char sep) {
     OscillatorRanking ranking;
-    std::vector<PllCandidate> admitted;  // reused: one allocation for the whole run
     std::unordered_set<std::string> seen;
     const McuFamily family = s.Selection.Family;
     for (const std::string& text : entries) {
@@ -23,15 +22,16 @@ OscillatorRanking RankOscillators(EngineState& s, std::span<const std::string> e
         OscillatorFit fit;
         fit.EntryText = text;
         fit.Pick = ReadOscillatorEntry(family, text, sep);
-        RunOscillatorPick(s, fit.Pick);
-        const std::span<const PllCandidate> settings = AdmittedSettings(s, constraints, admitted);
-        if (settings.empty()) {
+        // The constraints narrow the enumeration itself: the tables hold only
+        // what they admit.
+        RunOscillatorPick(s, fit.Pick, constraints);
+        if (s.CandidateCount == 0) {
             ++ranking.WithoutSetting;
             continue;
         }
         double sum = 0;
         for (const float bus : wanted) {
-            const FindResult found = FindNearestBus(settings, s.SelectedOscMHz, bus, preference);
+            const FindResult found = FindNearestBus(s, bus, preference);
             const double miss = std::fabs(found.ErrorPpm);
             fit.WorstPpm = std::max(fit.WorstPpm, miss);
             sum += miss;

@@ -60,6 +60,10 @@ struct EngineState {
     std::int32_t CandidateCount = 0;
     std::int32_t BusChoiceCount = 0;
 
+    // Where a run orders the settings it finds on their way into
+    // CandidateTable; nothing reads it after the run.
+    CandidateArray Workspace;
+
     float SelectedVcoMHz = 0.0f;
     float SelectedRefclkMHz = 0.0f;
     std::uint8_t SelectedFdiv = 0;
@@ -105,6 +109,9 @@ std::int32_t RunOscillatorPick(EngineState& state, const OscillatorPick& pick);
 
 // Text of bus list entry i ("0.00000").
 std::string BusEntryText(const EngineState& state, std::int32_t index, char decimalSeparator);
+// Every entry text of the bus list in one buffer, in order, each but the last
+// followed by a line feed: a whole list made at once.
+std::string BusEntryTexts(const EngineState& state, char decimalSeparator);
 
 // Everything picking bus entry i shows.
 struct BusPick {

@@ -245,14 +245,8 @@ val CBoxCrystalsChange(const std::string& entryText) {
     }
     for (const PickStep& step : OscillatorPickSteps(pick)) AddStep(a, step, {});
 
-    const std::int32_t count = RunOscillatorPick(s.Engine, pick);
-    std::string entries;
-    entries.reserve(static_cast<std::size_t>(count) * 9);
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (i) entries += '\n';
-        entries += BusEntryText(s.Engine, i, s.DecimalSeparator);
-    }
-    return a.List("CBoxBus", entries).Done();
+    RunOscillatorPick(s.Engine, pick);
+    return a.List("CBoxBus", BusEntryTexts(s.Engine, s.DecimalSeparator)).Done();
 }
 
 val CBoxBusChange(int index);

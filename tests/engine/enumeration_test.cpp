@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -299,6 +300,52 @@ TEST(FastPath, SameTablesAsTheLiteralLoopsForEveryListEntry) {
             ASSERT_TRUE(std::equal(s->BusChoiceTable.begin(), s->BusChoiceTable.begin() + n, ref.choices.begin()));
         }
     }
+}
+
+// The quotients formed when the program is built are the ones the
+// arithmetic forms at run time.
+TEST(VcoRatios, EachIsTheQuotientFormedAtRunTime) {
+    int differ = 0;
+    for (unsigned refdv = 0; refdv < kRatioRefdvs; ++refdv)
+        for (unsigned synr = 0; synr < kRatioSynrs; ++synr) {
+            volatile unsigned s = synr, d = refdv;  // kept from the compiler's constant folding
+            differ += !(kVcoRatios[refdv][synr] == Wide(s + 1) / Wide(d + 1));
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(VcoMHz(200, 70, 16.0f), static_cast<float>(Wide(201) / Wide(71) * (Wide(2) * Wide(16.0f))));
+}
+
+// The whole list in one buffer is the entries one by one, joined: for every
+// entry of the lists (the fast path), and for values only the general route
+// writes, long ones among them, between short ones.
+TEST(BusEntryTexts, TheEntriesJoinedByLineFeeds) {
+    auto joined = [](const EngineState& s, char sep) {
+        std::string texts;
+        for (std::int32_t i = 0; i < s.BusChoiceCount; ++i) texts += (i ? "\n" : "") + BusEntryText(s, i, sep);
+        return texts;
+    };
+    auto s = std::make_unique<EngineState>();
+    const UserOscillatorList noUserFile{};
+    for (McuFamily family : {McuFamily::Corvane, McuFamily::Halden}) {
+        LoadFamilyProfile(s->Selection, family);
+        for (bool integerOnly : {true, false})
+            for (const std::string& entry : FillOscillatorList(s->Selection, integerOnly, noUserFile, '.')) {
+                RunOscillatorPick(*s, ReadOscillatorEntry(family, entry, '.'));
+                ASSERT_EQ(BusEntryTexts(*s, ','), joined(*s, ',')) << entry;
+            }
+    }
+    const float odd[] = {0.5f, 1e30f, 24.0f, std::numeric_limits<float>::infinity(), 3e-7f, -2.5f, 1e-45f,
+                         std::numeric_limits<float>::quiet_NaN(), 4294.9673f, 1e9f, 50.0f};
+    s->BusChoiceCount = 0;
+    for (float bus : odd) s->BusChoiceTable[static_cast<std::size_t>(s->BusChoiceCount++)] = {1, 0, 0, bus};
+    EXPECT_EQ(BusEntryTexts(*s, '.'), joined(*s, '.'));
+    for (std::int32_t n = 200; n < 300; ++n) s->BusChoiceTable[static_cast<std::size_t>(n)] = {1, 0, 0, 1e30f};
+    s->BusChoiceCount = 300;  // many long texts: the buffer grows on the way
+    EXPECT_EQ(BusEntryTexts(*s, '.'), joined(*s, '.'));
+    for (std::int32_t n = 0; n < 300; ++n) s->BusChoiceTable[static_cast<std::size_t>(n)] = {1, 0, 0, 123456.78f};
+    EXPECT_EQ(BusEntryTexts(*s, '.'), joined(*s, '.'));  // longer than most, by the fast path
+    s->BusChoiceCount = 0;
+    EXPECT_EQ(BusEntryTexts(*s, '.'), "");
 }
 
 #if !defined(_WIN32)
