@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <type_traits>
@@ -109,27 +110,37 @@ Digits DigitsOf(const FamilyProfile& p) {
 // The most buckets a digit can have: half the bits of a float's.
 constexpr std::size_t kMaxBuckets = std::size_t{1} << 16;
 
+// A setting written at `at` in one store where the layout allows it (a
+// record is 8 bytes: SYNR, REFDV, POSTDIV, a zero byte, the bus frequency),
+// field by field elsewhere.
+inline void Store(PllCandidate* at, unsigned synr, unsigned refdv, unsigned post, float bus) {
+    if constexpr (std::endian::native == std::endian::little && sizeof(PllCandidate) == 8 &&
+                  offsetof(PllCandidate, Refdv) == 1 && offsetof(PllCandidate, Postdiv) == 2 &&
+                  offsetof(PllCandidate, BusMHz) == 4) {
+        const std::uint64_t word = synr | refdv << 8 | post << 16 |
+                                   std::uint64_t{std::bit_cast<std::uint32_t>(bus)} << 32;
+        std::memcpy(static_cast<void*>(at), &word, sizeof word);
+    } else {
+        *at = PllCandidate{static_cast<std::uint8_t>(synr), static_cast<std::uint8_t>(refdv),
+                           static_cast<std::uint8_t>(post), bus};
+    }
+}
+
 // Where the settings go in loop order, with both digits counted as they
 // come. Passed by value and advanced by the return value, so that the
 // compiler keeps it in registers through the stores it makes.
 struct Collector {
     PllCandidate* Out;
-    std::int32_t* LowCount;   // Keys.Buckets counts, and one for what is not kept
-    std::int32_t* HighCount;  // likewise
+    std::int32_t* LowCount;
+    std::int32_t* HighCount;
     Digits Keys;
 
-    // Branch-free: the setting (`pair` holds SYNR and REFDV) is written at the
-    // next free place, which is kept only when `keep`; a setting not kept is
-    // counted in the last slot, which nothing reads, and is overwritten by
-    // the next one or cleared after the run.
-    PllCandidate* Add(PllCandidate* at, PllCandidate pair, unsigned post, float bus, bool keep) const {
-        pair.Postdiv = static_cast<std::uint8_t>(post);
-        pair.BusMHz = bus;
-        *at = pair;
+    PllCandidate* Add(PllCandidate* at, unsigned synr, unsigned refdv, unsigned post, float bus) const {
+        Store(at, synr, refdv, post, bus);
         const std::uint32_t key = Keys.Key(bus);
-        ++LowCount[keep ? Keys.Low(key) : Keys.Buckets];
-        ++HighCount[keep ? Keys.High(key) : Keys.Buckets];
-        return at + (keep ? 1 : 0);
+        ++LowCount[Keys.Low(key)];
+        ++HighCount[Keys.High(key)];
+        return at + 1;
     }
 };
 
@@ -154,19 +165,29 @@ void BusFrequencies(float vco, std::array<float, 256>& bus) {
 }
 
 // The settings of one pair, by falling POSTDIV, that is by rising bus
-// frequency; those in the bus window are kept.
+// frequency. A larger divisor never gives a larger bus frequency (each
+// rounding is monotonic), so the POSTDIV values inside the bus window are
+// one interval: those that reach BusMin, less those beyond BusMax. Counting
+// both decides it without a branch per POSTDIV.
 template <McuFamily Family>
 PllCandidate* TryPostdivs(const Collector out, PllCandidate* at, const FamilyProfile& p, const Ranges& r, float vco,
                           unsigned synr, unsigned refdv) {
     std::array<float, 256> bus;
     BusFrequencies<Family>(vco, bus);
-    for (unsigned post = kPosts; post <= r.PostLast; ++post) bus[post] = BusMHz(Family, vco, post);
-    const PllCandidate pair{static_cast<std::uint8_t>(synr), static_cast<std::uint8_t>(refdv), 0, 0.0f};
     const float busMin = p.BusMin, busMax = p.BusMax;
-    for (unsigned post = r.PostLast + 1; post-- > r.PostFirst;) {
-        const float b = bus[post];
-        at = out.Add(at, pair, post, b, (b >= busMin) & (b <= busMax));
+    unsigned reachMin = 0, beyondMax = 0;
+    for (unsigned post = 0; post < kPosts; ++post) {
+        reachMin += bus[post] >= busMin ? 1 : 0;
+        beyondMax += bus[post] > busMax ? 1 : 0;
     }
+    for (unsigned post = kPosts; post <= r.PostLast; ++post) {
+        bus[post] = BusMHz(Family, vco, post);
+        reachMin += bus[post] >= busMin ? 1 : 0;
+        beyondMax += bus[post] > busMax ? 1 : 0;
+    }
+    const unsigned end = std::min(reachMin, r.PostLast + 1);
+    const unsigned first = std::max(beyondMax, r.PostFirst);
+    for (unsigned post = end; post-- > first;) at = out.Add(at, synr, refdv, post, bus[post]);
     return at;
 }
 
@@ -188,7 +209,7 @@ std::int32_t Generate(const Collector out, const FamilyProfile& p, const Ranges&
     // inside the VCO window form one interval [first, end); REFCLK does not
     // depend on SYNR at all. Deciding both per REFDV spares trying every pair.
     const Wide twoOsc = TwiceOsc(osc);
-    auto vcoOf = [&twoOsc](unsigned synr, unsigned refdv) { return static_cast<float>(VcoRatio(synr, refdv) * twoOsc); };
+    auto vcoOf = [&twoOsc](unsigned synr, unsigned refdv) { return VcoFromRatio(VcoRatio(synr, refdv), twoOsc); };
     std::array<unsigned, 256> first{};
     std::array<unsigned, 256> end{};
     for (unsigned refdv = r.RefdvFirst; refdv <= r.RefdvLast; ++refdv) {
@@ -205,13 +226,16 @@ std::int32_t Generate(const Collector out, const FamilyProfile& p, const Ranges&
     return static_cast<std::int32_t>(at - out.Out);
 }
 
-// Counts to first positions.
-void Positions(std::int32_t* count, std::size_t buckets) {
-    std::int32_t at = 0;
+// Both digits' counts to first positions, in one loop: the two sums do not
+// wait for each other.
+void Positions(std::int32_t* low, std::int32_t* high, std::size_t buckets) {
+    std::int32_t atLow = 0, atHigh = 0;
     for (std::size_t b = 0; b < buckets; ++b) {
-        const std::int32_t size = count[b];
-        count[b] = at;
-        at += size;
+        const std::int32_t lowSize = low[b], highSize = high[b];
+        low[b] = atLow;
+        high[b] = atHigh;
+        atLow += lowSize;
+        atHigh += highSize;
     }
 }
 
@@ -221,9 +245,9 @@ std::int32_t EnumerateSettings(EngineState& s, bool internalReferenceMode, const
     const FamilyProfile& p = s.Selection.Profile;
     const Ranges ranges = RangesOf(p, constraints);
     const Digits keys = DigitsOf(p);
-    static thread_local std::array<std::int32_t, kMaxBuckets + 1> low, high;
-    std::fill_n(low.begin(), keys.Buckets + 1, 0);
-    std::fill_n(high.begin(), keys.Buckets + 1, 0);
+    static thread_local std::array<std::int32_t, kMaxBuckets> low, high;
+    std::fill_n(low.begin(), keys.Buckets, 0);
+    std::fill_n(high.begin(), keys.Buckets, 0);
 
     // The settings come into the table in loop order behind the sentinel at
     // position 0, go to the workspace by the low digit, and back by the high
@@ -241,9 +265,7 @@ std::int32_t EnumerateSettings(EngineState& s, bool internalReferenceMode, const
                     ? Generate<McuFamily::Corvane>(into, p, ranges, s.SelectedOscMHz, internalReferenceMode)
                     : Generate<McuFamily::Halden>(into, p, ranges, s.SelectedOscMHz, internalReferenceMode);
     }
-    loop[count] = PllCandidate{};  // the last setting tried may stand there, not kept
-    Positions(low.data(), keys.Buckets);
-    Positions(high.data(), keys.Buckets);
+    Positions(low.data(), high.data(), keys.Buckets);
     for (std::int32_t i = 0; i < count; ++i) byLow[low[keys.Low(keys.Key(loop[i].BusMHz))]++] = loop[i];
     for (std::int32_t i = 0; i < count; ++i) c[1 + high[keys.High(keys.Key(byLow[i].BusMHz))]++] = byLow[i];
 

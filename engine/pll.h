@@ -59,9 +59,18 @@ inline Wide VcoRatio(unsigned synr, unsigned refdv) {
 // Twice the oscillator, exact: the second factor of every VCO frequency.
 inline Wide TwiceOsc(float oscMHz) { return Wide(2) * Wide(oscMHz); }
 
+// A quotient of VcoRatio times TwiceOsc, to float.
+inline float VcoFromRatio(const Wide& ratio, const Wide& twoOsc) {
+#if defined(LOKRA_X87_REFERENCE)
+    return static_cast<float>(ratio * twoOsc);
+#else
+    return MultiplyToFloat(ratio, twoOsc);
+#endif
+}
+
 // (SYNR+1)/(REFDV+1) first, then times twice the oscillator.
 inline float VcoMHz(unsigned synr, unsigned refdv, float oscMHz) {
-    return static_cast<float>(VcoRatio(synr, refdv) * TwiceOsc(oscMHz));
+    return VcoFromRatio(VcoRatio(synr, refdv), TwiceOsc(oscMHz));
 }
 
 // The internal 1 MHz reference path multiplies without a divider. The
