@@ -151,14 +151,14 @@ constexpr unsigned kPosts = 32;
 
 template <McuFamily Family>
 void BusFrequencies(float vco, std::array<float, 256>& bus) {
+#if defined(LOKRA_X87_REFERENCE)
+    for (unsigned post = 0; post < kPosts; ++post) bus[post] = BusMHz(Family, vco, post);
+#else
     static constexpr auto kDivisors = [] {
         std::array<float, kPosts> d{};
         for (unsigned post = 0; post < kPosts; ++post) d[post] = static_cast<float>(BusDivisor(Family, post));
         return d;
     }();
-#if defined(LOKRA_X87_REFERENCE)
-    for (unsigned post = 0; post < kPosts; ++post) bus[post] = BusMHz(Family, vco, post);
-#else
     // DivideByWhole, spelt out for the vectoriser.
     for (unsigned post = 0; post < kPosts; ++post) bus[post] = vco / kDivisors[post];
 #endif
