@@ -18,9 +18,9 @@ AddResult Result(AddOutcome outcome, std::string message, std::string warning = 
 }  // namespace
 
 AddResult AddUserOscillator(float mhz, const UserOscillatorList& loaded, const std::filesystem::path& file) {
-    // Fixed bounds, whatever the family; both included. Written so that a
-    // value that is not a number is out of range too.
-    if (!(mhz >= 2.0f && mhz <= 50.0f)) return Result(AddOutcome::OutOfRange, kOscOutOfRangeMessage);
+    // Fixed bounds, whatever the family; both included; a value that is not
+    // a number is out of range too.
+    if (!IsStorableFrequency(mhz)) return Result(AddOutcome::OutOfRange, kOscOutOfRangeMessage);
     // Exact float equality: 14.3182 is not the table's 14.31818.
     if (std::find(CrystalCatalogue.begin(), CrystalCatalogue.end(), mhz) != CrystalCatalogue.end())
         return Result(AddOutcome::InCatalogue, kOscInCatalogueMessage);
@@ -36,7 +36,7 @@ AddResult AddUserOscillator(float mhz, const UserOscillatorList& loaded, const s
         // under the lock, so two adds of one value store it once.
         case AppendOutcome::AlreadyDefined: return Result(AddOutcome::AlreadyDefined, kOscAlreadyDefinedMessage);
         case AppendOutcome::Full: return Result(AddOutcome::FileFull, kOscFileFullMessage);
-        case AppendOutcome::ListEnded: return Result(AddOutcome::ListEnded, kOscListEndedMessage);
+        case AppendOutcome::Foreign: return Result(AddOutcome::Foreign, append.Error);
         case AppendOutcome::Failed: return Result(AddOutcome::WriteFailed, append.Error);
         case AppendOutcome::Appended: break;
     }

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/family.h"
@@ -34,6 +36,29 @@ std::vector<std::string> FillOscillatorList(const FamilySelection& family, bool 
 // Resolved against the working directory each time it is opened.
 inline constexpr const char* kUserOscillatorFile = "myosc.cfg";
 
+// A file name the user typed, as UTF-8 text (what the command line's
+// arguments are on every system), as the path of exactly that name: on
+// Windows never through the ANSI code page, which would name another file.
+std::filesystem::path UserFilePath(std::string_view utf8);
+
+// The only frequencies this program stores: 2 to 50 MHz, both included. A
+// value that is not a number, or is infinite, is none of them.
+constexpr bool IsStorableFrequency(float mhz) { return mhz >= 2.0f && mhz <= 50.0f; }
+
+// A stored value this program never writes (not IsStorableFrequency): found
+// in a file, it shows that the file is another one, or was changed by other
+// means.
+struct ForeignValue {
+    std::size_t Index = 0;                 // counted from 0, the value's bytes start at 4 * Index
+    std::array<unsigned char, 4> Bytes{};  // as the file holds them
+    float Value = 0.0f;
+};
+// The first of the whole values in a user file's `bytes` (a stray tail of 1
+// to 3 bytes is no value) that this program would never have written;
+// nothing when every one is a frequency it stores. The check every append
+// makes before it writes, for the window, the command line and the page.
+std::optional<ForeignValue> FirstForeignValue(std::span<const unsigned char> bytes);
+
 // Fills all 100 slots (0 where the file has no value) from the file's first
 // 100 values; a longer file's further values are not read. A missing or
 // unreadable file, or one that is not a regular file, gives an empty list; a
@@ -55,7 +80,7 @@ enum class AppendOutcome {
     Misaligned,      // 1 to 3 stray bytes end the file
     AlreadyDefined,  // AppendNewUserOscillator: the file holds the value already
     Full,            // AppendNewUserOscillator: the file holds its most values
-    ListEnded,       // AppendNewUserOscillator: a stored value ends the list early
+    Foreign,         // AppendNewUserOscillator: the file holds a value this program never writes
 };
 struct AppendResult {
     AppendOutcome Outcome = AppendOutcome::Failed;
@@ -69,27 +94,31 @@ struct AppendResult {
 // then). Refuses a file whose length is not a multiple of 4 (Misaligned) and
 // never shortens one. Appended only once the bytes are synced to disk; on any
 // failure the file is left as it was, and a file this call created is removed
-// again.
+// again. A symbolic link is written through only when it is the caller's own
+// or root's, or its owner owns what it names (Failed otherwise): another
+// user's link planted in a shared folder must not make this process grow
+// or create a file of its own that the link's owner could not write.
 AppendResult AppendUserOscillator(float mhz, const std::filesystem::path& file = kUserOscillatorFile);
-// The same, but refuses, writing nothing, with AlreadyDefined while the file's first
-// 100 values hold `mhz` already, with Full while the file holds `maxValues`
-// whole values or more, and with ListEnded while one of its values is not
-// above 0 (the list stops there, so nothing behind it would show). All are
-// judged under the same lock as the write, so two appenders cannot both pass.
+// The same, but refuses, writing nothing, with Foreign while one of the file's
+// first 100 values is no frequency this program writes (FirstForeignValue:
+// a text or another file given by mistake, whose bytes may read as numbers),
+// with AlreadyDefined while they hold `mhz` already, and with Full while the
+// file holds `maxValues` whole values or more, in this order. All are judged
+// under the same lock as the write, so two appenders cannot both pass.
 AppendResult AppendNewUserOscillator(float mhz, std::size_t maxValues,
                                      const std::filesystem::path& file = kUserOscillatorFile);
 
 // The add-oscillator dialog's OK checks, shared by the window and the CLI, in
-// order: 2 to 50 MHz (a NaN is out of range too), not a table slot, not a
-// loaded slot (exact float equality), then the append with the checks of
-// AppendNewUserOscillator: a misaligned file is refused as Misaligned, a value
-// the file holds already (added since the start, by this or another process)
-// as AlreadyDefined, a file of 100 values (the list would not offer a 101st)
-// as FileFull, a stored 0, negative or NaN value that ends the list as
-// ListEnded. The Message is one of catalogue/messages.h, or for WriteFailed
-// the file and the system's reason; the file is unchanged unless the Outcome
-// is Added.
-enum class AddOutcome { OutOfRange, InCatalogue, AlreadyDefined, Misaligned, FileFull, ListEnded, WriteFailed, Added };
+// order: 2 to 50 MHz (IsStorableFrequency), not a table slot, not a loaded
+// slot (exact float equality), then the append with the checks of
+// AppendNewUserOscillator: a misaligned file is refused as Misaligned, a file
+// holding a value this program never writes (0, negative, NaN, beyond 2 to
+// 50 MHz, or the bytes of a text) as Foreign, a value the file holds already
+// (added since the start, by this or another process) as AlreadyDefined, a
+// file of 100 values (the list would not offer a 101st) as FileFull. The
+// Message is one of catalogue/messages.h, or for WriteFailed the file and the
+// system's reason; the file is unchanged unless the Outcome is Added.
+enum class AddOutcome { OutOfRange, InCatalogue, AlreadyDefined, Misaligned, FileFull, Foreign, WriteFailed, Added };
 struct AddResult {
     AddOutcome Outcome = AddOutcome::WriteFailed;
     std::string Message;  // the dialog's text for the outcome

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace lokra::file_io {
 
@@ -23,6 +24,7 @@ enum class ErrorKind {
     None,
     NotFound,       // no such file (POSIX ENOENT; Windows file or path not found)
     AlreadyExists,  // an exclusive creation met a file
+    IsLink,         // an opening that follows no link met one (POSIX ELOOP)
     Other,
 };
 
@@ -41,6 +43,7 @@ struct FileInfo {
     FileKind Kind = FileKind::Other;
     std::uintmax_t Size = 0;
     std::uintmax_t Links = 0;  // 0 once the file was removed while open
+    std::uint64_t Owner = 0;   // the owner's user id on POSIX; 0 on Windows
     // Which file it is: equal for two names or handles of one file.
     std::uint64_t Device = 0, Index = 0;
 };
@@ -51,17 +54,42 @@ inline bool SameFile(const FileInfo& a, const FileInfo& b) { return a.Device == 
 // reading or writing; nothing when it does not exist or cannot be looked at.
 std::optional<FileInfo> InfoAt(const std::filesystem::path& file);
 
+// The symbolic link a path ends in, looked at itself (its owner and which
+// link it is); nothing when the path's last part is no link, or does not
+// exist. Always nothing on Windows: making a link there takes a privilege
+// or the developer mode, and its owner is not judged.
+std::optional<FileInfo> LinkAt(const std::filesystem::path& file);
+
+// Whom the process acts for: the effective user id on POSIX, 0 on Windows.
+std::uint64_t CurrentUser();
+
 // Removes the name; false when that failed.
 bool RemoveFile(const std::filesystem::path& file);
 
 // A path as text for messages: the native bytes on POSIX, UTF-8 on Windows.
 std::string PathText(const std::filesystem::path& file);
 
+// The path a UTF-8 text names: its bytes as they are on POSIX, the UTF-16
+// they encode on Windows.
+std::filesystem::path PathFromText(std::string_view utf8);
+
+#ifdef _WIN32
+// UTF-16 as UTF-8; nothing when it holds a lone surrogate, which no UTF-8
+// text can carry (so a name made of it would name another file).
+std::optional<std::string> TextFromWide(std::wstring_view wide);
+#endif
+
 enum class OpenFor {
     Reading,
     AppendingExisting,  // read and append; the file must exist
     AppendingNew,       // read and append; created here, refused when one exists
     Appending,          // read and append; created when missing
+};
+
+// What an opening does when the path ends in a symbolic link.
+enum class AtLink {
+    Follow,
+    Refuse,  // fails with IsLink (POSIX; Windows follows)
 };
 
 enum class LockResult { Locked, Busy, Failed };
@@ -72,7 +100,7 @@ enum class LockResult { Locked, Busy, Failed };
 class File {
 public:
     // New files get the usual permissions (0644 less the umask on POSIX).
-    static File Open(const std::filesystem::path& file, OpenFor purpose);
+    static File Open(const std::filesystem::path& file, OpenFor purpose, AtLink atLink = AtLink::Follow);
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;  // closes this one first

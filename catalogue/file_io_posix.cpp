@@ -30,6 +30,7 @@ FileInfo InfoOf(const struct stat& s) {
     info.Links = static_cast<std::uintmax_t>(s.st_nlink);
     info.Device = static_cast<std::uint64_t>(s.st_dev);
     info.Index = static_cast<std::uint64_t>(s.st_ino);
+    info.Owner = static_cast<std::uint64_t>(s.st_uid);
     return info;
 }
 
@@ -43,11 +44,21 @@ std::optional<FileInfo> InfoAt(const std::filesystem::path& file) {
     return InfoOf(s);
 }
 
+std::optional<FileInfo> LinkAt(const std::filesystem::path& file) {
+    struct stat s {};
+    if (::lstat(file.c_str(), &s) != 0 || !S_ISLNK(s.st_mode)) return std::nullopt;
+    return InfoOf(s);
+}
+
+std::uint64_t CurrentUser() { return static_cast<std::uint64_t>(::geteuid()); }
+
 bool RemoveFile(const std::filesystem::path& file) { return ::unlink(file.c_str()) == 0; }
 
 std::string PathText(const std::filesystem::path& file) { return file.string(); }
 
-File File::Open(const std::filesystem::path& file, OpenFor purpose) {
+std::filesystem::path PathFromText(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }
+
+File File::Open(const std::filesystem::path& file, OpenFor purpose, AtLink atLink) {
     // Without blocking: opening a FIFO could wait for a partner. For a
     // regular file the flag changes nothing.
     constexpr int kAlways = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
@@ -59,6 +70,7 @@ File File::Open(const std::filesystem::path& file, OpenFor purpose) {
         case OpenFor::AppendingNew: flags = kAppend | O_CREAT | O_EXCL; break;
         case OpenFor::Appending: flags = kAppend | O_CREAT; break;
     }
+    if (atLink == AtLink::Refuse) flags |= O_NOFOLLOW;
     File f;
     f.fd_ = ::open(file.c_str(), flags, 0644);
     if (f.fd_ < 0) f.Fail(errno);
@@ -84,7 +96,12 @@ File::~File() {
 bool File::Valid() const { return fd_ >= 0; }
 
 bool File::Fail(int code) {
-    error_.Kind = code == ENOENT ? ErrorKind::NotFound : code == EEXIST ? ErrorKind::AlreadyExists : ErrorKind::Other;
+    switch (code) {
+        case ENOENT: error_.Kind = ErrorKind::NotFound; break;
+        case EEXIST: error_.Kind = ErrorKind::AlreadyExists; break;
+        case ELOOP: error_.Kind = ErrorKind::IsLink; break;
+        default: error_.Kind = ErrorKind::Other; break;
+    }
     error_.Reason = SystemErrorText(code);
     return false;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 #include "catalogue/file_io.h"
 
@@ -17,11 +18,15 @@ namespace {
 
 HANDLE AsHandle(void* h) { return static_cast<HANDLE>(h); }
 
-std::string Utf8(const wchar_t* text, int length) {
-    if (length == 0) return {};
-    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
-    if (bytes > 0) ::WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), bytes, nullptr, nullptr);
+// UTF-16 as UTF-8. With WC_ERR_INVALID_CHARS in `flags` a lone surrogate
+// gives nothing; without, it becomes U+FFFD (fine for a system message).
+std::optional<std::string> Utf8(std::wstring_view text, DWORD flags) {
+    if (text.empty()) return std::string();
+    const int length = static_cast<int>(text.size());
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, flags, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return std::nullopt;
+    std::string out(static_cast<std::size_t>(bytes), '\0');
+    ::WideCharToMultiByte(CP_UTF8, flags, text.data(), length, out.data(), bytes, nullptr, nullptr);
     return out;
 }
 
@@ -53,7 +58,7 @@ std::string SystemErrorText(int code) {
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
         static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string reason = length > 0 ? Utf8(text, static_cast<int>(length)) : std::string();
+    std::string reason = length > 0 ? Utf8(std::wstring_view(text, length), 0).value_or("") : std::string();
     if (text) ::LocalFree(text);
     // The system's texts end in a line end; a message goes on behind them.
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) reason.pop_back();
@@ -94,13 +99,28 @@ std::optional<FileInfo> InfoAt(const std::filesystem::path& file) {
     return info;
 }
 
+// Links are not judged here: making one takes a privilege or the developer
+// mode, and their owners would have to be read from security descriptors.
+std::optional<FileInfo> LinkAt(const std::filesystem::path&) { return std::nullopt; }
+
+std::uint64_t CurrentUser() { return 0; }
+
 bool RemoveFile(const std::filesystem::path& file) { return ::DeleteFileW(file.c_str()) != 0; }
 
-std::string PathText(const std::filesystem::path& file) {
-    return Utf8(file.c_str(), static_cast<int>(file.native().size()));
+std::string PathText(const std::filesystem::path& file) { return Utf8(file.native(), 0).value_or(""); }
+
+std::optional<std::string> TextFromWide(std::wstring_view wide) { return Utf8(wide, WC_ERR_INVALID_CHARS); }
+
+std::filesystem::path PathFromText(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const int length = static_cast<int>(utf8.size());
+    const int chars = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(chars, 0)), L'\0');
+    if (chars > 0) ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), chars);
+    return std::filesystem::path(wide);
 }
 
-File File::Open(const std::filesystem::path& file, OpenFor purpose) {
+File File::Open(const std::filesystem::path& file, OpenFor purpose, AtLink) {
     DWORD access = GENERIC_READ | GENERIC_WRITE;
     DWORD disposition = OPEN_EXISTING;
     switch (purpose) {

@@ -4,10 +4,13 @@
 // can cause.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace lokra {
+
+struct ForeignValue;
 
 inline constexpr const char* kOscOutOfRangeMessage = "Frequency out of range (2..50MHz)";
 inline constexpr const char* kOscInCatalogueMessage = "Frequency allready exists in the list";
@@ -21,12 +24,6 @@ inline constexpr const char* kOscFileFullMessage =
     "Frequency not added: the user oscillator file already holds 100 frequencies, the most the "
     "oscillator list can offer.";
 
-// The list stops at the first stored value that is not above 0 (written by
-// other means than this program), so a value added behind it would never show.
-inline constexpr const char* kOscListEndedMessage =
-    "Frequency not added: the user oscillator file holds a value that is not above 0, and the "
-    "oscillator list stops there, so a frequency added behind it would never be offered.";
-
 // "Cannot add the frequency to <file>: <reason>", the reason as the system
 // words it, or as this program does ("it is in use by another program").
 std::string OscWriteFailedMessage(std::string_view file, std::string_view reason);
@@ -35,5 +32,20 @@ std::string OscWriteFailedMessage(std::string_view file, std::string_view reason
 // file and its stray bytes. Such a file is never cut back: its stray bytes may
 // be all that is left of a value, or it may be another file given by mistake.
 std::string OscMisalignedMessage(std::string_view file, std::uintmax_t length);
+
+// The refusal for a file holding a value this program never writes, naming
+// the file, the value's place, its bytes and what they read as.
+std::string OscForeignValueMessage(std::string_view file, const ForeignValue& value);
+
+// A name as a message may show it: control characters (C0, DEL, C1), the
+// controls that turn or isolate the direction of text, line and paragraph
+// separators written as \n, \t, \r, \xHH or \uHHHH, and a byte that is no
+// part of UTF-8 as \xHH, so that a name can neither end a line nor send a
+// terminal an escape sequence. Everything else, backslashes included, stays.
+std::string EscapedName(std::string_view name);
+
+// A user file as every message names it: its absolute path, UTF-8 on every
+// system, escaped by EscapedName.
+std::string UserFileName(const std::filesystem::path& file);
 
 }  // namespace lokra

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <system_error>
 #include <thread>
 
@@ -40,12 +41,6 @@ using file_io::FileInfo;
 using file_io::FileKind;
 using file_io::OpenFor;
 
-std::string DisplayName(const std::filesystem::path& file) {
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
-    return file_io::PathText(ec ? file : absolute);
-}
-
 // Why a file that exists is no user file; "" for a regular file. A folder
 // keeps the C library's own wording.
 std::string NotARegularFile(FileKind kind) {
@@ -70,23 +65,20 @@ std::string NotARegularFileAt(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::string OscWriteFailedMessage(std::string_view file, std::string_view reason) {
-    std::string text = "Cannot add the frequency to ";
-    text += file;
-    text += ": ";
-    text += reason;
-    return text;
-}
+std::filesystem::path UserFilePath(std::string_view utf8) { return file_io::PathFromText(utf8); }
 
-std::string OscMisalignedMessage(std::string_view file, std::uintmax_t length) {
-    const std::uintmax_t stray = length % kValueBytes;
-    std::string text = "Frequency not added: the user oscillator file ";
-    text += file;
-    text += " ends in " + std::to_string(stray) + (stray == 1 ? " stray byte" : " stray bytes") + " (" +
-            std::to_string(length) +
-            " bytes are no whole number of 4-byte frequencies), so it may not be a file of "
-            "frequencies at all. Nothing was written to it.";
-    return text;
+std::optional<ForeignValue> FirstForeignValue(std::span<const unsigned char> bytes) {
+    for (std::size_t i = 0; i < bytes.size() / kValueBytes; ++i) {
+        const unsigned char* record = bytes.data() + i * kValueBytes;
+        const float value = FromRecord(record);
+        if (IsStorableFrequency(value)) continue;
+        ForeignValue found;
+        found.Index = i;
+        std::copy(record, record + kValueBytes, found.Bytes.begin());
+        found.Value = value;
+        return found;
+    }
+    return std::nullopt;
 }
 
 std::string LoadUserOscillators(UserOscillatorList& list, const std::filesystem::path& file) {
@@ -189,15 +181,18 @@ AppendResult AppendLocked(File& f, float mhz, const NewValueChecks* checks, cons
         const std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(count, kUserOscillatorSlots)) *
                                  kValueBytes;
         if (f.ReadAt(stored.data(), want, 0) != want) return failed("cannot read its values");
+        const std::span<const unsigned char> values(stored.data(), want);
+        // Any file of fewer than 100 whole values passes the length checks:
+        // a text given by mistake, or a file another user's link points to.
+        // Its bytes read as numbers this program never writes (0 and NaN
+        // among them, at which the list would stop, too).
+        if (const std::optional<ForeignValue> foreign = FirstForeignValue(values))
+            return Refusal(OscForeignValueMessage(name, *foreign), AppendOutcome::Foreign);
         for (std::size_t i = 0; i < want; i += kValueBytes) {
             if (FromRecord(stored.data() + i) == mhz)
                 return Refusal(kOscAlreadyDefinedMessage, AppendOutcome::AlreadyDefined);
         }
         if (count >= checks->MaxValues) return Refusal(kOscFileFullMessage, AppendOutcome::Full);
-        // One that is not above 0 ends the list, and nothing behind it would
-        // be offered.
-        for (std::size_t i = 0; i < want; i += kValueBytes)
-            if (!(FromRecord(stored.data() + i) > 0.0f)) return Refusal(kOscListEndedMessage, AppendOutcome::ListEnded);
     }
 
     const Record record = ToRecord(mhz);
@@ -223,31 +218,65 @@ AppendResult AppendLocked(File& f, float mhz, const NewValueChecks* checks, cons
     return done;
 }
 
+// A symbolic link lets whoever follows it write what it names, with the
+// follower's rights: root adding a frequency in a shared folder would grow
+// (or create) a file of root's own through a link another user planted
+// there. So a link is written through only when it is the caller's own or
+// root's, or when its owner owns what it names, and so could write to it
+// anyway. `target` is what it names; nothing when that is yet to be made.
+bool TrustedLink(const FileInfo& link, const std::optional<FileInfo>& target) {
+    if (link.Owner == file_io::CurrentUser() || link.Owner == 0) return true;
+    return target && target->Owner == link.Owner;
+}
+
+constexpr const char* kForeignLinkReason =
+    "it is a symbolic link of another user to a file that user does not own, and an add never writes through "
+    "such a link";
+
+// Under the lock, before the write: the path still ends in the link judged
+// before the opening (a link, once made, never changes what it names), and
+// that link is trusted for the file now held. A path that was no link then
+// was opened without following one.
+bool StillTheJudgedLink(File& f, const std::filesystem::path& file, const std::optional<FileInfo>& judged) {
+    if (!judged) return true;
+    const std::optional<FileInfo> now = file_io::LinkAt(file);
+    return now && file_io::SameFile(*now, *judged) && TrustedLink(*now, f.Info());
+}
+
 AppendResult Append(float mhz, const NewValueChecks* checks, const std::filesystem::path& file) {
-    const std::string name = DisplayName(file);
+    const std::string name = UserFileName(file);
     auto failed = [&](const std::string& reason) { return Failure(OscWriteFailedMessage(name, reason)); };
     const auto deadline = std::chrono::steady_clock::now() + kUserFileLockWait;
 
     for (int attempt = 0;; ++attempt) {
         if (std::string reason = NotARegularFileAt(file); !reason.empty()) return failed(reason);
+        const std::optional<FileInfo> link = file_io::LinkAt(file);
+        if (link && !TrustedLink(*link, file_io::InfoAt(file))) return failed(kForeignLinkReason);
+        // A path that is no link now is opened without following one, so
+        // that a link put in its place meanwhile is not followed unjudged.
+        const file_io::AtLink atLink = link ? file_io::AtLink::Follow : file_io::AtLink::Refuse;
         // Created only here, and known to be, so that a failure can take back
         // the empty file it made and nothing else. No opening blocks: a FIFO
         // put in place meanwhile could wait for a reader.
         bool created = false;
-        File f = File::Open(file, OpenFor::AppendingExisting);
+        File f = File::Open(file, OpenFor::AppendingExisting, atLink);
         if (!f.Valid() && f.LastError().Kind == file_io::ErrorKind::NotFound) {
-            File made = File::Open(file, OpenFor::AppendingNew);
+            File made = File::Open(file, OpenFor::AppendingNew, atLink);
             created = made.Valid();
             // Made by another calculator just now: open it as it stands. A
-            // link to a file yet to be made says so every time; it is
-            // followed as a plain append would, and its target is never
-            // taken back.
+            // link to a file yet to be made says so every time; a trusted
+            // one is followed as a plain append would, and its target is
+            // never taken back.
             if (!made.Valid() && made.LastError().Kind == file_io::ErrorKind::AlreadyExists) {
                 if (attempt < 2) continue;
-                made = File::Open(file, OpenFor::Appending);
+                made = File::Open(file, OpenFor::Appending, atLink);
             }
             f = std::move(made);
         }
+        // A link put in place since the look above: judged anew.
+        if (!f.Valid() && f.LastError().Kind == file_io::ErrorKind::IsLink && file_io::LinkAt(file) &&
+            std::chrono::steady_clock::now() < deadline)
+            continue;
         if (!f.Valid()) return failed(f.LastError().Reason);
         const std::optional<FileInfo> info = f.Info();
         if (!info) return failed("cannot read its length: " + f.LastError().Reason);
@@ -260,7 +289,7 @@ AppendResult Append(float mhz, const NewValueChecks* checks, const std::filesyst
             case Locked::TimedOut: return failed(kInUseReason);
             case Locked::Failed: return failed("cannot lock it: " + f.LastError().Reason);
         }
-        if (!StillAtPath(f, file)) {
+        if (!StillAtPath(f, file) || !StillTheJudgedLink(f, file, link)) {
             if (std::chrono::steady_clock::now() >= deadline) return failed(kInUseReason);
             continue;
         }

@@ -8,14 +8,13 @@
 namespace lokra::cli {
 
 void AddExportOptions(CLI::App* cmd, ExportChoice& choice, CLI::Option* format) {
-    CLI::Option* exportAs = cmd->add_option(
-                                   "--export", choice.Format,
-                                   "print a file for a firmware build instead: c (#define lines), cmake (set() lines and a "
-                                   "compile definitions list) or make (:= lines)")
-                                ->check(CLI::IsMember({"c", "cmake", "make"}))
+    CLI::Option* exportAs = AddChoiceOption(*cmd, "--export", choice.Format, {"c", "cmake", "make"},
+                                            "print a file for a firmware build instead: c (#define lines), cmake "
+                                            "(set() lines and a compile definitions list) or make (:= lines)")
                                 ->excludes(format);
     cmd->add_option("--prefix", choice.Prefix,
                     "start of every name and of the include guard (default LOKRA_); a C identifier")
+        ->type_name("NAME")
         ->needs(exportAs);
     cmd->add_flag("--strict", choice.Strict,
                   "exit 1, and with --export print nothing, when the flash clock cannot be brought into "

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -42,7 +43,9 @@ std::vector<float> ReadWanted(const std::vector<std::string>& texts) {
 std::size_t ReadTop(const std::string& text) {
     static constexpr NumberRule kTop{
         .Syntax = NumberSyntax::Whole, .Min = 1, .OutOfRange = "is not a number of rows (a whole number, 1 or more)"};
-    return static_cast<std::size_t>(ReadNumberOption("--top", text, kTop));
+    // Any whole number is a count; one beyond size_t is as good as all rows.
+    const double top = ReadNumberOption("--top", text, kTop);
+    return static_cast<std::size_t>(std::min(top, static_cast<double>(std::numeric_limits<std::size_t>::max())));
 }
 
 // The entries of the window's lists for the family, the whole-MHz one and/or
@@ -103,14 +106,16 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
                                        "The oscillators that come nearest to the bus frequencies wanted: every entry of the "
                                        "window's oscillator lists, ranked");
     AddFamilyOption(*cmd, opts->family);
-    cmd->add_option("--bus", opts->buses, "a bus frequency wanted, in MHz; give --bus once per frequency")->required();
-    cmd->add_option("--list", opts->list,
-                    "integer (whole MHz), catalogue (crystal table and the user's frequencies) or both (default)")
-        ->check(CLI::IsMember({"integer", "catalogue", "both"}));
+    cmd->add_option("--bus", opts->buses, "a bus frequency wanted, in MHz; give --bus once per frequency")
+        ->type_name("MHZ")
+        ->required();
+    AddChoiceOption(*cmd, "--list", opts->list, {"integer", "catalogue", "both"},
+                    "integer (whole MHz), catalogue (crystal table and the user's frequencies) or both (default)");
     CLI::Option* userFile = AddUserFileOption(*cmd, opts->userFile);
-    cmd->add_option("--top", opts->top, "how many oscillators to show, best first (default 10)");
+    cmd->add_option("--top", opts->top, "how many oscillators to show, best first (default 10)")->type_name("N");
     CLI::Option* tolerance = cmd->add_option("--tolerance-ppm", opts->tolerance,
-                                             "only oscillators that reach every wanted frequency within this many ppm");
+                                             "only oscillators that reach every wanted frequency within this many ppm")
+                                 ->type_name("PPM");
     AddPreferOption(*cmd, opts->prefer,
                     "which setting stands behind each frequency (JSON shows them): window (default), low-vco or "
                     "high-vco");
@@ -161,7 +166,10 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
             std::cerr << "lokracalc-cli: crystals: none of the " << Oscillators(ranking.Ranked.size())
                       << " reaches every wanted bus frequency within " << JsonNumber(tolerancePpm) << " ppm; the nearest, "
                       << best.EntryText << ", misses by up to " << PpmText(best.WorstPpm) << " ppm\n";
-        } else if (ranking.WithoutSetting > 0) {
+        }
+        // Also when the tolerance then leaves none: the count above is of
+        // the ranked ones only.
+        if (!ranking.Ranked.empty() && ranking.WithoutSetting > 0) {
             const bool one = ranking.WithoutSetting == 1;
             std::cerr << "lokracalc-cli: crystals: " << ranking.WithoutSetting << " of the " << Oscillators(tried)
                       << (one ? " has" : " have") << " no setting left under the constraints (" << constraintsText

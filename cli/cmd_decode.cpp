@@ -112,10 +112,15 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
         "with every rule a setting must satisfy checked by name");
     AddFamilyOption(*cmd, opts->family);
     AddOscOption(*cmd, opts->osc, std::string(kOscHelp) + " (1: Halden's internal reference)");
-    cmd->add_option("--synr", opts->synr, "SYNR as in the register, VCO range bits included (0xC2 or 194)")->required();
-    cmd->add_option("--refdv", opts->refdv, "REFDV as in the register, REFCLK range bits included")->required();
-    cmd->add_option("--postdiv", opts->postdiv, "POSTDIV, in hex or decimal alike")->required();
-    CLI::Option* fdiv = cmd->add_option("--fdiv", opts->fdiv, "FDIV; without it, the one the engine would choose");
+    cmd->add_option("--synr", opts->synr, "SYNR as in the register, VCO range bits included (0xC2 or 194)")
+        ->type_name("BYTE")
+        ->required();
+    cmd->add_option("--refdv", opts->refdv, "REFDV as in the register, REFCLK range bits included")
+        ->type_name("BYTE")
+        ->required();
+    cmd->add_option("--postdiv", opts->postdiv, "POSTDIV, in hex or decimal alike")->type_name("BYTE")->required();
+    CLI::Option* fdiv =
+        cmd->add_option("--fdiv", opts->fdiv, "FDIV; without it, the one the engine would choose")->type_name("BYTE");
     AddFormatOption(*cmd, opts->format);
     cmd->footer(
         "Checks: synr_value, refdv_value, postdiv_value (the family's limits), vco_window, refclk_window, "

@@ -49,10 +49,11 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         "figures, or as a file for a firmware build (C header, CMake or make)");
     AddFamilyOption(*cmd, opts->family);
     AddOscOption(*cmd, opts->osc);
-    cmd->add_option("--bus", opts->bus, "the bus frequency wanted, in MHz")->required();
-    CLI::Option* tolerance = cmd->add_option(
-        "--tolerance-ppm", opts->tolerance,
-        "exit 1 when the nearest frequency misses the request by more than this many ppm");
+    cmd->add_option("--bus", opts->bus, "the bus frequency wanted, in MHz")->type_name("MHZ")->required();
+    CLI::Option* tolerance =
+        cmd->add_option("--tolerance-ppm", opts->tolerance,
+                        "exit 1 when the nearest frequency misses the request by more than this many ppm")
+            ->type_name("PPM");
     AddPreferOption(*cmd, opts->prefer,
                     "among the settings for that frequency: window (default; the one the window shows), low-vco or "
                     "high-vco");
@@ -90,8 +91,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
             if (state->CandidateCount > 0)
                 std::cerr << "lokracalc-cli: find: " << NoSettingLeftReason(*state, constraints) << '\n';
             else
-                std::cerr << "lokracalc-cli: find: " << FamilyName(family) << " with a " << ShortestFloatText(osc)
-                          << " MHz oscillator reaches no bus frequency at all\n";
+                std::cerr << "lokracalc-cli: find: " << NoBusFrequencyReason(family, osc) << '\n';
             exitCode = 1;
             return;
         }

@@ -48,7 +48,9 @@ void AddSettingsCommand(CLI::App& app, int& exitCode) {
         std::ostringstream out;
         WriteRows(out, rows, ParseFormat(opts->format));
         std::cout << out.str();
-        exitCode = 0;
+        // The rows are none, and the header alone must not pass for a list.
+        if (entries == 0) std::cerr << "lokracalc-cli: settings: " << NoBusFrequencyReason(family, osc) << '\n';
+        exitCode = entries == 0 ? 1 : 0;
     });
 }
 

@@ -87,6 +87,8 @@ std::shared_ptr<ConstraintOptions> AddConstraintOptions(CLI::App& cmd) {
     o->VcoMaxOption = cmd.add_option("--vco-max", o->VcoMax,
                                      "keep only settings with a VCO of at most this many MHz (narrows the "
                                      "family's window, never widens it)");
+    for (CLI::Option* divider : {o->SynrOption, o->RefdvOption, o->PostdivOption}) divider->type_name("BYTE");
+    for (CLI::Option* bound : {o->VcoMinOption, o->VcoMaxOption}) bound->type_name("MHZ");
     return o;
 }
 

@@ -15,6 +15,34 @@ std::string Lower(std::string_view text) {
     return s;
 }
 
+std::string ListText(const std::vector<std::string>& names, std::string_view last) {
+    const std::string lastSeparator = " " + std::string(last) + " ";
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == names.size() ? lastSeparator : std::string(", ")) + names[i];
+    return out;
+}
+
+CLI::Option* AddChoiceOption(CLI::App& cmd, const std::string& name, std::string& value,
+                             const std::vector<std::string>& choices, const std::string& help) {
+    std::string shown;
+    for (const std::string& choice : choices) shown += (shown.empty() ? "{" : ",") + choice;
+    // A transform, not a check: what it stores is what the commands read.
+    // Its own error, not CLI11's, so that the message is the program's.
+    const CLI::Validator choice(
+        [name, choices](std::string& text) {
+            const std::string lower = Lower(text);
+            for (const std::string& c : choices)
+                if (lower == Lower(c)) {
+                    text = c;
+                    return std::string();
+                }
+            throw UsageError(name + ": unknown choice '" + text + "' (expected " + ListText(choices) + ")");
+        },
+        "");
+    return cmd.add_option(name, value, help)->type_name(shown + "}")->transform(choice);
+}
+
 McuFamily ParseFamily(std::string_view option, std::string_view text) {
     const std::string name = Lower(text);
     if (name == "corvane") return McuFamily::Corvane;
@@ -23,20 +51,21 @@ McuFamily ParseFamily(std::string_view option, std::string_view text) {
 }
 
 CLI::Option* AddFamilyOption(CLI::App& cmd, std::string& family) {
-    return cmd.add_option("--family", family, "corvane or halden")->required();
+    return cmd.add_option("--family", family, "corvane or halden")->type_name("FAMILY")->required();
 }
 
 CLI::Option* AddOscOption(CLI::App& cmd, std::string& osc, const std::string& help) {
-    return cmd.add_option("--osc", osc, help)->required();
+    return cmd.add_option("--osc", osc, help)->type_name("MHZ")->required();
 }
 
 CLI::Option* AddUserFileOption(CLI::App& cmd, std::string& file) {
-    return cmd.add_option("--user-file", file,
-                          "file of the user's frequencies (default: myosc.cfg in the working directory)");
+    return cmd
+        .add_option("--user-file", file, "file of the user's frequencies (default: myosc.cfg in the working directory)")
+        ->type_name("PATH");
 }
 
 CLI::Option* AddFormatOption(CLI::App& cmd, std::string& format) {
-    return cmd.add_option("--format", format, "table, csv or json")->check(CLI::IsMember(kFormatNames));
+    return AddChoiceOption(cmd, "--format", format, kFormatNames, "table, csv or json");
 }
 
 namespace {
@@ -66,19 +95,26 @@ int DigitValue(char c, bool hex) {
 }
 
 // The digits of a Whole or RegisterByte text; nullopt for another syntax.
-// A value beyond every range stops growing, so that it stays out of range.
+// A value stops growing at 2^53, exact as a double and beyond every range.
 std::optional<double> ReadDigits(std::string_view text, NumberSyntax syntax) {
     const bool hex = syntax == NumberSyntax::RegisterByte && text.size() > 2 && text[0] == '0' &&
                      (text[1] == 'x' || text[1] == 'X');
     const std::string_view digits = hex ? text.substr(2) : text;
-    if (digits.empty() || (syntax == NumberSyntax::Whole && digits.size() > 9)) return std::nullopt;
+    if (digits.empty()) return std::nullopt;
+    constexpr std::uint64_t kCap = std::uint64_t{1} << 53;
     std::uint64_t value = 0;
     for (const char c : digits) {
         const int d = DigitValue(c, hex);
         if (d < 0) return std::nullopt;
-        value = std::min<std::uint64_t>(value * (hex ? 16 : 10) + static_cast<std::uint64_t>(d), 1u << 30);
+        value = std::min<std::uint64_t>(value * (hex ? 16 : 10) + static_cast<std::uint64_t>(d), kCap);
     }
     return static_cast<double>(value);
+}
+
+// Whether a number text has a digit before its exponent, if any.
+bool HasMantissaDigit(std::string_view text) {
+    const std::string_view mantissa = text.substr(0, text.find_first_of("eE"));
+    return std::any_of(mantissa.begin(), mantissa.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -94,6 +130,7 @@ double ReadNumberOption(std::string_view option, std::string_view text, const Nu
         } catch (const ConversionError& e) {
             throw NotANumber(option, text, e);
         }
+        if (!rule.LoneSeparatorIsZero && !HasMantissaDigit(text)) throw problem(rule.OutOfRange);
     } else if (const auto digits = ReadDigits(text, rule.Syntax)) {
         value = Extended(*digits);
     } else {
@@ -108,9 +145,13 @@ double ReadNumberOption(std::string_view option, std::string_view text, const Nu
 }
 
 float ParseFrequency(std::string_view option, std::string_view text) {
-    static constexpr NumberRule kFrequency{
-        .Float = true, .Min = 0, .AboveMin = true, .OutOfRange = "is not a frequency (a finite number of MHz above 0)"};
-    return static_cast<float>(ReadNumberOption(option, text, kFrequency));
+    try {
+        return ParseFrequencyText(text, '.');
+    } catch (const FrequencyError& e) {
+        throw UsageError(std::string(option) + ": " + e.what());
+    } catch (const ConversionError& e) {
+        throw NotANumber(option, text, e);
+    }
 }
 
 double ParseTolerance(std::string_view text) {

@@ -22,10 +22,19 @@ public:
 
 std::string Lower(std::string_view text);
 
+// "a", "a or b", "a, b or c" (or with "and").
+std::string ListText(const std::vector<std::string>& names, std::string_view last = "or");
+
+// An option whose value is one of `choices`, in any case ("CSV" is csv): the
+// parse stores the choice as listed, and --help shows them as {a,b,c}. Any
+// other value is a UsageError naming the option and the choices.
+CLI::Option* AddChoiceOption(CLI::App& cmd, const std::string& name, std::string& value,
+                             const std::vector<std::string>& choices, const std::string& help);
+
 McuFamily ParseFamily(std::string_view option, std::string_view text);
 
-// The options that several commands take, each with its one help text.
-// --family and --osc are required.
+// The options that several commands take, each with its one help text and
+// the name --help gives its value. --family and --osc are required.
 CLI::Option* AddFamilyOption(CLI::App& cmd, std::string& family);
 inline constexpr const char* kOscHelp = "oscillator frequency in MHz, read like a list entry";
 CLI::Option* AddOscOption(CLI::App& cmd, std::string& osc, const std::string& help = kOscHelp);
@@ -35,21 +44,27 @@ CLI::Option* AddFormatOption(CLI::App& cmd, std::string& format);
 
 // How a number option is written.
 enum class NumberSyntax {
-    Decimal,       // ParseNumber with '.'; a decimal comma earns a hint
-    Whole,         // up to nine decimal digits, nothing else
+    Decimal,       // ParseNumber with '.', and a digit; a decimal comma earns a hint
+    Whole,         // decimal digits, nothing else
     RegisterByte,  // decimal digits (never octal), or hex digits after 0x or 0X
 };
 
 // What a number option takes. The value must be finite (as a float when
 // `Float`, which rounds it first) and within [Min, Max], or above Min when
 // `AboveMin`; the bounds are compared with the value as read, in extended
-// precision (-1e-4000 is below 0 although it rounds to -0 as a double).
+// precision (-1e-4000 is below 0 although it rounds to -0 as a double). A
+// Whole or RegisterByte value beyond 2^53 reads as 2^53: beyond every range,
+// and more rows than any list has.
 struct NumberRule {
     NumberSyntax Syntax = NumberSyntax::Decimal;
     bool Float = false;
     double Min = -std::numeric_limits<double>::infinity();
     double Max = std::numeric_limits<double>::infinity();
     bool AboveMin = false;
+    // A Decimal text without a digit ("." or "-.e5") is no number on the
+    // command line, although the window's fields read a lone separator as 0;
+    // true keeps the window's reading (add, as the dialog reads it).
+    bool LoneSeparatorIsZero = false;
     // The usage errors, after "<option>: '<text>' ". `NotWritten` is for a
     // text of another syntax (a Decimal one has the reader's own message);
     // empty, `OutOfRange` serves for both.

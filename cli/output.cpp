@@ -116,9 +116,17 @@ void ReserveStandardDescriptors() {
 }
 
 int FinishOutput(int exitCode, CheckedOutput& out, std::ostream& err) {
-    if (out.Flush()) return exitCode;
+    if (out.Flush() || out.FailureReported()) return exitCode;
     err << "lokracalc-cli: cannot write the output: " << out.Failure() << '\n';
     return 2;
+}
+
+std::string TakeOutputFailure(std::ostream& out) {
+    auto* checked = dynamic_cast<CheckedOutput*>(out.rdbuf());
+    if (!checked) return out.flush() ? "" : "the output stream failed";
+    if (checked->Flush()) return {};
+    checked->MarkFailureReported();
+    return checked->Failure();
 }
 
 }  // namespace lokra::cli

@@ -22,6 +22,10 @@ public:
     bool Flush();
     // The system's reason for the first failure, "" while there was none.
     const std::string& Failure() const { return failure_; }
+    // Whether a command has said itself what the failure cost
+    // (TakeOutputFailure), so that FinishOutput adds nothing.
+    bool FailureReported() const { return reported_; }
+    void MarkFailureReported() { reported_ = true; }
 
 protected:
     int_type overflow(int_type c) override;
@@ -33,6 +37,7 @@ private:
 
     int fd_;
     std::string failure_;
+    bool reported_ = false;
     char buffer_[1 << 16];
 };
 
@@ -44,7 +49,14 @@ private:
 void ReserveStandardDescriptors();
 
 // Flushes `out`; if any of the output was lost, says so on `err` and turns
-// the exit code into 2.
+// the exit code into 2, unless the command took the failure to report it
+// itself (TakeOutputFailure): then its exit code stands.
 int FinishOutput(int exitCode, CheckedOutput& out, std::ostream& err);
+
+// For a command whose output is not all it did (add: the value is stored
+// whatever becomes of the message), so that it can say what was done and what
+// was lost: flushes `out` now and returns why some of its output was lost, ""
+// when all of it arrived. A failure returned here is the caller's to report.
+std::string TakeOutputFailure(std::ostream& out);
 
 }  // namespace lokra::cli

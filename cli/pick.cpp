@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include "catalogue/messages.h"
+
 namespace lokra::cli {
 
 void PrintNotes(std::ostream& err, const NoteList& notes) {
@@ -23,11 +25,16 @@ std::unique_ptr<EngineState> PickOscillator(McuFamily family, float oscMHz, std:
     return state;
 }
 
+std::string NoBusFrequencyReason(McuFamily family, float oscMHz) {
+    return std::string(FamilyName(family)) + " with a " + ShortestFloatText(oscMHz) +
+           " MHz oscillator reaches no bus frequency at all";
+}
+
 UserOscillatorList LoadUserFile(const std::string& path, bool pathGiven, std::ostream& err) {
     UserOscillatorList user;
-    const std::string problem = LoadUserOscillators(user, path);
+    const std::string problem = LoadUserOscillators(user, UserFilePath(path));
     if (!problem.empty() && pathGiven)
-        err << "note: --user-file: no user frequencies from '" << path << "': " << problem << '\n';
+        err << "note: --user-file: no user frequencies from '" << EscapedName(path) << "': " << problem << '\n';
     return user;
 }
 

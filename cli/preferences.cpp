@@ -33,7 +33,7 @@ std::vector<std::string> PreferenceNames() {
 }
 
 CLI::Option* AddPreferOption(CLI::App& cmd, std::string& prefer, const std::string& help) {
-    return cmd.add_option("--prefer", prefer, help)->check(CLI::IsMember(PreferenceNames()));
+    return AddChoiceOption(cmd, "--prefer", prefer, PreferenceNames(), help);
 }
 
 }  // namespace lokra::cli

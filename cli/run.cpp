@@ -2,12 +2,16 @@
 
 #include <unistd.h>
 
+#include <csignal>
+#include <exception>
 #include <iostream>
-#include <optional>
+#include <string>
 
 #include "cli/commands.h"
+#include "cli/help.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/usage.h"
 
 #ifndef LOKRA_VERSION
 #define LOKRA_VERSION "unknown"
@@ -17,46 +21,10 @@ namespace lokra::cli {
 
 namespace {
 
-// The long option of `app` that a mistyped one most likely meant: "-osc",
-// "--OSC" and "--osc16" all mean --osc. Empty when none is near.
-std::string MeantOption(const CLI::App& app, const std::string& typed) {
-    std::string name = Lower(typed.substr(typed.find_first_not_of('-')));
-    name = name.substr(0, name.find('='));
-    std::string best;
-    for (const CLI::Option* opt : app.get_options()) {
-        for (const std::string& known : opt->get_lnames())
-            if (name.rfind(known, 0) == 0 && known.size() > best.size()) best = known;
-    }
-    return best.empty() ? best : "--" + best;
-}
-
-// CLI11 checks the required options before it looks at the arguments it could
-// not place, so a mistyped option is reported as the option it failed to fill
-// ("--osc is required" for "-osc 16"), and an unknown command as a missing
-// one. Name what was typed instead; nothing when every argument was placed.
-std::optional<std::string> UnplacedArgument(const CLI::App& app) {
-    // Options fall through to the top, so the leftovers of every level end up
-    // there; a command's own leftovers are looked at too, for safety.
-    std::vector<std::string> left = app.remaining(true);
-    if (left.empty()) return std::nullopt;
-    const std::string& first = left.front();
-    const std::vector<CLI::App*> commands = app.get_subcommands();
-    const CLI::App& command = commands.empty() ? app : *commands.front();
-    const std::string where = commands.empty() ? std::string() : command.get_name() + ": ";
-    if (first.size() > 1 && first[0] == '-') {
-        std::string text = where + "unknown option '" + first + "'";
-        const std::string meant = MeantOption(command, first);
-        if (!meant.empty()) text += " (did you mean " + meant + "?)";
-        return text;
-    }
-    if (commands.empty()) {
-        std::string names;
-        const std::vector<const CLI::App*> all = app.get_subcommands([](const CLI::App*) { return true; });
-        for (std::size_t i = 0; i < all.size(); ++i)
-            names += (i == 0 ? "" : i + 1 == all.size() ? " or " : ", ") + all[i]->get_name();
-        return "unknown command '" + first + "' (expected " + names + ")";
-    }
-    return where + "unexpected argument '" + first + "'";
+// A usage error on standard error, with the way to the help; exit code 2.
+int BadUsage(const CLI::App& app, const std::string& message) {
+    std::cerr << "lokracalc-cli: " << message << '\n' << HelpPointer(app) << '\n';
+    return 2;
 }
 
 }  // namespace
@@ -68,6 +36,8 @@ int RunCli(int argc, char** argv) {
         "lokracalc-cli"};
     app.set_version_flag("--version", "lokracalc-cli " LOKRA_VERSION);
     app.require_subcommand(1);
+    // Before the commands, which take over the formatter of the program.
+    app.formatter(HelpFormatter());
     // Options a command does not know go up to the top, where --version is
     // found after a command too; the rest stay unplaced and are named below.
     app.fallthrough();
@@ -78,25 +48,36 @@ int RunCli(int argc, char** argv) {
     AddFindCommand(app, exitCode);
     AddCrystalsCommand(app, exitCode);
     AddDecodeCommand(app, exitCode);
+    AddHelpCommand(app, exitCode);
+    // After the commands, which would take it over.
+    app.footer("Run 'lokracalc-cli COMMAND --help' or 'lokracalc-cli help COMMAND' for the options of a command.");
     RememberCommandArguments(argc, argv);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {  // --help, --version
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        const std::vector<CLI::App*> commands = app.get_subcommands();
-        const std::string help = commands.empty() ? "lokracalc-cli --help"
-                                                  : "lokracalc-cli " + commands.front()->get_name() + " --help";
-        std::cerr << "lokracalc-cli: " << UnplacedArgument(app).value_or(e.what()) << "\nRun '" << help << "' for usage.\n";
-        return 2;
+        return BadUsage(app, ParseErrorMessage(app, e));
     } catch (const UsageError& e) {
-        std::cerr << "lokracalc-cli: " << e.what() << '\n';
+        return BadUsage(app, e.what());
+    } catch (const std::exception& e) {
+        // Whatever else a command meets (no memory, a fault of its own) is a
+        // message and a failure, never std::terminate.
+        std::cerr << "lokracalc-cli: unexpected error: " << e.what() << '\n';
+        return 2;
+    } catch (...) {
+        std::cerr << "lokracalc-cli: unexpected error\n";
         return 2;
     }
     return exitCode;
 }
 
 int RunCliProcess(int argc, char** argv) {
+#ifdef SIGXFSZ
+    // Beyond a file-size limit (ulimit -f) a write is to fail with EFBIG,
+    // which the output check reports, not to end the process without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     ReserveStandardDescriptors();
     CheckedOutput out(STDOUT_FILENO);
     std::streambuf* const previous = std::cout.rdbuf(&out);

@@ -68,27 +68,47 @@ std::string HzComment(float mhz) {
 
 std::string DoubleText(double value) { return ShortestText(value); }
 
-// Comment lines for '#' languages. A make comment ending in a backslash
-// would swallow the next line.
+// Comment lines for '#' languages.
 std::string HashComment(const std::vector<std::pair<std::string, std::string>>& items, const std::string& title) {
     std::string out = "# " + title + "\n#\n";
-    for (const auto& [label, text] : items) {
-        std::string padded = label + ":";
-        padded.resize(std::max<std::size_t>(padded.size() + 1, 13), ' ');
-        std::size_t start = 0;
-        for (bool first = true;; first = false) {
-            const std::size_t end = text.find('\n', start);
-            std::string line = (first ? "# " + padded : "#              ") + text.substr(start, end - start);
-            if (!line.empty() && line.back() == '\\') line += ' ';
-            out += line + "\n";
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-    }
+    for (const auto& [label, text] : items) out += CommentItem("#", label, text);
     return out + "#\n";
 }
 
 }  // namespace
+
+std::string CommentText(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    auto escaped = [](unsigned char c) { return std::string("\\x") + kHex[c >> 4] + kHex[c & 15]; };
+    const std::size_t lastNonBlank = text.find_last_not_of(' ');
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F || (c == '\\' && i == lastNonBlank)) {
+            // gcc joins lines at a backslash even with blanks before the end.
+            out += escaped(c);
+            continue;
+        }
+        const char previous = out.empty() ? '\0' : out.back();
+        if ((previous == '*' && c == '/') || (previous == '/' && c == '*') || (previous == '?' && c == '?')) out += ' ';
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
+std::string CommentItem(std::string_view lead, const std::string& label, const std::string& text) {
+    std::string padded = CommentText(label) + ":";
+    padded.resize(std::max<std::size_t>(padded.size() + 1, 13), ' ');
+    const std::string continued = std::string(lead) + std::string(padded.size() + 1, ' ');
+    std::string out;
+    std::size_t start = 0;
+    for (bool first = true;; first = false) {
+        const std::size_t end = text.find('\n', start);
+        out += (first ? std::string(lead) + " " + padded : continued) + CommentText(text.substr(start, end - start)) + "\n";
+        if (end == std::string::npos) return out;
+        start = end + 1;
+    }
+}
 
 std::optional<std::string> MacroPrefixProblem(std::string_view prefix) {
     const std::string quoted = "'" + std::string(prefix) + "'";
@@ -98,8 +118,11 @@ std::optional<std::string> MacroPrefixProblem(std::string_view prefix) {
     for (char c : prefix)
         if (!IsLetter(c) && !IsDigit(c) && c != '_')
             return quoted + " is not part of a C identifier (letters, digits and '_' only)";
-    if (prefix[0] == '_' && prefix.size() > 1 && (prefix[1] == '_' || (prefix[1] >= 'A' && prefix[1] <= 'Z')))
-        return quoted + " starts a name reserved to the C implementation ('__' or '_' and a capital)";
+    // Reserved or not are the names: the prefix and a suffix, which always
+    // begins with a capital letter, so that "_" alone makes _SYNR.
+    const std::string name = std::string(prefix) + "SYNR";
+    if (name[0] == '_' && (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z')))
+        return quoted + " makes names reserved to the C implementation, such as " + name + " ('__' or '_' and a capital)";
     if (prefix.size() > kMaxMacroPrefix)
         return quoted + " is longer than " + std::to_string(kMaxMacroPrefix) +
                " characters; C compilers need tell apart only the first 63 of a macro name";

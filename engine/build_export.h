@@ -25,9 +25,10 @@ inline constexpr const char* kDefaultMacroPrefix = "LOKRA_";
 inline constexpr std::size_t kMaxMacroPrefix = 43;
 
 // Why `prefix` cannot start the macro names, or nullopt when it can: it must
-// be a C identifier start (letters, digits, '_', no leading digit), not
-// reserved to the implementation (a leading "__" or '_' and an upper-case
-// letter) and at most kMaxMacroPrefix characters.
+// be a C identifier start (letters, digits, '_', no leading digit), make no
+// name reserved to the implementation (a leading "__" or '_' and an
+// upper-case letter; every suffix begins with one, so "_" alone is refused)
+// and have at most kMaxMacroPrefix characters.
 std::optional<std::string> MacroPrefixProblem(std::string_view prefix);
 
 // Every file written for a build says who wrote it and how to write it again.
@@ -38,8 +39,21 @@ struct ExportOptions {
     std::vector<std::pair<std::string, std::string>> ExtraComment;  // (label, text) after the figures
 };
 
-// One argument as a POSIX shell reads it back unchanged; never contains "*/",
-// so it can stand in a C comment as it is.
+// One line of a comment of any of the three files, whatever `text` holds:
+// nothing in it can end the comment, start a nested one or reach the
+// preprocessor or make. A byte below 0x20 or 0x7F (a line break, a carriage
+// return, a tab) is written \xNN, so is a backslash that would end the line
+// (C and make would join the next line to it); "*/", "/*" and "??" (a
+// trigraph, "??/" is a backslash) get a blank between their characters.
+std::string CommentText(std::string_view text);
+
+// One (label, text) item of a comment block, each line started by `lead`
+// (" *" in C, "#" for CMake and make): "<lead> Label:      text", a text with
+// line breaks going on under its first line; all of it through CommentText.
+std::string CommentItem(std::string_view lead, const std::string& label, const std::string& text);
+
+// One argument as a POSIX shell reads it back unchanged; never contains "*/"
+// (CommentText still breaks what else a comment must not hold).
 std::string ShellQuote(std::string_view argument);
 std::string ShellCommandLine(const std::vector<std::string>& arguments);
 

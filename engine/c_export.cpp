@@ -5,36 +5,13 @@
 
 namespace lokra {
 
-namespace {
-
-// A comment line must not end the comment early.
-std::string CommentSafe(std::string line) {
-    for (std::size_t at = line.find("*/"); at != std::string::npos; at = line.find("*/", at)) line.insert(at + 1, " ");
-    return line;
-}
-
-// A text with line breaks continues under its first line.
-void Item(std::string& out, const std::string& label, const std::string& text) {
-    std::string padded = CommentSafe(label) + ":";
-    padded.resize(std::max<std::size_t>(padded.size() + 1, 13), ' ');
-    std::size_t start = 0;
-    for (bool first = true;; first = false) {
-        const std::size_t end = text.find('\n', start);
-        out += (first ? " * " + padded : std::string(" *              ")) + CommentSafe(text.substr(start, end - start)) +
-               "\n";
-        if (end == std::string::npos) return;
-        start = end + 1;
-    }
-}
-
-}  // namespace
-
 std::string CHeaderFragment(McuFamily family, float oscMHz, float requestedBusMHz, const BusPick& pick,
                             const ExportOptions& options) {
     const std::string& prefix = options.Prefix;
     const std::string guard = prefix + "PLL_SETTINGS_H";
     std::string out = "/* Lokra Calc: PLL register values, a fragment for a C header.\n *\n";
-    for (const auto& [label, text] : ExportComment(family, oscMHz, requestedBusMHz, pick, options)) Item(out, label, text);
+    for (const auto& [label, text] : ExportComment(family, oscMHz, requestedBusMHz, pick, options))
+        out += CommentItem(" *", label, text);
     out += " */\n#ifndef " + guard + "\n#define " + guard + "\n\n";
     const std::vector<FirmwareMacro> macros = FirmwareMacros(family, oscMHz, pick);
     std::size_t width = 0;
@@ -43,7 +20,7 @@ std::string CHeaderFragment(McuFamily family, float oscMHz, float requestedBusMH
         std::string line = "#define " + prefix + m.Suffix;
         line.resize(8 + width, ' ');
         line += m.Value + m.CSuffix;
-        if (!m.Comment.empty()) line += " /* " + m.Comment + " */";
+        if (!m.Comment.empty()) line += " /* " + CommentText(m.Comment) + " */";
         out += line + "\n";
         if (m.Suffix == "POSTDIV" && !pick.FdivApplies)
             out += "/* " + prefix + "FDIV: not defined, bus clock below 1 MHz. */\n";

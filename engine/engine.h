@@ -73,6 +73,10 @@ struct EngineState {
     std::int32_t BusChoiceDirty = 0;
 };
 
+// Back to how a state starts: Corvane, no oscillator, nothing shown, both
+// tables empty. Clears only what picks wrote; the rest was never touched.
+void ResetEngineState(EngineState& state);
+
 // The notes that one oscillator pick shows, in order.
 struct NoteList {
     std::array<const char*, 2> Items{};

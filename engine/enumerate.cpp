@@ -297,6 +297,17 @@ std::int32_t EnumerateSettings(EngineState& s, bool internalReferenceMode, const
     return choices;
 }
 
+void ResetEngineState(EngineState& s) {
+    const auto written = [](std::int32_t n) { return sizeof(PllCandidate) * static_cast<std::size_t>(std::max(n, 0)); };
+    std::memset(s.CandidateTable.data(), 0, written(s.CandidateCount + 1));
+    std::memset(s.BusChoiceTable.data(), 0, written(std::max(s.BusChoiceDirty, s.BusChoiceCount)));
+    s.Selection = FamilySelection{};
+    s.SelectedOscMHz = 0.0f;
+    s.CandidateCount = s.BusChoiceCount = s.BusChoiceDirty = 0;
+    s.SelectedVcoMHz = s.SelectedRefclkMHz = 0.0f;
+    s.SelectedFdiv = 0;
+}
+
 std::int32_t EnumerateSettings(EngineState& s, bool internalReferenceMode) {
     return EnumerateSettings(s, internalReferenceMode, SettingConstraints{});
 }

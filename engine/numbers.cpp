@@ -16,6 +16,9 @@ namespace lokra {
 ConversionError::ConversionError(std::string_view text)
     : std::runtime_error("'" + std::string(text) + "' is not a valid floating point value") {}
 
+FrequencyError::FrequencyError(std::string_view text)
+    : std::runtime_error("'" + std::string(text) + "' is not a frequency (a finite number of MHz above 0)") {}
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -72,6 +75,12 @@ Extended ParseNumber(std::string_view text, char decimalSeparator) {
     const std::optional<Extended> value = DecimalToExtended(intDigits, fracDigits, exponent);
     if (!value) return fail();
     return negative ? -*value : *value;
+}
+
+float ParseFrequencyText(std::string_view text, char decimalSeparator) {
+    const float mhz = static_cast<float>(ParseNumber(text, decimalSeparator));
+    if (!std::isfinite(mhz) || !(mhz > 0.0f)) throw FrequencyError(text);
+    return mhz;
 }
 
 namespace {

@@ -22,6 +22,20 @@ public:
 // ConversionError; so does a value beyond the extended range.
 Extended ParseNumber(std::string_view text, char decimalSeparator);
 
+// A number that is no frequency to search for or compute with.
+class FrequencyError : public std::runtime_error {
+public:
+    explicit FrequencyError(std::string_view text);  // "'<text>' is not a frequency (...)"
+};
+
+// A frequency the user asks for in MHz (a bus frequency to find, an
+// oscillator to compute): ParseNumber's text (else ConversionError), rounded
+// to the float it is compared as, which must be finite and above 0 (else
+// FrequencyError: a negative, zero or overflowing request has no nearest
+// setting worth showing). The command line's options and the Ctrl+F boxes
+// take a frequency by this one rule.
+float ParseFrequencyText(std::string_view text, char decimalSeparator);
+
 // Rounds to `decimals` places the way the list and field texts need it: plain
 // double division by the double nearest 10^-d, ties-to-even to a whole number,
 // and multiplication back.

@@ -7,6 +7,7 @@
 
 #include "engine/numbers.h"
 #include "ui/look.h"
+#include "ui/osc_key_filter.h"
 #include "ui/platform.h"
 
 namespace lokra::ui {
@@ -29,6 +30,9 @@ TFindBusBox::TFindBusBox(AppState& state, QWidget& mainForm)
     BusEdit->setObjectName(QStringLiteral("BusEdit"));
     BusEdit->setGeometry(56, 8, 67, 21);
     BusEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The keys of the add-oscillator dialog's edit: digits, and either ','
+    // or '.' for the user's decimal separator.
+    new OscKeyFilter(*BusEdit, State.DecimalSeparator);
 
     Label2 = new QLabel(QStringLiteral("MHz"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -50,6 +54,7 @@ TFindBusBox::TFindBusBox(AppState& state, QWidget& mainForm)
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFindBusBox::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);  // as Escape and the close box
+    UseWindowStyle(*this);
 }
 
 void TFindBusBox::Ask() {
@@ -62,9 +67,10 @@ void TFindBusBox::Ask() {
 
 void TFindBusBox::BitBtn1Click() {
     Guarded([this] {
-        // Throws for a text that is not a number: the error is shown and the
-        // box stays open with the text, for the user to correct.
-        const float busMHz = static_cast<float>(ParseNumber(BusEdit->text().toStdString(), State.DecimalSeparator));
+        // Throws for a text that is not a number, or no frequency (0, or a
+        // pasted negative): the error is shown and the box stays open with
+        // the text, for the user to correct. The command line's rule.
+        const float busMHz = ParseFrequencyText(BusEdit->text().toStdString(), State.DecimalSeparator);
         // Closed first, so that the notes of the pick come after it.
         accept();
         emit Chosen(busMHz);

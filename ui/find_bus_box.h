@@ -1,8 +1,9 @@
 #pragma once
-// Ctrl+F's box: one edit for a bus frequency in MHz (the user's decimal
-// separator), OK and Cancel. The bus list holds up to 11607 entries and its
-// keyboard search jumps on every key; here the user types the whole number and
-// the main window picks the nearest entry.
+// Ctrl+F's box: one edit for a bus frequency in MHz, which takes the keys the
+// add-oscillator dialog's edit takes (osc_key_filter.h), OK and Cancel. The
+// bus list holds up to 11607 entries and its keyboard search jumps on every
+// key; here the user types the whole number and the main window picks the
+// nearest entry.
 
 #include <QDialog>
 
@@ -24,8 +25,9 @@ public:
     // Escape or the close box.
     void Ask();
 
-    // OK: a text that is not a number gets the conversion error and the box
-    // stays open; a number closes the box, then Chosen reports it.
+    // OK: a text that is not a number gets the conversion error, one that is
+    // no frequency (0 or below) its own, and the box stays open; a
+    // frequency closes the box, then Chosen reports it.
     void BitBtn1Click();
 
     QLabel* Label1 = nullptr;  // "Bus frequency"

@@ -1,8 +1,13 @@
 #include "ui/look.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
 
 namespace lokra::ui {
@@ -43,6 +48,83 @@ QString UiFamily() {
     return family;
 }
 
+// The desktop's style with two changes for the window.
+//
+// Focus marks: the desktop's may be a tint of the selection colour, which on
+// the sky blue stands out by 1.2:1 to 1.4:1 from the look without the focus.
+// Here the mark is a solid outline in the window's text colour (black: 12:1
+// on the sky blue, 18:1 on the button face): around the caption of a radio
+// button or check box and inside a button, where the desktop draws its own
+// mark (and, as there, only once the keyboard has moved the focus), around
+// the text of a list, and on the frame of the edit that has the focus.
+//
+// Lists drop down below themselves with a scroll bar, as on every desktop,
+// rather than open as a menu over themselves: a menu lays out every entry to
+// size itself, which for thousands of bus entries is a pause the user sees.
+// (A style sheet could say that, but a control with a style sheet takes its
+// colours from the desktop's theme instead of its window's.)
+class WindowStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ComboBox_Popup) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_FrameFocusRect) {
+            if (option->state & State_KeyboardFocusChange) DrawMark(*painter, *option, option->rect);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element == PE_PanelLineEdit && (option->state & State_HasFocus) && (option->state & State_Enabled))
+            DrawMark(*painter, *option, option->rect);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        // Some styles (Fusion among them) draw no focus rectangle in a button;
+        // where one does, this one lies on it.
+        if (element == CE_PushButton && (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange))
+            DrawMark(*painter, *option, subElementRect(SE_PushButtonFocusRect, option, widget));
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ComboBox) return;
+        const auto* list = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+        if (list && !list->editable && (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange))
+            DrawMark(*painter, *option,
+                     subControlRect(CC_ComboBox, option, SC_ComboBoxEditField, widget).adjusted(-2, -1, 1, 1));
+    }
+
+private:
+    static void DrawMark(QPainter& painter, const QStyleOption& option, const QRect& rect) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(option.palette.color(QPalette::WindowText), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        painter.restore();
+    }
+};
+
+QStyle& TheWindowStyle() {
+    // One for the process, over a style of the application's kind (the
+    // desktop's, or the one named by -style), owned by the application.
+    static QStyle* const style = [] {
+        auto* s = new WindowStyle(QStyleFactory::create(QApplication::style()->name()));
+        s->setParent(qApp);
+        return s;
+    }();
+    return *style;
+}
+
 }  // namespace
 
 QFont UiFont() { return UiFont(kFontPixels); }
@@ -78,6 +160,12 @@ void SetWindowColour(QWidget& widget, const QColor& colour) {
     palette.setColor(QPalette::ToolTipText, Qt::black);
     widget.setPalette(palette);
     widget.setAutoFillBackground(true);
+}
+
+void UseWindowStyle(QWidget& window) {
+    QStyle& style = TheWindowStyle();
+    window.setStyle(&style);
+    for (QWidget* control : window.findChildren<QWidget*>()) control->setStyle(&style);
 }
 
 void MakeOutputField(QLineEdit& field) {

@@ -25,6 +25,13 @@ QFont UiFont(int pixelSize);
 // control faces that go with it, whatever the desktop's theme.
 void SetWindowColour(QWidget& widget, const QColor& colour);
 
+// Gives a window and every control in it the window's own style: the
+// desktop's, but with focus marks that stand out on the fixed colours (a
+// solid outline in the text colour, where the desktop's may be a faint tint),
+// and lists that drop down below themselves rather than open as a menu.
+// Called once the window's controls exist.
+void UseWindowStyle(QWidget& window);
+
 // A read-only output field: disabled, so it takes neither input nor focus,
 // on a white background with its text greyed yet readable.
 void MakeOutputField(QLineEdit& field);

@@ -6,11 +6,13 @@
 #include <QShortcut>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QWindow>
 
 #include <vector>
@@ -35,6 +37,8 @@ constexpr int kClientWidth = 342;
 constexpr int kClientHeight = 371;
 // The outer height may be dragged up to this; the width is fixed.
 constexpr int kMaxOuterHeight = 420;
+// How long Ctrl+C's note stays.
+constexpr int kCopyNoteMs = 2500;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -71,6 +75,7 @@ TMainForm::TMainForm(AppState& state, QWidget* parent)
     // The stored states (Corvane and the whole-MHz switch checked) are set
     // before any handler is bound, so none runs for them.
     BuildControls();
+    UseWindowStyle(*this);
     BindHandlers();
 
     CBoxBus->setCurrentIndex(-1);
@@ -108,7 +113,7 @@ void TMainForm::BindHandlers() {
     connect(find, &QShortcut::activated, this, &TMainForm::FindBusEntry);
     CBoxBus->setToolTip(
         QStringLiteral("Bus frequencies the oscillator reaches. Ctrl+F: pick the one nearest to a "
-                       "frequency you type"));
+                       "frequency you type. Ctrl+C: copy the picked setting as C"));
 }
 
 std::optional<int> TMainForm::PickedBusIndex() const {
@@ -237,10 +242,41 @@ void TMainForm::BitBtn1Click() {
 void TMainForm::CopySettingAsC() {
     Guarded([this] {
         const std::optional<int> index = PickedBusIndex();
-        if (!index) return;
-        const std::string text = CopiedSettingAsC(State.Engine, *index, "window");
-        if (!text.empty()) QGuiApplication::clipboard()->setText(Text(text));
+        const std::string text = index ? CopiedSettingAsC(State.Engine, *index, "window") : std::string();
+        if (text.empty()) return ShowCopyNote(QStringLiteral("Nothing copied: pick a bus frequency first"));
+        QGuiApplication::clipboard()->setText(Text(text));
+        ShowCopyNote(QStringLiteral("Copied as C: the setting for %1 MHz").arg(CBoxBus->currentText()));
     });
+}
+
+void TMainForm::ShowCopyNote(const QString& text) {
+    if (!CopyNote) {
+        // A window of its own, as a tooltip is, in the window's fixed colours.
+        CopyNote = new QLabel(this, Qt::ToolTip);
+        CopyNote->setObjectName(QStringLiteral("CopyNote"));
+        CopyNote->setAttribute(Qt::WA_ShowWithoutActivating);
+        CopyNote->setFont(font());
+        CopyNote->setPalette(palette());
+        CopyNote->setForegroundRole(QPalette::ToolTipText);
+        CopyNote->setBackgroundRole(QPalette::ToolTipBase);
+        CopyNote->setAutoFillBackground(true);
+        CopyNote->setFrameStyle(QFrame::Box | QFrame::Plain);
+        CopyNote->setMargin(2);
+        CopyNoteTimer = new QTimer(this);
+        CopyNoteTimer->setSingleShot(true);
+        connect(CopyNoteTimer, &QTimer::timeout, CopyNote, &QWidget::hide);
+    }
+    CopyNote->setText(text);
+    CopyNote->adjustSize();
+    PlaceCopyNote();
+    CopyNote->show();
+    CopyNoteTimer->start(kCopyNoteMs);
+}
+
+void TMainForm::PlaceCopyNote() {
+    // Just below the bus list, its left edge on the list's. (By its client
+    // area: a frame, where a platform gives the note one, goes around it.)
+    if (CopyNote) CopyNote->setGeometry(QRect(CBoxBus->mapToGlobal(QPoint(0, CBoxBus->height() + 2)), CopyNote->size()));
 }
 
 void TMainForm::FindBusEntry() {
@@ -266,7 +302,23 @@ void TMainForm::PickNearestBus(float busMHz) {
 bool TMainForm::event(QEvent* e) {
     // The window manager's frame is known only once the window is mapped.
     if (e->type() == QEvent::Show || e->type() == QEvent::Move) ApplyHeightLimits();
+    if (e->type() == QEvent::Move) PlaceCopyNote();  // the note goes with the window
     return QWidget::event(e);
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* e) {
+    // Enter presses a focused button, as Space does and as on the desktops
+    // the layout comes from. Qt's buttons take that key in dialogs only and
+    // pass it on here. (Not by making them auto-default buttons: those take
+    // a default button's look whenever they have the focus.)
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void TMainForm::ApplyHeightLimits() {

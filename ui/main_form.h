@@ -15,10 +15,12 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace lokra::ui {
 
@@ -49,8 +51,9 @@ public:
     void IntegerCheckBoxClick();
     void NewOscButtonClick();
     void BitBtn1Click();
-    // Ctrl+C: the shown setting as a C header fragment on the clipboard;
-    // nothing while no bus entry is picked.
+    // Ctrl+C: the shown setting as a C header fragment on the clipboard, and
+    // a note beside the bus list for a moment that says so; while no bus
+    // entry is picked, nothing copied and a note that says that.
     void CopySettingAsC();
     // Ctrl+F: asks for a bus frequency; nothing while the bus list is empty.
     void FindBusEntry();
@@ -104,9 +107,13 @@ public:
     QCheckBox* IntegerCheckBox = nullptr;
     // Ctrl+F's box, made when it is first asked for; not part of the layout.
     TFindBusBox* FindBusBox = nullptr;
+    // Ctrl+C's note, a tooltip-like window of its own made at the first
+    // copy: shown below the bus list, it moves no control.
+    QLabel* CopyNote = nullptr;
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildControls();  // main_form_layout.cpp
@@ -118,10 +125,13 @@ private:
     // whose divider a SetFdivText step writes.
     void ShowStep(const PickStep& step, const BusPick& shown);
     void ApplyHeightLimits();
+    void ShowCopyNote(const QString& text);
+    void PlaceCopyNote();
 
     AppState& State;
     BusListModel* BusModel = nullptr;
     TNewOscForm* NewOscForm = nullptr;
+    QTimer* CopyNoteTimer = nullptr;
 };
 
 }  // namespace lokra::ui

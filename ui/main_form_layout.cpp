@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -50,18 +49,6 @@ QLineEdit* MakeField(QWidget* parent, const char* name, QPoint at) {
     return field;
 }
 
-// The application's style, but for lists that drop down rather than open as
-// a menu. (A style sheet could say the same, but a control with a style
-// sheet takes its colours from the desktop's theme instead of its window's.)
-class DropDownListStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_ComboBox_Popup) return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
 QComboBox* MakeList(QWidget* parent, const char* name, QRect geometry) {
     auto* list = Make<QComboBox>(parent, name, geometry);
     list->setEditable(false);
@@ -69,12 +56,8 @@ QComboBox* MakeList(QWidget* parent, const char* name, QRect geometry) {
     // thousands would stall each refill.
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     list->setMinimumContentsLength(8);
-    // A drop-down below the list with a scroll bar, as on every desktop,
-    // rather than a menu over it: a menu lays out every entry to size itself,
-    // which for thousands of bus entries is a pause the user sees.
-    auto* style = new DropDownListStyle;
-    style->setParent(list);
-    list->setStyle(style);
+    // It drops down below itself (the window's style, UseWindowStyle), with
+    // a scroll bar.
     list->setMaxVisibleItems(16);
     if (auto* view = qobject_cast<QListView*>(list->view())) {
         view->setUniformItemSizes(true);

@@ -38,10 +38,8 @@ TNewOscForm::TNewOscForm(AppState& state, QWidget& mainForm)
     NewOscEdit->setMaxLength(9);
     NewOscEdit->setLayoutDirection(Qt::RightToLeft);
     NewOscEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Every character goes through the key filter, none through an input
-    // method, which would hand over text past it.
-    NewOscEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
     NewOscEdit->installEventFilter(this);
+    new OscKeyFilter(*NewOscEdit, State.DecimalSeparator);
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton, nullptr, this), QStringLiteral("OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -65,6 +63,7 @@ TNewOscForm::TNewOscForm(AppState& state, QWidget& mainForm)
 
     NewOscEdit->setText(QStringLiteral("0"));
     setEnabled(false);  // the main window enables it before each showing
+    UseWindowStyle(*this);
 }
 
 std::optional<float> TNewOscForm::ReadEdit(bool report) {
@@ -130,8 +129,11 @@ void TNewOscForm::keyPressEvent(QKeyEvent* event) {
 void TNewOscForm::showEvent(QShowEvent* event) {
     SwallowPressOn = nullptr;
     SelectOnRelease = false;
-    // The text of the last showing stays, selected: the first key typed
-    // replaces it rather than adding to it.
+    // The text of the last showing stays, selected and in the edit that has
+    // the focus, however the last showing ended (a click on OK or Cancel
+    // leaves the focus on that button): the first key typed replaces the
+    // text, and Enter checks what was typed, not the text of last time.
+    NewOscEdit->setFocus(Qt::OtherFocusReason);
     NewOscEdit->selectAll();
     QDialog::showEvent(event);
 }
@@ -140,21 +142,16 @@ bool TNewOscForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == BitBtn1 || watched == BitBtn2) {
         if (event->type() == QEvent::MouseButtonPress && watched == SwallowPressOn) {
             SwallowPressOn = nullptr;
+            // Cancel abandons the text, whatever it is: once the error is
+            // shown, the click still cancels, so that no text needs
+            // correcting only to be thrown away.
+            if (watched == BitBtn2) BitBtn2->click();
             return true;
         }
         return QDialog::eventFilter(watched, event);
     }
     if (watched != NewOscEdit) return QDialog::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        const KeyVerdict verdict = FilterOscKey(*static_cast<QKeyEvent*>(event), State.DecimalSeparator);
-        if (verdict.What == KeyVerdict::Drop) return true;
-        if (verdict.What == KeyVerdict::Replace) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), verdict.Text);
-            QApplication::sendEvent(NewOscEdit, &typed);
-            return true;
-        }
-    } else if (event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::FocusIn) {
         // Whichever way the edit takes the focus, the first key typed
         // replaces its text; only coming back from its context menu (paste,
         // select all) leaves the selection as the menu made it.

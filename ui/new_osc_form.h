@@ -48,9 +48,10 @@ private:
     // The dialog button whose mouse press took the focus from the edit while
     // the edit held a text that is not a number. Leaving the edit has shown
     // the conversion error for that press; the press itself goes no further,
-    // so one click shows one box and the button does not act on it. (With a
-    // real box the release falls into the box's own loop and the click would
-    // be lost anyway, leaving the button half pressed.)
+    // so one click shows one box and OK does not act on it, while Cancel
+    // does at once. (With a real box the release falls into the box's own
+    // loop and the click would be lost anyway, leaving the button half
+    // pressed.)
     QWidget* SwallowPressOn = nullptr;
     // The edit took the focus by a mouse press: its whole text is selected
     // once the click is over, unless the user dragged a selection of their own.

@@ -1,7 +1,9 @@
 #include "ui/osc_key_filter.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 
 #include "catalogue/catalogue.h"
 
@@ -49,6 +51,25 @@ KeyVerdict FilterOscKey(const QKeyEvent& key, char decimalSeparator) {
     if (!typed) return {KeyVerdict::Drop, {}};
     if (*typed == c.toLatin1()) return {};
     return {KeyVerdict::Replace, QString(QChar::fromLatin1(*typed))};
+}
+
+OscKeyFilter::OscKeyFilter(QLineEdit& edit, char decimalSeparator)
+    : QObject(&edit), Edit(edit), DecimalSeparator(decimalSeparator) {
+    edit.setAttribute(Qt::WA_InputMethodEnabled, false);
+    edit.installEventFilter(this);
+}
+
+bool OscKeyFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &Edit || event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const KeyVerdict verdict = FilterOscKey(*key, DecimalSeparator);
+    if (verdict.What == KeyVerdict::Pass) return false;
+    if (verdict.What == KeyVerdict::Replace) {
+        // The same key, typing the separator instead; it passes the filter.
+        QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), verdict.Text);
+        QApplication::sendEvent(&Edit, &typed);
+    }
+    return true;
 }
 
 }  // namespace lokra::ui

@@ -2,8 +2,8 @@
 // (lokra.js, built from web/binding.cpp) and carries out the actions the
 // handler returns, one after the other. It decides nothing the engine or
 // the desktop window decides; what is its own is the browser's side: the
-// storage of the user file, dropping and downloading it, the clipboard and
-// the scaling of the window.
+// storage of the user file, dropping and downloading it, the clipboard, and
+// keeping the controls disabled until the engine has started.
 "use strict";
 
 (function () {
@@ -14,6 +14,8 @@
 
   const $ = (id) => document.getElementById(id);
   let engine = null;
+  // Set once the engine has started and the controls show its state.
+  let ready = false;
 
   // ---- the handlers run one at a time, each to completion ----------------
   let queue = Promise.resolve();
@@ -72,7 +74,11 @@
         $("BoxOk").onclick = $("BoxCancel").onclick = layer.onkeydown = null;
         layer.hidden = true;
         boxOpen = false;
-        if (before && before.focus) before.focus();
+        // Back where the focus was; a box raised while the focus was on its
+        // way (the dialog's edit losing it) gives it back to the open
+        // dialog's edit, so that Enter and Escape reach the dialog again.
+        const back = before && before !== document.body && before.isConnected ? before : openDialogEdit();
+        if (back && back.focus) back.focus();
         resolve(result);
       };
       $("BoxOk").onclick = () => done(true);
@@ -96,13 +102,21 @@
   // text, Escape closes. Each pick raises "change", as a select does.
   function makeDropDownList(el, { rowHeight = 13, visibleRows = 16 } = {}) {
     let items = [], index = -1, highlight = -1, disabled = false, typed = "", typedAt = 0;
+    // For a screen reader: a combobox whose listbox of options has the
+    // highlighted row selected and as the active descendant, and tells each
+    // row's place (only the rows in view exist).
+    const optionId = (i) => `${el.id}-option-${i}`;
     el.setAttribute("role", "combobox");
+    el.setAttribute("aria-haspopup", "listbox");
+    el.setAttribute("aria-controls", `${el.id}-listbox`);
     el.setAttribute("aria-expanded", "false");
     el.innerHTML = '<span class="dd-text"></span><span class="dd-arrow" aria-hidden="true"></span>';
     const text = el.querySelector(".dd-text");
     const popup = document.createElement("div");
     popup.className = "dd-popup";
+    popup.id = `${el.id}-listbox`;
     popup.setAttribute("role", "listbox");
+    popup.setAttribute("aria-label", el.getAttribute("aria-label") || "");
     popup.hidden = true;
     popup.innerHTML = '<div class="dd-spacer"></div><div class="dd-rows"></div>';
     el.after(popup);
@@ -114,9 +128,12 @@
       const last = Math.min(items.length, first + visibleRows + 1);
       let html = "";
       for (let i = first; i < last; ++i)
-        html += `<div class="dd-row${i === highlight ? " on" : ""}" data-i="${i}">${items[i]}</div>`;
+        html += `<div class="dd-row${i === highlight ? " on" : ""}" data-i="${i}" id="${optionId(i)}" role="option" ` +
+                `aria-selected="${i === highlight}" aria-posinset="${i + 1}" aria-setsize="${items.length}">${items[i]}</div>`;
       rows.style.top = first * rowHeight + "px";
       rows.innerHTML = html;
+      if (isOpen() && highlight >= first && highlight < last) el.setAttribute("aria-activedescendant", optionId(highlight));
+      else el.removeAttribute("aria-activedescendant");
     }
     function show(i) {
       // Keeps entry i in view.
@@ -142,6 +159,7 @@
       if (!isOpen()) return;
       popup.hidden = true;
       el.setAttribute("aria-expanded", "false");
+      el.removeAttribute("aria-activedescendant");
     }
     function pick(i) {
       if (disabled || i < 0 || i >= items.length) return;
@@ -221,7 +239,9 @@
         },
       },
     });
-    el.dataset.tab = el.tabIndex;
+    // The tab order a page's list has once enabled (the page starts with it disabled).
+    if (el.dataset.tab === undefined) el.dataset.tab = el.tabIndex;
+    el.disabled = true;
     el.setSelected = (i) => {
       index = i;
       text.textContent = items[i];
@@ -251,6 +271,7 @@
         case "list": fillList($(a.id), a.entries); break;
         case "show": $(a.id).hidden = false; break;
         case "hide": $(a.id).hidden = true; break;
+        case "check": ($(a.id).querySelector("input") || $(a.id)).checked = a.checked; break;
         case "note": {
           const lists = a.disable.map($);
           for (const l of lists) l.disabled = true;
@@ -295,33 +316,49 @@
   // ---- the add-oscillator dialog ----------------------------------------
   const dialogOpen = () => !$("DialogLayer").hidden;
 
+  const openDialogEdit = () => (dialogOpen() ? $("NewOscEdit") : findOpen() ? $("BusEdit") : null);
+
+  // Every showing: the edit has the focus with its whole text selected, so
+  // that typing replaces whatever the last showing left in it.
   function openDialog() {
     engine.NewOscShown();
     $("DialogLayer").hidden = false;
-    placeDialog();
     $("NewOscEdit").focus();
+    $("NewOscEdit").select();
   }
   function closeDialog() {
     $("DialogLayer").hidden = true;
     $("NewOscButton").focus();
   }
 
-  function bindDialog() {
-    const edit = $("NewOscEdit");
-    const form = $("NewOscForm");
+  // What typing puts into a frequency's edit: the dialog's key rule (digits,
+  // and either separator key as the locale's). Deleting and pasting are as
+  // they are.
+  function filterTyping(edit, changed) {
     edit.addEventListener("beforeinput", (e) => {
-      if (e.inputType !== "insertText" || e.data == null) return;  // deleting, pasting: as they are
+      if (e.inputType !== "insertText" || e.data == null) return;
       let typed = "";
       for (const ch of e.data) typed += engine.NewOscEditKeyPress(ch);
       if (typed === e.data) return;
       e.preventDefault();
       if (typed === "") return;
-      const room = edit.maxLength - edit.value.length + (edit.selectionEnd - edit.selectionStart);
+      const max = edit.maxLength >= 0 ? edit.maxLength : Infinity;
+      const room = max - edit.value.length + (edit.selectionEnd - edit.selectionStart);
       edit.setRangeText(typed.slice(0, Math.max(0, room)), edit.selectionStart, edit.selectionEnd, "end");
-      engine.NewOscEditChanged();
+      changed();
     });
+  }
+
+  function bindDialog() {
+    const edit = $("NewOscEdit");
+    const form = $("NewOscForm");
+    filterTyping(edit, () => engine.NewOscEditChanged());
     edit.addEventListener("input", () => engine.NewOscEditChanged());
-    edit.addEventListener("focus", () => engine.NewOscEditChanged());
+    // Coming back from another control of the dialog; not the focus given
+    // back by the box that reported the text (its click on OK is still to come).
+    edit.addEventListener("focus", (e) => {
+      if (!e.relatedTarget || form.contains(e.relatedTarget)) engine.NewOscEditChanged();
+    });
     // Leaving the edit for another control of the dialog (not the page losing
     // the focus, nor the dialog closing) is the edit's exit.
     edit.addEventListener("blur", (e) => {
@@ -336,8 +373,13 @@
     form.addEventListener("keydown", (e) => {
       if (boxOpen) return;
       if (e.key === "Escape") { e.preventDefault(); cancel(); }
-      // Enter is OK's, except on a button, which takes it for itself.
-      else if (e.key === "Enter" && e.target.tagName !== "BUTTON") { e.preventDefault(); ok(); }
+      // Enter is OK's, except on a button, which takes it for itself. From
+      // the edit it is a new attempt: no focus loss has reported its text.
+      else if (e.key === "Enter" && e.target.tagName !== "BUTTON") {
+        e.preventDefault();
+        if (e.target === edit) engine.NewOscEditChanged();
+        ok();
+      }
       else if (e.key === "Tab") keepTabInside(e, [edit, $("NewOscOk"), $("NewOscCancel")]);
     });
     // Focus stays inside the dialog while it is open.
@@ -353,7 +395,6 @@
     if (!$("CBoxBus").items.length) return;
     $("BusEdit").value = "";
     $("FindLayer").hidden = false;
-    $("FindBusBox").style.transform = scale === 1 ? "" : `scale(${scale})`;
     $("BusEdit").focus();
   }
   function closeFind() {
@@ -361,6 +402,7 @@
   }
   function bindFind() {
     const box = $("FindBusBox");
+    filterTyping($("BusEdit"), () => {});
     const ok = () => handle(() => engine.FindBusOk($("BusEdit").value));
     const cancel = () => run(() => { closeFind(); $("CBoxBus").focus(); });
     $("FindOk").addEventListener("click", ok);
@@ -420,8 +462,12 @@
   }
 
   // Ctrl+C's copy event (the menu's item raises the same): the shown setting
-  // as C lines; with no bus entry picked the event goes on as usual.
+  // as C lines. Text the user has selected on the page is copied as usual,
+  // except by the menu's "Copy as C"; so is anything with no bus entry picked.
+  let copyAsC = false;
   function copySettingAsC(event) {
+    const selection = document.getSelection();
+    if (!copyAsC && selection && !selection.isCollapsed && selection.toString() !== "") return;
     const text = engine.CopySettingAsC($("CBoxBus").selectedIndex);
     if (text === "") return;
     event.clipboardData.setData("text/plain", text);
@@ -429,7 +475,7 @@
   }
 
   function bindPage() {
-    const busyElsewhere = () => boxOpen || dialogOpen() || findOpen();
+    const busyElsewhere = () => !ready || boxOpen || dialogOpen() || findOpen();
     // A modal box or the dialog keeps the focus: Tab must not walk into the
     // window behind it.
     document.addEventListener("focusin", (e) => {
@@ -437,10 +483,11 @@
       else if (!boxOpen && dialogOpen() && !$("NewOscForm").contains(e.target)) $("NewOscEdit").focus();
       else if (!boxOpen && findOpen() && !$("FindBusBox").contains(e.target)) $("BusEdit").focus();
     });
+    // Always taken, so that a file dropped while the page is busy is
+    // refused rather than opened by the browser in place of the page.
     document.addEventListener("dragover", (e) => {
-      if (busyElsewhere()) return;
       e.preventDefault();
-      e.dataTransfer.dropEffect = "copy";
+      e.dataTransfer.dropEffect = busyElsewhere() ? "none" : "copy";
     });
     document.addEventListener("drop", (e) => {
       e.preventDefault();
@@ -462,7 +509,10 @@
     const commands = {
       download: () => run(downloadUserFile),
       open: () => $("FilePicker").click(),
-      copy: () => document.execCommand("copy"),
+      copy: () => {
+        copyAsC = true;
+        try { document.execCommand("copy"); } finally { copyAsC = false; }
+      },
       find: () => run(openFind),
     };
     document.addEventListener("keydown", (e) => {
@@ -493,23 +543,10 @@
     window.addEventListener("blur", hideMenu);
   }
 
-  // ---- the window scaled as a whole -------------------------------------
-  let scale = 1;
-  function placeWindow() {
-    const form = $("MainForm");
-    const width = form.offsetWidth, height = form.offsetHeight;
-    // Whole steps of a quarter keep the 96 dpi pixels crisp; never below 1.
-    scale = Math.max(1, Math.floor(Math.min(innerWidth / width, innerHeight / height) * 4) / 4);
-    $("stage").style.transform = scale === 1 ? "" : `scale(${scale})`;
-    $("stage").style.width = width + "px";
-    $("stage").style.height = height + "px";
-    $("MessageBox").style.transform = scale === 1 ? "" : `scale(${scale})`;
-    placeDialog();
-  }
-  function placeDialog() {
-    // At the top left corner, like the desktop dialog on its screen.
-    $("NewOscForm").style.transform = scale === 1 ? "" : `scale(${scale})`;
-  }
+  // The window is drawn at its own size and left to the browser's zoom: a
+  // scale fitted to the browser's window would undo the zoom (the page
+  // cannot tell a zoomed page from a smaller window), and the zoom is the
+  // user's own way to enlarge it.
 
   function decimalSeparator() {
     // The browser's own locale, as the desktop takes the system's.
@@ -518,18 +555,26 @@
     return part ? part.value : ".";
   }
 
+  // The controls the page disables until the engine has started.
+  const startControls = () => [$("CBoxCrystals"), $("CBoxBus"), $("NewOscButton"), $("BitBtn1"),
+    ...document.querySelectorAll('#RadioButtonCorvane input, #RadioButtonHalden input, #IntegerCheckBox input')];
+
   async function main() {
     makeDropDownList($("CBoxCrystals"));
     makeDropDownList($("CBoxBus"));
-    placeWindow();
-    window.addEventListener("resize", placeWindow);
+    bindPage();
     engine = await LokraModule();
     engine.storeUserFile = storeHex;
     bindMainWindow();
     bindDialog();
     bindFind();
-    bindPage();
+    // Start sets every control's state from the engine's, whatever the
+    // browser restored or the user clicked meanwhile.
     await handle(() => engine.Start(decimalSeparator(), storedHex()));
+    for (const control of startControls()) control.disabled = false;
+    $("Loading").hidden = true;
+    $("MainForm").removeAttribute("aria-busy");
+    ready = true;
     document.documentElement.dataset.ready = "1";
   }
   main().catch((e) => {

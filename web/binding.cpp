@@ -9,6 +9,7 @@
 //          {op:"list", id, entries}  refill a list (entries joined by "\n"),
 //                                    nothing selected
 //          {op:"show"/"hide", id}    a family picture
+//          {op:"check", id, checked} a family button's or the check box's state
 //          {op:"note", text, disable: [ids]}  a modal note, the listed
 //                                    controls disabled while it is open
 //          {op:"error", text}        the exception display
@@ -21,7 +22,9 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -57,10 +60,19 @@ struct WebState {
     char DecimalSeparator = '.';
 };
 
-// The one state of the page, made on first use.
+// The one state of the page, made on first use. Reset in place: its tables
+// are only cleared where a pick wrote them.
 WebState& State() {
     static const std::unique_ptr<WebState> state = std::make_unique<WebState>();
     return *state;
+}
+void ResetState() {
+    WebState& s = State();
+    ResetEngineState(s.Engine);
+    s.Catalogue = CatalogueState{};
+    s.PendingOscMHz = 0.0f;
+    s.ExitReportedText = false;
+    s.DecimalSeparator = '.';
 }
 
 class Actions {
@@ -73,6 +85,11 @@ public:
     }
     Actions& Show(const char* id) { return Push(Op("show").With("id", id)); }
     Actions& Hide(const char* id) { return Push(Op("hide").With("id", id)); }
+    Actions& Check(const char* id, bool checked) {
+        Step step = Op("check").With("id", id);
+        step.Value.set("checked", checked);
+        return Push(step);
+    }
     Actions& Note(const std::string& text, const std::vector<const char*>& disabled = {}) {
         val ids = val::array();
         for (const char* id : disabled) ids.call<void>("push", val(id));
@@ -161,23 +178,35 @@ int HexDigit(char c) {
     return -1;
 }
 
-// False (and the file left alone) for a text that is not whole hex bytes.
-bool WriteFileHex(const std::string& hex) {
-    if (hex.size() % 2 != 0) return false;
+// Puts the stored text into the module's file as bytes. The page writes
+// nothing but whole hex bytes; any other text (another program's, or one
+// edited by hand) is no file of frequencies, and taking it as none would let
+// the next add replace it: NotBytes, with no file, so that nothing reads it.
+enum class StoredFile { Written, NotBytes, WriteFailed };
+StoredFile WriteFileHex(const std::string& hex) {
+    std::remove(kFile);
     std::string bytes;
     bytes.reserve(hex.size() / 2);
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
-        if (hi < 0 || lo < 0) return false;
+        const int hi = HexDigit(hex[i]), lo = i + 1 < hex.size() ? HexDigit(hex[i + 1]) : -1;
+        if (hi < 0 || lo < 0) return StoredFile::NotBytes;
         bytes += static_cast<char>(hi << 4 | lo);
     }
-    if (hex.empty()) {
-        std::remove(kFile);  // no file: nothing stored yet
-        return true;
-    }
+    if (hex.empty()) return StoredFile::Written;  // no file: nothing stored yet
     std::ofstream out(kFile, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+    return out.flush() ? StoredFile::Written : StoredFile::WriteFailed;
+}
+
+constexpr const char* kStorageName = "this browser's storage";
+
+// The refusal for a stored text that is not whole bytes, worded as the one
+// for a file that ends in stray bytes.
+std::string NotBytesMessage(std::size_t length) {
+    return "Frequency not added: the user oscillator file kept in " + std::string(kStorageName) + " is " +
+           std::to_string(length) +
+           " characters of text that are no whole number of hex bytes, so it is not a file of frequencies this page "
+           "wrote. Nothing was written to it.";
 }
 
 // The page's storage: "" when the bytes were kept, else the browser's reason.
@@ -198,15 +227,27 @@ std::string StoreUserFile(const std::string& hex) {
 
 // ---- the window ---------------------------------------------------------
 
-// The page starts like the program: the stored file loaded once, the
-// separator of the browser's locale, Corvane with whole MHz only.
+// The family's button checked, the other one not, and the family's picture.
+void ShowFamily(Actions& a, McuFamily family) {
+    const bool halden = family == McuFamily::Halden;
+    a.Check("RadioButtonCorvane", !halden).Check("RadioButtonHalden", halden);
+    if (halden) a.Hide("ImageCorvane").Show("ImageHalden");
+    else a.Hide("ImageHalden").Show("ImageCorvane");
+}
+
+// The page starts like the program: the stored file loaded once (a text
+// that is no file gives no values, as an unreadable myosc.cfg does), the
+// separator of the browser's locale, Corvane with whole MHz only. The
+// controls are set from that state, whatever the browser restored into them.
 val Start(const std::string& separator, const std::string& storedHex) {
+    ResetState();
     WebState& s = State();
-    s = WebState{};
     s.DecimalSeparator = separator.size() == 1 && static_cast<unsigned char>(separator[0]) < 0x80 ? separator[0] : '.';
-    WriteFileHex(storedHex);
-    LoadUserOscillators(s.Catalogue.UserOscillators, kFile);
+    if (WriteFileHex(storedHex) == StoredFile::Written) LoadUserOscillators(s.Catalogue.UserOscillators, kFile);
     Actions a;
+    ShowFamily(a, s.Engine.Selection.Family);
+    a.Check("IntegerCheckBox", s.Catalogue.IntegerOscOnly);
+    a.Set("NewOscEdit", "0");  // the dialog's edit as the dialog is made
     ClearOutputs(a);
     FillOscillatorList(a);
     return a.Done();
@@ -259,8 +300,8 @@ val FindBusOk(const std::string& text) {
     Actions a;
     float busMHz = 0.0f;
     try {
-        busMHz = static_cast<float>(ParseNumber(text, s.DecimalSeparator));
-    } catch (const ConversionError& e) {
+        busMHz = ParseFrequencyText(text, s.DecimalSeparator);
+    } catch (const std::runtime_error& e) {  // no number, or no frequency
         return a.Error(e.what()).Done();
     }
     a.CloseFind();
@@ -287,8 +328,7 @@ val RadioButtonClick(int family) {
     WebState& s = State();
     const McuFamily f = family == 1 ? McuFamily::Halden : McuFamily::Corvane;
     Actions a;
-    if (f == McuFamily::Corvane) a.Hide("ImageHalden").Show("ImageCorvane");
-    else a.Hide("ImageCorvane").Show("ImageHalden");
+    ShowFamily(a, f);
     LoadFamilyProfile(s.Engine.Selection, f);
     ClearOutputs(a);
     FillOscillatorList(a);
@@ -359,15 +399,20 @@ val NewOscOk(const std::string& text, const std::string& storedHex) {
     if (!value) return a.Done();
     s.PendingOscMHz = *value;
 
-    WriteFileHex(storedHex);
-    AddResult result = AddUserOscillator(s.PendingOscMHz, s.Catalogue.UserOscillators, kFile);
-    if (result.Outcome == AddOutcome::Added) {
-        // Added only once the browser has kept it.
-        const std::string reason = StoreUserFile(ReadFileHex());
-        if (!reason.empty()) {
-            WriteFileHex(storedHex);
-            result = {AddOutcome::WriteFailed, OscWriteFailedMessage("this browser's storage", reason), {}};
-        }
+    AddResult result;
+    switch (WriteFileHex(storedHex)) {
+        case StoredFile::NotBytes: result = {AddOutcome::Misaligned, NotBytesMessage(storedHex.size()), {}}; break;
+        case StoredFile::WriteFailed:
+            result = {AddOutcome::WriteFailed, OscWriteFailedMessage(kFile, std::strerror(errno)), {}};
+            break;
+        case StoredFile::Written:
+            result = AddUserOscillator(s.PendingOscMHz, s.Catalogue.UserOscillators, kFile);
+            // Added only once the browser has kept it.
+            if (result.Outcome == AddOutcome::Added) {
+                if (const std::string reason = StoreUserFile(ReadFileHex()); !reason.empty())
+                    result = {AddOutcome::WriteFailed, OscWriteFailedMessage(kStorageName, reason), {}};
+            }
+            break;
     }
     return a.Note(result.ShownText()).Close().Done();
 }

@@ -14,7 +14,9 @@ const TYPES = {
   ".png": "image/png",
 };
 
-function serve(root, port = 0) {
+// `delays` ({"/lokra.js": 2000}): milliseconds before a file is answered,
+// for the tests of a page seen on a slow link.
+function serve(root, port = 0, { delays = {} } = {}) {
   root = path.resolve(root);
   const server = http.createServer((req, res) => {
     let name;
@@ -31,7 +33,7 @@ function serve(root, port = 0) {
       res.writeHead(403).end();
       return;
     }
-    fs.readFile(file, (err, data) => {
+    const answer = (err, data) => {
       if (err) {
         res.writeHead(404, { "Content-Type": "text/plain" }).end("not found\n");
         return;
@@ -41,7 +43,8 @@ function serve(root, port = 0) {
         "Cache-Control": "no-store",
       });
       res.end(data);
-    });
+    };
+    fs.readFile(file, (err, data) => setTimeout(() => answer(err, data), delays[name] || 0));
   });
   return new Promise((resolve, reject) => {
     server.once("error", reject);

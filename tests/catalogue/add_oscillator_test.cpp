@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +18,11 @@ namespace lokra {
 namespace {
 
 using namespace test;  // the file helpers
+
+Bytes Concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 const std::string kOutOfRange = "Frequency out of range (2..50MHz)";
 const std::string kInList = "Frequency allready exists in the list";
@@ -123,22 +131,91 @@ TEST_F(AddOscillator, AFullFileIsRefusedWithoutWriting) {
     }
 }
 
-// A 0, negative or NaN value written by other means ends the list; a value
-// appended behind it would be reported as added but never offered.
-TEST_F(AddOscillator, AValueThatEndsTheListRefusesTheAppend) {
-    for (const float stop : {0.0f, -4.0f, std::numeric_limits<float>::quiet_NaN()}) {
-        const Bytes before = ValueBytes({20.5f, stop, 33.5f});
-        WriteBytes(file, before);
-        UserOscillatorList loaded{};
-        LoadUserOscillators(loaded, file);
-        const AddResult r = AddUserOscillator(3.0f, loaded, file);
-        EXPECT_EQ(r.Outcome, AddOutcome::ListEnded) << stop;
-        EXPECT_EQ(r.Message, kOscListEndedMessage);
-        EXPECT_EQ(ReadBytes(file), before);
-    }
-    // A value that is merely outside a family's window does not end the list.
-    WriteBytes(file, ValueBytes({1.5f, 60.0f}));
-    EXPECT_EQ(AddUserOscillator(3.0f, {}, file).Outcome, AddOutcome::Added);
+// The program writes only 2 to 50 MHz, so a file holding anything else is
+// not one it wrote: a text given by mistake (any text under 400 bytes whose
+// length is a multiple of 4 passes the length checks), another program's
+// file, a 0 or NaN at which the list would stop. Nothing is appended to it.
+struct ForeignCase {
+    const char* name;
+    Bytes file;
+    std::size_t index;  // of the first value named
+    friend void PrintTo(const ForeignCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AddOscillatorForeign : public AddOscillator, public ::testing::WithParamInterface<ForeignCase> {};
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Values(std::vector<float> values) { return ValueBytes(values); }
+
+TEST_P(AddOscillatorForeign, IsRefusedNamingTheFirstSuchValue) {
+    const ForeignCase& c = GetParam();
+    WriteBytes(file, c.file);
+    UserOscillatorList loaded{};
+    LoadUserOscillators(loaded, file);  // loading keeps its rules: every whole value
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(loaded[c.index]), std::bit_cast<std::uint32_t>(ValuesOf(c.file)[c.index]))
+        << "the loader's slot " << c.index;
+    const AddResult r = AddUserOscillator(12.345f, loaded, file);
+    EXPECT_EQ(r.Outcome, AddOutcome::Foreign);
+    const std::optional<ForeignValue> first = FirstForeignValue(c.file);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->Index, c.index);
+    EXPECT_EQ(r.Message, OscForeignValueMessage(file.string(), *first));
+    EXPECT_EQ(ReadBytes(file), c.file);
+}
+
+constexpr float kBelowTwo = 1.99999988f;    // the float below 2
+constexpr float kAboveFifty = 50.0000038f;  // the float above 50
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AddOscillatorForeign,
+    ::testing::Values(ForeignCase{"TextOfTwelveBytes", Text("hello world\n"), 0},
+                      ForeignCase{"TextBehindValues", Concat(Values({20.5f, 3.0f}), Text("notes...")), 2},
+                      ForeignCase{"Zero", Values({20.5f, 0.0f, 33.5f}), 1},
+                      ForeignCase{"NegativeZero", Values({20.5f, -0.0f}), 1},
+                      ForeignCase{"Negative", Values({20.5f, -4.0f}), 1},
+                      ForeignCase{"NotANumber", Values({20.5f, std::numeric_limits<float>::quiet_NaN()}), 1},
+                      ForeignCase{"Infinite", Values({std::numeric_limits<float>::infinity()}), 0},
+                      ForeignCase{"Subnormal", Values({20.5f, 1e-40f}), 1},
+                      ForeignCase{"JustBelowTwo", Values({kBelowTwo}), 0},
+                      ForeignCase{"JustAboveFifty", Values({20.5f, kAboveFifty}), 1},
+                      ForeignCase{"OutsideTheDialogsRange", Values({1.5f, 60.0f}), 0},
+                      // The hundredth value is judged too (a file of 100 is full as well).
+                      ForeignCase{"LastOfAHundred",
+                                  [] {
+                                      std::vector<float> v = test::DistinctValues(99, 2.0625f);
+                                      v.push_back(0.0f);
+                                      return Values(v);
+                                  }(),
+                                  99}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AddOscillator, TheRefusalOfATextNamesTheFileTheValueAndItsBytes) {
+    WriteBytes(file, Text("hello world\n"));
+    const AddResult r = AddUserOscillator(12.345f, {}, file);
+    EXPECT_EQ(r.Message, "Frequency not added: the user oscillator file " + file.string() +
+                             " holds 1.1431415e+27 as value 1 (bytes 68 65 6C 6C), and this program writes only "
+                             "frequencies from 2 to 50 MHz, so it may not be a file of frequencies at all. Nothing "
+                             "was written to it.");
+}
+
+TEST_F(AddOscillator, TheBoundsAndEveryValueBetweenAreTheProgramsOwn) {
+    const Bytes before = Values({2.0f, 50.0f, 2.00000024f, 49.9999962f});
+    WriteBytes(file, before);
+    EXPECT_FALSE(FirstForeignValue(before).has_value());
+    EXPECT_EQ(AddUserOscillator(12.345f, {}, file).Outcome, AddOutcome::Added);
+    EXPECT_EQ(ReadBytes(file), Concat(before, Values({12.345f})));
+    // A stray tail is no value; the length check refuses it on its own.
+    EXPECT_FALSE(FirstForeignValue(Concat(Values({20.5f}), Bytes{0x00, 0x00, 0x00})).has_value());
+    EXPECT_FALSE(FirstForeignValue(Bytes{}).has_value());
+}
+
+// Beyond the first 100 values the file is full anyway: their bytes are never
+// read.
+TEST_F(AddOscillator, AFileOfMoreThanAHundredIsFullWhateverFollows) {
+    const Bytes before = Concat(Values(test::DistinctValues(100, 2.0625f)), Text("tail"));
+    WriteBytes(file, before);
+    EXPECT_EQ(AddUserOscillator(3.0f, {}, file).Outcome, AddOutcome::FileFull);
+    EXPECT_EQ(ReadBytes(file), before);
 }
 
 // A wrong file given for the user's (here a 10-byte text) is neither cut
@@ -153,6 +230,62 @@ TEST_F(AddOscillator, AMisalignedFileIsRefusedAndLeftWhole) {
     EXPECT_EQ(r.Message, OscMisalignedMessage(file.string(), 10));
     EXPECT_NE(r.Message.find(file.string() + " ends in 2 stray bytes"), std::string::npos) << r.Message;
     EXPECT_EQ(ReadBytes(file), text);
+}
+
+struct EscapeCase {
+    const char* name;
+    std::string text, shown;
+    friend void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ShownNames : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(ShownNames, CanNeitherBreakALineNorReachTheTerminal) { EXPECT_EQ(EscapedName(GetParam().text), GetParam().shown); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ShownNames,
+    ::testing::Values(EscapeCase{"Plain", "/home/a b/myosc.cfg", "/home/a b/myosc.cfg"},
+                      EscapeCase{"WindowsBackslashesStay", "C:\\Users\\x\\myosc.cfg", "C:\\Users\\x\\myosc.cfg"},
+                      EscapeCase{"LineEnds", "a\nb\r\tc", "a\\nb\\r\\tc"},
+                      EscapeCase{"TerminalEscape", "\x1b]0;owned\x07\x1b[2J.cfg", "\\x1B]0;owned\\x07\\x1B[2J.cfg"},
+                      EscapeCase{"NulAndDelete", std::string("a\0b\x7f", 4), "a\\x00b\\x7F"},
+                      EscapeCase{"C1ControlSequenceIntroducer",
+                                 "a\xc2\x9b"
+                                 "31m",
+                                 "a\\u009B31m"},
+                      EscapeCase{"DirectionOverride",
+                                 "gfc.\xe2\x80\xae"
+                                 "exe",
+                                 "gfc.\\u202Eexe"},
+                      EscapeCase{"DirectionIsolate", "\xe2\x81\xa6x\xe2\x81\xa9", "\\u2066x\\u2069"},
+                      EscapeCase{"LineSeparator",
+                                 "a\xe2\x80\xa8"
+                                 "b",
+                                 "a\\u2028b"},
+                      EscapeCase{"StrayByte", "quarz-\xe4.cfg", "quarz-\\xE4.cfg"},
+                      EscapeCase{"Overlong", "\xc0\xaf", "\\xC0\\xAF"},
+                      EscapeCase{"Surrogate", "\xed\xa0\x80", "\\xED\\xA0\\x80"},
+                      EscapeCase{"CutShort", "a\xe2\x82", "a\\xE2\\x82"},
+                      EscapeCase{"Unicode",
+                                 "\xc5\x81\xc3\xb3"
+                                 "d\xc5\xba-\xce\xb1-\xe6\xb0\xb4-\xf0\x9f\x98\x80",
+                                 "\xc5\x81\xc3\xb3"
+                                 "d\xc5\xba-\xce\xb1-\xe6\xb0\xb4-\xf0\x9f\x98\x80"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Wherever a message names the file. A direction override is a name
+// Windows takes too; a line end and an escape only POSIX does.
+TEST_F(AddOscillator, MessagesNameAnOddFileEscaped) {
+    std::filesystem::path odd = dir / std::filesystem::path(u8"turned\u202Egfc.cfg");
+#ifndef _WIN32
+    odd = dir / "line\nend\x1b[31m.cfg";
+#endif
+    WriteBytes(odd, {0x00, 0x00});
+    const std::u8string raw = std::filesystem::absolute(odd).u8string();
+    const std::string shown = EscapedName(std::string(raw.begin(), raw.end()));
+    EXPECT_EQ(UserFileName(odd), shown);
+    EXPECT_EQ(AddUserOscillator(3.0f, {}, odd).Message, OscMisalignedMessage(shown, 2));
+    EXPECT_EQ(shown.find_first_of("\n\x1b"), std::string::npos) << shown;
 }
 
 TEST_F(AddOscillator, AWriteFailureNamesTheFileAndTheReason) {

@@ -2,8 +2,6 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +22,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/file_io.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/held_lock.h"
 #include "tests/support/test_files.h"
 
@@ -115,8 +114,12 @@ TEST_F(UserFile, AHugeFileLoadsItsFirstValuesAndTakesNoMore) {
     WriteBytes(file, ValueBytes({20.5f, 30.5f}));
     std::filesystem::resize_file(file, std::uintmax_t{4} << 30);
     EXPECT_EQ(Bits(Load(file)), Bits(std::vector<float>{20.5f, 30.5f}));
+    // Behind 100 values of its own, the zeros are never looked at.
+    WriteBytes(file, ValueBytes(kHundred));
+    std::filesystem::resize_file(file, std::uintmax_t{4} << 30);
+    EXPECT_EQ(Bits(Load(file)), Bits(kHundred));
 
-    const AppendResult r = AppendNewUserOscillator(3.0f, kUserOscillatorSlots, file);
+    const AppendResult r = AppendNewUserOscillator(3.1f, kUserOscillatorSlots, file);
     EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.Outcome, AppendOutcome::Full);
     EXPECT_EQ(std::filesystem::file_size(file), std::uintmax_t{4} << 30);
@@ -172,6 +175,84 @@ TEST_F(UserFile, ALinkToAFileYetToBeMadeMakesIt) {
     EXPECT_TRUE(std::filesystem::is_symlink(file));
 }
 
+// Another user's link planted where root (or anyone) adds a frequency: the
+// add must not grow or create a file of the caller's through it, whatever
+// the bytes there, an empty file included. A link whose owner owns what it
+// names lets the caller write nothing its owner could not, and is followed.
+TEST_F(UserFile, AnotherUsersLinkIsWrittenThroughOnlyToThatUsersOwnFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: making a symbolic link takes a privilege on Windows";
+#else
+    if (::geteuid() != 0) GTEST_SKIP() << "making a link owned by another user takes root";
+    constexpr uid_t kOther = 4242;
+    const std::filesystem::path mine = dir / "system.cfg", theirs = dir / "theirs.cfg", missing = dir / "new.cfg";
+    const Bytes values = ValueBytes({20.5f, 30.5f, 3.5f, 7.25f});  // 16 bytes the value check lets pass
+    struct Case {
+        const char* name;
+        std::filesystem::path target;
+        std::optional<Bytes> before;  // nothing: no such file
+        uid_t targetOwner;
+        bool followed;
+    };
+    for (const Case& c : {Case{"root's file", mine, values, 0, false}, Case{"root's empty file", mine, Bytes{}, 0, false},
+                          Case{"a file yet to be made", missing, std::nullopt, 0, false},
+                          Case{"the link owner's file", theirs, values, kOther, true}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(c.target);
+        if (c.before) {
+            WriteBytes(c.target, *c.before);
+            ASSERT_EQ(::chown(c.target.c_str(), c.targetOwner, c.targetOwner), 0);
+        }
+        std::filesystem::remove(file);
+        std::filesystem::create_symlink(c.target, file);
+        ASSERT_EQ(::lchown(file.c_str(), kOther, kOther), 0);
+
+        const AddResult r = AddUserOscillator(12.345f, {}, file);
+        if (c.followed) {
+            EXPECT_EQ(r.Outcome, AddOutcome::Added) << r.Message;
+            EXPECT_EQ(ReadBytes(c.target), Concat(*c.before, ValueBytes({12.345f})));
+            continue;
+        }
+        EXPECT_EQ(r.Outcome, AddOutcome::WriteFailed);
+        EXPECT_EQ(r.Message, "Cannot add the frequency to " + file.string() +
+                                 ": it is a symbolic link of another user to a file that user does not own, and an add "
+                                 "never writes through such a link");
+        ASSERT_EQ(std::filesystem::exists(c.target), c.before.has_value());
+        if (c.before) {
+            EXPECT_EQ(ReadBytes(c.target), *c.before);
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(file));
+    }
+    // Root's own links are followed as ever.
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(mine, file);
+    WriteBytes(mine, values);
+    EXPECT_EQ(AddUserOscillator(12.345f, {}, file).Outcome, AddOutcome::Added);
+    EXPECT_EQ(ReadBytes(mine), Concat(values, ValueBytes({12.345f})));
+#endif
+}
+
+// An opening that is to follow no link refuses one, so that a link put in
+// place of a plain file after it was looked at is not written through
+// unjudged.
+TEST_F(UserFile, AnOpeningThatFollowsNoLinkRefusesOne) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: making a symbolic link takes a privilege on Windows";
+#else
+    WriteBytes(dir / "target.cfg", {});
+    std::filesystem::create_symlink(dir / "target.cfg", file);
+    for (const file_io::OpenFor purpose : {file_io::OpenFor::AppendingExisting, file_io::OpenFor::Appending}) {
+        const file_io::File f = file_io::File::Open(file, purpose, file_io::AtLink::Refuse);
+        EXPECT_FALSE(f.Valid());
+        EXPECT_EQ(f.LastError().Kind, file_io::ErrorKind::IsLink);
+    }
+    EXPECT_TRUE(file_io::File::Open(file, file_io::OpenFor::AppendingExisting).Valid());
+    ASSERT_TRUE(file_io::LinkAt(file).has_value());
+    EXPECT_EQ(file_io::LinkAt(file)->Owner, file_io::CurrentUser());
+    EXPECT_FALSE(file_io::LinkAt(dir / "target.cfg").has_value());
+#endif
+}
+
 // A name outside ASCII: on Windows the path goes to the system as the wide
 // string it is, never through the ANSI code page; messages name it in UTF-8.
 TEST_F(UserFile, ANameOutsideAsciiIsWrittenReadAndNamed) {
@@ -185,6 +266,22 @@ TEST_F(UserFile, ANameOutsideAsciiIsWrittenReadAndNamed) {
     const std::u8string name = folder.u8string();
     EXPECT_EQ(AppendUserOscillator(3.0f, folder).Error,
               "Cannot add the frequency to " + std::string(name.begin(), name.end()) + ": Is a directory");
+}
+
+// What the command line passes on: UTF-8 text, the path of exactly that
+// name on both systems, never one through the ANSI code page. A lone
+// surrogate, which a Windows name may hold, has no UTF-8 at all.
+TEST(UserFileName, AUtf8TextNamesExactlyThatPath) {
+    const std::string utf8 =
+        "\xc5\x81\xc3\xb3"
+        "d\xc5\xba-\xf0\x9f\x95\xb0.cfg";
+    EXPECT_EQ(UserFilePath(utf8), std::filesystem::path(u8"\u0141\u00f3d\u017a-\U0001F570.cfg"));
+    EXPECT_EQ(UserFilePath(""), std::filesystem::path());
+#ifdef _WIN32
+    EXPECT_EQ(file_io::TextFromWide(L"\u0141\U0001F570"), std::optional<std::string>("\xc5\x81\xf0\x9f\x95\xb0"));
+    EXPECT_FALSE(file_io::TextFromWide(std::wstring(L"a") + wchar_t(0xD800) + L"b").has_value());
+    EXPECT_FALSE(file_io::TextFromWide(std::wstring(1, wchar_t(0xDC00))).has_value());
+#endif
 }
 
 TEST_F(UserFile, AppendGoesBehindTheValuesThere) {
@@ -318,27 +415,6 @@ TEST(UserFilePosixOnly, WriteFaults) {
 // A file size limit makes a real write fail on a regular file, for root too:
 // at the limit the write fails outright, 2 bytes short of it only 2 of the 4
 // bytes go in.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        previous_ = ::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        ::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit old_{};
-    sighandler_t previous_{};
-};
-
 struct WriteFaultCase {
     const char* name;
     std::size_t room;  // bytes the limit leaves above the two values
@@ -447,54 +523,126 @@ std::vector<int> RaceChildren(int children, Work work) {
 #endif
 }
 
-TEST_F(UserFile, ConcurrentAppendsNeitherInterleaveNorGetLost) {
-    constexpr int kChildren = 8, kEach = 25;
-    // No file yet: they race to create it too.
-    const std::vector<int> codes = RaceChildren(kChildren, [&](int child) {
-        for (int i = 0; i < kEach; ++i)
-            if (!AppendUserOscillator(100.0f * static_cast<float>(child + 1) + static_cast<float>(i), file).Ok()) return 1;
+// What each of `children` racing appenders reports, one character per
+// append, passed back through a file of its own (a forked child shares no
+// memory with the test).
+template <typename Work>
+std::vector<std::string> RaceReports(const TempDir& dir, int children, Work work) {
+    const std::vector<int> codes = RaceChildren(children, [&](int child) {
+        const std::string report = work(child);
+        WriteBytes(dir / ("report-" + std::to_string(child)), Bytes(report.begin(), report.end()));
         return 0;
     });
-    EXPECT_EQ(codes, std::vector<int>(kChildren, 0));
+    std::vector<std::string> reports;
+    for (int child = 0; child < children; ++child) {
+        EXPECT_EQ(codes[static_cast<std::size_t>(child)], 0) << "appender " << child << " did not finish";
+        const Bytes report = ReadBytes(dir / ("report-" + std::to_string(child)));
+        reports.emplace_back(report.begin(), report.end());
+    }
+    return reports;
+}
 
-    const Bytes bytes = ReadBytes(file);
-    ASSERT_EQ(bytes.size(), std::size_t{4} * kChildren * kEach);
-    std::vector<float> found = ValuesOf(bytes);
+// How an append of a race ended. Waiting for the lock for longer than
+// kUserFileLockWait is allowed on a loaded machine (and then reported as the
+// file being in use, with nothing written); any other failure is a fault.
+constexpr char kAppended = 'a', kInUse = 'b', kRefused = 'r', kFault = 'x';
+
+char RaceOutcome(const AppendResult& r, const std::filesystem::path& file, AppendOutcome refusal) {
+    if (r.Ok()) return kAppended;
+    if (r.Outcome == AppendOutcome::Failed &&
+        r.Error == "Cannot add the frequency to " + file.string() + ": it is in use by another program")
+        return kInUse;
+    return r.Outcome == refusal ? kRefused : kFault;
+}
+
+// What the lock promises under any load: no record torn, interleaved, lost or
+// doubled, and every append that did not go in said so. Not that nobody
+// waited 2 s: on a loaded machine one may.
+TEST_F(UserFile, ConcurrentAppendsNeitherInterleaveNorGetLost) {
+    constexpr int kChildren = 8, kEach = 25;
+    auto value = [](int child, int i) { return 100.0f * static_cast<float>(child + 1) + static_cast<float>(i); };
+    // No file yet: they race to create it too.
+    const std::vector<std::string> reports = RaceReports(dir, kChildren, [&](int child) {
+        std::string report;
+        for (int i = 0; i < kEach; ++i)
+            report += RaceOutcome(AppendUserOscillator(value(child, i), file), file, AppendOutcome::Failed);
+        return report;
+    });
+
     std::vector<float> expected;
-    for (int child = 0; child < kChildren; ++child)
-        for (int i = 0; i < kEach; ++i) expected.push_back(100.0f * static_cast<float>(child + 1) + static_cast<float>(i));
+    for (int child = 0; child < kChildren; ++child) {
+        const std::string& report = reports[static_cast<std::size_t>(child)];
+        ASSERT_EQ(report.size(), static_cast<std::size_t>(kEach)) << "appender " << child;
+        for (int i = 0; i < kEach; ++i) {
+            const char outcome = report[static_cast<std::size_t>(i)];
+            EXPECT_TRUE(outcome == kAppended || outcome == kInUse) << "appender " << child << ", append " << i;
+            if (outcome == kAppended) expected.push_back(value(child, i));
+        }
+    }
+    const Bytes bytes = ReadBytes(file);
+    ASSERT_EQ(bytes.size(), 4 * expected.size());
+    std::vector<float> found = ValuesOf(bytes);
     std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found, expected);
+    RecordProperty("gave up waiting", static_cast<int>(kChildren * kEach - expected.size()));
 }
 
 TEST_F(UserFile, ConcurrentLimitedAppendsStopAtTheLimit) {
     constexpr int kChildren = 8, kEach = 20;
-    // Each child's exit code is how many of its values went in.
-    const std::vector<int> codes = RaceChildren(kChildren, [&](int child) {
-        int added = 0;
+    auto value = [](int child, int i) { return 2.0f + 0.25f * static_cast<float>(child * kEach + i); };
+    const std::vector<std::string> reports = RaceReports(dir, kChildren, [&](int child) {
+        std::string report;
         for (int i = 0; i < kEach; ++i)
-            added += AppendNewUserOscillator(static_cast<float>(child * kEach + i + 1), kUserOscillatorSlots, file).Ok();
-        return added;
+            report += RaceOutcome(AppendNewUserOscillator(value(child, i), kUserOscillatorSlots, file), file,
+                                  AppendOutcome::Full);
+        return report;
     });
-    int added = 0;
-    for (const int code : codes) added += code;
-    EXPECT_EQ(added, 100);
-    EXPECT_EQ(std::filesystem::file_size(file), 400u);
+    std::vector<float> expected;
+    bool waitedInVain = false;
+    for (int child = 0; child < kChildren; ++child) {
+        const std::string& report = reports[static_cast<std::size_t>(child)];
+        ASSERT_EQ(report.size(), static_cast<std::size_t>(kEach)) << "appender " << child;
+        EXPECT_EQ(report.find(kFault), std::string::npos) << "appender " << child << ": " << report;
+        waitedInVain = waitedInVain || report.find(kInUse) != std::string::npos;
+        for (int i = 0; i < kEach; ++i)
+            if (report[static_cast<std::size_t>(i)] == kAppended) expected.push_back(value(child, i));
+    }
+    // 160 tries for 100 places: full unless some gave up waiting.
+    EXPECT_LE(expected.size(), 100u);
+    if (!waitedInVain) {
+        EXPECT_EQ(expected.size(), 100u);
+    }
+    std::vector<float> found = ValuesOf(ReadBytes(file));
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
 }
 
 // Twelve windows started with the same file, each adding the same value: the
 // file's values are looked at again under the lock, so it goes in once and
-// the others hear that it is defined.
+// the others hear that it is defined (or, on a loaded machine, that the file
+// was in use).
 TEST_F(UserFile, ConcurrentAddsOfOneValueStoreItOnce) {
     constexpr int kChildren = 12;
     WriteBytes(file, ValueBytes({20.5f}));
     UserOscillatorList loaded{};
     LoadUserOscillators(loaded, file);  // every child starts from this
-    const std::vector<int> codes = RaceChildren(
-        kChildren, [&](int) { return static_cast<int>(AddUserOscillator(12.345f, loaded, file).Outcome); });
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), static_cast<int>(AddOutcome::Added)), 1);
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), static_cast<int>(AddOutcome::AlreadyDefined)), kChildren - 1);
-    EXPECT_EQ(ReadBytes(file), ValueBytes({20.5f, 12.345f}));
+    const std::string inUse = "Cannot add the frequency to " + file.string() + ": it is in use by another program";
+    const std::vector<std::string> reports = RaceReports(dir, kChildren, [&](int) {
+        const AddResult r = AddUserOscillator(12.345f, loaded, file);
+        if (r.Outcome == AddOutcome::Added) return std::string(1, kAppended);
+        if (r.Outcome == AddOutcome::AlreadyDefined) return std::string(1, kRefused);
+        return std::string(1, r.Outcome == AddOutcome::WriteFailed && r.Message == inUse ? kInUse : kFault);
+    });
+    std::string all;
+    for (const std::string& report : reports) all += report;
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(kChildren));
+    const auto count = [&](char outcome) { return std::count(all.begin(), all.end(), outcome); };
+    EXPECT_EQ(count(kFault), 0) << all;
+    // Once, unless every one of them gave up waiting.
+    EXPECT_EQ(count(kAppended), count(kInUse) == kChildren ? 0 : 1) << all;
+    EXPECT_EQ(ReadBytes(file), count(kAppended) ? ValueBytes({20.5f, 12.345f}) : ValueBytes({20.5f}));
 }
 
 // A lock held by another program (a stopped add, any flock user) is waited

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "catalogue/file_io.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/held_lock.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/test_files.h"
@@ -60,9 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "", kHundred},
         AddCase{"NotANumber", kTwoValues, "3,5", 2, "",
                 "lokracalc-cli: --osc: '3,5' is not a valid floating point value (the command line takes '.' as the "
-                "decimal separator: 3.5)\n",
+                "decimal separator: 3.5)\nRun 'lokracalc-cli add --help' for usage.\n",
                 kTwoValues},
-        AddCase{"BeyondFloat", std::nullopt, "1e39", 2, "", "lokracalc-cli: --osc: '1e39' is beyond the range of a float\n",
+        AddCase{"BeyondFloat", std::nullopt, "1e39", 2, "",
+                "lokracalc-cli: --osc: '1e39' is beyond the range of a float\nRun 'lokracalc-cli add --help' for usage.\n",
                 std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -126,6 +130,151 @@ TEST(CliAddFile, RefusalsThatTheFileCauses) {
                              "not be a file of frequencies at all. Nothing was written to it.\n");
     EXPECT_EQ(wrong.err, "");
     EXPECT_EQ(ReadBytes(notes), text);
+}
+
+// A plain text of 12 bytes passes every length check, and its bytes read as
+// positive floats: nothing may be appended to it.
+TEST(CliAddFile, ATextGivenForTheUserFileIsLeftAsItIs) {
+    UserFileFolder f;
+    const std::filesystem::path notes = f.dir / "notes.txt";
+    const Bytes text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'};
+    WriteBytes(notes, text);
+    const CliResult r = RunCli({"add", "--osc", "12.345", "--user-file", "notes.txt"}, f.dir.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "Frequency not added: the user oscillator file " + notes.string() +
+                         " holds 1.1431415e+27 as value 1 (bytes 68 65 6C 6C), and this program writes only "
+                         "frequencies from 2 to 50 MHz, so it may not be a file of frequencies at all. Nothing was "
+                         "written to it.\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadBytes(notes), text);
+}
+
+// The value went in, only the message did not arrive: neither 0 nor the 2 of
+// a file that could not be written, which a script would answer by adding it
+// again (and hear "allready defined").
+TEST(CliAddFile, AnAddWhoseMessageIsLostSaysTheValueWasAdded) {
+    struct Target {
+        StdoutTo to;
+        std::string reason;
+    };
+#ifdef _WIN32
+    // ERROR_NO_DATA (232), the pipe is being closed; ERROR_INVALID_HANDLE (6).
+    const std::vector<Target> targets = {Target{StdoutTo::ClosedPipe, lokra::file_io::SystemErrorText(232)},
+                                         Target{StdoutTo::Closed, lokra::file_io::SystemErrorText(6)}};
+#else
+    const std::vector<Target> targets = {Target{StdoutTo::DevFull, "No space left on device"},
+                                         Target{StdoutTo::Closed, "Bad file descriptor"}};
+#endif
+    for (const Target& t : targets) {
+        UserFileFolder f;
+        const CliResult r = RunCli({"add", "--osc", "3"}, f.dir.path(), t.to);
+        EXPECT_EQ(r.exitCode, 4) << t.reason;
+        EXPECT_EQ(r.err, "lokracalc-cli: the frequency was added to " + f.file.string() +
+                             "; only its message could not be written: " + t.reason + "\n");
+        EXPECT_EQ(ReadBytes(f.file), kThree);
+        const CliResult again = RunCli({"add", "--osc", "3"}, f.dir.path());
+        EXPECT_EQ(again.exitCode, 1);
+        EXPECT_EQ(again.out, "Frequency allready defined\n");
+    }
+}
+
+#ifndef _WIN32
+// Under a file size limit, with SIGXFSZ ignored (as the command does itself;
+// here the test ignores it, and the command inherits that), the failed write
+// is a message and exit 2, and leaves no file the add created, nor part of a
+// value in one that was there.
+TEST(CliAddFile, AFileSizeLimitLeavesNoFileAndNoPartOfAValue) {
+    struct Case {
+        std::optional<Bytes> before;
+        rlim_t limit;
+        const char* reason;
+    };
+    for (const Case& c : {Case{std::nullopt, 0, "File too large"}, Case{kTwoValues, 8, "File too large"},
+                          Case{kTwoValues, 10, "only 2 of 4 bytes could be written"}}) {
+        UserFileFolder f;
+        if (c.before) WriteBytes(f.file, *c.before);
+        CliResult r;
+        {
+            lokra::test::FileSizeLimit limit(c.limit);
+            r = RunCli({"add", "--osc", "3"}, f.dir.path());
+        }
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.exitCode, 2) << c.reason;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "lokracalc-cli: Cannot add the frequency to " + f.file.string() + ": " + c.reason + "\n");
+        ASSERT_EQ(std::filesystem::exists(f.file), c.before.has_value()) << c.reason;
+        if (c.before) {
+            EXPECT_EQ(ReadBytes(f.file), *c.before);
+        }
+    }
+}
+#endif
+
+// A name outside the ANSI code page of Windows (and outside the BMP, for the
+// emoji) names exactly that file, written, read back and named in UTF-8.
+class CliAddName : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CliAddName, WritesTheFileOfExactlyThatName) {
+    UserFileFolder f;
+    const std::string name = GetParam();
+    const std::filesystem::path file = f.dir / std::filesystem::path(std::u8string(name.begin(), name.end()));
+    const CliResult r = RunCli({"add", "--osc", "3", "--user-file", name}, f.dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::filesystem::path> made;
+    for (const auto& entry : std::filesystem::directory_iterator(f.dir.path())) made.push_back(entry.path().filename());
+    ASSERT_EQ(made.size(), 1u);
+    const std::u8string madeName = made[0].u8string();
+    EXPECT_EQ(std::string(madeName.begin(), madeName.end()), name);
+    EXPECT_EQ(ReadBytes(file), kThree);
+
+    // Read back under that name by the other commands and by the next add.
+    const CliResult list = RunCli({"oscillators", "--family", "corvane", "--catalogue", "--user-file", name}, f.dir.path());
+    EXPECT_EQ(Lines(list.out).back(), "3.0000") << list.err;
+    EXPECT_EQ(RunCli({"add", "--osc", "3", "--user-file", name}, f.dir.path()).out, "Frequency allready defined\n");
+
+    // And named as it is.
+    WriteBytes(file, {0x00, 0x00});
+    const std::u8string shown = std::filesystem::absolute(file).u8string();
+    EXPECT_EQ(RunCli({"add", "--osc", "3", "--user-file", name}, f.dir.path()).out,
+              "Frequency not added: the user oscillator file " + std::string(shown.begin(), shown.end()) +
+                  " ends in 2 stray bytes (2 bytes are no whole number of 4-byte frequencies), so it may not be a "
+                  "file of frequencies at all. Nothing was written to it.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, CliAddName,
+                         ::testing::Values("\xc5\x81\xc3\xb3"
+                                           "d\xc5\xba.cfg",                                 // Łódź: Polish
+                                           "\xce\xb1.cfg",                                  // α: Greek
+                                           "\xd0\x9a\xd0\xb2\xd0\xb0\xd1\x80\xd1\x86.cfg",  // Кварц: Cyrillic
+                                           "\xe6\x99\xb6\xe6\x8c\xaf\xe5\x99\xa8.cfg",      // 晶振器: CJK
+                                           "euro\xe2\x82\xac.cfg",                          // the euro sign
+                                           "\xf0\x9f\x95\xb0.cfg"),                         // 🕰: beyond the BMP
+                         [](const auto& info) { return "Name" + std::to_string(info.index); });
+
+// A name is shown with its control characters escaped, wherever it is
+// echoed: a line end or a terminal's escape in it reaches no terminal.
+TEST(CliAddFile, ANameIsEchoedWithItsControlCharactersEscaped) {
+    UserFileFolder f;
+#ifdef _WIN32
+    // Windows takes no control character in a name, but a direction override.
+    const std::string name =
+                          "turned\xe2\x80\xae"
+                          "gfc.cfg",
+                      shown = "turned\\u202Egfc.cfg";
+    const std::string noSuchFile = lokra::file_io::SystemErrorText(2);  // ERROR_FILE_NOT_FOUND
+#else
+    const std::string name = "two\nlines\x1b[2J.cfg", shown = "two\\nlines\\x1B[2J.cfg";
+    const std::string noSuchFile = "No such file or directory";
+#endif
+    const CliResult missing = RunCli({"oscillators", "--family", "corvane", "--user-file", name}, f.dir.path());
+    EXPECT_EQ(missing.err, "note: --user-file: no user frequencies from '" + shown + "': " + noSuchFile + "\n");
+
+    std::filesystem::create_directory(f.dir / std::filesystem::path(std::u8string(name.begin(), name.end())));
+    const std::u8string folder = (std::filesystem::absolute(f.dir.path()) / "").u8string();
+    const CliResult r = RunCli({"add", "--osc", "3", "--user-file", name}, f.dir.path());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "lokracalc-cli: Cannot add the frequency to " + std::string(folder.begin(), folder.end()) + shown +
+                         ": Is a directory\n");
 }
 
 }  // namespace

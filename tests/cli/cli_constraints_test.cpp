@@ -147,7 +147,8 @@ TEST_P(CliFindConstraintRefused, ExitAndReason) {
     const CliResult r = RunCli(args);
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.err);
+    // Bad usage ends with the way to the help; a setting not found does not.
+    EXPECT_EQ(r.err, c.exitCode == 2 ? c.err + std::string("Run 'lokracalc-cli find --help' for usage.\n") : c.err);
 }
 
 constexpr const char* kNothingLeftTogether =

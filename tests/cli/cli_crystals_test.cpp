@@ -166,6 +166,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "rank,osc,worst_ppm,sum_ppm,bus_24,ppm_24,one_mhz_note,range_note,constraints\n",
                  "lokracalc-cli: crystals: none of the 104 oscillators has a setting left under the constraints "
                  "(SYNR 0x3F)\n"},
+        // The tolerance leaves none of those the constraints left: both said.
+        ExitCase{"ToleranceMissedByAllThatHaveASetting",
+                 {"--family", "halden", "--bus", "24.5", "--synr", "31", "--tolerance-ppm", "0", "--format", "csv"},
+                 1,
+                 "rank,osc,worst_ppm,sum_ppm,bus_24.5,ppm_24.5,one_mhz_note,range_note,constraints\n",
+                 "lokracalc-cli: crystals: none of the 14 oscillators reaches every wanted bus frequency within 0 ppm; "
+                 "the nearest, 1.0000, misses by up to 306122.449 ppm\n"
+                 "lokracalc-cli: crystals: 90 of the 104 oscillators have no setting left under the constraints "
+                 "(SYNR 0x1F) and are not ranked\n"},
         ExitCase{"SomeWithoutSetting",
                  {"--family", "halden", "--bus", "24", "--synr", "3", "--top", "1", "--format", "csv"},
                  0,
@@ -178,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "",
                  "lokracalc-cli: --bus: 24 MHz is given twice\n"},
-        ExitCase{"NoBus", {"--family", "corvane"}, 2, "", "lokracalc-cli: --bus is required"},
+        ExitCase{"NoBus", {"--family", "corvane"}, 2, "", "lokracalc-cli: crystals: --bus MHZ is required\n"},
         ExitCase{"TopZero",
                  {"--family", "corvane", "--bus", "24", "--top", "0"},
                  2,

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "--fdiv: 'x'"},
         UsageCase{"MissingPostdiv",
                   {"--family", "corvane", "--osc", "16", "--synr", "0x44", "--refdv", "0x81"},
-                  "--postdiv is required"},
+                  "decode: --postdiv BYTE is required"},
         UsageCase{"UnknownFamily",
                   {"--family", "tessel", "--osc", "16", "--synr", "0", "--refdv", "0", "--postdiv", "0"},
                   "--family"},

@@ -66,11 +66,23 @@ INSTANTIATE_TEST_SUITE_P(
                    {"add", "--osc", "3.5e38", "--user-file", "/nonexistent/lokra/myosc.cfg"},
                    2,
                    "lokracalc-cli: --osc: '3.5e38' is beyond the range of a float\n"},
-        // --top: nine digits at most, leading zeros included.
-        NumberCase{"TopNineDigits", Top("000000001"), 0, ""},
-        NumberCase{"TopTenDigits", Top("0000000001"), 2,
-                   "lokracalc-cli: --top: '0000000001' is not a number of rows (a whole number, 1 or more)\n"},
+        // A lone separator reads as 0 in the window, and is no number here.
+        NumberCase{"ToleranceLoneSeparator", Find({"--tolerance-ppm", "."}), 2,
+                   "lokracalc-cli: --tolerance-ppm: '.' is not a tolerance (a finite number of ppm, 0 or more)\n"},
+        NumberCase{"ToleranceSignedSeparatorWithExponent", Find({"--tolerance-ppm", "-.e5"}), 2,
+                   "lokracalc-cli: --tolerance-ppm: '-.e5' is not a tolerance"},
+        NumberCase{"ToleranceLeadingSeparator", Find({"--tolerance-ppm", ".5e6"}), 0, ""},
+        // add reads as the dialog does: 0, which the range check refuses.
+        NumberCase{"AddLoneSeparatorAsTheDialog", {"add", "--osc", ".", "--user-file", "/nonexistent/lokra/myosc.cfg"}, 1,
+                   ""},
+        // --top: any whole number, however long; beyond the list, all of it.
+        NumberCase{"TopLeadingZeros", Top("0000000001"), 0, ""},
+        NumberCase{"TopBillion", Top("1000000000"), 0, ""},
+        NumberCase{"TopBeyondSizeT", Top("999999999999999999999999999999"), 0, ""},
+        NumberCase{"TopZero", Top("0000"), 2,
+                   "lokracalc-cli: --top: '0000' is not a number of rows (a whole number, 1 or more)\n"},
         NumberCase{"TopWithSign", Top("+1"), 2, "lokracalc-cli: --top: '+1' is not a number of rows"},
+        NumberCase{"TopFraction", Top("2.5"), 2, "lokracalc-cli: --top: '2.5' is not a number of rows"},
         // A register byte: leading zeros are fine, a long number must not wrap.
         NumberCase{"DividerLeadingZeros", Find({"--postdiv", "0x000000"}), 0, ""},
         NumberCase{"DividerLongNumber", Find({"--postdiv", "18446744073709551616"}), 2,

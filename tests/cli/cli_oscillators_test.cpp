@@ -66,7 +66,8 @@ TEST_F(CliOscillators, BadUsageExitsTwoWithNothingOnStandardOutput) {
         EXPECT_NE(r.err, "") << args.back();
     }
     EXPECT_EQ(RunCli({"oscillators", "--family", "tessel"}).err,
-              "lokracalc-cli: --family: unknown family 'tessel' (expected corvane or halden)\n");
+              "lokracalc-cli: --family: unknown family 'tessel' (expected corvane or halden)\n"
+              "Run 'lokracalc-cli oscillators --help' for usage.\n");
 }
 
 // A path typed out that gives no values is more likely a typing error than

@@ -70,11 +70,52 @@ INSTANTIATE_TEST_SUITE_P(
         // Far more than one buffer: the failure comes in the middle.
         OutputCase{"SettingsAllCsv", {"settings", "--family", "halden", "--osc", "8", "--all", "--format", "csv"}},
         OutputCase{"Oscillators", {"oscillators", "--family", "corvane", "--catalogue"}},
-        OutputCase{"Add", {"add", "--osc", "3"}},
+        // Refused, so nothing stored: the message was all it did (an add that
+        // stored its value is told apart, in cli_add_test.cpp).
+        OutputCase{"AddRefused", {"add", "--osc", "1.5"}},
         OutputCase{"Find", {"find", "--family", "corvane", "--osc", "16", "--bus", "24"}},
         OutputCase{"FindExportC", {"find", "--family", "corvane", "--osc", "16", "--bus", "24", "--export", "c"}},
         OutputCase{"Help", {"--help"}}, OutputCase{"CommandHelp", {"find", "--help"}}, OutputCase{"Version", {"--version"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// Under a file-size limit the write fails with EFBIG: the usual message and
+// exit 2, not death by SIGXFSZ with nothing said.
+TEST(CliOutputFileSizeLimit, TheWriteFailsWithAMessage) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"settings", "--family", "corvane", "--osc", "16", "--format", "csv"},
+          std::vector<std::string>{"find", "--family", "corvane", "--osc", "16", "--bus", "24", "--export", "c"}}) {
+        lokra::test::TempDir dir;
+        std::vector<std::string> argv = {"/bin/sh", "-c", "ulimit -f 0; exec \"$0\" \"$@\" > out.txt", CliPath()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const lokra::test::ProcessResult r = lokra::test::RunProcess(argv, dir.path());
+        EXPECT_EQ(r.signal, 0) << args.front();
+        EXPECT_EQ(r.exitCode, 2) << args.front();
+        EXPECT_EQ(r.err, "lokracalc-cli: cannot write the output: File too large\n");
+    }
+}
+
+// Out of memory for the engine's tables (8 MiB): a message and exit 2 from
+// the last guard, not std::terminate. The sanitizers and an emulator need
+// more address space than the limit leaves, so they skip it.
+TEST(CliOutputMemoryLimit, NoMemoryIsAMessageNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+    if (std::string(LOKRA_PROGRAM_RUNNER) != "") GTEST_SKIP() << "the emulator needs more address space than the limit";
+    auto limited = [](const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {"/bin/sh", "-c", "ulimit -v 16000; exec \"$0\" \"$@\"", CliPath()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return lokra::test::RunProcess(argv);
+    };
+    if (limited({"--version"}).exitCode != 0) GTEST_SKIP() << "the program does not start within 16 MB here";
+    const lokra::test::ProcessResult r = limited({"settings", "--family", "corvane", "--osc", "16"});
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("lokracalc-cli: unexpected error: ", 0), 0u) << r.err;
+}
+#endif
 
 TEST(CliOutputWhole, ALongOutputArrivesWhole) {
     const CliResult r = RunCli({"settings", "--family", "halden", "--osc", "8", "--all", "--format", "json"});

@@ -66,6 +66,22 @@ TEST(CliSettings, JsonCarriesThePlainNumbers) {
               "\"fdiv_value\": null, \"flash_clock_mhz\": null},");
 }
 
+// An oscillator that reaches nothing: find's reason and exit 1, and an empty
+// list in every format (a header, or JSON's []).
+TEST(CliSettings, NoBusFrequencyAtAllExitsOne) {
+    for (const std::vector<std::string>& more :
+         {std::vector<std::string>{}, std::vector<std::string>{"--all", "--format", "csv"},
+          std::vector<std::string>{"--format", "json"}}) {
+        std::vector<std::string> args = {"settings", "--family", "halden", "--osc", "0.16"};
+        args.insert(args.end(), more.begin(), more.end());
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 1) << r.out;
+        EXPECT_EQ(Lines(r.out).size(), 1u) << r.out;
+        EXPECT_EQ(r.err.substr(r.err.find("lokracalc-cli: ")),
+                  "lokracalc-cli: settings: Halden with a 0.16 MHz oscillator reaches no bus frequency at all\n");
+    }
+}
+
 TEST(CliSettings, TableAlignsColumns) {
     const CliResult r = RunCli({"settings", "--family", "halden", "--osc", "8"});
     ASSERT_EQ(r.exitCode, 0);
@@ -96,8 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CliSettingsRejects,
     ::testing::Values(
         BadArgs{"UnknownFamily", {"settings", "--family", "brisa", "--osc", "8"}, "--family: unknown family 'brisa'"},
-        BadArgs{"MissingOsc", {"settings", "--family", "halden"}, "--osc is required"},
-        BadArgs{"MissingFamily", {"settings", "--osc", "8"}, "--family is required"},
+        BadArgs{"MissingOsc", {"settings", "--family", "halden"}, "settings: --osc MHZ is required"},
+        BadArgs{"MissingFamily", {"settings", "--osc", "8"}, "settings: --family FAMILY is required"},
+        BadArgs{"MissingBoth", {"settings"}, "settings: --family FAMILY and --osc MHZ are required"},
         BadArgs{"OscNotANumber",
                 {"settings", "--family", "halden", "--osc", "8MHz"},
                 "--osc: '8MHz' is not a valid floating point value"},
@@ -106,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"OscZero", {"settings", "--family", "halden", "--osc", "0"}, "--osc: '0' is not a frequency"},
         BadArgs{"OscNegative", {"settings", "--family", "corvane", "--osc", "-4"}, "--osc: '-4' is not a frequency"},
         BadArgs{"UnknownFormat", {"settings", "--family", "corvane", "--osc", "4", "--format", "xml"}, "--format"},
-        BadArgs{"NoCommand", {}, "subcommand"}),
+        BadArgs{"NoCommand", {}, "no command given"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliSettings, HelpAndVersion) {

@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/run_cli.h"
@@ -27,10 +28,18 @@ TEST_P(CliUsage, ExitsTwoNamingTheArgument) {
 
 const std::string kTopHelp = "\nRun 'lokracalc-cli --help' for usage.\n";
 const std::string kSettingsHelp = "\nRun 'lokracalc-cli settings --help' for usage.\n";
+const std::string kFindHelp = "\nRun 'lokracalc-cli find --help' for usage.\n";
+const std::string kCommands = "(expected settings, oscillators, add, find, crystals, decode or help)";
 const std::string kCommaHint = " is not a valid floating point value (the command line takes '.' as the decimal separator: ";
 
 std::vector<std::string> Settings(std::vector<std::string> more) {
     std::vector<std::string> args = {"settings", "--family", "corvane"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+std::vector<std::string> Find(std::vector<std::string> more) {
+    std::vector<std::string> args = {"find", "--family", "corvane", "--osc", "16", "--bus", "24"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
 }
@@ -40,8 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageCase{"UnknownCommand",
                   {"bogus"},
-                  "lokracalc-cli: unknown command 'bogus' (expected settings, oscillators, add, find, crystals or decode)" +
-                      kTopHelp},
+                  "lokracalc-cli: unknown command 'bogus' " + kCommands + kTopHelp},
         UsageCase{"UnknownOptionBeforeTheCommand",
                   {"--bogus", "settings"},
                   "lokracalc-cli: settings: unknown option '--bogus'" + kSettingsHelp},
@@ -57,19 +65,72 @@ INSTANTIATE_TEST_SUITE_P(
                   "lokracalc-cli: find: unknown option '--all'\nRun 'lokracalc-cli find --help' for usage.\n"},
         UsageCase{"StrayArgument", Settings({"--osc", "16", "40"}),
                   "lokracalc-cli: settings: unexpected argument '40'" + kSettingsHelp},
-        UsageCase{"NoCommand", {}, "lokracalc-cli: A subcommand is required" + kTopHelp},
-        UsageCase{"DecimalCommaOsc", Settings({"--osc", "16,5"}), "lokracalc-cli: --osc: '16,5'" + kCommaHint + "16.5)\n"},
+        UsageCase{"NoCommand", {}, "lokracalc-cli: no command given " + kCommands + kTopHelp},
+        // Dashes only: no option name to suggest another by.
+        UsageCase{"EndOfOptionsAlone", {"--"}, "lokracalc-cli: unexpected argument '--'" + kTopHelp},
+        UsageCase{"ThreeDashes", {"settings", "---"}, "lokracalc-cli: settings: unknown option '---'" + kSettingsHelp},
+        UsageCase{"FourDashesAfterOptions", Settings({"--osc", "16", "----"}),
+                  "lokracalc-cli: settings: unknown option '----'" + kSettingsHelp},
+        // After "--" an option name is an argument, which no command takes.
+        UsageCase{"OptionAfterEndOfOptions",
+                  {"settings", "--", "--family", "corvane", "--osc", "16"},
+                  "lokracalc-cli: settings: unexpected argument '--family'" + kSettingsHelp},
+        UsageCase{"DecimalCommaOsc", Settings({"--osc", "16,5"}),
+                  "lokracalc-cli: --osc: '16,5'" + kCommaHint + "16.5)" + kSettingsHelp},
         UsageCase{"DecimalCommaBus",
                   {"find", "--family", "corvane", "--osc", "16", "--bus", "24,1"},
-                  "lokracalc-cli: --bus: '24,1'" + kCommaHint + "24.1)\n"},
-        UsageCase{"DecimalCommaTolerance",
-                  {"find", "--family", "corvane", "--osc", "16", "--bus", "24", "--tolerance-ppm", "0,5"},
-                  "lokracalc-cli: --tolerance-ppm: '0,5'" + kCommaHint + "0.5)\n"},
-        UsageCase{"DecimalCommaNewOscillator", {"add", "--osc", "3,5"}, "lokracalc-cli: --osc: '3,5'" + kCommaHint + "3.5)\n"},
+                  "lokracalc-cli: --bus: '24,1'" + kCommaHint + "24.1)" + kFindHelp},
+        UsageCase{"DecimalCommaTolerance", Find({"--tolerance-ppm", "0,5"}),
+                  "lokracalc-cli: --tolerance-ppm: '0,5'" + kCommaHint + "0.5)" + kFindHelp},
+        UsageCase{"DecimalCommaNewOscillator",
+                  {"add", "--osc", "3,5"},
+                  "lokracalc-cli: --osc: '3,5'" + kCommaHint + "3.5)\nRun 'lokracalc-cli add --help' for usage.\n"},
         // Not a number with either separator: no hint.
         UsageCase{"TwoCommas", Settings({"--osc", "1,2,3"}),
-                  "lokracalc-cli: --osc: '1,2,3' is not a valid floating point value\n"}),
+                  "lokracalc-cli: --osc: '1,2,3' is not a valid floating point value" + kSettingsHelp},
+        // What CLI11 finds wrong, in the program's words and naming the value.
+        UsageCase{"RequiredMissing", {"settings"},
+                  "lokracalc-cli: settings: --family FAMILY and --osc MHZ are required" + kSettingsHelp},
+        UsageCase{"OptionTwice", Settings({"--osc", "16", "--osc=8"}),
+                  "lokracalc-cli: settings: --osc is given 2 times; give it once" + kSettingsHelp},
+        UsageCase{"OptionWithoutValue", Settings({"--osc"}),
+                  "lokracalc-cli: settings: --osc needs a value (--osc MHZ)" + kSettingsHelp},
+        UsageCase{"OptionWithAnEmptyValue", Settings({"--osc", "16", "--format="}),
+                  "lokracalc-cli: settings: --format needs a value (--format {table,csv,json})" + kSettingsHelp},
+        UsageCase{"UnknownChoice", Settings({"--osc", "16", "--format", "xml"}),
+                  "lokracalc-cli: --format: unknown choice 'xml' (expected table, csv or json)" + kSettingsHelp},
+        UsageCase{"FlagWithAValue", Settings({"--osc", "16", "--all=yes please"}),
+                  "lokracalc-cli: settings: --all takes no value" + kSettingsHelp},
+        UsageCase{"VersionWithAValue", {"--version=x"}, "lokracalc-cli: --version takes no value" + kTopHelp},
+        UsageCase{"ExcludedTogether", Find({"--export", "c", "--format", "csv"}),
+                  "lokracalc-cli: find: --format and --export cannot be given together" + kFindHelp},
+        UsageCase{"NeededOptionMissing", Find({"--prefix", "CLK_"}),
+                  "lokracalc-cli: find: --prefix is only for --export" + kFindHelp},
+        // help names the commands when it is given none of them.
+        UsageCase{"HelpOfAnUnknownCommand", {"help", "bogus"},
+                  "lokracalc-cli: help: unknown command 'bogus' " + kCommands + kTopHelp},
+        UsageCase{"HelpOfTwoCommands", {"help", "settings", "find"},
+                  "lokracalc-cli: help: unexpected argument 'find'" + kTopHelp}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Choices are taken in any case, as the family is: the output is the one of
+// the choice as listed.
+TEST(CliChoices, AnyCaseIsTheChoice) {
+    for (const auto& [typed, listed] : std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>>{
+             {{"--format", "CSV"}, {"--format", "csv"}},
+             {{"--export", "CMake"}, {"--export", "cmake"}},
+             {{"--prefer", "High-VCO", "--format", "Json"}, {"--prefer", "high-vco", "--format", "json"}}}) {
+        std::vector<std::string> upper = Find(typed), lower = Find(listed);
+        upper[2] = "CORVANE";
+        const CliResult a = RunCli(upper), b = RunCli(lower);
+        ASSERT_EQ(a.exitCode, 0) << a.err;
+        // The regenerating line says what was typed; the rest is the same.
+        EXPECT_EQ(a.out.substr(0, a.out.find("Regenerate")), b.out.substr(0, b.out.find("Regenerate")));
+    }
+    const CliResult crystals = RunCli({"crystals", "--family", "halden", "--bus", "8", "--list", "INTEGER"});
+    EXPECT_EQ(crystals.out, RunCli({"crystals", "--family", "halden", "--bus", "8", "--list", "integer"}).out);
+    EXPECT_EQ(crystals.exitCode, 0);
+}
 
 TEST(CliVersion, AlsoAfterACommandAndItsOptions) {
     const CliResult top = RunCli({"--version"});

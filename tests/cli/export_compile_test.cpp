@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/c_export.h"
 #include "engine/find.h"
 #include "tests/support/engine_states.h"
+#include "tests/support/hostile_comments.h"
 #include "tests/support/process.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/test_files.h"
@@ -153,6 +155,34 @@ Values Prefixed(const Values& v, const std::string& prefix) {
     return out;
 }
 
+// What cmake -P prints for every value of `fragment` (message() lines, on
+// standard error) and each entry of its definitions list as "-DNAME=value".
+std::string ThroughCMake(const TempDir& dir, const std::string& fragment) {
+    Write(dir / "clock.cmake", fragment);
+    std::string script = "include(\"${CMAKE_CURRENT_LIST_DIR}/clock.cmake\")\n";
+    for (const char* name : kNames)
+        script += std::string("if(DEFINED LOKRA_") + name + ")\n  math(EXPR v \"${LOKRA_" + name + "}\")\n  message(\"" +
+                  name + "=${v}\")\nelse()\n  message(\"" + name + " undefined\")\nendif()\n";
+    script += "foreach(d IN LISTS LOKRA_COMPILE_DEFINITIONS)\n  message(\"-D${d}\")\nendforeach()\n";
+    Write(dir / "print.cmake", script);
+    const test::ProcessResult run = RunProcess({LOKRA_CMAKE, "-P", (dir / "print.cmake").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    return run.out + run.err;
+}
+
+// What make prints for every value of `fragment`, included by a Makefile.
+std::string ThroughMake(const TempDir& dir, const std::string& fragment) {
+    Write(dir / "clock.mk", fragment);
+    std::string makefile = "include clock.mk\nall:\n";
+    for (const char* name : kNames)
+        makefile += std::string("\t@echo '$(if $(filter undefined,$(origin LOKRA_") + name + "))," + name + " undefined," +
+                    name + "=$(LOKRA_" + name + "))'\n";
+    Write(dir / "Makefile", makefile);
+    const test::ProcessResult make = RunProcess({LOKRA_MAKE, "-s", "-f", "Makefile"}, dir.path());
+    EXPECT_EQ(make.exitCode, 0) << make.out << make.err;
+    return make.out;
+}
+
 class ExportThroughTools : public ::testing::TestWithParam<ExportCase> {};
 
 TEST_P(ExportThroughTools, CHeaderCompilesStrictlyAndHoldsTheEngineValues) {
@@ -185,17 +215,7 @@ TEST_P(ExportThroughTools, CMakeScriptReadsTheEngineValues) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const CliResult header = RunCli(FindArgs(c, "c"));
     TempDir dir;
-    Write(dir / "clock.cmake", r.out);
-    std::string script = "include(\"${CMAKE_CURRENT_LIST_DIR}/clock.cmake\")\n";
-    for (const char* name : kNames)
-        script += std::string("if(DEFINED LOKRA_") + name + ")\n  math(EXPR v \"${LOKRA_" + name + "}\")\n  message(\"" +
-                  name + "=${v}\")\nelse()\n  message(\"" + name + " undefined\")\nendif()\n";
-    script += "foreach(d IN LISTS LOKRA_COMPILE_DEFINITIONS)\n  message(\"-D${d}\")\nendforeach()\n";
-    Write(dir / "print.cmake", script);
-    const test::ProcessResult run = RunProcess({LOKRA_CMAKE, "-P", (dir / "print.cmake").string()});
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    // message() writes to standard error.
-    const std::string cmakeOutput = run.out + run.err;
+    const std::string cmakeOutput = ThroughCMake(dir, r.out);
     EXPECT_EQ(Parse(cmakeOutput), EngineValues(c)) << cmakeOutput;
 
     // The definitions list says what the header defines, suffixes included.
@@ -222,15 +242,8 @@ TEST_P(ExportThroughTools, MakefileReadsTheEngineValues) {
     const CliResult r = RunCli(FindArgs(c, "make"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     TempDir dir;
-    Write(dir / "clock.mk", r.out);
-    std::string makefile = "include clock.mk\nall:\n";
-    for (const char* name : kNames)
-        makefile += std::string("\t@echo '$(if $(filter undefined,$(origin LOKRA_") + name + "))," + name + " undefined," +
-                    name + "=$(LOKRA_" + name + "))'\n";
-    Write(dir / "Makefile", makefile);
-    const test::ProcessResult make = RunProcess({LOKRA_MAKE, "-s", "-f", "Makefile"}, dir.path());
-    ASSERT_EQ(make.exitCode, 0) << make.out << make.err;
-    EXPECT_EQ(Parse(make.out), EngineValues(c)) << make.out;
+    const std::string printed = ThroughMake(dir, r.out);
+    EXPECT_EQ(Parse(printed), EngineValues(c)) << printed;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportThroughTools,
@@ -300,6 +313,29 @@ TEST(ExportThroughTools, TwoPrefixesTogetherEachIncludedTwice) {
     Values expected = Prefixed(EngineValues(fast), "FAST_");
     expected.merge(Prefixed(EngineValues(slow), "slow_clock_"));
     EXPECT_EQ(Parse(printed), expected) << printed;
+}
+
+// Comments that would break out of themselves if written as they stand
+// (tests/support/hostile_comments.h), written by the engine directly, as no
+// command line can give them: every file still reads as the engine's values,
+// the C header silently with -Wall -Werror as C99, trigraphs and all.
+TEST(ExportThroughTools, HostileCommentsChangeNothingTheToolsRead) {
+#ifdef _WIN32
+    GTEST_SKIP() << kBuildMachineTools;
+#endif
+    const ExportCase c{"hostile", McuFamily::Corvane,           16.0f,
+                       40.0f,     FindPreference::WindowChoice, {"--family", "corvane", "--osc", "16", "--bus", "40"}};
+    const auto state = test::PickedState(c.family, c.osc);
+    const BusPick pick = ShowSetting(*state, FindNearestBus(*state, c.bus, c.preference).Setting, '.');
+    const ExportOptions options = test::HostileCommentOptions();
+    TempDir dir;
+    Write(dir / "clock.h", CHeaderFragment(c.family, c.osc, c.bus, pick, options));
+    const std::string fromC = CompileAndRun(dir, PrintingProgram({{"clock.h", "LOKRA_"}}));
+    EXPECT_EQ(Parse(fromC), Prefixed(EngineValues(c), "LOKRA_")) << fromC;
+    const std::string fromCMake = ThroughCMake(dir, CMakeFragment(c.family, c.osc, c.bus, pick, options));
+    EXPECT_EQ(Parse(fromCMake), EngineValues(c)) << fromCMake;
+    const std::string fromMake = ThroughMake(dir, MakeFragment(c.family, c.osc, c.bus, pick, options));
+    EXPECT_EQ(Parse(fromMake), EngineValues(c)) << fromMake;
 }
 
 // The command line in the comment, run by a shell, writes the same file

@@ -6,12 +6,18 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/build_export.h"
 #include "engine/c_export.h"
 #include "tests/support/engine_states.h"
+#include "tests/support/hostile_comments.h"
 #include "tests/support/process.h"
 
 namespace lokra {
@@ -56,8 +62,14 @@ TEST(MacroPrefix, CIdentifierStartsOnly) {
         EXPECT_EQ(MacroPrefixProblem(good), std::nullopt) << good;
     EXPECT_EQ(MacroPrefixProblem(std::string(43, 'A')), std::nullopt);
     for (const std::string& bad :
-         std::vector<std::string>{"", "1A", "A-B", "A B", "A.B", "__X", "_A", "\xC3\x84", "A\n", std::string(44, 'A')})
+         std::vector<std::string>{"", "1A", "A-B", "A B", "A.B", "__X", "_A", "_", "\xC3\x84", "A\n", std::string(44, 'A')})
         EXPECT_NE(MacroPrefixProblem(bad), std::nullopt) << bad;
+    // "_" is refused for the names it makes: every suffix starts with a capital.
+    EXPECT_NE(MacroPrefixProblem("_")->find("_SYNR"), std::string::npos);
+    const BusPick pick = Show(McuFamily::Corvane, 16.0f, {4, 1, 0, 40.0f});
+    std::vector<std::string> suffixes = {"PLL_SETTINGS_H", "COMPILE_DEFINITIONS"};
+    for (const FirmwareMacro& m : FirmwareMacros(McuFamily::Corvane, 16.0f, pick)) suffixes.push_back(m.Suffix);
+    for (const std::string& suffix : suffixes) EXPECT_TRUE(suffix[0] >= 'A' && suffix[0] <= 'Z') << suffix;
 }
 
 TEST(MacroPrefix, NamesEveryMacroAndTheGuard) {
@@ -133,11 +145,56 @@ TEST(BuildFragments, CMakeAndMakeCarryTheCValues) {
         EXPECT_TRUE(Contains(cmake, "LOKRA_" + m.Suffix + "=" + m.Value + m.CSuffix)) << m.Suffix;
         EXPECT_TRUE(Contains(make, "\nLOKRA_" + m.Suffix + " := " + m.Value + "\n")) << m.Suffix;
     }
-    // A comment line of a Makefile that ends in a backslash would continue.
-    ExportOptions options;
-    options.CommandLine = "lokracalc-cli find --bus 'x\\'";
-    for (const std::string& line : {MakeFragment(McuFamily::Corvane, 2.2f, 48.4f, pick, options)})
-        EXPECT_FALSE(Contains(line, "\\\n"));
+}
+
+TEST(CommentText, EscapesOrBreaksWhatAFileMustNotReadAsCode) {
+    using namespace std::string_literals;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain text, a\\b \\ c", "plain text, a\\b \\ c"},  // a backslash within the line is harmless
+        {"a */ b", "a * / b"},
+        {"a /* b", "a / * b"},
+        {"/*/", "/ * /"},
+        {"what?\?/", "what? ?/"},
+        {"?\?\?", "? ? ?"},
+        {"ends \\", "ends \\x5C"},
+        {"blanks \\  ", "blanks \\x5C  "},
+        {"*\\\r/", "*\\\\x0D/"},
+        {"tab\there", "tab\\x09here"},
+        {"nul\0 del\x7f esc\x1b"s, "nul\\x00 del\\x7F esc\\x1B"},
+        {"line\nbreak", "line\\x0Abreak"},
+        {"UTF-8: \xC2\xB5s", "UTF-8: \xC2\xB5s"},
+    };
+    for (const auto& [text, written] : cases) EXPECT_EQ(CommentText(text), written) << text;
+}
+
+// Whatever the comment items hold, each file's comment stays a comment: in
+// C it closes once, at its end, with nothing in it that nests, joins lines or
+// forms a trigraph; no line of any of the three ends in a backslash or
+// carries a control byte. (tests/cli/export_compile_test.cpp puts the same
+// files through the compilers, cmake and make.)
+TEST(BuildFragments, HostileCommentTextsStayComments) {
+    const BusPick pick = Show(McuFamily::Corvane, 16.0f, {4, 1, 0, 40.0f});
+    const ExportOptions options = test::HostileCommentOptions();
+    const std::string c = CHeaderFragment(McuFamily::Corvane, 16.0f, 40.0f, pick, options);
+    const std::size_t end = c.find(" */\n#ifndef LOKRA_PLL_SETTINGS_H\n");
+    ASSERT_NE(end, std::string::npos) << c;
+    const std::string comment = c.substr(2, end - 2);
+    EXPECT_FALSE(Contains(comment, "*/")) << comment;
+    EXPECT_FALSE(Contains(comment, "/*")) << comment;
+    EXPECT_FALSE(Contains(c, "??")) << c;
+    for (const std::string& text : {c, CMakeFragment(McuFamily::Corvane, 16.0f, 40.0f, pick, options),
+                                    MakeFragment(McuFamily::Corvane, 16.0f, 40.0f, pick, options)}) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t last = line.find_last_not_of(' ');
+            EXPECT_FALSE(last != std::string::npos && line[last] == '\\') << line;
+            EXPECT_FALSE(std::any_of(line.begin(), line.end(), [](char ch) { return ch < 0x20 || ch == 0x7F; }))
+                << line;
+        }
+        // Every item is there, escaped: nothing was dropped.
+        EXPECT_TRUE(Contains(text, "Splice:      a *\\\\x0D/ #define LOKRA_SYNR 0\n")) << text;
+        EXPECT_TRUE(Contains(text, "ends in \\x5C\n")) << text;
+    }
 }
 
 }  // namespace

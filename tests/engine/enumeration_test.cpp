@@ -302,6 +302,29 @@ TEST(FastPath, SameTablesAsTheLiteralLoopsForEveryListEntry) {
     }
 }
 
+// A state put back as it starts (the page's start does it): nothing of the
+// picks before is left in any field or slot.
+TEST(ResetEngineState, AsAFreshState) {
+    auto s = std::make_unique<EngineState>();
+    LoadFamilyProfile(s->Selection, McuFamily::Halden);
+    RunOscillatorPick(*s, ClassifyOscillator(McuFamily::Halden, 8.0f));
+    LoadFamilyProfile(s->Selection, McuFamily::Corvane);
+    RunOscillatorPick(*s, ClassifyOscillator(McuFamily::Corvane, 50.0f));
+    PickBus(*s, 100, '.');
+    ResetEngineState(*s);
+    const auto fresh = std::make_unique<EngineState>();
+    EXPECT_EQ(s->Selection.Family, fresh->Selection.Family);
+    EXPECT_EQ(s->Selection.Profile, fresh->Selection.Profile);
+    EXPECT_EQ(s->SelectedOscMHz, 0.0f);
+    EXPECT_EQ(s->CandidateCount, 0);
+    EXPECT_EQ(s->BusChoiceCount, 0);
+    EXPECT_EQ(s->SelectedVcoMHz, 0.0f);
+    EXPECT_EQ(s->SelectedRefclkMHz, 0.0f);
+    EXPECT_EQ(s->SelectedFdiv, 0);
+    EXPECT_TRUE(std::all_of(s->CandidateTable.begin(), s->CandidateTable.end(), IsEmpty));
+    EXPECT_TRUE(std::all_of(s->BusChoiceTable.begin(), s->BusChoiceTable.end(), IsEmpty));
+}
+
 // The quotients formed when the program is built are the ones the
 // arithmetic forms at run time.
 TEST(VcoRatios, EachIsTheQuotientFormedAtRunTime) {

@@ -58,6 +58,26 @@ TEST(ParseNumber, RejectedTextsNameTheText) {
     }
 }
 
+// A requested frequency: the float it is compared as, finite and above 0;
+// a number outside that is refused with its own words, a text that is no
+// number with the conversion error.
+TEST(ParseFrequencyText, FiniteFloatsAboveZeroOnly) {
+    EXPECT_EQ(ParseFrequencyText("24,1", ','), 24.1f);
+    EXPECT_EQ(ParseFrequencyText(" 1e3 ", '.'), 1000.0f);
+    EXPECT_EQ(ParseFrequencyText("3.4028234e38", '.'), 3.4028234e38f);
+    EXPECT_EQ(ParseFrequencyText("1.5e-45", '.'), 1.4e-45f);  // the least float above 0
+    for (const char* text : {"-3", "0", "-0", ".", "1e-50", "-1e-4000", "3.4028236e38", "1e39"}) {
+        try {
+            ParseFrequencyText(text, '.');
+            ADD_FAILURE() << "accepted '" << text << "'";
+        } catch (const FrequencyError& e) {
+            EXPECT_EQ(e.what(), "'" + std::string(text) + "' is not a frequency (a finite number of MHz above 0)");
+        }
+    }
+    EXPECT_THROW(ParseFrequencyText("24.1", ','), ConversionError);
+    EXPECT_THROW(ParseFrequencyText("", '.'), ConversionError);
+}
+
 TEST(RoundToDecimals, TiesGoToEven) {
     EXPECT_EQ(FieldText(1.375, '.'), "1.38");
     EXPECT_EQ(FieldText(1.125, '.'), "1.12");

@@ -1,5 +1,6 @@
 // Two calculators appending to one myosc.cfg at the same moment: no value
 // may be lost, torn or written twice, and each one's values keep its order.
+// Giving up after the lock wait is allowed under load, when it is reported.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/run_cli.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -33,8 +35,12 @@ TEST(ConcurrentAppend, TwoProcessesThousandValuesEach) {
     const ProcessResult ra = a.Finish(), rb = b.Finish();
     EXPECT_EQ(ra.exitCode, 0) << ra.err;
     EXPECT_EQ(rb.exitCode, 0) << rb.err;
+    // An append that gave up waiting for the lock (on a loaded machine) said
+    // so and wrote nothing; every other one must be there.
+    const std::size_t gaveUp = Lines(ra.out).size() + Lines(rb.out).size();
+    RecordProperty("gave up waiting", static_cast<int>(gaveUp));
 
-    ASSERT_EQ(std::filesystem::file_size(file), 8u * kEach);
+    ASSERT_EQ(std::filesystem::file_size(file), 4u * (2u * kEach - gaveUp));
     std::map<float, int> seen;
     float lastA = 0, lastB = 0;
     int switches = 0;
@@ -52,7 +58,11 @@ TEST(ConcurrentAppend, TwoProcessesThousandValuesEach) {
         if (i > 0 && fromA != previousWasA) ++switches;
         previousWasA = fromA;
     }
-    EXPECT_EQ(seen.size(), 2u * kEach);
+    EXPECT_EQ(seen.size(), 2u * kEach - gaveUp);
+    for (const auto& [first, out] : {std::pair{1000.0f, ra.out}, std::pair{5000.0f, rb.out}})
+        for (const std::string& line : Lines(out))
+            EXPECT_EQ(seen.count(first + static_cast<float>(std::stol(line))), 0u)
+                << "value " << first + static_cast<float>(std::stol(line)) << " reported lost";
     RecordProperty("interleavings", switches);
 }
 

@@ -82,25 +82,11 @@ const std::vector<QString> kNumberTexts = {"3",      "3.5",   "7",       "12.3",
 const std::vector<QString> kPastedOnly = {" 7 ",  "-3",     "+12.5",       "1e1",      "2,5e1", "abc", "",     "1e99",
                                           "0x10", "\u0663", "\uFF13",      "1 2",      "inf",   "nan", "1e39", "3;",
                                           "4e",   "1e400",  "12345678901", "<b>5</b>", "-0",    "1,5"};
-// Old files: values the dialog would refuse or accept, and the odd zero,
-// negative or not-a-number record that some other program left there.
-const std::vector<float> kFileValues = {3.0f,
-                                        3.5f,
-                                        7.0f,
-                                        12.3f,
-                                        25.0f,
-                                        33.3f,
-                                        49.99f,
-                                        17.5f,
-                                        2.5f,
-                                        14.3182f,
-                                        0.0f,
-                                        -4.0f,
-                                        60.0f,
-                                        16.0f,
-                                        1e30f,
-                                        48.25f,
-                                        std::numeric_limits<float>::quiet_NaN()};
+// Old files: values the dialog would refuse or accept, and now and then a
+// zero, negative, out-of-range or not-a-number record that some other program
+// left there (and for which every add is refused).
+const std::vector<float> kFileValues = {3.0f, 3.5f, 7.0f, 12.3f, 25.0f, 33.3f, 49.99f, 17.5f, 2.5f, 14.3182f, 16.0f, 48.25f};
+const std::vector<float> kForeignFileValues = {0.0f, -4.0f, 60.0f, 1e30f, std::numeric_limits<float>::quiet_NaN()};
 
 // Where the dialog's focus is: the edit, the Cancel button, or elsewhere
 // (OK, or no control), where Enter reaches OK.
@@ -383,6 +369,23 @@ class WindowSessionTest : public WindowTest {
         EndAction();
     }
 
+    // Keys typed as the dialog shows up, into whatever has the focus: they
+    // replace the selected text, once one of them types anything.
+    void TypeIntoFreshShowing() {
+        const QString keys = RandomKeys();
+        QString shown = keys;
+        shown.replace('\b', "<BS>");
+        BeginAction("type at once: " + shown);
+        if (keys.contains(QRegularExpression("[0-9.,\\b]"))) SetEditText(QString());
+        SetEditText(ShownText(keys));
+        QWidget* focus = QApplication::focusWidget();
+        for (QChar c : keys) {
+            if (c == QChar('\b')) QTest::keyClick(focus, Qt::Key_Backspace);
+            else QTest::keyClick(focus, c.toLatin1());
+        }
+        EndAction();
+    }
+
     void PasteText() {
         QString text = Rng->Percent(50) ? Rng->Of(kNumberTexts) : Rng->Of(kPastedOnly);
         if (Want.Separator == ',' && Rng->Percent(50)) text.replace('.', ',');
@@ -430,11 +433,21 @@ class WindowSessionTest : public WindowTest {
         return values;
     }
 
-    // The list stops at such a value, so nothing added behind it would show.
-    static bool HasValueNotAboveZero(const QByteArray& file) {
-        for (const float v : FirstValues(file))
-            if (!(v > 0.0f)) return true;
-        return false;
+    // The first of them that is no frequency from 2 to 50 MHz, as the
+    // refusal names it: never written by the program, so the file is taken
+    // for another one.
+    static std::optional<ForeignValue> FirstValueOutOfRange(const QByteArray& file) {
+        const std::vector<float> values = FirstValues(file);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (values[i] >= 2.0f && values[i] <= 50.0f) continue;
+            ForeignValue foreign;
+            foreign.Index = i;
+            for (std::size_t k = 0; k < 4; ++k)
+                foreign.Bytes[k] = static_cast<unsigned char>(file[static_cast<int>(4 * i + k)]);
+            foreign.Value = values[i];
+            return foreign;
+        }
+        return std::nullopt;
     }
 
     // Added since the start: the file tells, under its lock.
@@ -466,11 +479,14 @@ class WindowSessionTest : public WindowTest {
             WantNote(QString::fromStdString(OscMisalignedMessage(std::filesystem::absolute(kUserOscillatorFile).string(),
                                                                  static_cast<std::uintmax_t>(Want.File.size()))));
             ++Counts["(misaligned refusals)"];
+        } else if (const std::optional<ForeignValue> foreign = FirstValueOutOfRange(Want.File)) {
+            WantNote(QString::fromStdString(
+                OscForeignValueMessage(std::filesystem::absolute(kUserOscillatorFile).string(), *foreign)));
+            ++Counts["(foreign value refusals)"];
         } else if (InFirstValues(Want.File, mhz)) {
             WantNote(kOscAlreadyDefinedMessage);
             ++Counts["(defined since the start)"];
         } else if (WholeValues(Want.File) >= kUserOscillatorSlots) WantNote(kOscFileFullMessage);
-        else if (HasValueNotAboveZero(Want.File)) WantNote(kOscListEndedMessage);
         else {
             WantNote(kOscAddedMessage);
             ++Counts["(values added)"];
@@ -501,9 +517,10 @@ class WindowSessionTest : public WindowTest {
 
     void ClickCancel() {
         BeginAction("click Cancel");
-        LeaveEdit();
+        LeaveEdit();  // a text that is not a number gets its error first
         Want.DialogFocus = Focus::Cancel;
         QTest::mouseClick(Dialog->BitBtn2, Qt::LeftButton);
+        if (Dialog->isVisible()) Fail("a click on Cancel left the dialog open");
         EndAction();
     }
 
@@ -533,17 +550,17 @@ class WindowSessionTest : public WindowTest {
     void DialogSteps() {
         if (!QTest::qWaitForWindowExposed(Dialog.get())) Fail("the dialog is not shown");
         EnsureDialogActive();
-        // Where the focus lands on showing is Qt's choice (the last focused
-        // control, unless it was disabled on the way out); the session
-        // follows it, since it decides whether clicking a button leaves the
-        // edit.
-        Want.DialogFocus = Dialog->NewOscEdit->hasFocus() ? Focus::Edit
-                           : Dialog->BitBtn2->hasFocus()  ? Focus::Cancel
-                                                          : Focus::Ok;
+        // Every showing, however the last one ended: the edit has the focus
+        // with its whole text selected.
+        if (!Dialog->NewOscEdit->hasFocus()) Fail("the edit has not the focus at a showing");
+        else if (Dialog->NewOscEdit->selectedText() != Dialog->NewOscEdit->text())
+            Fail("the edit's text is not selected at a showing");
+        Want.DialogFocus = Focus::Edit;
         for (int step = 0; step < 14 && Dialog->isVisible() && Failure.isEmpty(); ++step) {
             EnsureDialogActive();
             const std::size_t roll = Rng->Below(100);
-            if (step == 13) PressEscape();
+            if (step == 0 && roll < 40) TypeIntoFreshShowing();
+            else if (step == 13) PressEscape();
             else if (roll < 36) TypeText();
             else if (roll < 56) PasteText();
             else if (roll < 71) ClickOk();
@@ -572,7 +589,9 @@ class WindowSessionTest : public WindowTest {
                                   : roll < 85 ? 95 + Rng->Below(5)
                                               : 100 + Rng->Below(8);
         QByteArray bytes;
-        for (std::size_t i = 0; i < count; ++i) bytes += FloatBytes(Rng->Of(kFileValues));
+        const std::size_t foreignAt = count > 0 && Rng->Percent(25) ? Rng->Below(count) : count;
+        for (std::size_t i = 0; i < count; ++i)
+            bytes += FloatBytes(Rng->Of(i == foreignAt ? kForeignFileValues : kFileValues));
         if (Rng->Percent(15)) bytes += QByteArray(static_cast<int>(1 + Rng->Below(3)), '\x5a');  // a torn tail
         // No file at all now and then, whatever the bytes drawn: then there
         // are none to expect either.

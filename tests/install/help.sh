@@ -1,9 +1,9 @@
 # Sourced by the tests here: what lokracalc-cli's --help (CLI11's layout)
 # lists, read independently of the completion's own reading of it.
 
-# help_subcommands CLI: the subcommands, one per line.
+# help_subcommands CLI: the commands, one per line.
 help_subcommands() {
-  "$1" --help | awk '/^Subcommands:/ { on = 1; next } on && !/^ / { on = 0 } on && /^  [^ ]/ { print $1 }'
+  "$1" --help | awk '/^Commands:/ { on = 1; next } on && !/^ / { on = 0 } on && /^  [^ ]/ { print $1 }'
 }
 
 # help_options CLI [SUBCOMMAND]: every option name (-h and --help apart).

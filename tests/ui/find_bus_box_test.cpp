@@ -1,7 +1,9 @@
 // Ctrl+F in the main window: the box it opens, and the pick it makes, which
 // must leave the window exactly as picking that entry in the list does.
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,15 +99,16 @@ private slots:
                                                     << "24.00000" << true;
         QTest::newRow("Corvane_16MHz_decimal_comma") << false << true << "16,0000" << ',' << "24,1"
                                                      << "24,00000" << false;
+        // Either key types the separator, as in the add-oscillator dialog.
+        QTest::newRow("Corvane_16MHz_full_stop_key_decimal_comma") << false << true << "16,0000" << ',' << "39.5"
+                                                                   << "39,46667" << true;
         // 16 and 17 are neighbours: 16.5 is as near to both, the lower wins.
         QTest::newRow("Halden_16MHz_tie_to_the_lower") << true << true << "16.0000" << '.' << "16.5"
                                                        << "16.00000" << true;
         // Below every entry: 0.5 MHz, which shows N/A and the NVM note.
         QTest::newRow("Corvane_4MHz_below_every_entry") << false << true << "4.0000" << '.' << "0.1"
                                                         << "0.50000" << false;
-        QTest::newRow("Corvane_4MHz_negative") << false << true << "4.0000" << '.' << "-3"
-                                               << "0.50000" << false;
-        QTest::newRow("Corvane_4MHz_above_every_entry") << false << true << "4.0000" << '.' << "1e3"
+        QTest::newRow("Corvane_4MHz_above_every_entry") << false << true << "4.0000" << '.' << "1000"
                                                         << "50.00000" << false;
         // The flash divider warns for 2.2 MHz: the warning, then red.
         QTest::newRow("Corvane_2_2MHz_flash_warning") << false << false << "2.2000" << '.' << "2.2"
@@ -131,12 +134,13 @@ private slots:
         QVERIFY(box->isModal());
         QCOMPARE(box->BusEdit->text(), QString());
         QTest::keyClicks(box->BusEdit, typed);
+        const QString shown = box->BusEdit->text();
         if (byEnter) QTest::keyClick(box->BusEdit, Qt::Key_Return);
         else QTest::mouseClick(box->BitBtn1, Qt::LeftButton);
         QVERIFY(!box->isVisible());
         QCOMPARE(Form->CBoxBus->currentText(), entry);
         // The entry is the nearest by a walk over the list as well.
-        const float requested = static_cast<float>(ParseNumber(typed.toStdString(), separator));
+        const float requested = static_cast<float>(ParseNumber(shown.toStdString(), separator));
         QCOMPARE(Form->CBoxBus->currentIndex(), NearestByWalk(State->Engine, requested));
         const QStringList found = Outcome();
 
@@ -171,33 +175,54 @@ private slots:
         QVERIFY(Boxes->Boxes.empty());
     }
 
-    void aTextThatIsNotANumberKeepsTheBoxOpen_data() {
+    // A text that is no frequency, by the command line's rule: not a number,
+    // or a number not above 0.
+    void aTextThatIsNotAFrequencyKeepsTheBoxOpen_data() {
         QTest::addColumn<char>("separator");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted");  // in place of what was typed, when not empty
+        QTest::addColumn<bool>("number");     // a number, but no frequency
         QTest::addColumn<QString>("corrected");
-        QTest::newRow("letters") << '.' << "abc"
-                                 << "40";
+        QTest::newRow("two_separators") << '.' << "1..5"
+                                        << "" << false << "40";
+        QTest::newRow("two_separators_decimal_comma") << ',' << "24.,5"
+                                                      << "" << false << "24,5";
         QTest::newRow("empty") << '.' << ""
-                               << "40";
-        QTest::newRow("point_with_decimal_comma") << ',' << "24.5"
-                                                  << "24,5";
-        QTest::newRow("unit_typed") << '.' << "40 MHz"
-                                    << "40";
+                               << "" << false << "40";
+        QTest::newRow("letters_pasted") << '.' << ""
+                                        << "abc" << false << "40";
+        QTest::newRow("unit_pasted") << '.' << ""
+                                     << "40 MHz" << false << "40";
+        QTest::newRow("zero") << '.' << "0,0"
+                              << "" << true << "40";
+        QTest::newRow("negative_pasted") << '.' << ""
+                                         << "-3" << true << "40";
+        QTest::newRow("overflow_pasted") << '.' << ""
+                                         << "1e39" << true << "40";
     }
 
-    void aTextThatIsNotANumberKeepsTheBoxOpen() {
+    void aTextThatIsNotAFrequencyKeepsTheBoxOpen() {
         QFETCH(char, separator);
         QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(bool, number);
         QFETCH(QString, corrected);
         MakeForm(separator);
         PickOscillator(true, separator == ',' ? "16,0000" : "16.0000");
         const QStringList before = Outcome();
         TFindBusBox* box = PressCtrlF();
         QTest::keyClicks(box->BusEdit, typed);
+        if (!pasted.isEmpty()) {
+            QApplication::clipboard()->setText(pasted);
+            QTest::keyClick(box->BusEdit, Qt::Key_V, Qt::ControlModifier);
+        }
+        const QString shown = box->BusEdit->text();
         QTest::mouseClick(box->BitBtn1, Qt::LeftButton);
-        QCOMPARE(Boxes->Errors(), QStringList{QStringLiteral("'%1' is not a valid floating point value").arg(typed)});
+        const std::string text = shown.toStdString();
+        QCOMPARE(Boxes->Errors(),
+                 QStringList{QString::fromUtf8(number ? FrequencyError(text).what() : ConversionError(text).what())});
         QVERIFY(box->isVisible());
-        QCOMPARE(box->BusEdit->text(), typed);
+        QCOMPARE(box->BusEdit->text(), shown);
         Boxes->Boxes.clear();
         QCOMPARE(Outcome(), before);
 

@@ -1,6 +1,6 @@
-// How the windows look whatever the desktop: their texts against their
-// fixed colours under a light and a dark theme, the layout's own font and
-// the room it needs, and the smallest window height.
+// How the windows look whatever the desktop: their texts and focus marks
+// against their fixed colours under a light and a dark theme, the layout's
+// own font and the room it needs, and the smallest window height.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +17,7 @@
 #include <map>
 
 #include "tests/ui/ui_fixture.h"
+#include "ui/find_bus_box.h"
 #include "ui/look.h"
 #include "ui/main_form.h"
 #include "ui/new_osc_form.h"
@@ -103,6 +104,58 @@ double ComboContrast(QComboBox& list) {
         list, [&] { list.setCurrentIndex(-1); }, [&] { list.setCurrentIndex(index); });
 }
 
+// A control's focus mark: the control drawn with the keyboard focus and
+// without it, the pixels that differ are the mark's. `Strong` holds those
+// that stand out against the same pixel without the focus by 3:1 at least,
+// as WCAG asks of a focus indicator; `Best` is the most any of them does.
+struct FocusMark {
+    QString Name;
+    int Pixels = 0;
+    double Best = 0;
+    QImage Strong;    // the strong pixels, white on black
+    QRect StrongBox;  // their bounding box
+};
+
+FocusMark CompareFocus(const QString& name, const QImage& focused, const QImage& unfocused) {
+    FocusMark mark;
+    mark.Name = name;
+    mark.Strong = QImage(focused.size(), QImage::Format_Grayscale8);
+    mark.Strong.fill(0);
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x) {
+            const QRgb f = focused.pixel(x, y), u = unfocused.pixel(x, y);
+            if (f == u) continue;
+            ++mark.Pixels;
+            const double c = Contrast(f, u);
+            mark.Best = std::max(mark.Best, c);
+            if (c >= 3.0) {
+                mark.Strong.setPixel(x, y, 255);
+                mark.StrongBox |= QRect(x, y, 1, 1);
+            }
+        }
+    return mark;
+}
+
+// Whether the strong pixels run all round their bounding box, as an outline
+// does: every column has one near the top and near the bottom, every row one
+// near the left and the right (within two pixels; rounded corners aside).
+bool ClosedOutline(const FocusMark& mark) {
+    const QRect b = mark.StrongBox;
+    if (b.width() < 8 || b.height() < 8) return false;
+    auto strong = [&](int x, int y) { return qGray(mark.Strong.pixel(x, y)) > 0; };
+    auto near = [&](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (strong(x, y)) return true;
+        return false;
+    };
+    for (int x = b.left() + 2; x <= b.right() - 2; ++x)
+        if (!near(x, x, b.top(), b.top() + 1) || !near(x, x, b.bottom() - 1, b.bottom())) return false;
+    for (int y = b.top() + 2; y <= b.bottom() - 2; ++y)
+        if (!near(b.left(), b.left() + 1, y, y) || !near(b.right() - 1, b.right(), y, y)) return false;
+    return true;
+}
+
 // The widths the layout stores for its captions: the texts' extents in the
 // layout's font on the desktop it was made on.
 const std::map<QString, int> kStoredWidths = {
@@ -138,6 +191,22 @@ class LookTest : public WindowTest {
         ShowWindow();
     }
 
+    // The rows of a test run under a light and a dark desktop theme.
+    static void ThemeRows() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light_theme") << false;
+        QTest::newRow("dark_theme") << true;
+    }
+
+    // The windows under the row's theme, with a setting shown.
+    void MakeOnTheme() {
+        QFETCH(bool, dark);
+        QApplication::setPalette(dark ? DarkTheme() : QApplication::style()->standardPalette());
+        Make();
+        QVERIFY(PickText(*Form->CBoxCrystals, "16.0000"));
+        QVERIFY(PickText(*Form->CBoxBus, "40.00000"));
+    }
+
 private slots:
     void initTestCase() { QuietOffscreenWarnings(); }
 
@@ -148,18 +217,10 @@ private slots:
         QApplication::setPalette(QApplication::style()->standardPalette());
     }
 
-    void textsReadOnAnyTheme_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light_theme") << false;
-        QTest::newRow("dark_theme") << true;
-    }
+    void textsReadOnAnyTheme_data() { ThemeRows(); }
 
     void textsReadOnAnyTheme() {
-        QFETCH(bool, dark);
-        QApplication::setPalette(dark ? DarkTheme() : QApplication::style()->standardPalette());
-        Make();
-        QVERIFY(PickText(*Form->CBoxCrystals, "16.0000"));
-        QVERIFY(PickText(*Form->CBoxBus, "40.00000"));
+        MakeOnTheme();
         Dialog->setEnabled(true);
         Dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(Dialog.get()));
@@ -193,6 +254,54 @@ private slots:
         }
         for (const auto& [name, contrast] : seen)
             QVERIFY2(contrast >= 4.5, qPrintable(QString("%1: %2:1").arg(name).arg(contrast, 0, 'f', 2)));
+    }
+
+    // Every control that takes the focus, reached by Tab as a keyboard user
+    // reaches it, in the main window, the dialog and Ctrl+F's box: its focus
+    // mark is an outline that stands out 3:1 against the look without it.
+    void focusMarkStandsOut_data() { ThemeRows(); }
+
+    void focusMarkStandsOut() {
+        MakeOnTheme();
+        std::vector<FocusMark> marks;
+        // Tab through one window, each control drawn with the focus and once
+        // the focus has moved on, on the window as it shows (with whatever of
+        // its mark lies beyond the control's edge).
+        auto walk = [&](QWidget& window, QWidget* first, int controls) {
+            window.activateWindow();
+            QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+            first->setFocus();
+            QTest::keyClick(first, Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);  // back, now by the keyboard
+            QCOMPARE(QApplication::focusWidget(), first);
+            for (int i = 0; i < controls; ++i) {
+                QWidget* control = QApplication::focusWidget();
+                const QRect area(control->mapTo(&window, QPoint(-3, -3)), control->size() + QSize(6, 6));
+                const QImage focused = window.grab(area).toImage();
+                QTest::keyClick(control, Qt::Key_Tab);
+                QVERIFY(QApplication::focusWidget() != control);
+                marks.push_back(
+                    CompareFocus(window.objectName() + "." + control->objectName(), focused, window.grab(area).toImage()));
+            }
+        };
+        walk(*Form, Form->CBoxCrystals, 6);
+        Dialog->setEnabled(true);
+        Dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Dialog.get()));
+        walk(*Dialog, Dialog->NewOscEdit, 3);
+        Dialog->hide();
+        QTest::keySequence(Form.get(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        QVERIFY(Form->FindBusBox && Form->FindBusBox->isVisible());
+        walk(*Form->FindBusBox, Form->FindBusBox->BusEdit, 3);
+        Form->FindBusBox->reject();
+
+        QCOMPARE(marks.size(), std::size_t(12));
+        for (const FocusMark& m : marks)
+            QVERIFY2(ClosedOutline(m), qPrintable(QString("%1: %2 pixels differ, by %3:1 at the most, and no outline "
+                                                          "stands out by 3:1")
+                                                      .arg(m.Name)
+                                                      .arg(m.Pixels)
+                                                      .arg(m.Best, 0, 'f', 2)));
     }
 
     void layoutFontNeedsNoMoreRoomThanStored() {

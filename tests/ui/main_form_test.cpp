@@ -12,8 +12,10 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTimer>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/messages.h"
 #include "engine/c_export.h"
 #include "engine/texts.h"
 #include "tests/ui/ui_fixture.h"
@@ -345,6 +347,8 @@ private slots:
         PickOscillator("16.0000");
         QTest::keySequence(Form.get(), QKeySequence::Copy);  // no bus entry picked yet
         QCOMPARE(clipboard->text(), QStringLiteral("untouched"));
+        QVERIFY(Form->CopyNote && Form->CopyNote->isVisible());
+        QCOMPARE(Form->CopyNote->text(), QStringLiteral("Nothing copied: pick a bus frequency first"));
 
         PickBusEntry("40.00000");
         QTest::keySequence(Form.get(), QKeySequence::Copy);
@@ -360,6 +364,39 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("#define LOKRA_SYNR                 0x44U")), qPrintable(text));
         QCOMPARE(Fields()[0], QStringLiteral("0x44"));  // the window is unchanged
         QVERIFY(Boxes->Boxes.empty());
+    }
+
+    // The sign that Ctrl+C copied: a note just below the bus list for a
+    // moment, a window of its own that moves no control and takes no focus.
+    // The list's tooltip names the key.
+    void ctrlCShowsANoteForAMoment() {
+        QVERIFY(Form->CBoxBus->toolTip().contains(QStringLiteral("Ctrl+C")));
+        QVERIFY(Form->CBoxBus->toolTip().contains(QStringLiteral("Ctrl+F")));
+        PickOscillator("16.0000");
+        PickBusEntry("40.00000");
+        Form->activateWindow();
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == Form.get(); }));
+        Form->CBoxBus->setFocus();
+        QMap<QWidget*, QRect> layout;  // the window's controls, not its popups
+        for (QWidget* w : Form->findChildren<QWidget*>())
+            if (w->window() == Form.get()) layout[w] = w->geometry();
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Copy);
+        QLabel* note = Form->CopyNote;
+        QVERIFY(note && note->isVisible() && note->isWindow());
+        QCOMPARE(note->text(), QStringLiteral("Copied as C: the setting for 40.00000 MHz"));
+        const QRect list(Form->CBoxBus->mapToGlobal(QPoint(0, 0)), Form->CBoxBus->size());
+        QCOMPARE(note->geometry().left(), list.left());
+        QVERIFY(note->geometry().top() > list.bottom() && note->geometry().top() <= list.bottom() + 4);
+        QVERIFY(note->sizeHint().width() <= note->width());
+        QCOMPARE(QApplication::focusWidget(), Form->CBoxBus);
+        QCOMPARE(QApplication::activeWindow(), Form.get());
+        for (auto it = layout.cbegin(); it != layout.cend(); ++it) QCOMPARE(it.key()->geometry(), it.value());
+        QVERIFY(!layout.contains(note));
+        // Gone after a moment, and back at the next copy.
+        QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), 5000);
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Copy);
+        QVERIFY(note->isVisible());
+        QCOMPARE(Form->CopyNote, note);
     }
 
     void openBusListDropsDownWithAScrollBar() {
@@ -511,6 +548,59 @@ private slots:
         QCOMPARE(lines[8], QStringLiteral("support@lokracalc.example"));
         QCOMPARE(Entries(*Form->CBoxBus), before);
         QVERIFY(!Form->BitBtn1->icon().isNull());
+    }
+
+    // Enter presses the focused button, as Space does, reached by Tab; in
+    // the dialog it opens, the same key still presses OK, the default
+    // button, or Cancel where Cancel has the focus.
+    void enterPressesTheFocusedButton_data() {
+        QTest::addColumn<int>("tabs");  // from the oscillator list
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("dialogTabs");  // from the dialog's edit, after typing 3
+        QTest::newRow("Add_New_Osc_Return_then_OK") << 2 << int(Qt::Key_Return) << 0;
+        QTest::newRow("Add_New_Osc_keypad_Enter_then_OK") << 2 << int(Qt::Key_Enter) << 1;
+        QTest::newRow("Add_New_Osc_Return_then_Cancel") << 2 << int(Qt::Key_Return) << 2;
+        QTest::newRow("About_Return") << 4 << int(Qt::Key_Return) << 0;
+        QTest::newRow("About_keypad_Enter") << 4 << int(Qt::Key_Enter) << 0;
+        QTest::newRow("About_Space") << 4 << int(Qt::Key_Space) << 0;
+    }
+
+    void enterPressesTheFocusedButton() {
+        QFETCH(int, tabs);
+        QFETCH(int, key);
+        QFETCH(int, dialogTabs);
+        MakeWindow('.', AddDialog);
+        ShowWindow();
+        Form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+        Form->CBoxCrystals->setFocus();
+        for (int i = 0; i < tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* const button = QApplication::focusWidget();
+        QVERIFY(button == Form->NewOscButton || button == Form->BitBtn1);
+        bool dialogShown = false;
+        QTimer::singleShot(0, Dialog.get(), [&] {
+            // The offscreen platform may hand the activation back to the
+            // main window, shown just before; a user types into the dialog.
+            if (Dialog->isVisible() && QApplication::activeWindow() != Dialog.get()) Dialog->activateWindow();
+            dialogShown = Dialog->isVisible() &&
+                          QTest::qWaitFor([&] { return QApplication::activeWindow() == Dialog.get(); });
+            if (!dialogShown) return Dialog->done(QDialog::Rejected);
+            QTest::keyClicks(QApplication::focusWidget(), "3");
+            for (int i = 0; i < dialogTabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyPress(QApplication::focusWidget(), Qt::Key(key));  // closes it
+        });
+        QTest::keyClick(button, Qt::Key(key));  // returns once the dialog or box is done
+        const QString file = QString::fromLatin1(kUserOscillatorFile);
+        if (button == Form->NewOscButton) {
+            QVERIFY(dialogShown);
+            const bool cancelled = dialogTabs == 2;
+            QCOMPARE(Dialog->result(), int(cancelled ? QDialog::Rejected : QDialog::Accepted));
+            QCOMPARE(Boxes->Notes(), cancelled ? QStringList() : QStringList{QString::fromUtf8(kOscAddedMessage)});
+            QCOMPARE(Dir->Bytes(file), cancelled ? QByteArray() : FloatBytes(3.0f));
+        } else {
+            QCOMPARE(Boxes->Notes(), QStringList{QString::fromUtf8(kAboutText)});
+        }
+        QTest::qWait(0);  // the timer, where nothing was shown to run it
     }
 
     void addButtonWithoutDialogDoesNothing() {

@@ -12,10 +12,14 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <filesystem>
+#include <memory>
+
 #include "catalogue/catalogue.h"
 #include "catalogue/messages.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/find_bus_box.h"
 #include "ui/main_form.h"
 #include "ui/new_osc_form.h"
 
@@ -96,43 +100,59 @@ private slots:
         QCOMPARE(State->PendingOscMHz, 0.0f);
     }
 
+    // The keys, typed into the dialog's edit and into Ctrl+F's, which
+    // follows the same rule but for the dialog's nine characters.
     void keyFilter_data() {
         QTest::addColumn<char>("separator");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("text");
-        QTest::newRow("letters_signs_blanks_dropped") << '.' << "a-1 2+e5x"
-                                                      << "125";
-        QTest::newRow("full_stop_types_the_separator") << ',' << "12.5"
-                                                       << "12,5";
+        QTest::addColumn<QString>("findText");
+        QTest::newRow("letters_signs_blanks_dropped") << '.' << " -1e3 MHz+x"
+                                                      << "13"
+                                                      << "13";
+        QTest::newRow("full_stop_types_the_separator") << ',' << "39.5"
+                                                       << "39,5"
+                                                       << "39,5";
         QTest::newRow("comma_types_the_separator") << '.' << "12,5"
+                                                   << "12.5"
                                                    << "12.5";
-        QTest::newRow("backspace_edits") << '.' << "12\b3"
-                                         << "13";
+        QTest::newRow("backspace_edits") << ',' << "12\b3.5"
+                                         << "13,5"
+                                         << "13,5";
         QTest::newRow("control_characters_dropped") << '.'
                                                     << "1\t\x01\x1b"
                                                        "2"
+                                                    << "12"
                                                     << "12";
         QTest::newRow("at_most_nine_characters") << '.' << "12345678901"
-                                                 << "123456789";
+                                                 << "123456789"
+                                                 << "12345678901";
     }
 
     void keyFilter() {
         QFETCH(char, separator);
         QFETCH(QString, keys);
         QFETCH(QString, text);
+        QFETCH(QString, findText);
         Make(separator);
+        TFindBusBox find(*State, *Form);
+        find.Ask();
         Open();
         Type(QString());
-        for (QChar c : keys) {
-            if (c == u'\b') QTest::keyClick(Dialog->NewOscEdit, Qt::Key_Backspace);
-            else if (c == u'\t' || c.unicode() < 0x20) {
-                // A control character typed as such (not the Tab key's move).
-                QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-                QApplication::sendEvent(Dialog->NewOscEdit, &key);
-            } else QTest::keyClicks(Dialog->NewOscEdit, QString(c));
+        for (QLineEdit* edit : {Dialog->NewOscEdit, find.BusEdit}) {
+            for (QChar c : keys) {
+                if (c == u'\b') QTest::keyClick(edit, Qt::Key_Backspace);
+                else if (c == u'\t' || c.unicode() < 0x20) {
+                    // A control character typed as such (not the Tab key's move).
+                    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                    QApplication::sendEvent(edit, &key);
+                } else QTest::keyClicks(edit, QString(c));
+            }
         }
         QCOMPARE(Dialog->NewOscEdit->text(), text);
         QVERIFY(Dialog->NewOscEdit->hasFocus());
+        QCOMPARE(find.BusEdit->text(), findText);
+        find.reject();
     }
 
     void navigationKeysStillWork() {
@@ -236,46 +256,101 @@ private slots:
     }
 
     // The dialog as the main window's button opens it, keys typed into
-    // whatever has the focus there: nothing selects or deletes the old text
-    // first, so a key that does not replace it would show.
+    // whatever has the focus there, each showing ended as a user ends it:
+    // Enter where the typing left the focus, a click on OK or Cancel (at the
+    // button's centre), or Tab to OK and Enter there. Nothing selects or
+    // deletes the old text first, so a key that does not replace it would
+    // show, and so would keys that went to a button instead.
     void typingReplacesTheTextOfAFreshShowing_data() {
-        QTest::addColumn<QStringList>("typed");  // one showing each, closed by Enter
+        QTest::addColumn<QStringList>("typed");  // one showing each
+        QTest::addColumn<QStringList>("ends");   // how each showing ends
+        QTest::addColumn<QByteArray>("before");  // the file at start
+        QTest::addColumn<int>("locked");         // showings with the file held by another program
         QTest::addColumn<QStringList>("notes");
         QTest::addColumn<QByteArray>("file");
+        const QString inUse = QStringLiteral("(in use)");  // the file's name is known in the case's directory only
         QTest::newRow("first_showing_nine_characters_duplicate")
-            << QStringList{"24.545452"} << QStringList{kInTable} << QByteArray();
-        QTest::newRow("add_3_then_8.5") << QStringList{"3", "8.5"} << QStringList{kAdded, kAdded}
-                                        << FloatBytes(3.0f) + FloatBytes(8.5f);
-        QTest::newRow("refused_text_replaced_too")
-            << QStringList{"1.5", "12.75"} << QStringList{kRange, kAdded} << FloatBytes(12.75f);
+            << QStringList{"24.545452"} << QStringList{"enter"} << QByteArray() << 0 << QStringList{kInTable} << QByteArray();
+        QTest::newRow("add_3_then_8.5") << QStringList{"3", "8.5"} << QStringList{"enter", "enter"} << QByteArray() << 0
+                                        << QStringList{kAdded, kAdded} << FloatBytes(3.0f) + FloatBytes(8.5f);
+        QTest::newRow("refused_text_replaced_too") << QStringList{"1.5", "12.75"} << QStringList{"enter", "enter"}
+                                                   << QByteArray() << 0 << QStringList{kRange, kAdded} << FloatBytes(12.75f);
+        // A refusal closed by a click on OK left the focus on OK: the next
+        // showing took no keys, and Enter checked the old text again.
+        QTest::newRow("refused_by_a_click_on_OK") << QStringList{"2", "5.25"} << QStringList{"click OK", "enter"}
+                                                  << QByteArray() << 0 << QStringList{kInTable, kAdded} << FloatBytes(5.25f);
+        QTest::newRow("refused_by_Tab_and_Enter_on_OK")
+            << QStringList{"1.5", "12.75", "6.5"} << QStringList{"Tab Enter", "click OK", "Tab Enter"} << QByteArray() << 0
+            << QStringList{kRange, kAdded, kAdded} << FloatBytes(12.75f) + FloatBytes(6.5f);
+        QTest::newRow("cancelled_by_a_click_on_Cancel")
+            << QStringList{"4.5", "6.5"} << QStringList{"click Cancel", "click OK"} << QByteArray() << 0
+            << QStringList{kAdded} << FloatBytes(6.5f);
+        // Refused for the file, not the value: the old text was what the
+        // next Enter stored, not the one typed.
+        QTest::newRow("refused_while_the_file_is_locked")
+            << QStringList{"7.55", "9.75"} << QStringList{"click OK", "enter"} << FloatBytes(8.5f) << 1
+            << QStringList{inUse, kAdded} << FloatBytes(8.5f) + FloatBytes(9.75f);
     }
 
     void typingReplacesTheTextOfAFreshShowing() {
         QFETCH(QStringList, typed);
+        QFETCH(QStringList, ends);
+        QFETCH(QByteArray, before);
+        QFETCH(int, locked);
         QFETCH(QStringList, notes);
         QFETCH(QByteArray, file);
+        lokra::test::HangGuard guard(60);
+        if (!before.isEmpty()) {
+            QFile f(Dir->File(kFile));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+        }
+        Make();  // loads the file
+        auto held = std::make_unique<QFile>(Dir->File(kFile));
+        if (locked > 0) {
+            QVERIFY(held->open(QIODevice::ReadWrite));
+            QCOMPARE(::flock(held->handle(), LOCK_EX), 0);
+        }
         Form->show();
-        QStringList shownTexts;
-        for (const QString& keys : typed) {
-            bool typedIn = false;
-            QTimer::singleShot(0, Dialog.get(), [&, keys] {
+        QStringList shown;  // at each showing: the focus, the text and its selection
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            if (i == locked) held.reset();  // the other program lets go
+            const QString keys = typed[i], end = ends[i];
+            QTimer::singleShot(0, Dialog.get(), [&, keys, end] {
+                // (qWaitForWindowActive also takes an active main window, the
+                // dialog's transient parent, for the dialog.)
                 if (QApplication::activeWindow() != Dialog.get()) Dialog->activateWindow();
-                if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == Dialog->NewOscEdit; })) {
+                if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == Dialog.get(); })) {
                     Dialog->done(QDialog::Rejected);
                     return;
                 }
-                shownTexts << Dialog->NewOscEdit->text();
+                QWidget* focus = QApplication::focusWidget();
+                shown << QString("%1 %2 [%3]")
+                             .arg(focus ? focus->objectName() : QString("nothing"), Dialog->NewOscEdit->text(),
+                                  Dialog->NewOscEdit->selectedText());
                 QTest::keyClicks(QApplication::focusWidget(), keys);
-                typedIn = Dialog->NewOscEdit->text() == keys;
-                PressClosingKey(QApplication::focusWidget(), Qt::Key_Return);
+                if (end == "click OK") QTest::mouseClick(Dialog->BitBtn1, Qt::LeftButton);
+                else if (end == "click Cancel") QTest::mouseClick(Dialog->BitBtn2, Qt::LeftButton);
+                else {
+                    if (end == "Tab Enter") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                    PressClosingKey(QApplication::focusWidget(), Qt::Key_Return);
+                }
             });
             QTest::mouseClick(Form->NewOscButton, Qt::LeftButton);  // returns once the dialog is done
-            QVERIFY2(typedIn, qPrintable(keys + " typed over " + shownTexts.value(shownTexts.size() - 1) + " shows " +
-                                         Dialog->NewOscEdit->text()));
+            QVERIFY2(!Dialog->isVisible(), qPrintable(end));
         }
+        notes.replaceInStrings(QStringLiteral("(in use)"), QString::fromStdString(OscWriteFailedMessage(
+                                                               std::filesystem::absolute(kUserOscillatorFile).string(),
+                                                               "it is in use by another program")));
         QCOMPARE(Boxes->Notes(), notes);
         QCOMPARE(Dir->Bytes(kFile), file);
-        QCOMPARE(shownTexts.first(), QStringLiteral("0"));
+        // Every showing: the edit has the focus, its whole text selected.
+        QStringList want;
+        QString text = QStringLiteral("0");
+        for (const QString& keys : typed) {
+            want << QString("NewOscEdit %1 [%1]").arg(text);
+            text = keys;
+        }
+        QCOMPARE(shown, want);
     }
 
     void takingTheFocusSelectsTheText() {
@@ -323,18 +398,28 @@ private slots:
         QVERIFY(Dialog->BitBtn1->hasFocus());
         ClickOk();
         QCOMPARE(Boxes->Errors(), QStringList(6, error));
-        // Cancel from the edit the same: the box, and the dialog still open
-        // until Cancel is pressed again.
+        // One click on Cancel from the edit: leaving the edit shows the box,
+        // and the click still cancels. The text need not be corrected to be
+        // abandoned.
         QTest::keyClick(Dialog->BitBtn1, Qt::Key_Backtab);
+        QVERIFY(Dialog->NewOscEdit->hasFocus());
         QTest::mouseClick(Dialog->BitBtn2, Qt::LeftButton);
         QCOMPARE(Boxes->Errors().size(), 7);
-        QVERIFY(Dialog->isVisible());
+        QVERIFY(!Dialog->isVisible());
+        QCOMPARE(Dialog->result(), int(QDialog::Rejected));
+        QVERIFY(!Dialog->isEnabled());
+        QVERIFY(Form->isEnabled());
         QVERIFY(Boxes->Notes().isEmpty());
         QVERIFY(!Dir->Exists(kFile));
         QCOMPARE(State->PendingOscMHz, 0.0f);
+        // Shown again, the same text, selected in the edit, and the next
+        // click on Cancel the same.
+        Open();
+        QCOMPARE(Dialog->NewOscEdit->selectedText(), QStringLiteral("1e"));
         QTest::mouseClick(Dialog->BitBtn2, Qt::LeftButton);
+        QCOMPARE(Boxes->Errors().size(), 8);
         QVERIFY(!Dialog->isVisible());
-        QCOMPARE(Boxes->Errors().size(), 7);
+        QVERIFY(!Dir->Exists(kFile));
     }
 
     void escapeCancels() {

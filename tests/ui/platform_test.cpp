@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <stdexcept>
 
@@ -27,10 +28,32 @@ struct SeenBox {
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     int Buttons = 0;
     bool Modal = false;
-    QPoint CentreOffset;  // from the screen's centre
+    bool Framed = false;
+    QPoint CentreOffset;  // of the frame, from the screen's centre
 };
 
-// Waits for the box, notes what it shows and presses its OK button.
+// The frame the window system reports around a window; none while it has
+// none, or while it is being framed (Qt then reports negative sides).
+QMargins FrameOf(const QWidget& window) {
+    const QMargins m = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
+    return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 ? m : QMargins();
+}
+
+bool Framed(const QWidget& window) { return !FrameOf(window).isNull(); }
+
+// Where the centre of the box's frame is, from the screen's centre: the
+// window's geometry as the window system reports it, with its frame.
+QPoint CentreOffset(const QWidget& box) {
+    const QRect frame = box.windowHandle()->geometry().marginsAdded(FrameOf(box));
+    return frame.center() - box.screen()->availableGeometry().center();
+}
+
+bool Centred(const QPoint& offset) { return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1; }
+
+// Waits for the box, notes what it shows and presses its OK button. Where a
+// window manager frames windows (the X11 runs of this test) it first waits
+// for the box to be framed, which happens once it is mapped, and centred,
+// then a little longer, so that what is measured is where the box stays.
 void CloseNextBox(SeenBox& seen) {
     QTimer::singleShot(0, [&seen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -38,20 +61,29 @@ void CloseNextBox(SeenBox& seen) {
             QTimer::singleShot(10, [&seen] { CloseNextBox(seen); });
             return;
         }
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            // What is seen is checked by the caller; waiting only gives it the time.
+            (void)QTest::qWaitForWindowExposed(box);
+            (void)QTest::qWaitFor([box] { return Framed(*box) && Centred(CentreOffset(*box)); }, 3000);
+            QTest::qWait(200);
+        }
         seen.Title = box->windowTitle();
         seen.Text = box->text();
         seen.Icon = box->icon();
         seen.Buttons = int(box->buttons().size());
         seen.Modal = box->isModal();
-        seen.CentreOffset = box->frameGeometry().center() - box->screen()->availableGeometry().center();
+        seen.Framed = Framed(*box);
+        seen.CentreOffset = CentreOffset(*box);
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
 }
 
-// The box's frame, title bar included, centred on the screen.
+// The box's frame, title bar included, centred on the screen. Under a
+// window manager (LOKRA_EXPECT_FRAME, set by the X11 runs) the box must have
+// been framed, so that the frame measured is the window manager's.
 void ExpectCentred(const SeenBox& seen) {
-    QVERIFY2(std::abs(seen.CentreOffset.x()) <= 1 && std::abs(seen.CentreOffset.y()) <= 1,
-             qPrintable(QString("%1,%2").arg(seen.CentreOffset.x()).arg(seen.CentreOffset.y())));
+    if (qEnvironmentVariableIsSet("LOKRA_EXPECT_FRAME")) QVERIFY(seen.Framed);
+    QVERIFY2(Centred(seen.CentreOffset), qPrintable(QString("%1,%2").arg(seen.CentreOffset.x()).arg(seen.CentreOffset.y())));
 }
 
 }  // namespace
@@ -67,6 +99,10 @@ private slots:
         auto state = std::make_unique<AppState>();
         TMainForm form(*state);
         form.show();
+        // Framed, where a window manager frames it: the box's frame is
+        // guessed from it until the box's own is known.
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (qEnvironmentVariableIsSet("LOKRA_EXPECT_FRAME")) QTRY_VERIFY(Framed(form));
         SeenBox seen;
         CloseNextBox(seen);
         QTest::mouseClick(form.BitBtn1, Qt::LeftButton);  // returns once the box is closed

@@ -1,6 +1,8 @@
-// Starts the page's static server and Debian's Chromium, headless, for the
-// browser tests and the timings. No browser is downloaded: puppeteer-core
-// drives the chromium found on PATH (or LOKRA_CHROMIUM).
+// Starts the page's static server and a headless browser for the browser
+// tests and the timings: Debian's Chromium (over the DevTools protocol) or
+// Debian's Firefox ESR (over WebDriver BiDi). No browser is downloaded:
+// puppeteer-core drives the one found on PATH (or LOKRA_CHROMIUM,
+// LOKRA_FIREFOX).
 "use strict";
 const path = require("path");
 const fs = require("fs");
@@ -12,30 +14,45 @@ const { serve } = require("../serve.cjs");
 const BUILD = path.resolve(process.env.LOKRA_WEB_BUILD || path.join(__dirname, "..", "..", "build-web"));
 const PAGE_DIR = path.join(BUILD, "page");
 
-function findChromium() {
-  if (process.env.LOKRA_CHROMIUM) return process.env.LOKRA_CHROMIUM;
-  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+const BROWSERS = {
+  chromium: { variable: "LOKRA_CHROMIUM", names: ["chromium", "chromium-browser", "google-chrome"] },
+  firefox: { variable: "LOKRA_FIREFOX", names: ["firefox-esr", "firefox"] },
+};
+
+function findBrowser(name) {
+  const { variable, names } = BROWSERS[name];
+  if (process.env[variable]) return process.env[variable];
+  for (const program of names) {
     try {
-      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+      return execFileSync("sh", ["-c", `command -v ${program}`], { encoding: "utf8" }).trim();
     } catch {}
   }
-  throw new Error("no chromium on PATH (scripts/web installs Debian's)");
+  throw new Error(`no ${name} on PATH (scripts/web installs Debian's)`);
 }
 
-async function startBrowser() {
-  const server = await serve(PAGE_DIR, 0);
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "lokra-chromium-"));
-  const args = [
-    "--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync", "--disable-extensions", `--user-data-dir=${profile}`,
-  ];
-  // Chromium's sandbox will not start as root; a user's run keeps it.
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({ executablePath: findChromium(), args, headless: true, protocolTimeout: 60000,
-                                           defaultViewport: null, userDataDir: profile });
-  const url = `http://127.0.0.1:${server.address().port}/index.html`;
+// `name`: "chromium" or "firefox". `serverOptions` go to serve() (a delay,
+// to see the page while it loads).
+async function startBrowser(name = "chromium", serverOptions = {}) {
+  const server = await serve(PAGE_DIR, 0, serverOptions);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `lokra-${name}-`));
+  const common = { executablePath: findBrowser(name), headless: true, protocolTimeout: 60000, defaultViewport: null,
+                   userDataDir: profile };
+  let launch;
+  if (name === "firefox") {
+    launch = { ...common, browser: "firefox" };
+  } else {
+    const args = [
+      "--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync", "--disable-extensions", `--user-data-dir=${profile}`,
+    ];
+    // Chromium's sandbox will not start as root; a user's run keeps it.
+    if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+    launch = { ...common, args };
+  }
+  const browser = await puppeteer.launch(launch);
+  const origin = `http://127.0.0.1:${server.address().port}`;
   return {
-    browser, url,
+    name, browser, origin, url: `${origin}/index.html`,
     async close() {
       await browser.close();
       await new Promise((r) => server.close(r));
@@ -44,20 +61,21 @@ async function startBrowser() {
   };
 }
 
-// A new tab on the page at the given size, once the engine has started.
-async function openPage(env, { width = 344, height = 394, locale } = {}) {
+// A new tab on the page at the given size; once the engine has started,
+// unless `ready` is false.
+async function openPage(env, { width = 344, height = 394, locale, ready = true } = {}) {
   const page = await env.browser.newPage();
   await page.setViewport({ width, height });
-  if (locale) {
-    const cdp = await page.createCDPSession();
-    await cdp.send("Emulation.setLocaleOverride", { locale });
-  }
+  if (locale) await page.emulateLocale(locale);
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
   page.errors = errors;
+  if (!ready) return page;
   await page.goto(env.url);
-  await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
+  await waitReady(page);
   return page;
 }
 
-module.exports = { startBrowser, openPage, BUILD, PAGE_DIR };
+const waitReady = (page) => page.waitForFunction(() => document.documentElement.dataset.ready === "1");
+
+module.exports = { startBrowser, openPage, waitReady, BUILD, PAGE_DIR };

@@ -1,21 +1,25 @@
-// The page in headless Chromium, driven like a user: the worked examples show
-// the desktop's texts, the notes come in the desktop's order with the same
-// lists disabled, the dialog checks and stores, the user file survives a
-// reload and can be dropped in and downloaded, Ctrl+C copies the C lines.
+// The page in a headless browser (LOKRA_BROWSER: chromium or firefox; run by
+// page-chromium.test.cjs and page-firefox.test.cjs), driven like a user: the
+// worked examples show the desktop's texts, the notes come in the desktop's
+// order with the same lists disabled, the dialog checks and stores, the user
+// file survives a reload and can be dropped in and downloaded, Ctrl+C copies
+// the C lines, the controls show the engine's state after a reload and
+// while the page loads.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { execFileSync } = require("child_process");
-const { startBrowser, openPage, PAGE_DIR } = require("./browser.cjs");
+const { execFileSync, spawnSync } = require("child_process");
+const { startBrowser, openPage, waitReady, PAGE_DIR } = require("./browser.cjs");
 const T = require("./texts.cjs");
 
 const NATIVE = process.env.LOKRA_NATIVE_CLI || path.join(T.TOP, "build", "cli", "lokracalc-cli");
 const FIELDS = ["SynEdit", "RefEdit", "PostEdit", "FvcoEdit", "FrefEdit", "LockTimeEdit", "FdivEdit"];
 const WHITE = "rgb(255, 255, 255)";
 const RED = "rgb(255, 0, 0)";
+const BROWSER = process.env.LOKRA_BROWSER || "chromium";
 
 // In every page: each message box is recorded with what the window shows
 // behind it, then answered (OK, or the answer set for a question).
@@ -28,6 +32,19 @@ function installBoxRecorder() {
     disabled: ["CBoxCrystals", "CBoxBus"].filter((id) => document.getElementById(id).disabled),
     fdiv: document.getElementById("FdivEdit").value,
     fdivColour: getComputedStyle(document.getElementById("FdivEdit")).backgroundColor,
+    // The box's role and its name and description as a screen reader takes them.
+    aria: (() => {
+      const box = document.getElementById("MessageBox");
+      const text = (attribute) => (box.getAttribute(attribute) || "").split(" ").filter(Boolean)
+        .map((id) => document.getElementById(id).textContent).join(" ");
+      return [box.getAttribute("role"), text("aria-labelledby"), text("aria-describedby")];
+    })(),
+  });
+  // What each copy event leaves on the clipboard: the page's data when it
+  // took the event, else the selection, as the browser copies it.
+  window.__copied = [];
+  window.addEventListener("copy", (e) => {
+    window.__copied.push(e.defaultPrevented ? e.clipboardData.getData("text/plain") : String(document.getSelection()));
   });
   document.addEventListener("DOMContentLoaded", () => {
     const layer = document.getElementById("BoxLayer");
@@ -42,7 +59,7 @@ function installBoxRecorder() {
 
 async function newTab(env, options = {}) {
   // Each tab in its own context: its own storage, nothing left by another test.
-  const context = options.context || (await env.browser.createBrowserContext());
+  const context = options.context || (await env.browser.createBrowserContext(options.contextOptions));
   const page = await openPageIn(context, env, options);
   page.context = context;
   return page;
@@ -52,7 +69,7 @@ async function openPageIn(context, env, options) {
     const p = await context.newPage();
     await p.evaluateOnNewDocument(installBoxRecorder);
     return p;
-  } }, url: env.url };
+  } }, url: options.url || env.url };
   return openPage(shim, options);
 }
 
@@ -79,7 +96,7 @@ const nativeList = (...args) => native(...args).split("\n").filter(Boolean);
 const floatHex = (...values) => Buffer.from(new Float32Array(values).buffer).toString("hex");
 
 let env;
-test.before(async () => { env = await startBrowser(); });
+test.before(async () => { env = await startBrowser(BROWSER); });
 test.after(async () => { if (env) await env.close(); });
 
 test("start: Corvane, whole MHz, the desktop's list with nothing picked, every control where the desktop has it", async () => {
@@ -129,6 +146,156 @@ test("start: Corvane, whole MHz, the desktop's list with nothing picked, every c
                             ["Label17", "Corvane (Brisa, Tessel, Halden, Ormund) Lokra calculator "]])
     assert.equal(await page.$eval(`#${id}`, (e) => e.textContent), text, id);
   assert.deepEqual(page.errors, []);
+});
+
+// What the family buttons, the check box and the pictures show, and whether
+// "Loading" shows and which of the window's controls take input.
+const controlState = (page) => page.evaluate(() => {
+  const $ = (id) => document.getElementById(id);
+  const input = (id) => $(id).querySelector("input");
+  const controls = ["CBoxCrystals", "CBoxBus", "NewOscButton", "BitBtn1", "RadioButtonCorvane", "RadioButtonHalden",
+                    "IntegerCheckBox"];
+  return {
+    corvane: input("RadioButtonCorvane").checked, halden: input("RadioButtonHalden").checked,
+    integer: input("IntegerCheckBox").checked,
+    pictures: [$("ImageCorvane").hidden, $("ImageHalden").hidden],
+    loading: !!$("Loading") && !$("Loading").hidden && getComputedStyle($("Loading")).display !== "none",
+    enabled: controls.filter((id) => !(input(id) || $(id)).disabled &&
+                                     ($(id).getAttribute("aria-disabled") || "false") === "false"),
+  };
+});
+const START_STATE = {
+  corvane: true, halden: false, integer: true, pictures: [false, true], loading: false,
+  enabled: ["CBoxCrystals", "CBoxBus", "NewOscButton", "BitBtn1", "RadioButtonCorvane", "RadioButtonHalden",
+            "IntegerCheckBox"],
+};
+// Corvane at 8 MHz, 32 MHz: the figures the command line gives (FDIV 0x07;
+// Halden's would be 0x1F).
+async function assertCorvaneAt8And32(page) {
+  assert.deepEqual(await entries(page, "CBoxCrystals"), nativeList("oscillators", "--family", "corvane"));
+  await pick(page, "CBoxCrystals", "8.0000");
+  await pick(page, "CBoxBus", "32.00000");
+  const row = native("settings", "--family", "corvane", "--osc", "8", "--format", "csv").split("\n")
+    .find((r) => r.split(",")[1] === "32.00000").split(",");
+  assert.deepEqual(await fields(page), row.slice(2, 9));
+  assert.equal((await fields(page))[6], "0x07");
+}
+
+test("a reload starts again as Corvane with whole MHz, and the controls say so, whatever the browser restored", async () => {
+  // Served (with no-store) and opened from the folder, where Firefox restores
+  // the checked states of the last showing.
+  for (const url of [env.url, "file://" + path.join(PAGE_DIR, "index.html")]) await reloadedAfterHalden(url);
+});
+async function reloadedAfterHalden(url) {
+  const page = await newTab(env, { url });
+  await page.click("#RadioButtonHalden input");
+  await page.click("#IntegerCheckBox input");
+  await idle(page);
+  await page.click("#NewOscButton");
+  await page.keyboard.type("7.5");
+  await page.keyboard.press("Escape");
+  await idle(page);
+  assert.equal((await controlState(page)).halden, true);
+  for (let i = 0; i < 2; ++i) {
+    await page.reload();
+    await waitReady(page);
+    assert.deepEqual(await controlState(page), START_STATE);
+    await page.click("#NewOscButton");
+    assert.deepEqual(await editState(page), ["0", 0, 1, "NewOscEdit"]);
+    await page.keyboard.press("Escape");
+    await idle(page);
+    await assertCorvaneAt8And32(page);
+    await page.click("#RadioButtonHalden input");
+    await idle(page);
+  }
+  assert.deepEqual(page.errors, []);
+}
+
+test("on a slow link: until the engine runs, the controls are disabled and \"Loading\" shows; clicks change nothing", async () => {
+  const { serve } = require("../serve.cjs");
+  const server = await serve(PAGE_DIR, 0, { delays: { "/lokra.js": 2500 } });
+  try {
+    const url = `http://127.0.0.1:${server.address().port}/index.html`;
+    const page = await newTab(env, { url, ready: false });
+    const loaded = page.goto(url);
+    await page.waitForSelector("#IntegerCheckBox input");
+    const loading = await controlState(page);
+    assert.equal(loading.loading, true);
+    assert.deepEqual(loading.enabled, []);
+    assert.match(await page.$eval("#Loading", (e) => e.textContent), /^Loading/);
+    // The user clicks meanwhile: nothing changes.
+    await page.click("#RadioButtonHalden input");
+    await page.click("#IntegerCheckBox input");
+    await page.click("#NewOscButton");
+    const clicked = await controlState(page);
+    assert.deepEqual([clicked.halden, clicked.integer, clicked.enabled], [false, loading.integer, []]);
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.ready), undefined, "ready too early");
+    await loaded;
+    await waitReady(page);
+    assert.deepEqual(await controlState(page), START_STATE);
+    assert.equal(await page.$eval("#DialogLayer", (e) => e.hidden), true);
+    await assertCorvaneAt8And32(page);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await new Promise((r) => server.close(r));
+  }
+});
+
+test("the browser's zoom enlarges the window, step by step", async () => {
+  const page = await newTab(env);
+  // A zoom of z shows the page in a viewport z times narrower, at z device
+  // pixels per CSS pixel: measured in device pixels, the window must grow.
+  const sizes = [];
+  for (const z of [1, 1.1, 1.25, 1.5, 1.75, 2, 3]) {
+    await page.setViewport({ width: Math.round(1280 / z), height: Math.round(800 / z), deviceScaleFactor: z });
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+    sizes.push(await page.$eval("#MainForm", (e) => [e.getBoundingClientRect().width * devicePixelRatio,
+                                                     e.getBoundingClientRect().height * devicePixelRatio]));
+  }
+  for (let i = 1; i < sizes.length; ++i)
+    assert.ok(sizes[i][0] > sizes[i - 1][0] && sizes[i][1] > sizes[i - 1][1], JSON.stringify(sizes));
+  // 96 dpi pixels at 100 %: the client area and the frame.
+  assert.deepEqual(sizes[0].map(Math.round), [344, 393]);
+});
+
+test("screen readers: the boxes are named by caption and text; the open list is a listbox of options", async () => {
+  const page = await newTab(env);
+  await page.click("#BitBtn1");
+  const [about] = await boxes(page);
+  assert.deepEqual(about.aria, ["alertdialog", "Corvane_Lokra_Calc", T.kAboutText]);
+  await pick(page, "CBoxCrystals", "16.0000");
+  await pick(page, "CBoxBus", "40.00000");
+  const list = await entries(page, "CBoxBus");
+  const at = list.indexOf("40.00000");
+  const aria = () => page.evaluate(() => {
+    const box = document.getElementById("CBoxBus");
+    const popup = document.getElementById(box.getAttribute("aria-controls"));
+    const active = box.getAttribute("aria-activedescendant");
+    const option = active && document.getElementById(active);
+    return {
+      box: [box.getAttribute("role"), box.getAttribute("aria-expanded"), box.getAttribute("aria-haspopup")],
+      popup: popup && [popup.getAttribute("role"), popup.getAttribute("aria-label"), popup.hidden],
+      active: option && [option.getAttribute("role"), option.textContent, option.getAttribute("aria-selected"),
+                         option.getAttribute("aria-posinset"), option.getAttribute("aria-setsize")],
+      selected: [...popup.querySelectorAll('[role="option"][aria-selected="true"]')].map((o) => o.textContent),
+      options: popup.querySelectorAll('[role="option"]').length,
+    };
+  });
+  const closed = await aria();
+  assert.deepEqual([closed.box, closed.popup, closed.active], [["combobox", "false", "listbox"], ["listbox", "Bus Freq.", true], null]);
+  await page.click("#CBoxBus");
+  const open = await aria();
+  assert.deepEqual(open.box, ["combobox", "true", "listbox"]);
+  assert.deepEqual(open.popup, ["listbox", "Bus Freq.", false]);
+  assert.deepEqual(open.active, ["option", "40.00000", "true", String(at + 1), String(list.length)]);
+  assert.deepEqual(open.selected, ["40.00000"]);
+  assert.ok(open.options >= 16);
+  await page.keyboard.press("ArrowDown");
+  const moved = await aria();
+  assert.deepEqual(moved.active, ["option", list[at + 1], "true", String(at + 2), String(list.length)]);
+  assert.deepEqual(moved.selected, [list[at + 1]]);
+  await page.keyboard.press("Escape");
+  assert.equal((await aria()).active, null);
 });
 
 test("worked examples: the desktop's texts, notes in order with the same lists disabled", async () => {
@@ -210,17 +377,20 @@ test("About box: the nine lines under the application title; the window unchange
   assert.deepEqual(await fields(page), ["0x44", "0x81", "0x00", "80.00", "8.00", "182.00", "0x0F"]);
 });
 
-// The dialog, opened and typed into with the mouse and the keyboard.
+// The dialog, opened and typed into as a user does, with keys and clicks
+// only: each showing selects the edit's whole text, so typing replaces it.
 async function selectEdit(page) {
   await page.click("#NewOscEdit");
-  await page.$eval("#NewOscEdit", (e) => e.select());
+  await page.keyboard.press("End");
+  await page.keyboard.down("Shift");
+  await page.keyboard.press("Home");
+  await page.keyboard.up("Shift");
 }
 async function addOscillator(page, typed, { via = "click" } = {}) {
   await page.click("#NewOscButton");
   await page.waitForSelector("#DialogLayer:not([hidden])");
-  await selectEdit(page);
-  await page.keyboard.press("Backspace");
   if (typed) await page.keyboard.type(typed);
+  else await page.keyboard.press("Backspace");
   if (via === "enter") await page.keyboard.press("Enter");
   else await page.click("#NewOscOk");
   const shown = await boxes(page);
@@ -228,6 +398,9 @@ async function addOscillator(page, typed, { via = "click" } = {}) {
            edit: await page.$eval("#NewOscEdit", (e) => e.value) };
 }
 const stored = (page) => page.evaluate(() => localStorage.getItem("lokracalc:myosc.cfg") || "");
+// The dialog edit's text, its selection and where the focus is.
+const editState = (page) => page.$eval("#NewOscEdit", (e) => [e.value, e.selectionStart, e.selectionEnd,
+                                                               document.activeElement.id]);
 
 test("dialog: good, bad and duplicate frequencies, stored in the browser and offered after a reload", async () => {
   const page = await newTab(env);
@@ -273,7 +446,8 @@ test("dialog: good, bad and duplicate frequencies, stored in the browser and off
 test("dialog: what the keys let through, an emptied edit, a text that is no number", async () => {
   const page = await newTab(env, { locale: "de-DE" });
   await page.click("#NewOscButton");
-  await selectEdit(page);
+  // "0" at first, selected: what is typed replaces it.
+  assert.deepEqual(await editState(page), ["0", 0, 1, "NewOscEdit"]);
   await page.keyboard.type("a-1 2+e5x.7");
   assert.equal(await page.$eval("#NewOscEdit", (e) => e.value), "125,7");
   // Emptied, then left with Tab: "0" again.
@@ -290,23 +464,105 @@ test("dialog: what the keys let through, an emptied edit, a text that is no numb
   }
   assert.deepEqual(round, ["NewOscCancel", "NewOscEdit", "NewOscOk", "NewOscCancel"]);
   assert.deepEqual(await boxes(page), []);
-  // Two separators: the conversion error when the edit is left, once, and
-  // the dialog stays open; Escape then cancels without a word.
+  // Two separators: the conversion error when the edit is left, once for
+  // each click, and the dialog stays open with the focus back in the edit;
+  // Escape then cancels without a word.
   await selectEdit(page);
   await page.keyboard.type("1,2,3");
-  await page.click("#NewOscOk");
-  const shown = await boxes(page);
-  assert.deepEqual(shown.map((b) => [b.text, b.error]), [["'1,2,3' is not a valid floating point value", true]]);
-  await page.click("#NewOscOk");
-  assert.deepEqual((await boxes(page)).map((b) => b.text), []);
-  assert.equal(await page.$eval("#DialogLayer", (e) => !e.hidden), true);
+  for (let click = 0; click < 2; ++click) {
+    await page.click("#NewOscOk");
+    const shown = await boxes(page);
+    assert.deepEqual(shown.map((b) => [b.text, b.error]), [["'1,2,3' is not a valid floating point value", true]]);
+    assert.equal(await page.$eval("#DialogLayer", (e) => !e.hidden), true);
+    assert.equal(await page.evaluate(() => document.activeElement.id), "NewOscEdit");
+  }
   await page.keyboard.press("Escape");
   await idle(page);
   assert.equal(await page.$eval("#DialogLayer", (e) => e.hidden), true);
   assert.equal(await stored(page), "");
-  // Opened again: the same text.
+  // Opened again: the same text, all of it selected.
   await page.click("#NewOscButton");
-  assert.equal(await page.$eval("#NewOscEdit", (e) => e.value), "1,2,3");
+  assert.deepEqual(await editState(page), ["1,2,3", 0, 5, "NewOscEdit"]);
+});
+
+test("dialog: every showing has the focus in the edit with its whole text selected, whatever ended the last", async () => {
+  const page = await newTab(env);
+  const open = async () => {
+    await page.click("#NewOscButton");
+    await page.waitForSelector("#DialogLayer:not([hidden])");
+  };
+  const ok = { click: () => page.click("#NewOscOk"), enter: () => page.keyboard.press("Enter"),
+               // Tab to OK, then Enter on it (the button's own).
+               tabEnter: async () => { await page.keyboard.press("Tab"); await page.keyboard.press("Enter"); } };
+  // [typed, how OK is given, message, text at the next showing]
+  const rows = [
+    ["3", "click", T.kAdded, "3"],
+    ["12.25", "enter", T.kAdded, "12.25"],
+    ["2", "click", T.kInTable, "2"],
+    ["6.75", "tabEnter", T.kAdded, "6.75"],
+    ["1.5", "tabEnter", T.kRange, "1.5"],
+    ["7.25", "click", T.kAdded, "7.25"],
+  ];
+  await open();
+  assert.deepEqual(await editState(page), ["0", 0, 1, "NewOscEdit"]);
+  for (const [typed, via, message, next] of rows) {
+    await page.keyboard.type(typed);
+    await ok[via]();
+    assert.deepEqual((await boxes(page)).map((b) => b.text), [message], typed);
+    await open();
+    assert.deepEqual(await editState(page), [next, 0, next.length, "NewOscEdit"], typed);
+  }
+  // Cancel and Escape end a showing too.
+  await page.click("#NewOscCancel");
+  await open();
+  assert.deepEqual(await editState(page), ["7.25", 0, 4, "NewOscEdit"]);
+  await page.keyboard.press("Escape");
+  await open();
+  assert.deepEqual(await editState(page), ["7.25", 0, 4, "NewOscEdit"]);
+  assert.equal(await stored(page), floatHex(3, 12.25, 6.75, 7.25));
+});
+
+test("dialog: after the conversion error of Tab the focus is back in the edit, so Enter and Escape work", async () => {
+  const page = await newTab(env);
+  await page.click("#NewOscButton");
+  await page.keyboard.type("1..5");
+  await page.keyboard.press("Tab");
+  assert.deepEqual((await boxes(page)).map((b) => [b.text, b.error]), [["'1..5' is not a valid floating point value", true]]);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "NewOscEdit");
+  // Enter takes the text afresh: the same error, the dialog stays open.
+  await page.keyboard.press("Enter");
+  assert.deepEqual((await boxes(page)).map((b) => b.text), ["'1..5' is not a valid floating point value"]);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "NewOscEdit");
+  // Corrected, the edit is left without a word; Escape from the edit cancels.
+  await selectEdit(page);
+  await page.keyboard.type("1.5");
+  await page.keyboard.press("Tab");
+  assert.deepEqual(await boxes(page), []);
+  await page.keyboard.down("Shift");
+  await page.keyboard.press("Tab");
+  await page.keyboard.up("Shift");
+  await page.keyboard.press("Escape");
+  await idle(page);
+  assert.equal(await page.$eval("#DialogLayer", (e) => e.hidden), true);
+  assert.equal(await stored(page), "");
+});
+
+test("a stored user file that is not whole hex bytes: nothing loaded, every add refused, the stored text kept", async () => {
+  const page = await newTab(env);
+  for (const foreign of ["00004040 ", "0000404", "zz004040", "3.0"]) {
+    await page.evaluate((t) => localStorage.setItem("lokracalc:myosc.cfg", t), foreign);
+    await page.reload();
+    await waitReady(page);
+    await page.click("#IntegerCheckBox input");
+    await idle(page);
+    assert.deepEqual(await entries(page, "CBoxCrystals"), nativeList("oscillators", "--family", "corvane", "--catalogue"));
+    const refused = (await addOscillator(page, "9.5")).shown;
+    assert.equal(refused.length, 1, foreign);
+    assert.match(refused[0], new RegExp(`^Frequency not added: the user oscillator file kept in this browser's storage is ` +
+                                        `${foreign.length} characters of text that are no whole number of hex bytes`), foreign);
+    assert.equal(await stored(page), foreign);
+  }
+  assert.deepEqual(page.errors, []);
 });
 
 // A file dropped on the page, as a file manager hands it over.
@@ -363,14 +619,14 @@ test("a dropped file of 100 values takes no more, as on the desktop", async () =
 });
 
 test("the stored file as a download (Ctrl+S and the page's menu), byte for byte", async () => {
-  const page = await newTab(env);
-  assert.deepEqual((await addOscillator(page, "3")).shown, [T.kAdded]);
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lokra-web-dl-"));
-  const cdp = await page.createCDPSession();
-  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir, browserContextId: page.context.id });
+  const page = await newTab(env, { contextOptions: { downloadBehavior: { policy: "allow", downloadPath: dir } } });
+  assert.deepEqual((await addOscillator(page, "3")).shown, [T.kAdded]);
   const saved = async () => {
     const file = path.join(dir, "myosc.cfg");
-    for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+    // Complete once no partial file is left beside it (Firefox writes one).
+    const done = () => fs.existsSync(file) && fs.statSync(file).size > 0 && fs.readdirSync(dir).length === 1;
+    for (let i = 0; i < 100 && !done(); ++i) await new Promise((r) => setTimeout(r, 50));
     const bytes = fs.readFileSync(file).toString("hex");
     fs.rmSync(file);
     return bytes;
@@ -385,23 +641,28 @@ test("the stored file as a download (Ctrl+S and the page's menu), byte for byte"
   fs.rmSync(dir, { recursive: true });
 });
 
-test("Ctrl+C copies the shown setting as C lines; with no bus entry picked it copies nothing", async () => {
+test("Ctrl+C copies the shown setting as C lines, a selection on the page as it is, nothing with no bus entry", async () => {
   const page = await newTab(env);
-  await page.context.overridePermissions(env.url, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+  // What each copy put on the clipboard; Chromium's clipboard is read back too.
+  const readBack = BROWSER === "chromium";
+  if (readBack) await page.context.overridePermissions(env.url, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
   const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
-  await page.evaluate(() => navigator.clipboard.writeText("untouched"));
+  if (readBack) await page.evaluate(() => navigator.clipboard.writeText("untouched"));
   const copy = async () => {
     await page.keyboard.down("Control");
     await page.keyboard.press("KeyC", { commands: ["Copy"] });
     await page.keyboard.up("Control");
+    const copied = await page.evaluate(() => window.__copied.splice(0));
+    assert.equal(copied.length, 1);
+    if (readBack && copied[0] !== "") assert.equal(await clipboard(), copied[0]);
+    return copied[0];
   };
   await page.focus("#CBoxCrystals");
-  await copy();
-  assert.equal(await clipboard(), "untouched");
+  assert.equal(await copy(), "");
+  if (readBack) assert.equal(await clipboard(), "untouched");
   await pick(page, "CBoxCrystals", "16.0000");
   await pick(page, "CBoxBus", "40.00000");
-  await copy();
-  const text = await clipboard();
+  const text = await copy();
   assert.match(text, /^\/\* Lokra Calc: PLL register values, a fragment for a C header\./);
   for (const line of [/^#define LOKRA_SYNR +0x44U /m, /^#define LOKRA_REFDV +0x81U /m, /^#define LOKRA_POSTDIV +0x00U$/m,
                       /^#define LOKRA_FDIV +0x0FU$/m, /^ \* Oscillator: +16 MHz$/m])
@@ -410,11 +671,15 @@ test("Ctrl+C copies the shown setting as C lines; with no bus entry picked it co
   // command that gives the same values.
   assert.match(text, /\n \* Made by: +Lokra Calc web edition \d[^,\n]*, Ctrl\+C\n/);
   assert.match(text, /\n \* Regenerate: +lokracalc-cli find --family corvane --osc 16 --bus 40 --export c\n/);
-  // The page's menu copies the same.
-  await page.evaluate(() => navigator.clipboard.writeText("untouched"));
+  // Text the user selected (a triple click on the caption at the foot) is
+  // what Ctrl+C copies then.
+  await page.click("#Label17", { count: 3 });
+  assert.match(await copy(), /^Corvane \(Brisa, Tessel, Halden, Ormund\) Lokra calculator\s*$/);
+  // The page's menu copies the C lines, selection or not.
   await page.click("#MainForm .client", { button: "right", offset: { x: 100, y: 250 } });
   await page.click('#PageMenu button[data-command="copy"]');
-  assert.equal(await clipboard(), text);
+  assert.deepEqual(await page.evaluate(() => window.__copied.splice(0)), [text]);
+  if (readBack) assert.equal(await clipboard(), text);
 });
 
 test("the page's files stay under 1 MiB in all", () => {
@@ -483,34 +748,41 @@ test("opened straight from the folder (file://), without a server", async () => 
   await context.close();
 });
 
+const ctrlF = async (page) => {
+  await page.keyboard.down("Control");
+  await page.keyboard.press("KeyF");
+  await page.keyboard.up("Control");
+};
+const findOpen = (page) => page.$eval("#FindLayer", (e) => !e.hidden);
+// What the command line says of a --bus text it refuses, after "--bus: ".
+const cliRefusal = (text) => {
+  const r = spawnSync(NATIVE, ["find", "--family", "corvane", "--osc", "16", "--bus", text], { encoding: "utf8" });
+  assert.equal(r.status, 2, text);
+  return r.stderr.replace(/^lokracalc-cli: --bus: /, "").trim();
+};
+
 test("Ctrl+F picks the bus entry nearest to a typed frequency, as find does; errors keep the box open", async () => {
   const page = await newTab(env);
-  const ctrlF = async () => {
-    await page.keyboard.down("Control");
-    await page.keyboard.press("KeyF");
-    await page.keyboard.up("Control");
-  };
-  const findOpen = () => page.$eval("#FindLayer", (e) => !e.hidden);
   // Nothing to find while the bus list is empty.
-  await ctrlF();
-  assert.equal(await findOpen(), false);
+  await ctrlF(page);
+  assert.equal(await findOpen(page), false);
   // 0.50149596 lies exactly between the 16 MHz entries 0.50142 and 0.50157:
-  // the lower is taken.
-  for (const [osc, typed] of [["33", "40"], ["33", "24.1"], ["33", "0.5156"], ["33", "0.515625"], ["33", "0"],
-                              ["33", "1e30"], ["33", "7.999999"], ["16", "0.50149596"]]) {
+  // the lower is taken. 1e30 cannot be typed (the key rule drops the e) but
+  // can be pasted.
+  for (const [osc, typed, pasted] of [["33", "40"], ["33", "24.1"], ["33", "0.5156"], ["33", "0.515625"], ["33", "1000"],
+                                      ["33", "1e30", true], ["33", "7.999999"], ["16", "0.50149596"]]) {
     await pick(page, "CBoxCrystals", `${osc}.0000`);
-    await ctrlF();
-    assert.equal(await findOpen(), true);
-    await page.keyboard.type(typed);
+    await ctrlF(page);
+    assert.equal(await findOpen(page), true);
+    if (pasted) await page.$eval("#BusEdit", (e, t) => { e.value = t; }, typed);
+    else await page.keyboard.type(typed);
     await page.keyboard.press("Enter");
     const shown = await boxes(page);
-    assert.equal(await findOpen(), false);
+    assert.equal(await findOpen(page), false);
     const [text, focused] = await page.$eval("#CBoxBus", (e) => [e.querySelector(".dd-text").textContent,
                                                                   document.activeElement === e]);
-    // The entry that the command line's find reaches from the same request
-    // (which takes none of 0 MHz: every entry lies above it, the first is nearest).
-    const achieved = typed === "0" ? (await entries(page, "CBoxBus"))[0]
-      : native("find", "--family", "corvane", "--osc", osc, "--bus", typed).match(/^achieved: +(\S+)/m)[1];
+    // The entry that the command line's find reaches from the same request.
+    const achieved = native("find", "--family", "corvane", "--osc", osc, "--bus", typed).match(/^achieved: +(\S+)/m)[1];
     assert.equal(text, achieved, typed);
     assert.ok(focused);
     // The pick's own effects: its fields, and its notes below 1 MHz.
@@ -520,16 +792,44 @@ test("Ctrl+F picks the bus entry nearest to a typed frequency, as find does; err
     assert.deepEqual(shown.map((b) => b.text), row[8] === "N/A" ? [T.kNvmNote] : [], typed);
     if (typed === "0.50149596") assert.equal(text, "0.50142");
   }
-  // No number: the conversion error, the box stays open with the text; Escape cancels.
-  await ctrlF();
-  await page.keyboard.type("4..0");
-  await page.keyboard.press("Enter");
-  assert.deepEqual((await boxes(page)).map((b) => [b.text, b.error]), [["'4..0' is not a valid floating point value", true]]);
-  assert.equal(await findOpen(), true);
-  assert.equal(await page.$eval("#BusEdit", (e) => e.value), "4..0");
+  // Typing takes what the dialog's edit takes: digits and a separator.
+  await ctrlF(page);
+  await page.keyboard.type("-4 MHz");
+  assert.equal(await page.$eval("#BusEdit", (e) => e.value), "4");
   await page.keyboard.press("Escape");
   await idle(page);
-  assert.equal(await findOpen(), false);
+  const before = await fields(page);
+  // No number: the conversion error; no frequency (the command line's rule,
+  // in its words): refused too. The box stays open with the text; Escape cancels.
+  for (const [typed, pasted, message] of [["4..0", false, "'4..0' is not a valid floating point value"],
+                                          ["0", false, cliRefusal("0")], ["-3", true, cliRefusal("-3")],
+                                          ["-0", true, cliRefusal("-0")], ["1e39", true, cliRefusal("1e39")]]) {
+    await ctrlF(page);
+    if (pasted) await page.$eval("#BusEdit", (e, t) => { e.value = t; }, typed);
+    else await page.keyboard.type(typed);
+    await page.keyboard.press("Enter");
+    assert.deepEqual((await boxes(page)).map((b) => [b.text, b.error]), [[message, true]], typed);
+    assert.equal(await findOpen(page), true);
+    assert.equal(await page.$eval("#BusEdit", (e) => e.value), typed);
+    assert.equal(await page.evaluate(() => document.activeElement.id), "BusEdit");
+    await page.keyboard.press("Escape");
+    await idle(page);
+    assert.equal(await findOpen(page), false);
+    assert.deepEqual(await fields(page), before, typed);
+  }
+  assert.equal(cliRefusal("-3"), "'-3' is not a frequency (a finite number of MHz above 0)");
+});
+
+test("Ctrl+F under a decimal comma: either key types the comma", async () => {
+  const page = await newTab(env, { locale: "de-DE" });
+  await pick(page, "CBoxCrystals", "16,0000");
+  await ctrlF(page);
+  await page.keyboard.type("39.5");
+  assert.equal(await page.$eval("#BusEdit", (e) => e.value), "39,5");
+  await page.keyboard.press("Enter");
+  assert.deepEqual(await boxes(page), []);
+  const achieved = native("find", "--family", "corvane", "--osc", "16", "--bus", "39.5").match(/^achieved: +(\S+)/m)[1];
+  assert.equal(await page.$eval("#CBoxBus .dd-text", (e) => e.textContent), achieved.replace(".", ","));
 });
 
 test("the browser's storage: two tabs append to the one file; a refused write is reported, nothing changes", async () => {
