@@ -6,9 +6,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "engine/engine.h"
 
@@ -53,17 +51,6 @@ ConstraintProblem CheckConstraints(const FamilyProfile& profile, const SettingCo
 // The VCO window the settings must lie in: the family's, narrowed.
 float VcoLow(const FamilyProfile& profile, const SettingConstraints& c);
 float VcoHigh(const FamilyProfile& profile, const SettingConstraints& c);
-
-// A setting found for `oscMHz` passes: every fixed divider has its value and
-// its VCO (the float the enumeration tested) lies in the narrowed window,
-// both bounds included.
-bool Admits(const SettingConstraints& c, const FamilyProfile& profile, const PllCandidate& setting, float oscMHz);
-
-// The settings of the last pick (CandidateTable 1..CandidateCount) that pass,
-// in table order. Without constraints this is the table itself and `scratch`
-// is left alone; otherwise they are copied into `scratch`.
-std::span<const PllCandidate> AdmittedSettings(const EngineState& state, const SettingConstraints& c,
-                                               std::vector<PllCandidate>& scratch);
 
 // "SYNR 0x04; REFDV 0x01; POSTDIV 0x00; VCO 60 to 80 MHz": each given
 // constraint, in that order, the VCO window with the family's bound where only

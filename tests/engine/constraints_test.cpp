@@ -47,22 +47,6 @@ void PrintTo(const ConstrainedCase& c, std::ostream* os) { *os << c.name; }
 
 class Constrained : public ::testing::TestWithParam<ConstrainedCase> {};
 
-// The filter written out: the listing of the pick, row by row, with the VCO
-// as the register display computes it.
-std::vector<PllCandidate> FilterListing(const EngineState& s, const SettingConstraints& c) {
-    std::vector<PllCandidate> kept;
-    const float low = c.VcoMinMHz.value_or(s.Selection.Profile.VcoMin);
-    const float high = c.VcoMaxMHz.value_or(s.Selection.Profile.VcoMax);
-    for (std::int32_t k = 1; k <= s.CandidateCount; ++k) {
-        const PllCandidate& row = s.CandidateTable[static_cast<std::size_t>(k)];
-        const float vco = VcoMHz(row.Synr, row.Refdv, s.SelectedOscMHz);
-        if ((!c.Synr || row.Synr == *c.Synr) && (!c.Refdv || row.Refdv == *c.Refdv) &&
-            (!c.Postdiv || row.Postdiv == *c.Postdiv) && vco >= low && vco <= high)
-            kept.push_back(row);
-    }
-    return kept;
-}
-
 // The pick under constraints narrows the enumeration itself; its tables must
 // be the full pick's, filtered: CandidateTable in table order, BusChoiceTable
 // the first of each bus frequency, and nothing behind either. The state has
@@ -70,7 +54,7 @@ std::vector<PllCandidate> FilterListing(const EngineState& s, const SettingConst
 TEST_P(Constrained, PickEqualsTheFilteredListingAndSoDoesTheSearch) {
     const ConstrainedCase& c = GetParam();
     auto s = Picked(c.family, c.osc);
-    const std::vector<PllCandidate> filtered = FilterListing(*s, c.constraints);
+    const std::vector<PllCandidate> filtered = AdmittedByFilter(*s, c.constraints);
     EXPECT_EQ(filtered.size(), c.admitted);
 
     RunOscillatorPick(*s, ClassifyOscillator(kCorvane, 50.0f));  // leftovers: as many as a pick can leave
