@@ -10,12 +10,13 @@ namespace lokra::cli {
 void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
     // The runs that need no escape go in one piece: most texts are one run.
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
+    const char* run = text.data();
+    const char* const end = text.data() + text.size();
+    for (const char* p = run; p != end; ++p) {
+        const char c = *p;
         if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) continue;
-        out.append(text, run, i - run);
-        run = i + 1;
+        out.append(run, static_cast<std::size_t>(p - run));
+        run = p + 1;
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -28,7 +29,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
             }
         }
     }
-    out.append(text, run, text.size() - run);
+    out.append(run, static_cast<std::size_t>(end - run));
     out += '"';
 }
 

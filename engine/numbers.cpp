@@ -158,9 +158,6 @@ std::string FormatFixed(double value, int decimals, char decimalSeparator) {
     return WriteScaled(std::move(scaled), negative, decimals, decimalSeparator);
 }
 
-std::string FieldText(double value, char decimalSeparator) {
-    return FormatFixed(RoundToDecimals(value, 2), 2, decimalSeparator);
-}
 
 namespace {
 
@@ -324,7 +321,34 @@ LOKRA_ALWAYS_INLINE bool ShownUnits(double value, int shownDecimals, double& rou
     return decide(n);
 }
 
+// The field texts the same way: RoundToDecimals(value, 2) is n * 10^-2 give
+// or take a few ulps, far less than the unit of a third decimal for the
+// values fields show (below 10^13); so its 18-digit expansion either has n's
+// digits followed by zeros, or lies a hair below and ends in 9s there (and
+// rounds up to them), or a hair above (and stays). The text is n's digits
+// with two of them decimals. Every VCO, REFCLK and lock time of every
+// setting of a command's rows goes through here.
+LOKRA_ALWAYS_INLINE bool FieldUnits(double value, double& rounded, std::uint64_t& units) {
+    const double step = kNegativePowers[2];
+    const double whole = RoundHalfEven(value / step);
+    rounded = whole * step;
+    if (!(whole >= 0 && whole < 1e15)) [[unlikely]]
+        return false;
+    units = static_cast<std::uint64_t>(static_cast<std::int64_t>(whole));
+    return true;
+}
+
 }  // namespace
+
+std::string FieldText(double value, char decimalSeparator) {
+    double rounded = 0;
+    std::uint64_t units = 0;
+    if (FieldUnits(value, rounded, units)) [[likely]] {
+        char buf[32];
+        return std::string(buf, WriteUnits<2>(buf, units, decimalSeparator));
+    }
+    return FormatFixed(rounded, 2, decimalSeparator);
+}
 
 void AppendListEntryText(std::string& out, double value, int shownDecimals, char decimalSeparator) {
     if (shownDecimals < 0 || shownDecimals > 8) throw std::out_of_range("ListEntryText: decimals");
