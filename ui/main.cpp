@@ -3,7 +3,15 @@
 
 #include <QApplication>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/build_export.h"
 
 #include "ui/app_state.h"
 #include "ui/main_form.h"
@@ -11,8 +19,45 @@
 #include "ui/pictures.h"
 #include "ui/platform.h"
 
+namespace {
+
+constexpr const char* kHelpText =
+    "Usage: lokracalc [--help | --version] [Qt options]\n"
+    "The PLL register calculator window for the Corvane and Halden microcontroller\n"
+    "families: pick a family, an oscillator and a bus frequency, and read off the\n"
+    "SYNR, REFDV and POSTDIV bytes, the VCO and REFCLK frequencies, the lock time\n"
+    "and FDIV. lokracalc-cli is the same engine on the command line.\n"
+    "\n"
+    "  -h, --help     print this help and exit\n"
+    "  --version      print the version and exit\n"
+    "\n"
+    "The options of every Qt program are taken too, such as -platform NAME,\n"
+    "-style NAME and, on X11, -display DISPLAY. See lokracalc(1).\n";
+
+// --help and --version are answered before Qt is started, so they print
+// and exit without a window and without a display, as desktop programs do.
+// A text that could not be written is a message and exit 2.
+std::optional<int> AnswerInfoOption(int argc, char* argv[]) {
+    std::string text;
+    for (int i = 1; i < argc && text.empty(); ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") text = kHelpText;
+        if (arg == "--version") text = std::string("lokracalc ") + lokra::ProgramVersion() + "\n";
+    }
+    if (text.empty()) return std::nullopt;
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        const int error = errno;
+        std::fprintf(stderr, "lokracalc: cannot write the output: %s\n", std::strerror(error));
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     using namespace lokra::ui;
+    if (const std::optional<int> exitCode = AnswerInfoOption(argc, argv)) return *exitCode;
     QApplication app(argc, argv);
     try {
         // The application title is the message boxes' caption (platform.h).

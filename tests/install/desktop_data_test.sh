@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# desktop_data_test.sh SOURCE_DIR VERSION: the desktop entry passes
-# desktop-file-validate, the AppStream metainfo passes appstream-util
-# validate-relax (without the network, which would fetch the screenshot), and
-# the metainfo names this version and the licence of LICENSE. A missing tool
-# skips its check with a line saying so (exit 77 when both are missing).
+# desktop_data_test.sh SOURCE_DIR VERSION: desktop-file-validate has nothing
+# to say about the desktop entry (no error, no warning, no hint), the AppStream
+# metainfo passes appstreamcli validate (without the network, which would
+# fetch the screenshot), and the metainfo names this version and the licence
+# of LICENSE. A missing tool skips its check with a line saying so (exit 77
+# when both are missing).
 set -euo pipefail
 src=$1 version=$2
 desktop=$src/ui/lokracalc.desktop metainfo=$src/ui/lokracalc.metainfo.xml
@@ -12,16 +13,19 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 if command -v desktop-file-validate >/dev/null; then
   ran=1
-  desktop-file-validate "$desktop" | grep -v ': hint: ' || true
-  desktop-file-validate "$desktop" >/dev/null || fail "desktop-file-validate refuses $desktop"
+  # A hint too is a fault: more than one main category, say, puts the entry
+  # in two places of the menu.
+  if ! said=$(desktop-file-validate "$desktop" 2>&1) || [ -n "$said" ]; then
+    fail "desktop-file-validate on $desktop: ${said:-(exit non-zero)}"
+  fi
 else
   echo "skipped: desktop-file-validate is not installed (package desktop-file-utils)"
 fi
-if command -v appstream-util >/dev/null; then
+if command -v appstreamcli >/dev/null; then
   ran=1
-  appstream-util validate-relax --nonet "$metainfo" || fail "appstream-util validate-relax refuses $metainfo"
+  appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate refuses $metainfo"
 else
-  echo "skipped: appstream-util is not installed (package appstream-util)"
+  echo "skipped: appstreamcli is not installed (package appstream)"
 fi
 [ "$ran" = 1 ] || exit 77
 

@@ -2,11 +2,16 @@
 # package_files_test.sh BUILD_DIR VERSION CPACK: makes the .deb from BUILD_DIR
 # with CPack into a temporary folder and checks its name, control fields, file
 # list and permissions, that its programs are stripped, and its changelog.
-# Skipped (exit 77) where dpkg-deb is missing.
+# Skipped (exit 77) where file or dpkg-deb is missing (CPack's dependency
+# search, dpkg-shlibdeps, needs file).
 set -euo pipefail
 build=$1 version=$2 cpack=$3
+if ! command -v file >/dev/null; then
+  echo "skipped: file is not installed (package file; CPack's dependency search, dpkg-shlibdeps, needs it)"
+  exit 77
+fi
 if ! command -v dpkg-deb >/dev/null; then
-  echo "skipped: dpkg-deb is not installed, so the package's file list is not checked"
+  echo "skipped: dpkg-deb is not installed (package dpkg), so the package is not made"
   exit 77
 fi
 failures=0
@@ -27,6 +32,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 for dep in libc6 libstdc++6 libqt6widgets6 libqt6svg6; do
   field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qxF "$dep" || fail "Depends lacks $dep: $(field Depends)"
 done
+# The layout's fonts come with the window.
+field Depends | tr ',' '\n' | sed 's/^ *//' | grep -qxF "fonts-wine | fonts-liberation2" ||
+  fail "Depends lacks the layout's fonts (fonts-wine | fonts-liberation2): $(field Depends)"
 [ "$(field Description | wc -l)" -gt 3 ] || fail "no long description"
 
 # Every file with its mode; directories 0755 and owned by root.

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# info_options_test.sh LOKRACALC VERSION: --help and --version print and exit 0
+# with no display at all (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset),
+# so no window opens and Qt never starts; Qt's own options may stand before
+# them; a text that cannot be written is a message and exit 2.
+set -uo pipefail
+program=$1 version=$2
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "$@"; }
+
+for args in "--help" "-h" "-platform xcb --help" "--version" "-style fusion --version"; do
+  # shellcheck disable=SC2086
+  out=$(run $args 2>&1); rc=$?
+  [ "$rc" -eq 0 ] || fail "lokracalc $args: exit $rc: $out"
+  case "$args" in
+    *--version) [ "$out" = "lokracalc $version" ] || fail "lokracalc $args printed: $out" ;;
+    *) grep -q '^Usage: lokracalc ' <<<"$out" && grep -q -- '--version' <<<"$out" ||
+         fail "lokracalc $args printed no usage: $out" ;;
+  esac
+done
+err=$(run --help 2>&1 >/dev/full); rc=$?
+[ "$rc" -eq 2 ] || fail "lokracalc --help >/dev/full: exit $rc"
+grep -q '^lokracalc: cannot write the output: ' <<<"$err" || fail "lokracalc --help >/dev/full said: $err"
+
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "lokracalc --help and --version: printed without a display"
