@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "ui/app_state.h"
+#include "app/app_state.h"
 #include "ui/main_form.h"
 #include "ui/platform.h"
 
@@ -36,7 +36,7 @@ QApplication& App() {
 // without a user oscillator file.
 struct PickWindow {
     QTemporaryDir Dir;
-    std::unique_ptr<AppState> State = std::make_unique<AppState>();
+    std::unique_ptr<lokra::app::AppState> State = std::make_unique<lokra::app::AppState>();
     std::unique_ptr<TMainForm> Form;
     int Entry = -1;
 

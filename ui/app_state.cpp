@@ -4,16 +4,8 @@
 
 namespace lokra::ui {
 
-char LocaleDecimalSeparator() {
-    const QString point = QLocale::system().decimalPoint();
-    if (point.size() != 1 || point.front().unicode() > 0x7f) return '.';
-    return static_cast<char>(point.front().unicode());
-}
+char LocaleDecimalSeparator() { return app::DecimalSeparatorOf(QLocale::system().decimalPoint().toStdString()); }
 
-std::unique_ptr<AppState> MakeAppState() {
-    auto state = std::make_unique<AppState>();
-    state->DecimalSeparator = LocaleDecimalSeparator();
-    return state;
-}
+std::unique_ptr<app::AppState> MakeAppState() { return app::MakeAppState(LocaleDecimalSeparator()); }
 
 }  // namespace lokra::ui

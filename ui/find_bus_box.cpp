@@ -5,16 +5,13 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "engine/numbers.h"
 #include "ui/look.h"
 #include "ui/osc_key_filter.h"
-#include "ui/platform.h"
 
 namespace lokra::ui {
 
-TFindBusBox::TFindBusBox(AppState& state, QWidget& mainForm)
-    : QDialog(&mainForm, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      State(state) {
+TFindBusBox::TFindBusBox(const app::AppState& state, QWidget& mainForm)
+    : QDialog(&mainForm, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("FindBusBox"));
     setWindowTitle(QStringLiteral("Find Bus Frequency"));
     setFont(UiFont());
@@ -32,7 +29,7 @@ TFindBusBox::TFindBusBox(AppState& state, QWidget& mainForm)
     BusEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The keys of the add-oscillator dialog's edit: digits, and either ','
     // or '.' for the user's decimal separator.
-    new OscKeyFilter(*BusEdit, State.DecimalSeparator);
+    new OscKeyFilter(*BusEdit, state.DecimalSeparator);
 
     Label2 = new QLabel(QStringLiteral("MHz"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -65,16 +62,6 @@ void TFindBusBox::Ask() {
     BusEdit->setFocus();
 }
 
-void TFindBusBox::BitBtn1Click() {
-    Guarded([this] {
-        // Throws for a text that is not a number, or no frequency (0, or a
-        // pasted negative): the error is shown and the box stays open with
-        // the text, for the user to correct. The command line's rule.
-        const float busMHz = ParseFrequencyText(BusEdit->text().toStdString(), State.DecimalSeparator);
-        // Closed first, so that the notes of the pick come after it.
-        accept();
-        emit Chosen(busMHz);
-    });
-}
+void TFindBusBox::BitBtn1Click() { emit OkClicked(BusEdit->text()); }
 
 }  // namespace lokra::ui

@@ -3,11 +3,11 @@
 // add-oscillator dialog's edit takes (osc_key_filter.h), OK and Cancel. The
 // bus list holds up to 11607 entries and its keyboard search jumps on every
 // key; here the user types the whole number and the main window picks the
-// nearest entry.
+// nearest entry (app/main_form.h).
 
 #include <QDialog>
 
-#include "ui/app_state.h"
+#include "app/app_state.h"
 
 class QLabel;
 class QLineEdit;
@@ -18,16 +18,15 @@ namespace lokra::ui {
 class TFindBusBox : public QDialog {
     Q_OBJECT
 public:
-    TFindBusBox(AppState& state, QWidget& mainForm);
+    TFindBusBox(const app::AppState& state, QWidget& mainForm);
 
     // Empties the edit and shows the box modal to the main window. It returns
-    // at once: the answer comes through Chosen, or not at all on Cancel,
+    // at once: the answer comes through OkClicked, or not at all on Cancel,
     // Escape or the close box.
     void Ask();
 
-    // OK: a text that is not a number gets the conversion error, one that is
-    // no frequency (0 or below) its own, and the box stays open; a
-    // frequency closes the box, then Chosen reports it.
+    // OK: OkClicked with the edit's text. The main window's handler closes
+    // the box, or reports the text and leaves it open.
     void BitBtn1Click();
 
     QLabel* Label1 = nullptr;  // "Bus frequency"
@@ -37,10 +36,7 @@ public:
     QPushButton* BitBtn2 = nullptr;  // Cancel
 
 signals:
-    void Chosen(float busMHz);
-
-private:
-    AppState& State;
+    void OkClicked(const QString& text);
 };
 
 }  // namespace lokra::ui

@@ -68,7 +68,7 @@ int main(int argc, char* argv[]) {
         QApplication::setWindowIcon(ProgramIcon());
 
         // The one state of the process, alive until it ends.
-        static const std::unique_ptr<AppState> state = MakeAppState();
+        static const std::unique_ptr<lokra::app::AppState> state = MakeAppState();
         TMainForm mainForm(*state);
         TNewOscForm newOscForm(*state, mainForm);
         mainForm.SetNewOscForm(&newOscForm);

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -15,13 +16,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <variant>
 #include <vector>
 
-#include "engine/c_export.h"
-#include "engine/find.h"
-#include "engine/pick_steps.h"
-#include "engine/texts.h"
-#include "ui/about.h"
+#include "app/main_form.h"
 #include "ui/bus_list_model.h"
 #include "ui/find_bus_box.h"
 #include "ui/look.h"
@@ -37,8 +35,6 @@ constexpr int kClientWidth = 342;
 constexpr int kClientHeight = 371;
 // The outer height may be dragged up to this; the width is fixed.
 constexpr int kMaxOuterHeight = 420;
-// How long Ctrl+C's note stays.
-constexpr int kCopyNoteMs = 2500;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -59,7 +55,7 @@ void WhileDisabled(const std::vector<QWidget*>& controls, Action&& action) {
 
 }  // namespace
 
-TMainForm::TMainForm(AppState& state, QWidget* parent)
+TMainForm::TMainForm(app::AppState& state, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       State(state) {
@@ -80,9 +76,7 @@ TMainForm::TMainForm(AppState& state, QWidget* parent)
 
     CBoxBus->setCurrentIndex(-1);
     CBoxCrystals->setCurrentIndex(-1);
-    LoadUserOscillators(State.Catalogue.UserOscillators);
-    ClearOutputs();
-    FillOscillatorList();
+    Perform(app::main_form::FormCreate(State, kUserOscillatorFile));
 }
 
 TMainForm::~TMainForm() = default;
@@ -111,9 +105,6 @@ void TMainForm::BindHandlers() {
     auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     find->setContext(Qt::WindowShortcut);
     connect(find, &QShortcut::activated, this, &TMainForm::FindBusEntry);
-    CBoxBus->setToolTip(
-        QStringLiteral("Bus frequencies the oscillator reaches. Ctrl+F: pick the one nearest to a "
-                       "frequency you type. Ctrl+C: copy the picked setting as C"));
 }
 
 std::optional<int> TMainForm::PickedBusIndex() const {
@@ -122,132 +113,98 @@ std::optional<int> TMainForm::PickedBusIndex() const {
     return index;
 }
 
-void TMainForm::EmptyBusList() {
-    BusModel->Reset(0);
-    CBoxBus->setCurrentIndex(-1);
-}
-
-void TMainForm::ClearOutputs() {
-    EmptyBusList();
-    CBoxCrystals->clear();
-    ClearFields();
-    PaintField(*FdivEdit, kWhite);
-}
-
-void TMainForm::ClearFields() {
-    for (QLineEdit* field : {SynEdit, RefEdit, PostEdit, FvcoEdit, FrefEdit, LockTimeEdit, FdivEdit}) field->clear();
-}
-
-void TMainForm::FillOscillatorList() {
-    const std::vector<std::string> entries = lokra::FillOscillatorList(
-        State.Engine.Selection, State.Catalogue.IntegerOscOnly, State.Catalogue.UserOscillators, State.DecimalSeparator);
-    CBoxCrystals->clear();
-    for (std::size_t i = 0; i < entries.size(); ++i) CBoxCrystals->addItem(Text(entries[i]), static_cast<int>(i));
-    CBoxCrystals->setCurrentIndex(-1);  // Qt picks the first entry of a filled list; the user picks here
-}
-
-void TMainForm::CBoxCrystalsChange() {
-    Guarded([this] {
-        // Outputs first: whatever the entry turns out to be, nothing of the
-        // last oscillator stays on screen.
-        EmptyBusList();
-        PaintField(*FdivEdit, kWhite);
-        ClearFields();
-
-        // Throws for a text that is not a number; the handler ends there.
-        const OscillatorPick pick = ReadOscillatorEntry(State.Engine.Selection.Family,
-                                                        CBoxCrystals->currentText().toStdString(), State.DecimalSeparator);
-
-        // The engine's list, in its order, as the command line prints it.
-        for (const PickStep& step : OscillatorPickSteps(pick)) ShowStep(step, {});
-
-        BusModel->Reset(RunOscillatorPick(State.Engine, pick));
-        CBoxBus->setCurrentIndex(-1);
-    });
-}
-
-void TMainForm::CBoxBusChange() {
-    Guarded([this] {
-        const QVariant picked = CBoxBus->currentData(Qt::UserRole);
-        if (!picked.isValid()) return;
-        const std::optional<BusPick> shown = PickBus(State.Engine, picked.toInt(), State.DecimalSeparator);
-        if (!shown) return;
-
-        SynEdit->setText(Text(shown->SynText));
-        RefEdit->setText(Text(shown->RefText));
-        PostEdit->setText(Text(shown->PostText));
-        FvcoEdit->setText(Text(shown->VcoText));
-        FrefEdit->setText(Text(shown->RefclkText));
-        LockTimeEdit->setText(Text(shown->LockTimeText));
-
-        for (const PickStep& step : BusPickSteps(*shown)) ShowStep(step, *shown);
-    });
-}
-
-void TMainForm::ShowStep(const PickStep& step, const BusPick& shown) {
-    switch (step.What) {
-        case PickStep::Kind::Note: {
-            std::vector<QWidget*> lists;
-            if (step.DisableOscillatorList) lists.push_back(CBoxCrystals);
-            if (step.DisableBusList) lists.push_back(CBoxBus);
-            WhileDisabled(lists, [&step] { ShowNote(Text(step.Text)); });
-            break;
-        }
-        case PickStep::Kind::PaintFdivWhite: PaintField(*FdivEdit, kWhite); break;
-        case PickStep::Kind::PaintFdivRed: PaintField(*FdivEdit, kRed); break;
-        case PickStep::Kind::SetFdivText: FdivEdit->setText(Text(shown.FdivText)); break;
+QWidget* TMainForm::ControlOf(app::Control control) const {
+    switch (control) {
+        case app::Control::CBoxCrystals: return CBoxCrystals;
+        case app::Control::CBoxBus: return CBoxBus;
+        case app::Control::SynEdit: return SynEdit;
+        case app::Control::RefEdit: return RefEdit;
+        case app::Control::PostEdit: return PostEdit;
+        case app::Control::FvcoEdit: return FvcoEdit;
+        case app::Control::FrefEdit: return FrefEdit;
+        case app::Control::LockTimeEdit: return LockTimeEdit;
+        case app::Control::FdivEdit: return FdivEdit;
     }
+    return nullptr;
 }
 
-void TMainForm::SwitchFamily(McuFamily family, QRadioButton* own, QLabel* hide, QLabel* show) {
-    Guarded([&] {
-        if (!own->isChecked()) return;
-        hide->hide();
-        show->show();
-        LoadFamilyProfile(State.Engine.Selection, family);
-        ClearOutputs();
-        FillOscillatorList();
-    });
+void TMainForm::Perform(const app::MainFormSteps& steps) {
+    const app::Overloaded perform{
+        [this](const app::SetText& s) {
+            if (auto* field = qobject_cast<QLineEdit*>(ControlOf(s.Field))) field->setText(Text(s.Text));
+        },
+        [this](const app::PaintFdiv& s) { PaintField(*FdivEdit, s.Red ? kRed : kWhite); },
+        [this](const app::FillOscillatorList& s) {
+            CBoxCrystals->clear();
+            for (std::size_t i = 0; i < s.Entries.size(); ++i)
+                CBoxCrystals->addItem(Text(s.Entries[i]), static_cast<int>(i));
+            CBoxCrystals->setCurrentIndex(-1);  // Qt picks the first entry of a filled list; the user picks here
+        },
+        [this](const app::FillBusList& s) {
+            BusModel->Reset(s.Count);
+            CBoxBus->setCurrentIndex(-1);
+        },
+        [this](const app::ShowFamily& s) {
+            const bool halden = s.Family == McuFamily::Halden;
+            {
+                const QSignalBlocker corvane(RadioButtonCorvane), haldenButton(RadioButtonHalden);
+                (halden ? RadioButtonHalden : RadioButtonCorvane)->setChecked(true);
+            }
+            (halden ? ImageCorvane : ImageHalden)->hide();
+            (halden ? ImageHalden : ImageCorvane)->show();
+        },
+        [this](const app::CheckIntegerOscOnly& s) { IntegerCheckBox->setChecked(s.Checked); },
+        [this](const app::SetToolTip& s) { ControlOf(s.Target)->setToolTip(Text(s.Text)); },
+        [this](const app::Note& s) {
+            std::vector<QWidget*> lists;
+            if (s.DisableOscillatorList) lists.push_back(CBoxCrystals);
+            if (s.DisableBusList) lists.push_back(CBoxBus);
+            WhileDisabled(lists, [&s] { ShowNote(Text(s.Text)); });
+        },
+        [](const app::Error& s) { ShowError(Text(s.Text)); },
+        [this](const app::OpenNewOscForm&) {
+            if (!NewOscForm) return;
+            // The dialog disables itself on some of its ways out; enabled and
+            // hidden it can always be shown again.
+            NewOscForm->setEnabled(true);
+            NewOscForm->hide();
+            NewOscForm->exec();
+        },
+        [this](const app::OpenFindBox&) {
+            if (!FindBusBox) {
+                FindBusBox = new TFindBusBox(State, *this);
+                connect(FindBusBox, &TFindBusBox::OkClicked, this, &TMainForm::FindBusOk);
+            }
+            FindBusBox->Ask();
+        },
+        [this](const app::CloseFindBox&) {
+            if (FindBusBox) FindBusBox->accept();
+        },
+        [this](const app::SelectBusEntry& s) {
+            CBoxBus->setCurrentIndex(s.Index);
+            CBoxBus->setFocus();
+        },
+        [](const app::CopyToClipboard& s) { QGuiApplication::clipboard()->setText(Text(s.Text)); },
+        [this](const app::ShowCopyNote& s) { ShowCopyNote(Text(s.Text)); },
+    };
+    for (const app::MainFormStep& step : steps) std::visit(perform, step);
 }
 
-void TMainForm::RadioButtonCorvaneClick() {
-    SwitchFamily(McuFamily::Corvane, RadioButtonCorvane, ImageHalden, ImageCorvane);
+template <class Handler, class... Args>
+void TMainForm::Run(Handler handler, const Args&... args) {
+    Guarded([&] { Perform(handler(State, args...)); });
 }
 
-void TMainForm::RadioButtonHaldenClick() { SwitchFamily(McuFamily::Halden, RadioButtonHalden, ImageCorvane, ImageHalden); }
-
-void TMainForm::IntegerCheckBoxClick() {
-    Guarded([this] {
-        ClearOutputs();
-        State.Catalogue.IntegerOscOnly = IntegerCheckBox->isChecked();
-        FillOscillatorList();
-    });
-}
-
-void TMainForm::NewOscButtonClick() {
-    Guarded([this] {
-        if (!NewOscForm) return;
-        // The dialog disables itself on some of its ways out; enabled and
-        // hidden it can always be shown again.
-        NewOscForm->setEnabled(true);
-        NewOscForm->hide();
-        NewOscForm->exec();
-    });
-}
-
-void TMainForm::BitBtn1Click() {
-    Guarded([] { ShowNote(QString::fromUtf8(kAboutText)); });
-}
-
-void TMainForm::CopySettingAsC() {
-    Guarded([this] {
-        const std::optional<int> index = PickedBusIndex();
-        const std::string text = index ? CopiedSettingAsC(State.Engine, *index, "window") : std::string();
-        if (text.empty()) return ShowCopyNote(QStringLiteral("Nothing copied: pick a bus frequency first"));
-        QGuiApplication::clipboard()->setText(Text(text));
-        ShowCopyNote(QStringLiteral("Copied as C: the setting for %1 MHz").arg(CBoxBus->currentText()));
-    });
-}
+void TMainForm::CBoxCrystalsChange() { Run(app::main_form::CBoxCrystalsChange, CBoxCrystals->currentText().toStdString()); }
+void TMainForm::CBoxBusChange() { Run(app::main_form::CBoxBusChange, CBoxBus->currentIndex()); }
+void TMainForm::RadioButtonCorvaneClick() { Run(app::main_form::RadioButtonCorvaneClick); }
+void TMainForm::RadioButtonHaldenClick() { Run(app::main_form::RadioButtonHaldenClick); }
+void TMainForm::IntegerCheckBoxClick() { Run(app::main_form::IntegerCheckBoxClick, IntegerCheckBox->isChecked()); }
+void TMainForm::NewOscButtonClick() { Run(app::main_form::NewOscButtonClick); }
+void TMainForm::BitBtn1Click() { Run(app::main_form::BitBtn1Click); }
+void TMainForm::CopySettingAsC() { Run(app::main_form::CopySettingAsC, "window"); }
+void TMainForm::FindBusEntry() { Run(app::main_form::FindBusEntry); }
+void TMainForm::FindBusOk(const QString& text) { Run(app::find_bus_box::BitBtn1Click, text.toStdString()); }
 
 void TMainForm::ShowCopyNote(const QString& text) {
     if (!CopyNote) {
@@ -270,33 +227,13 @@ void TMainForm::ShowCopyNote(const QString& text) {
     CopyNote->adjustSize();
     PlaceCopyNote();
     CopyNote->show();
-    CopyNoteTimer->start(kCopyNoteMs);
+    CopyNoteTimer->start(app::kCopyNoteMs);
 }
 
 void TMainForm::PlaceCopyNote() {
     // Just below the bus list, its left edge on the list's. (By its client
     // area: a frame, where a platform gives the note one, goes around it.)
     if (CopyNote) CopyNote->setGeometry(QRect(CBoxBus->mapToGlobal(QPoint(0, CBoxBus->height() + 2)), CopyNote->size()));
-}
-
-void TMainForm::FindBusEntry() {
-    Guarded([this] {
-        if (CBoxBus->count() == 0) return;
-        if (!FindBusBox) {
-            FindBusBox = new TFindBusBox(State, *this);
-            connect(FindBusBox, &TFindBusBox::Chosen, this, &TMainForm::PickNearestBus);
-        }
-        FindBusBox->Ask();
-    });
-}
-
-void TMainForm::PickNearestBus(float busMHz) {
-    const std::optional<std::int32_t> index = NearestBusEntry(State.Engine, busMHz);
-    if (!index) return;
-    // What a pick in the list leaves: the entry selected, the focus on the list.
-    CBoxBus->setCurrentIndex(*index);
-    CBoxBus->setFocus();
-    CBoxBusChange();
 }
 
 bool TMainForm::event(QEvent* e) {

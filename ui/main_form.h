@@ -2,15 +2,17 @@
 // The main window: the oscillator and bus lists, the seven output fields, the
 // family buttons with their pictures, the whole-MHz switch, the button that
 // opens the add-oscillator dialog and the About button. Its handlers read the
-// controls, call the engine or the catalogue and write the results, one step
-// after another in the order the user sees them.
+// controls, hand them to the application's handler (app/main_form.h) and
+// carry out the steps it returns with the widgets, one after another; what
+// only Qt needs is theirs (the focus a disabled list gives away, the copy
+// note's window, the height limits).
 
 #include <QWidget>
 
 #include <optional>
 
-#include "engine/pick_steps.h"
-#include "ui/app_state.h"
+#include "app/app_state.h"
+#include "app/steps.h"
 
 class QCheckBox;
 class QComboBox;
@@ -31,7 +33,7 @@ class TNewOscForm;
 class TMainForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TMainForm(AppState& state, QWidget* parent = nullptr);
+    explicit TMainForm(app::AppState& state, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // The dialog comes to life after this window; until it is set, the "Add
@@ -57,13 +59,10 @@ public:
     void CopySettingAsC();
     // Ctrl+F: asks for a bus frequency; nothing while the bus list is empty.
     void FindBusEntry();
-    // Picks the bus entry nearest to `busMHz` (of two equally near, the
-    // lower) as a user's pick of it would, notes and all.
-    void PickNearestBus(float busMHz);
-
-    // Empties both lists and the seven output fields, paints FdivEdit white.
-    void ClearOutputs();
-    void FillOscillatorList();
+    // Ctrl+F's OK with the box's text: the bus entry nearest to it (of two
+    // equally near, the lower) picked as a user's pick of it would be, notes
+    // and all; a text that is no frequency gets its error, the box stays open.
+    void FindBusOk(const QString& text);
 
     // The controls, named as the users' documentation names them.
     QComboBox* CBoxCrystals = nullptr;
@@ -118,17 +117,18 @@ protected:
 private:
     void BuildControls();  // main_form_layout.cpp
     void BindHandlers();
-    void SwitchFamily(McuFamily family, QRadioButton* own, QLabel* hide, QLabel* show);
-    void EmptyBusList();
-    void ClearFields();  // the seven output fields, in their order
-    // One step of a pick (engine/pick_steps.h); `shown` is the bus pick
-    // whose divider a SetFdivText step writes.
-    void ShowStep(const PickStep& step, const BusPick& shown);
+    // Runs an application handler on the state with `args` and carries out
+    // its steps (Guarded: a throw becomes the exception display).
+    template <class Handler, class... Args>
+    void Run(Handler handler, const Args&... args);
+    // Carries out the steps of an application handler, in order.
+    void Perform(const app::MainFormSteps& steps);
+    QWidget* ControlOf(app::Control control) const;
     void ApplyHeightLimits();
     void ShowCopyNote(const QString& text);
     void PlaceCopyNote();
 
-    AppState& State;
+    app::AppState& State;
     BusListModel* BusModel = nullptr;
     TNewOscForm* NewOscForm = nullptr;
     QTimer* CopyNoteTimer = nullptr;

@@ -8,15 +8,16 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "catalogue/catalogue.h"
-#include "engine/numbers.h"
+#include <variant>
+
+#include "app/new_osc_form.h"
 #include "ui/look.h"
 #include "ui/osc_key_filter.h"
 #include "ui/platform.h"
 
 namespace lokra::ui {
 
-TNewOscForm::TNewOscForm(AppState& state, QWidget& mainForm)
+TNewOscForm::TNewOscForm(app::AppState& state, QWidget& mainForm)
     : QDialog(&mainForm, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       State(state),
       MainForm(mainForm) {
@@ -61,59 +62,38 @@ TNewOscForm::TNewOscForm(AppState& state, QWidget& mainForm)
     connect(BitBtn1, &QPushButton::clicked, this, &TNewOscForm::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TNewOscForm::BitBtn2Click);
 
-    NewOscEdit->setText(QStringLiteral("0"));
+    Perform(app::new_osc_form::FormCreate(State));
     setEnabled(false);  // the main window enables it before each showing
     UseWindowStyle(*this);
 }
 
-std::optional<float> TNewOscForm::ReadEdit(bool report) {
-    if (NewOscEdit->text().isEmpty()) NewOscEdit->setText(QStringLiteral("0"));
-    try {
-        return static_cast<float>(ParseNumber(NewOscEdit->text().toStdString(), State.DecimalSeparator));
-    } catch (const ConversionError& e) {
-        if (report) ShowException(e);
-        return std::nullopt;
-    }
+void TNewOscForm::Perform(const app::NewOscFormSteps& steps) {
+    const app::Overloaded perform{
+        [this](const app::SetEditText& s) { NewOscEdit->setText(QString::fromStdString(s.Text)); },
+        [](const app::Note& s) { ShowNote(QString::fromStdString(s.Text)); },
+        [](const app::Error& s) { ShowError(QString::fromStdString(s.Text)); },
+        [this](const app::CloseNewOscForm& s) {
+            if (s.Disable) setEnabled(false);
+            done(s.Accepted ? Accepted : Rejected);
+            if (s.Disable) MainForm.setEnabled(true);
+        },
+        // Only an exit by a press asks for it, and the focus is on the
+        // pressed button then; the press itself comes next (eventFilter).
+        [this](const app::ClickPressedButton&) { SwallowPressOn = QApplication::focusWidget(); },
+    };
+    for (const app::NewOscFormStep& step : steps) std::visit(perform, step);
 }
 
-bool TNewOscForm::NewOscEditExit() {
-    bool number = false;
-    Guarded([&] {
-        const std::optional<float> value = ReadEdit(true);
-        if (value) State.PendingOscMHz = *value;
-        number = value.has_value();
-    });
-    return number;
+void TNewOscForm::NewOscEditExit(bool byPress) {
+    Guarded([&] { Perform(app::new_osc_form::NewOscEditExit(State, NewOscEdit->text().toStdString(), byPress)); });
 }
 
 void TNewOscForm::BitBtn1Click() {
-    Guarded([this] {
-        // Enter in the edit reaches OK without the edit losing the focus, so
-        // the text on the screen is read afresh here; a text that is not a
-        // number (a paste gets past the key filter) is reported and nothing
-        // is written, and the dialog stays open for the user to correct it.
-        // Every press of OK on such a text shows the error again.
-        const std::optional<float> value = ReadEdit(true);
-        if (!value) return;
-        State.PendingOscMHz = *value;
-
-        const AddResult result = AddUserOscillator(State.PendingOscMHz, State.Catalogue.UserOscillators);
-        ShowNote(QString::fromStdString(result.ShownText()));
-        if (result.Outcome == AddOutcome::Added) {
-            setEnabled(false);
-            hide();
-            MainForm.setEnabled(true);
-        }
-        done(Accepted);
-    });
+    Guarded([this] { Perform(app::new_osc_form::BitBtn1Click(State, NewOscEdit->text().toStdString())); });
 }
 
 void TNewOscForm::BitBtn2Click() {
-    Guarded([this] {
-        setEnabled(false);
-        done(Rejected);
-        MainForm.setEnabled(true);
-    });
+    Guarded([this] { Perform(app::new_osc_form::BitBtn2Click(State)); });
 }
 
 void TNewOscForm::keyPressEvent(QKeyEvent* event) {
@@ -127,6 +107,7 @@ void TNewOscForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TNewOscForm::showEvent(QShowEvent* event) {
+    app::new_osc_form::FormShow(State);
     SwallowPressOn = nullptr;
     SelectOnRelease = false;
     // The text of the last showing stays, selected and in the edit that has
@@ -142,10 +123,7 @@ bool TNewOscForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == BitBtn1 || watched == BitBtn2) {
         if (event->type() == QEvent::MouseButtonPress && watched == SwallowPressOn) {
             SwallowPressOn = nullptr;
-            // Cancel abandons the text, whatever it is: once the error is
-            // shown, the click still cancels, so that no text needs
-            // correcting only to be thrown away.
-            if (watched == BitBtn2) BitBtn2->click();
+            static_cast<QPushButton*>(watched)->click();
             return true;
         }
         return QDialog::eventFilter(watched, event);
@@ -168,8 +146,10 @@ bool TNewOscForm::eventFilter(QObject* watched, QEvent* event) {
         const bool toAnotherControl = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
                                       reason != Qt::MenuBarFocusReason;
         SelectOnRelease = false;
-        if (toAnotherControl && isEnabled() && isVisible() && !NewOscEditExit() && reason == Qt::MouseFocusReason)
-            SwallowPressOn = QApplication::focusWidget();
+        if (toAnotherControl && isEnabled() && isVisible()) {
+            const QWidget* to = QApplication::focusWidget();
+            NewOscEditExit(reason == Qt::MouseFocusReason && (to == BitBtn1 || to == BitBtn2));
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -2,13 +2,15 @@
 // The add-oscillator dialog: one edit for a frequency in MHz, OK and Cancel.
 // OK checks the frequency against the built-in table and the user's loaded
 // frequencies and appends it to the user oscillator file; the running lists
-// stay as they are until the next start.
+// stay as they are until the next start. The handlers are the application's
+// (app/new_osc_form.h); this class carries out their steps and keeps what
+// only Qt needs: the edit's selection and focus, and the press on a button
+// whose focus change the edit's exit has answered.
 
 #include <QDialog>
 
-#include <optional>
-
-#include "ui/app_state.h"
+#include "app/app_state.h"
+#include "app/steps.h"
 
 class QLabel;
 class QLineEdit;
@@ -20,10 +22,11 @@ class TNewOscForm : public QDialog {
     Q_OBJECT
 public:
     // `mainForm` is enabled again when the dialog is done with.
-    TNewOscForm(AppState& state, QWidget& mainForm);
+    TNewOscForm(app::AppState& state, QWidget& mainForm);
 
-    // Whether the text was a number (and taken as the pending value).
-    bool NewOscEditExit();
+    // The edit lost the focus to another of the dialog's controls; `byPress`:
+    // to a button the user is pressing.
+    void NewOscEditExit(bool byPress = false);
     void BitBtn1Click();  // OK
     void BitBtn2Click();  // Cancel
 
@@ -38,20 +41,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The edit's text as a frequency, the way leaving the edit reads it ("" is
-    // "0"); nullopt, after showing the error when `report` is set, for a text
-    // that is not a number.
-    std::optional<float> ReadEdit(bool report);
+    // Carries out the steps of an application handler, in order.
+    void Perform(const app::NewOscFormSteps& steps);
 
-    AppState& State;
+    app::AppState& State;
     QWidget& MainForm;
     // The dialog button whose mouse press took the focus from the edit while
-    // the edit held a text that is not a number. Leaving the edit has shown
-    // the conversion error for that press; the press itself goes no further,
-    // so one click shows one box and OK does not act on it, while Cancel
-    // does at once. (With a real box the release falls into the box's own
-    // loop and the click would be lost anyway, leaving the button half
-    // pressed.)
+    // the edit held a text that is not a number (ClickPressedButton). Leaving
+    // the edit has shown the conversion error; the press goes no further and
+    // the button is clicked at once instead, so one click shows one box.
+    // (With a real box the release falls into the box's own loop and the
+    // click would be lost, leaving the button half pressed.)
     QWidget* SwallowPressOn = nullptr;
     // The edit took the focus by a mouse press: its whole text is selected
     // once the click is over, unless the user dragged a selection of their own.

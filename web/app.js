@@ -1,9 +1,10 @@
-// The page's glue: it hands each user action to the engine's handler
-// (lokra.js, built from web/binding.cpp) and carries out the actions the
-// handler returns, one after the other. It decides nothing the engine or
-// the desktop window decides; what is its own is the browser's side: the
-// storage of the user file, dropping and downloading it, the clipboard, and
-// keeping the controls disabled until the engine has started.
+// The page's glue: it hands each user action to the application's handler
+// (lokra.js, built from web/binding.cpp over app/, the handlers the desktop
+// window calls too) and carries out the actions the handler returns, one
+// after the other. It decides nothing the handlers decide; what is its own is
+// the browser's side: the storage of the user file, dropping and downloading
+// it, the clipboard, the presses on the dialog's buttons, and keeping the
+// controls disabled until the engine has started.
 "use strict";
 
 (function () {
@@ -272,6 +273,7 @@
         case "show": $(a.id).hidden = false; break;
         case "hide": $(a.id).hidden = true; break;
         case "check": ($(a.id).querySelector("input") || $(a.id)).checked = a.checked; break;
+        case "title": $(a.id).title = a.text; break;
         case "note": {
           const lists = a.disable.map($);
           for (const l of lists) l.disabled = true;
@@ -280,9 +282,13 @@
           break;
         }
         case "error": await showBox(a.text, { error: true }); break;
+        case "openDialog": openDialog(); break;
         case "close": closeDialog(); break;
+        case "clickPressed": answeredPress.click(); break;
+        case "openFind": openFind(); break;
         case "closeFind": closeFind(); break;
         case "select": $(a.id).setSelected(a.index); $(a.id).focus(); break;
+        case "copyNote": showCopyNote(a.text, a.ms); break;
         default: throw new Error("unknown action " + a.op);
       }
     }
@@ -310,7 +316,7 @@
     const integer = $("IntegerCheckBox").querySelector("input");
     integer.addEventListener("change", () => handle(() => engine.IntegerCheckBoxClick(integer.checked)));
     $("BitBtn1").addEventListener("click", () => handle(() => engine.BitBtn1Click()));
-    $("NewOscButton").addEventListener("click", () => run(openDialog));
+    $("NewOscButton").addEventListener("click", () => handle(() => engine.NewOscButtonClick()));
   }
 
   // ---- the add-oscillator dialog ----------------------------------------
@@ -321,7 +327,7 @@
   // Every showing: the edit has the focus with its whole text selected, so
   // that typing replaces whatever the last showing left in it.
   function openDialog() {
-    engine.NewOscShown();
+    engine.NewOscFormShow();
     $("DialogLayer").hidden = false;
     $("NewOscEdit").focus();
     $("NewOscEdit").select();
@@ -334,7 +340,7 @@
   // What typing puts into a frequency's edit: the dialog's key rule (digits,
   // and either separator key as the locale's). Deleting and pasting are as
   // they are.
-  function filterTyping(edit, changed) {
+  function filterTyping(edit) {
     edit.addEventListener("beforeinput", (e) => {
       if (e.inputType !== "insertText" || e.data == null) return;
       let typed = "";
@@ -345,41 +351,56 @@
       const max = edit.maxLength >= 0 ? edit.maxLength : Infinity;
       const room = max - edit.value.length + (edit.selectionEnd - edit.selectionStart);
       edit.setRangeText(typed.slice(0, Math.max(0, room)), edit.selectionStart, edit.selectionEnd, "end");
-      changed();
     });
   }
 
+  // A press on OK or Cancel takes the focus from the edit before the button
+  // is clicked. When the edit's exit reports its text for that press, the
+  // button is clicked at once (clickPressed), and the press's own click,
+  // which Firefox still delivers after the box and Chromium loses to it, is
+  // dropped: one click, one box, and Cancel still cancels.
+  let pressedButton = null;  // the dialog's button a mouse press is on, while the press is handled
+  let takenPress = null;     // a button whose pressed click is not delivered, until the next press
+  let answeredPress = null;  // the button the last exit took the press of
   function bindDialog() {
     const edit = $("NewOscEdit");
     const form = $("NewOscForm");
-    filterTyping(edit, () => engine.NewOscEditChanged());
-    edit.addEventListener("input", () => engine.NewOscEditChanged());
-    // Coming back from another control of the dialog; not the focus given
-    // back by the box that reported the text (its click on OK is still to come).
-    edit.addEventListener("focus", (e) => {
-      if (!e.relatedTarget || form.contains(e.relatedTarget)) engine.NewOscEditChanged();
-    });
+    const buttons = [$("NewOscOk"), $("NewOscCancel")];
+    filterTyping(edit);
+    document.addEventListener("mousedown", (e) => {
+      takenPress = null;
+      pressedButton = buttons.find((b) => b.contains(e.target)) || null;
+      // The focus moves within this press's task; a later Tab is no press.
+      setTimeout(() => { pressedButton = null; }, 0);
+    }, true);
+    for (const button of buttons) {
+      button.addEventListener("click", (e) => {
+        if (e.detail > 0 && takenPress === button) e.stopImmediatePropagation();
+      });
+    }
     // Leaving the edit for another control of the dialog (not the page losing
     // the focus, nor the dialog closing) is the edit's exit.
     edit.addEventListener("blur", (e) => {
-      if (dialogOpen() && e.relatedTarget && form.contains(e.relatedTarget) && e.relatedTarget !== $("NewOscClose"))
-        handle(() => engine.NewOscEditExit(edit.value));
+      if (!dialogOpen() || !e.relatedTarget || !form.contains(e.relatedTarget) || e.relatedTarget === $("NewOscClose")) return;
+      const press = pressedButton !== null && e.relatedTarget === pressedButton ? pressedButton : null;
+      takenPress = press;  // until the exit says whether it takes the press
+      handle(() => {
+        const actions = engine.NewOscEditExit(edit.value, press !== null);
+        if (actions.some((a) => a.op === "clickPressed")) answeredPress = press;
+        else if (takenPress === press) takenPress = null;
+        return actions;
+      });
     });
     const ok = () => handle(() => engine.NewOscOk(edit.value, storedHex()));
-    const cancel = () => run(closeDialog);
+    const cancel = () => handle(() => engine.NewOscCancel());
     $("NewOscOk").addEventListener("click", ok);
     $("NewOscCancel").addEventListener("click", cancel);
     $("NewOscClose").addEventListener("click", () => run(closeDialog));  // no handler runs
     form.addEventListener("keydown", (e) => {
       if (boxOpen) return;
       if (e.key === "Escape") { e.preventDefault(); cancel(); }
-      // Enter is OK's, except on a button, which takes it for itself. From
-      // the edit it is a new attempt: no focus loss has reported its text.
-      else if (e.key === "Enter" && e.target.tagName !== "BUTTON") {
-        e.preventDefault();
-        if (e.target === edit) engine.NewOscEditChanged();
-        ok();
-      }
+      // Enter is OK's, except on a button, which takes it for itself.
+      else if (e.key === "Enter" && e.target.tagName !== "BUTTON") { e.preventDefault(); ok(); }
       else if (e.key === "Tab") keepTabInside(e, [edit, $("NewOscOk"), $("NewOscCancel")]);
     });
     // Focus stays inside the dialog while it is open.
@@ -391,8 +412,6 @@
   // ---- Ctrl+F: the nearest bus entry to a typed frequency ----------------
   const findOpen = () => !$("FindLayer").hidden;
   function openFind() {
-    // Nothing to find in an empty list.
-    if (!$("CBoxBus").items.length) return;
     $("BusEdit").value = "";
     $("FindLayer").hidden = false;
     $("BusEdit").focus();
@@ -402,7 +421,7 @@
   }
   function bindFind() {
     const box = $("FindBusBox");
-    filterTyping($("BusEdit"), () => {});
+    filterTyping($("BusEdit"));
     const ok = () => handle(() => engine.FindBusOk($("BusEdit").value));
     const cancel = () => run(() => { closeFind(); $("CBoxBus").focus(); });
     $("FindOk").addEventListener("click", ok);
@@ -462,16 +481,34 @@
   }
 
   // Ctrl+C's copy event (the menu's item raises the same): the shown setting
-  // as C lines. Text the user has selected on the page is copied as usual,
-  // except by the menu's "Copy as C"; so is anything with no bus entry picked.
+  // as C lines, and the note that says what was copied. Text the user has
+  // selected on the page is copied as usual, except by the menu's "Copy as
+  // C". The clipboard takes the text during the event; the rest waits its
+  // turn.
   let copyAsC = false;
   function copySettingAsC(event) {
     const selection = document.getSelection();
     if (!copyAsC && selection && !selection.isCollapsed && selection.toString() !== "") return;
-    const text = engine.CopySettingAsC($("CBoxBus").selectedIndex);
-    if (text === "") return;
-    event.clipboardData.setData("text/plain", text);
-    event.preventDefault();
+    const actions = engine.CopySettingAsC();
+    for (const a of actions) {
+      if (a.op !== "clipboard") continue;
+      event.clipboardData.setData("text/plain", a.text);
+      event.preventDefault();
+    }
+    run(() => perform(actions.filter((a) => a.op !== "clipboard")));
+  }
+
+  // Ctrl+C's note: just below the bus list for a moment, laid over the
+  // window (it moves no control and takes no focus); the next one replaces it.
+  let copyNoteTimer = 0;
+  function showCopyNote(text, ms) {
+    const note = $("CopyNote"), bus = $("CBoxBus");
+    note.textContent = text;
+    note.style.left = bus.offsetLeft + "px";
+    note.style.top = bus.offsetTop + bus.offsetHeight + 2 + "px";
+    note.hidden = false;
+    clearTimeout(copyNoteTimer);
+    copyNoteTimer = setTimeout(() => { note.hidden = true; }, ms);
   }
 
   function bindPage() {
@@ -513,7 +550,7 @@
         copyAsC = true;
         try { document.execCommand("copy"); } finally { copyAsC = false; }
       },
-      find: () => run(openFind),
+      find: () => handle(() => engine.FindBusEntry()),
     };
     document.addEventListener("keydown", (e) => {
       if (busyElsewhere() || !(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey) return;

@@ -1,8 +1,10 @@
-// The page's one way into the engine and the catalogue. Each handler of the
-// window and of the add-oscillator dialog runs here, in the desktop window's
-// order, and returns what the page is to do, step by step, as a list of
-// actions; the page only carries them out (web/app.js). A note action waits
-// for the user to close the note before the next action runs.
+// The page's one way into the application (app/): every handler of the
+// window, of the add-oscillator dialog and of Ctrl+F's box is the one the
+// desktop window calls. This file converts what the page hands over, and the
+// steps that come back (app/steps.h) into the actions the page carries out
+// (web/app.js), one after the other; and it keeps the user file in the
+// browser's storage. A note or error action waits for the user to close it
+// before the next action runs.
 //
 // Actions: {op:"set", id, text}      a field's or the dialog edit's text
 //          {op:"paint", id, colour}  a field's background ("#FFFFFF")
@@ -10,36 +12,43 @@
 //                                    nothing selected
 //          {op:"show"/"hide", id}    a family picture
 //          {op:"check", id, checked} a family button's or the check box's state
+//          {op:"title", id, text}    a control's tooltip
 //          {op:"note", text, disable: [ids]}  a modal note, the listed
 //                                    controls disabled while it is open
 //          {op:"error", text}        the exception display
+//          {op:"openDialog"}         the add-oscillator dialog opens
 //          {op:"close"}              the dialog closes
+//          {op:"clickPressed"}       the dialog's button whose press took the
+//                                    focus from the edit is clicked now; the
+//                                    press's own click is dropped
+//          {op:"openFind"}           the find box opens, its edit empty
 //          {op:"closeFind"}          the find box closes
 //          {op:"select", id, index}  a list shows entry `index` as picked
 //                                    (no change event) and takes the focus
+//          {op:"clipboard", text}    what the copy event puts on the clipboard
+//          {op:"copyNote", text, ms} Ctrl+C's note below the bus list, for ms
 
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
-#include <utility>
+#include <variant>
 #include <vector>
 
+#include "app/main_form.h"
+#include "app/new_osc_form.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/messages.h"
-#include "engine/c_export.h"
-#include "engine/engine.h"
-#include "engine/find.h"
-#include "engine/pick_steps.h"
-#include "engine/texts.h"
-#include "ui/about.h"
 
 namespace {
 
@@ -50,30 +59,13 @@ using namespace lokra;
 // browser's storage and puts them here before each load and each append.
 constexpr const char* kFile = "/myosc.cfg";
 
-struct WebState {
-    EngineState Engine;
-    CatalogueState Catalogue;
-    float PendingOscMHz = 0.0f;
-    // A bad text already reported by the edit's focus loss is not reported
-    // again by the OK that caused the focus loss.
-    bool ExitReportedText = false;
-    char DecimalSeparator = '.';
-};
-
-// The one state of the page, made on first use. Reset in place: its tables
-// are only cleared where a pick wrote them.
-WebState& State() {
-    static const std::unique_ptr<WebState> state = std::make_unique<WebState>();
+// The one state of the page, made on first use and reset in place: its
+// tables are only cleared where picks wrote them.
+app::AppState& State() {
+    static const std::unique_ptr<app::AppState> state = app::MakeAppState('.');
     return *state;
 }
-void ResetState() {
-    WebState& s = State();
-    ResetEngineState(s.Engine);
-    s.Catalogue = CatalogueState{};
-    s.PendingOscMHz = 0.0f;
-    s.ExitReportedText = false;
-    s.DecimalSeparator = '.';
-}
+void ResetState() { app::ResetAppState(State(), '.'); }
 
 class Actions {
 public:
@@ -90,7 +82,8 @@ public:
         step.Value.set("checked", checked);
         return Push(step);
     }
-    Actions& Note(const std::string& text, const std::vector<const char*>& disabled = {}) {
+    Actions& Title(const char* id, const std::string& text) { return Push(Op("title").With("id", id).With("text", text)); }
+    Actions& Note(const std::string& text, const std::vector<const char*>& disabled) {
         val ids = val::array();
         for (const char* id : disabled) ids.call<void>("push", val(id));
         Step step = Op("note").With("text", text);
@@ -98,18 +91,19 @@ public:
         return Push(step);
     }
     Actions& Error(const std::string& text) { return Push(Op("error").With("text", text)); }
-    Actions& Close() { return Push(Op("close")); }
-    Actions& CloseFind() { return Push(Op("closeFind")); }
     Actions& Select(const char* id, std::int32_t index) {
         Step step = Op("select").With("id", id);
         step.Value.set("index", index);
         return Push(step);
     }
-    // The steps of another handler, after these.
-    Actions& Then(const val& more) {
-        list_ = list_.call<val>("concat", more);
-        return *this;
+    Actions& Clipboard(const std::string& text) { return Push(Op("clipboard").With("text", text)); }
+    Actions& CopyNote(const std::string& text, int ms) {
+        Step step = Op("copyNote").With("text", text);
+        step.Value.set("ms", ms);
+        return Push(step);
     }
+    // An action with nothing but its name.
+    Actions& Plain(const char* op) { return Push(Op(op)); }
     val Done() { return list_; }
 
 private:
@@ -128,9 +122,21 @@ private:
     val list_;
 };
 
-constexpr const char* kWhite = "#FFFFFF";
-constexpr const char* kRed = "#FF0000";
-constexpr const char* kFields[] = {"SynEdit", "RefEdit", "PostEdit", "FvcoEdit", "FrefEdit", "LockTimeEdit", "FdivEdit"};
+// The page's element of a control: its id, the control's own name.
+const char* Id(app::Control control) {
+    switch (control) {
+        case app::Control::CBoxCrystals: return "CBoxCrystals";
+        case app::Control::CBoxBus: return "CBoxBus";
+        case app::Control::SynEdit: return "SynEdit";
+        case app::Control::RefEdit: return "RefEdit";
+        case app::Control::PostEdit: return "PostEdit";
+        case app::Control::FvcoEdit: return "FvcoEdit";
+        case app::Control::FrefEdit: return "FrefEdit";
+        case app::Control::LockTimeEdit: return "LockTimeEdit";
+        case app::Control::FdivEdit: return "FdivEdit";
+    }
+    return "";
+}
 
 std::string Joined(const std::vector<std::string>& entries) {
     std::string out;
@@ -141,20 +147,66 @@ std::string Joined(const std::vector<std::string>& entries) {
     return out;
 }
 
-void ClearFields(Actions& a) {
-    for (const char* id : kFields) a.Set(id, "");
+// The bus list's entries, made here into one buffer: the page takes them all
+// at once.
+std::string BusEntries(const app::AppState& s, std::int32_t count) {
+    std::string entries;
+    const auto shown = static_cast<std::size_t>(std::max(count, 0));
+    AppendBusEntryTexts(entries, std::span<const PllCandidate>(s.Engine.BusChoiceTable.data(), shown), s.DecimalSeparator);
+    return entries;
 }
 
-void ClearOutputs(Actions& a) {
-    a.List("CBoxBus", "").List("CBoxCrystals", "");
-    ClearFields(a);
-    a.Paint("FdivEdit", kWhite);
+void AddNote(Actions& a, const app::Note& note) {
+    std::vector<const char*> lists;
+    if (note.DisableOscillatorList) lists.push_back("CBoxCrystals");
+    if (note.DisableBusList) lists.push_back("CBoxBus");
+    a.Note(note.Text, lists);
 }
 
-void FillOscillatorList(Actions& a) {
-    WebState& s = State();
-    a.List("CBoxCrystals", Joined(lokra::FillOscillatorList(s.Engine.Selection, s.Catalogue.IntegerOscOnly,
-                                                            s.Catalogue.UserOscillators, s.DecimalSeparator)));
+void Add(Actions& a, const app::MainFormSteps& steps) {
+    const app::AppState& s = State();
+    const app::Overloaded add{
+        [&](const app::SetText& step) { a.Set(Id(step.Field), step.Text); },
+        [&](const app::PaintFdiv& step) { a.Paint("FdivEdit", step.Red ? "#FF0000" : "#FFFFFF"); },
+        [&](const app::FillOscillatorList& step) { a.List("CBoxCrystals", Joined(step.Entries)); },
+        [&](const app::FillBusList& step) { a.List("CBoxBus", BusEntries(s, step.Count)); },
+        [&](const app::ShowFamily& step) {
+            const bool halden = step.Family == McuFamily::Halden;
+            a.Check("RadioButtonCorvane", !halden).Check("RadioButtonHalden", halden);
+            if (halden) a.Hide("ImageCorvane").Show("ImageHalden");
+            else a.Hide("ImageHalden").Show("ImageCorvane");
+        },
+        [&](const app::CheckIntegerOscOnly& step) { a.Check("IntegerCheckBox", step.Checked); },
+        [&](const app::SetToolTip& step) { a.Title(Id(step.Target), step.Text); },
+        [&](const app::Note& step) { AddNote(a, step); },
+        [&](const app::Error& step) { a.Error(step.Text); },
+        [&](const app::OpenNewOscForm&) { a.Plain("openDialog"); },
+        [&](const app::OpenFindBox&) { a.Plain("openFind"); },
+        [&](const app::CloseFindBox&) { a.Plain("closeFind"); },
+        [&](const app::SelectBusEntry& step) { a.Select("CBoxBus", step.Index); },
+        [&](const app::CopyToClipboard& step) { a.Clipboard(step.Text); },
+        [&](const app::ShowCopyNote& step) { a.CopyNote(step.Text, app::kCopyNoteMs); },
+    };
+    for (const app::MainFormStep& step : steps) std::visit(add, step);
+}
+
+void Add(Actions& a, const app::NewOscFormSteps& steps) {
+    const app::Overloaded add{
+        [&](const app::SetEditText& step) { a.Set("NewOscEdit", step.Text); },
+        [&](const app::Note& step) { AddNote(a, step); },
+        [&](const app::Error& step) { a.Error(step.Text); },
+        [&](const app::CloseNewOscForm&) { a.Plain("close"); },
+        [&](const app::ClickPressedButton&) { a.Plain("clickPressed"); },
+    };
+    for (const app::NewOscFormStep& step : steps) std::visit(add, step);
+}
+
+// The actions of one handler's steps.
+template <class Steps>
+val Converted(const Steps& steps) {
+    Actions a;
+    Add(a, steps);
+    return a.Done();
 }
 
 // The stored file's bytes, as hex text (the page's storage holds text).
@@ -225,136 +277,64 @@ std::string StoreUserFile(const std::string& hex) {
     return text;
 }
 
-// ---- the window ---------------------------------------------------------
-
-// The family's button checked, the other one not, and the family's picture.
-void ShowFamily(Actions& a, McuFamily family) {
-    const bool halden = family == McuFamily::Halden;
-    a.Check("RadioButtonCorvane", !halden).Check("RadioButtonHalden", halden);
-    if (halden) a.Hide("ImageCorvane").Show("ImageHalden");
-    else a.Hide("ImageHalden").Show("ImageCorvane");
+// The dialog's OK stores through the browser: the file as the storage holds
+// it now (another tab may have added to it since this page started) is put
+// into the module's file, appended to there, and counts as added only once
+// the browser has kept it.
+AddResult AddToStoredFile(const std::string& storedHex, float mhz, const UserOscillatorList& loaded) {
+    switch (WriteFileHex(storedHex)) {
+        case StoredFile::NotBytes: return {AddOutcome::Misaligned, NotBytesMessage(storedHex.size()), {}};
+        case StoredFile::WriteFailed:
+            return {AddOutcome::WriteFailed, OscWriteFailedMessage(kFile, std::strerror(errno)), {}};
+        case StoredFile::Written: break;
+    }
+    AddResult result = AddUserOscillator(mhz, loaded, kFile);
+    if (result.Outcome == AddOutcome::Added) {
+        if (const std::string reason = StoreUserFile(ReadFileHex()); !reason.empty())
+            result = {AddOutcome::WriteFailed, OscWriteFailedMessage(kStorageName, reason), {}};
+    }
+    return result;
 }
+
+// ---- the window ---------------------------------------------------------
 
 // The page starts like the program: the stored file loaded once (a text
 // that is no file gives no values, as an unreadable myosc.cfg does), the
-// separator of the browser's locale, Corvane with whole MHz only. The
-// controls are set from that state, whatever the browser restored into them.
+// separator of the browser's locale, the window and the dialog as they are
+// made. The controls are set from that state, whatever the browser restored
+// into them.
 val Start(const std::string& separator, const std::string& storedHex) {
     ResetState();
-    WebState& s = State();
-    s.DecimalSeparator = separator.size() == 1 && static_cast<unsigned char>(separator[0]) < 0x80 ? separator[0] : '.';
-    if (WriteFileHex(storedHex) == StoredFile::Written) LoadUserOscillators(s.Catalogue.UserOscillators, kFile);
+    app::AppState& s = State();
+    s.DecimalSeparator = app::DecimalSeparatorOf(separator);
+    const bool stored = WriteFileHex(storedHex) == StoredFile::Written;
     Actions a;
-    ShowFamily(a, s.Engine.Selection.Family);
-    a.Check("IntegerCheckBox", s.Catalogue.IntegerOscOnly);
-    a.Set("NewOscEdit", "0");  // the dialog's edit as the dialog is made
-    ClearOutputs(a);
-    FillOscillatorList(a);
+    Add(a, app::main_form::FormCreate(s, stored ? std::optional<std::filesystem::path>(kFile) : std::nullopt));
+    Add(a, app::new_osc_form::FormCreate(s));
     return a.Done();
-}
-
-// One step of a pick as the window takes it; `shown` is the bus pick whose
-// divider a SetFdivText step writes.
-void AddStep(Actions& a, const PickStep& step, const BusPick& shown) {
-    switch (step.What) {
-        case PickStep::Kind::Note: {
-            std::vector<const char*> lists;
-            if (step.DisableOscillatorList) lists.push_back("CBoxCrystals");
-            if (step.DisableBusList) lists.push_back("CBoxBus");
-            a.Note(step.Text, lists);
-            break;
-        }
-        case PickStep::Kind::PaintFdivWhite: a.Paint("FdivEdit", kWhite); break;
-        case PickStep::Kind::PaintFdivRed: a.Paint("FdivEdit", kRed); break;
-        case PickStep::Kind::SetFdivText: a.Set("FdivEdit", shown.FdivText); break;
-    }
 }
 
 val CBoxCrystalsChange(const std::string& entryText) {
-    WebState& s = State();
-    Actions a;
-    // Outputs first: whatever the entry turns out to be, nothing of the last
-    // oscillator stays on screen.
-    a.List("CBoxBus", "").Paint("FdivEdit", kWhite);
-    ClearFields(a);
-    const McuFamily family = s.Engine.Selection.Family;
-    OscillatorPick pick;
-    try {
-        pick = ReadOscillatorEntry(family, entryText, s.DecimalSeparator);
-    } catch (const ConversionError& e) {
-        return a.Error(e.what()).Done();
-    }
-    for (const PickStep& step : OscillatorPickSteps(pick)) AddStep(a, step, {});
-
-    RunOscillatorPick(s.Engine, pick);
-    return a.List("CBoxBus", BusEntryTexts(s.Engine, s.DecimalSeparator)).Done();
+    return Converted(app::main_form::CBoxCrystalsChange(State(), entryText));
 }
-
-val CBoxBusChange(int index);
-
-// Ctrl+F's OK: a text that is not a number gets the conversion error and the
-// box stays open; otherwise the box closes, then the nearest entry is picked
-// as the user's pick would, with all its effects and notes.
-val FindBusOk(const std::string& text) {
-    WebState& s = State();
-    Actions a;
-    float busMHz = 0.0f;
-    try {
-        busMHz = ParseFrequencyText(text, s.DecimalSeparator);
-    } catch (const std::runtime_error& e) {  // no number, or no frequency
-        return a.Error(e.what()).Done();
-    }
-    a.CloseFind();
-    const std::optional<std::int32_t> index = NearestBusEntry(s.Engine, busMHz);
-    if (!index) return a.Done();
-    a.Select("CBoxBus", *index);
-    return a.Then(CBoxBusChange(*index)).Done();
-}
-
-val CBoxBusChange(int index) {
-    WebState& s = State();
-    Actions a;
-    const std::optional<BusPick> shown = PickBus(s.Engine, index, s.DecimalSeparator);
-    if (!shown) return a.Done();
-    a.Set("SynEdit", shown->SynText).Set("RefEdit", shown->RefText).Set("PostEdit", shown->PostText);
-    a.Set("FvcoEdit", shown->VcoText).Set("FrefEdit", shown->RefclkText).Set("LockTimeEdit", shown->LockTimeText);
-    for (const PickStep& step : BusPickSteps(*shown)) AddStep(a, step, *shown);
-    return a.Done();
-}
+val CBoxBusChange(int index) { return Converted(app::main_form::CBoxBusChange(State(), index)); }
 
 // The family button that became checked (a click on the checked one raises
-// nothing, so the page calls this only for a change).
+// nothing, so the page calls this only for a change): 0 Corvane, 1 Halden.
 val RadioButtonClick(int family) {
-    WebState& s = State();
-    const McuFamily f = family == 1 ? McuFamily::Halden : McuFamily::Corvane;
-    Actions a;
-    ShowFamily(a, f);
-    LoadFamilyProfile(s.Engine.Selection, f);
-    ClearOutputs(a);
-    FillOscillatorList(a);
-    return a.Done();
+    return Converted(family == 1 ? app::main_form::RadioButtonHaldenClick(State())
+                                 : app::main_form::RadioButtonCorvaneClick(State()));
 }
-
-val IntegerCheckBoxClick(bool checked) {
-    Actions a;
-    ClearOutputs(a);
-    State().Catalogue.IntegerOscOnly = checked;
-    FillOscillatorList(a);
-    return a.Done();
-}
-
-val BitBtn1Click() { return Actions().Note(lokra::ui::kAboutText).Done(); }
-
-// The shown setting as the window's Ctrl+C copies it, or "" with no bus
-// entry picked.
-std::string CopySettingAsC(int index) { return CopiedSettingAsC(State().Engine, index, "web edition"); }
+val IntegerCheckBoxClick(bool checked) { return Converted(app::main_form::IntegerCheckBoxClick(State(), checked)); }
+val NewOscButtonClick() { return Converted(app::main_form::NewOscButtonClick(State())); }
+val BitBtn1Click() { return Converted(app::main_form::BitBtn1Click(State())); }
+val CopySettingAsC() { return Converted(app::main_form::CopySettingAsC(State(), "web edition")); }
+val FindBusEntry() { return Converted(app::main_form::FindBusEntry(State())); }
+val FindBusOk(const std::string& text) { return Converted(app::find_bus_box::BitBtn1Click(State(), text)); }
 
 // ---- the add-oscillator dialog -------------------------------------------
 
-// Every showing is a new attempt, whatever the last one ended with.
-void NewOscShown() { State().ExitReportedText = false; }
-// Typing again, or coming back into the edit, starts a new attempt too.
-void NewOscEditChanged() { State().ExitReportedText = false; }
+void NewOscFormShow() { app::new_osc_form::FormShow(State()); }
 
 // What the edit lets through of one typed character: digits and backspace as
 // they are, ',' and '.' as the locale's separator, nothing else ("").
@@ -364,58 +344,17 @@ std::string NewOscEditKeyPress(const std::string& typed) {
     return c ? std::string(1, *c) : std::string();
 }
 
-// The edit's text read as the dialog reads it: an empty edit shows "0" again.
-std::optional<float> ReadEdit(Actions& a, std::string text, bool report) {
-    if (text.empty()) {
-        text = "0";
-        a.Set("NewOscEdit", text);
-    }
-    try {
-        return static_cast<float>(ParseNumber(text, State().DecimalSeparator));
-    } catch (const ConversionError& e) {
-        if (report) a.Error(e.what());
-        return std::nullopt;
-    }
+val NewOscEditExit(const std::string& text, bool byPress) {
+    return Converted(app::new_osc_form::NewOscEditExit(State(), text, byPress));
 }
 
-val NewOscEditExit(const std::string& text) {
-    WebState& s = State();
-    Actions a;
-    const std::optional<float> value = ReadEdit(a, text, true);
-    if (value) s.PendingOscMHz = *value;
-    s.ExitReportedText = !value;
-    return a.Done();
-}
-
-// OK. Enter in the edit reaches it without the edit losing the focus, so the
-// text on the screen is read afresh; a text that is not a number is reported
-// and the dialog stays open. `storedHex` is the file as the browser's storage
-// holds it now (another tab may have added to it since this page started).
+// OK; `storedHex` is the file as the browser's storage holds it now.
 val NewOscOk(const std::string& text, const std::string& storedHex) {
-    WebState& s = State();
-    Actions a;
-    const bool alreadyReported = std::exchange(s.ExitReportedText, false);
-    const std::optional<float> value = ReadEdit(a, text, !alreadyReported);
-    if (!value) return a.Done();
-    s.PendingOscMHz = *value;
-
-    AddResult result;
-    switch (WriteFileHex(storedHex)) {
-        case StoredFile::NotBytes: result = {AddOutcome::Misaligned, NotBytesMessage(storedHex.size()), {}}; break;
-        case StoredFile::WriteFailed:
-            result = {AddOutcome::WriteFailed, OscWriteFailedMessage(kFile, std::strerror(errno)), {}};
-            break;
-        case StoredFile::Written:
-            result = AddUserOscillator(s.PendingOscMHz, s.Catalogue.UserOscillators, kFile);
-            // Added only once the browser has kept it.
-            if (result.Outcome == AddOutcome::Added) {
-                if (const std::string reason = StoreUserFile(ReadFileHex()); !reason.empty())
-                    result = {AddOutcome::WriteFailed, OscWriteFailedMessage(kStorageName, reason), {}};
-            }
-            break;
-    }
-    return a.Note(result.ShownText()).Close().Done();
+    return Converted(app::new_osc_form::BitBtn1Click(
+        State(), text, [&](float mhz, const UserOscillatorList& loaded) { return AddToStoredFile(storedHex, mhz, loaded); }));
 }
+
+val NewOscCancel() { return Converted(app::new_osc_form::BitBtn2Click(State())); }
 
 }  // namespace
 
@@ -425,12 +364,14 @@ EMSCRIPTEN_BINDINGS(lokra_web) {
     emscripten::function("CBoxBusChange", &CBoxBusChange);
     emscripten::function("RadioButtonClick", &RadioButtonClick);
     emscripten::function("IntegerCheckBoxClick", &IntegerCheckBoxClick);
+    emscripten::function("NewOscButtonClick", &NewOscButtonClick);
     emscripten::function("BitBtn1Click", &BitBtn1Click);
     emscripten::function("CopySettingAsC", &CopySettingAsC);
+    emscripten::function("FindBusEntry", &FindBusEntry);
     emscripten::function("FindBusOk", &FindBusOk);
-    emscripten::function("NewOscShown", &NewOscShown);
-    emscripten::function("NewOscEditChanged", &NewOscEditChanged);
+    emscripten::function("NewOscFormShow", &NewOscFormShow);
     emscripten::function("NewOscEditKeyPress", &NewOscEditKeyPress);
     emscripten::function("NewOscEditExit", &NewOscEditExit);
     emscripten::function("NewOscOk", &NewOscOk);
+    emscripten::function("NewOscCancel", &NewOscCancel);
 }

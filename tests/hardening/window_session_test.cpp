@@ -33,12 +33,12 @@
 #include <optional>
 #include <random>
 
+#include "app/texts.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/messages.h"
 #include "engine/engine.h"
 #include "engine/texts.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/about.h"
 #include "ui/look.h"
 #include "ui/main_form.h"
 #include "ui/new_osc_form.h"
@@ -308,7 +308,7 @@ class WindowSessionTest : public WindowTest {
 
     void About() {
         BeginAction("About");
-        WantNote(QString::fromUtf8(kAboutText));
+        WantNote(QString::fromUtf8(app::kAboutText));
         QTest::mouseClick(Form->BitBtn1, Qt::LeftButton);
         EndAction();
     }

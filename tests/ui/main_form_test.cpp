@@ -14,12 +14,12 @@
 #include <QStyleOptionFrame>
 #include <QTimer>
 
+#include "app/texts.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/messages.h"
 #include "engine/c_export.h"
 #include "engine/texts.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/about.h"
 #include "ui/look.h"
 #include "ui/main_form.h"
 
@@ -540,7 +540,7 @@ private slots:
         PickOscillator("16.0000");
         const QStringList before = Entries(*Form->CBoxBus);
         QTest::mouseClick(Form->BitBtn1, Qt::LeftButton);
-        QCOMPARE(Boxes->Notes(), QStringList{QString::fromUtf8(kAboutText)});
+        QCOMPARE(Boxes->Notes(), QStringList{QString::fromUtf8(app::kAboutText)});
         const QStringList lines = Boxes->Notes().first().split('\n');
         QCOMPARE(lines.size(), 9);
         QCOMPARE(lines[0], QStringLiteral("        Corvane Lokra Calculator ver. 1.03"));
@@ -598,7 +598,7 @@ private slots:
             QCOMPARE(Boxes->Notes(), cancelled ? QStringList() : QStringList{QString::fromUtf8(kOscAddedMessage)});
             QCOMPARE(Dir->Bytes(file), cancelled ? QByteArray() : FloatBytes(3.0f));
         } else {
-            QCOMPARE(Boxes->Notes(), QStringList{QString::fromUtf8(kAboutText)});
+            QCOMPARE(Boxes->Notes(), QStringList{QString::fromUtf8(app::kAboutText)});
         }
         QTest::qWait(0);  // the timer, where nothing was shown to run it
     }

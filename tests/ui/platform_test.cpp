@@ -11,9 +11,9 @@
 
 #include <stdexcept>
 
+#include "app/texts.h"
 #include "engine/numbers.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/about.h"
 #include "ui/main_form.h"
 #include "ui/platform.h"
 
@@ -96,7 +96,7 @@ private slots:
 
     void noteIsARealModalBox() {
         WorkingDirectory dir;
-        auto state = std::make_unique<AppState>();
+        auto state = std::make_unique<app::AppState>();
         TMainForm form(*state);
         form.show();
         // Framed, where a window manager frames it: the box's frame is
@@ -107,7 +107,7 @@ private slots:
         CloseNextBox(seen);
         QTest::mouseClick(form.BitBtn1, Qt::LeftButton);  // returns once the box is closed
         QCOMPARE(seen.Title, QStringLiteral("Corvane_Lokra_Calc"));
-        QCOMPARE(seen.Text, QString::fromUtf8(kAboutText));
+        QCOMPARE(seen.Text, QString::fromUtf8(app::kAboutText));
         QCOMPARE(seen.Icon, QMessageBox::NoIcon);
         QCOMPARE(seen.Buttons, 1);
         QVERIFY(seen.Modal);

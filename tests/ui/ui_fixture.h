@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/app_state.h"
 #include "tests/support/test_files.h"
-#include "ui/app_state.h"
 #include "ui/main_form.h"
 #include "ui/new_osc_form.h"
 #include "ui/platform.h"
@@ -112,7 +112,7 @@ protected:
     void MakeWindow(char separator = '.', WithDialog dialog = NoDialog) {
         Dialog.reset();
         Form.reset();
-        State = std::make_unique<AppState>();
+        State = std::make_unique<app::AppState>();
         State->DecimalSeparator = separator;
         Form = std::make_unique<TMainForm>(*State);
         if (dialog) {
@@ -137,7 +137,7 @@ protected:
     }
 
     std::unique_ptr<WorkingDirectory> Dir;
-    std::unique_ptr<AppState> State;
+    std::unique_ptr<app::AppState> State;
     std::unique_ptr<BoxRecorder> Boxes;
     std::unique_ptr<TMainForm> Form;
     std::unique_ptr<TNewOscForm> Dialog;

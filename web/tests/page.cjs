@@ -22,7 +22,8 @@ const RED = "rgb(255, 0, 0)";
 const BROWSER = process.env.LOKRA_BROWSER || "chromium";
 
 // In every page: each message box is recorded with what the window shows
-// behind it, then answered (OK, or the answer set for a question).
+// behind it, then answered (OK, or the answer set for a question), unless
+// the test answers it itself (__answerByHand).
 function installBoxRecorder() {
   window.__boxes = [];
   window.__answer = true;
@@ -51,6 +52,7 @@ function installBoxRecorder() {
     new MutationObserver(() => {
       if (layer.hidden) return;
       window.__boxes.push(snapshot());
+      if (window.__answerByHand) return;
       const cancel = document.getElementById("BoxCancel");
       setTimeout(() => (!cancel.hidden && !window.__answer ? cancel : document.getElementById("BoxOk")).click(), 0);
     }).observe(layer, { attributes: true, attributeFilter: ["hidden"] });
@@ -547,6 +549,39 @@ test("dialog: after the conversion error of Tab the focus is back in the edit, s
   assert.equal(await stored(page), "");
 });
 
+test("dialog: one click on OK or Cancel from an edit holding no number shows its error once; Cancel still cancels", async () => {
+  const page = await newTab(env);
+  const error = [["'1.2.3' is not a valid floating point value", true]];
+  const dialogShown = () => page.$eval("#DialogLayer", (e) => !e.hidden);
+  await page.click("#NewOscButton");
+  await page.keyboard.type("1.2.3");
+  for (let click = 0; click < 2; ++click) {
+    await page.click("#NewOscOk");
+    assert.deepEqual((await boxes(page)).map((b) => [b.text, b.error]), error);
+    assert.equal(await dialogShown(), true);
+  }
+  // A click on the dialog's caption takes the focus from the edit; OK then
+  // reads the text afresh and says so again.
+  await page.click("#NewOscForm .caption span");
+  await page.click("#NewOscOk");
+  assert.deepEqual((await boxes(page)).map((b) => [b.text, b.error]), error);
+  await page.click("#NewOscEdit");
+  await page.click("#NewOscCancel");
+  assert.deepEqual((await boxes(page)).map((b) => [b.text, b.error]), error);
+  assert.equal(await dialogShown(), false);
+  assert.equal(await stored(page), "");
+  // Shown again with the same text, the box closed by a click on its OK: the
+  // same, one box for one click.
+  await page.evaluate(() => { window.__answerByHand = true; });
+  await page.click("#NewOscButton");
+  await page.click("#NewOscCancel");
+  await page.waitForSelector("#BoxLayer:not([hidden])");
+  await page.click("#BoxOk");
+  assert.deepEqual((await boxes(page)).map((b) => [b.text, b.error]), error);
+  assert.equal(await dialogShown(), false);
+  assert.deepEqual(page.errors, []);
+});
+
 test("a stored user file that is not whole hex bytes: nothing loaded, every add refused, the stored text kept", async () => {
   const page = await newTab(env);
   for (const foreign of ["00004040 ", "0000404", "zz004040", "3.0"]) {
@@ -680,6 +715,45 @@ test("Ctrl+C copies the shown setting as C lines, a selection on the page as it 
   await page.click('#PageMenu button[data-command="copy"]');
   assert.deepEqual(await page.evaluate(() => window.__copied.splice(0)), [text]);
   if (readBack) assert.equal(await clipboard(), text);
+});
+
+test("Ctrl+C's note: below the bus list for a moment, over the controls; the list's tooltip names Ctrl+F and Ctrl+C", async () => {
+  const page = await newTab(env);
+  const title = await page.$eval("#CBoxBus", (e) => e.title);
+  assert.equal(title, T.kBusListToolTip);
+  assert.match(title, /Ctrl\+F.*Ctrl\+C/);
+  const ctrlC = async () => {
+    await page.keyboard.down("Control");
+    await page.keyboard.press("KeyC", { commands: ["Copy"] });
+    await page.keyboard.up("Control");
+    await idle(page);
+  };
+  const note = () => page.evaluate(() => {
+    const e = document.getElementById("CopyNote");
+    const r = e.getBoundingClientRect(), bus = document.getElementById("CBoxBus").getBoundingClientRect();
+    return { text: e.hidden ? null : e.textContent, left: r.left - bus.left, gap: r.top - bus.bottom };
+  });
+  const layout = () => page.evaluate(() => [...document.querySelectorAll("#MainForm .client > *")]
+    .filter((e) => e.id !== "CopyNote").map((e) => [e.id, JSON.stringify(e.getBoundingClientRect())]));
+  await page.focus("#CBoxCrystals");
+  await ctrlC();
+  assert.equal((await note()).text, T.kNothingCopiedNote);
+  await pick(page, "CBoxCrystals", "16.0000");
+  await pick(page, "CBoxBus", "40.00000");
+  await page.focus("#CBoxBus");
+  const before = await layout();
+  await ctrlC();
+  const shown = await note();
+  assert.equal(shown.text, T.kCopiedNotePrefix + "40.00000 MHz");
+  assert.equal(shown.left, 0);
+  assert.ok(shown.gap > 0 && shown.gap <= 4, JSON.stringify(shown));
+  assert.deepEqual(await layout(), before);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "CBoxBus");
+  assert.deepEqual(await boxes(page), []);
+  // Gone after a moment, and back at the next copy.
+  await page.waitForFunction(() => document.getElementById("CopyNote").hidden, { timeout: 5000 });
+  await ctrlC();
+  assert.equal((await note()).text, T.kCopiedNotePrefix + "40.00000 MHz");
 });
 
 test("the page's files stay under 1 MiB in all", () => {

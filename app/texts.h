@@ -1,0 +1,27 @@
+#pragma once
+// The application's own texts that both front ends show, word for word.
+
+namespace lokra::app {
+
+// The About box's nine lines.
+inline constexpr const char* kAboutText =
+    "        Corvane Lokra Calculator ver. 1.03\n"
+    "\n"
+    "Suitable also for Brisa,Tessel and Halden,Ormund MCU family\n"
+    "The Lokra Calc developers, 2026\n"
+    "\n"
+    "This program is distributed 'AS IS' and without any warranty\n"
+    "\n"
+    "Questions or bug reports at:\n"
+    "support@lokracalc.example";
+
+// The bus list's tooltip, which names the keys that act on it.
+inline constexpr const char* kBusListToolTip =
+    "Bus frequencies the oscillator reaches. Ctrl+F: pick the one nearest to a frequency you type. "
+    "Ctrl+C: copy the picked setting as C";
+
+// Ctrl+C's notes; the first is followed by the picked entry's text and " MHz".
+inline constexpr const char* kCopiedNotePrefix = "Copied as C: the setting for ";
+inline constexpr const char* kNothingCopiedNote = "Nothing copied: pick a bus frequency first";
+
+}  // namespace lokra::app
