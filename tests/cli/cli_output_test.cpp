@@ -105,7 +105,7 @@ TEST(CliOutputFileSizeLimit, TheWriteFailsWithAMessage) {
     }
 }
 
-// Out of memory for the engine's tables (8 MiB): a message and exit 2 from
+// Out of memory for the engine's tables: a message and exit 2 from
 // the last guard, not std::terminate. The sanitizers and an emulator need
 // more address space than the limit leaves, so they skip it.
 TEST(CliOutputMemoryLimit, NoMemoryIsAMessageNotAnAbort) {
