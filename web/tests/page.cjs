@@ -832,7 +832,8 @@ const findOpen = (page) => page.$eval("#FindLayer", (e) => !e.hidden);
 const cliRefusal = (text) => {
   const r = spawnSync(NATIVE, ["find", "--family", "corvane", "--osc", "16", "--bus", text], { encoding: "utf8" });
   assert.equal(r.status, 2, text);
-  return r.stderr.replace(/^lokracalc-cli: --bus: /, "").trim();
+  // The reason is the first line; the second points to the command's help.
+  return r.stderr.split("\n")[0].replace(/^lokracalc-cli: --bus: /, "");
 };
 
 test("Ctrl+F picks the bus entry nearest to a typed frequency, as find does; errors keep the box open", async () => {
