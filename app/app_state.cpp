@@ -13,4 +13,14 @@ std::unique_ptr<AppState> MakeAppState(char decimalSeparator) {
     return state;
 }
 
+void ResetAppState(AppState& s, char decimalSeparator) {
+    ResetEngineState(s.Engine);
+    s.Catalogue = CatalogueState{};
+    s.PendingOscMHz = 0.0f;
+    s.DecimalSeparator = decimalSeparator;
+    s.BusEntriesShown = 0;
+    s.PickedBus.reset();
+    s.ExitReportedText = false;
+}
+
 }  // namespace lokra::app

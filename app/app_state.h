@@ -3,8 +3,7 @@
 // and the catalogue's state, the add-oscillator dialog's pending frequency,
 // what the bus list shows, and the decimal separator that every text is read
 // and written with. A process makes one at its edge (ui/main.cpp, the page's
-// binding); tests make a fresh one for each case. 8 MiB: static storage or
-// MakeAppState, never the stack.
+// binding); tests make a fresh one for each case.
 
 #include <cstdint>
 #include <memory>
@@ -41,5 +40,10 @@ char DecimalSeparatorOf(std::string_view localeSeparator);
 
 // A state as a session starts with it.
 std::unique_ptr<AppState> MakeAppState(char decimalSeparator);
+
+// The state put back as a session starts with it, in place: the engine's
+// tables are cleared only where picks wrote them, not made anew
+// (ResetEngineState).
+void ResetAppState(AppState& state, char decimalSeparator);
 
 }  // namespace lokra::app

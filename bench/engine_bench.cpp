@@ -1,5 +1,6 @@
 // Engine side of an oscillator pick: read the entry, enumerate, and make
-// every bus entry text, as the window does before it fills its list.
+// every bus entry text into one buffer, as the page does before it fills its
+// list.
 
 #include <benchmark/benchmark.h>
 
@@ -19,15 +20,13 @@ void PickWithTexts(benchmark::State& st, McuFamily family, const char* entry) {
     const std::size_t allocsBefore = bench::Allocations();
     for (auto _ : st) {
         const OscillatorPick pick = ReadOscillatorEntry(family, entry, '.');
-        const std::int32_t entries = RunOscillatorPick(*state, pick);
-        for (std::int32_t i = 0; i < entries; ++i) {
-            std::string text = BusEntryText(*state, i, '.');
-            chars += text.size();
-            benchmark::DoNotOptimize(text);
-        }
+        RunOscillatorPick(*state, pick);
+        const std::string texts = BusEntryTexts(*state, '.');
+        chars += texts.size();
+        benchmark::DoNotOptimize(texts.data());
     }
-    // Heap allocations per pick: the entry texts fit std::string's inline
-    // buffer and the tables are fixed, so this stays at (nearly) zero.
+    // Heap allocations per pick: the tables are fixed, so this stays at one,
+    // the buffer of the texts.
     st.counters["allocs_per_pick"] = static_cast<double>(bench::Allocations() - allocsBefore) /
                                      static_cast<double>(st.iterations());
     st.counters["settings"] = state->CandidateCount;

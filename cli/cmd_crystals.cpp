@@ -2,7 +2,6 @@
 #include <iostream>
 #include <limits>
 #include <memory>
-#include <sstream>
 
 #include "catalogue/catalogue.h"
 #include "cli/commands.h"
@@ -11,6 +10,7 @@
 #include "cli/options.h"
 #include "cli/pick.h"
 #include "cli/rows.h"
+#include "cli/setting_rows.h"
 #include "engine/crystals.h"
 
 namespace lokra::cli {
@@ -62,39 +62,72 @@ std::vector<std::string> OscillatorEntries(McuFamily family, const std::string& 
     return entries;
 }
 
-RowSet RankingRows(EngineState& state, const std::vector<float>& wanted, const std::vector<const OscillatorFit*>& fits,
-                   const PreferenceName& prefer) {
+std::vector<Column> RankingColumns(const std::vector<float>& wanted) {
     auto raw = [](std::string name) { return Column{.Name = std::move(name), .RightAlign = true, .JsonRaw = true}; };
-    RowSet rows;
-    rows.Columns = {raw("rank"), Column{.Name = "osc", .RightAlign = true}, raw("worst_ppm"), raw("sum_ppm")};
+    std::vector<Column> columns = {raw("rank"), Column{.Name = "osc", .RightAlign = true}, raw("worst_ppm"),
+                                   raw("sum_ppm")};
     for (const float bus : wanted) {
         const std::string mhz = ShortestFloatText(bus);
-        rows.Columns.push_back(Column{.Name = "bus_" + mhz, .RightAlign = true});
-        rows.Columns.push_back(raw("ppm_" + mhz));
+        columns.push_back(Column{.Name = "bus_" + mhz, .RightAlign = true});
+        columns.push_back(raw("ppm_" + mhz));
     }
-    rows.Columns.push_back(raw("one_mhz_note"));
-    rows.Columns.push_back(raw("range_note"));
-
-    for (std::size_t r = 0; r < fits.size(); ++r) {
-        const OscillatorFit& fit = *fits[r];
-        std::vector<std::string> cells = {std::to_string(r + 1), fit.EntryText, PpmText(fit.WorstPpm), PpmText(fit.SumPpm)};
-        std::vector<std::string> buses;
-        // The figures of a setting depend on the oscillator and the family
-        // only, not on the tables, which hold the last entry tried.
-        state.SelectedOscMHz = fit.Pick.OscMHz;
-        for (const FindResult& bus : fit.Buses) {
-            cells.push_back(BusFrequencyText(bus.Setting.BusMHz, '.'));
-            cells.push_back(PpmText(bus.ErrorPpm));
-            const RowSet found = FindRow(bus, ShowSetting(state, bus.Setting, '.'), prefer);
-            buses.push_back(RowObject(found, 0));
-        }
-        cells.push_back(JsonBool(fit.Pick.OneMHzNote));
-        cells.push_back(JsonBool(fit.Pick.RangeNote));
-        rows.Rows.push_back(std::move(cells));
-        rows.JsonExtras.push_back({{"osc_mhz", JsonNumber(fit.Pick.OscMHz)}, {"buses", JsonArray(buses, JsonLayout::Inline)}});
-    }
-    return rows;
+    columns.push_back(raw("one_mhz_note"));
+    columns.push_back(raw("range_note"));
+    return columns;
 }
+
+// The row of a ranked oscillator. What it found for each wanted frequency
+// is found again here (the ranking keeps only the errors), on `state`; in
+// JSON each bus goes out as it is made, behind the row's cells.
+class RankingRow {
+public:
+    RankingRow(EngineState& state, const std::vector<float>& wanted, const PreferenceName& prefer,
+               const SettingConstraints& constraints)
+        : state_(state), wanted_(wanted), prefer_(prefer), constraints_(constraints),
+          busColumns_(FindRowColumns(prefer)) {}
+
+    void Make(std::size_t r, const OscillatorFit& fit, Row& row) {
+        found_ = SearchFit(state_, fit, wanted_, prefer_.Preference, constraints_);
+        row.Add(std::to_string(r + 1));
+        row.Add(fit.EntryText);
+        row.Add(PpmText(fit.WorstPpm));
+        row.Add(PpmText(fit.SumPpm));
+        for (const FindResult& bus : found_) {
+            row.Add(BusFrequencyText(bus.Setting.BusMHz, '.'));
+            row.Add(PpmText(bus.ErrorPpm));
+        }
+        row.Add(JsonBool(fit.Pick.OneMHzNote));
+        row.Add(JsonBool(fit.Pick.RangeNote));
+        if (!row.Json) return;
+        row.AddMember("osc_mhz", JsonNumber(fit.Pick.OscMHz));
+        row.AddStreamedMember("buses", [this](OutputText& out) { WriteBuses(out); });
+    }
+
+private:
+    void WriteBuses(OutputText& out) {
+        out.Buffer() += '[';
+        Row bus;
+        bus.Json = true;
+        for (std::size_t b = 0; b < found_.size(); ++b) {
+            if (b) out.Buffer() += ", ";
+            bus.Cells.clear();
+            bus.Members.clear();
+            // The figures depend on the oscillator and the family only; the
+            // state holds this row's pick.
+            MakeFindRow(bus, found_[b], ShowSetting(state_, found_[b].Setting, '.'), prefer_);
+            AppendRowObject(out, busColumns_, bus);
+            out.Ready();
+        }
+        out.Buffer() += ']';
+    }
+
+    EngineState& state_;
+    const std::vector<float>& wanted_;
+    const PreferenceName& prefer_;
+    const SettingConstraints& constraints_;
+    const std::vector<Column> busColumns_;
+    std::vector<FindResult> found_;  // one per wanted frequency, for the row at hand
+};
 
 std::string Oscillators(std::size_t n) { return n == 1 ? "1 oscillator" : std::to_string(n) + " oscillators"; }
 
@@ -152,11 +185,17 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
             shown.push_back(&fit);
         }
 
-        RowSet rows = RankingRows(*state, wanted, shown, prefer);
-        AddConstraintsColumn(rows, state->Selection.Profile, constraints, rows.Columns.size());
-        std::ostringstream out;
-        WriteRows(out, rows, ParseFormat(opts->format));
-        std::cout << out.str();
+        std::vector<Column> columns = RankingColumns(wanted);
+        const std::size_t at = columns.size();
+        const ConstraintsColumn constraintsColumn = MakeConstraintsColumn(state->Selection.Profile, constraints);
+        InsertConstraintsColumn(columns, constraintsColumn, at);
+        RankingRow ranked(*state, wanted, prefer, constraints);
+        OutputText out(std::cout);
+        WriteRows(out, columns, ParseFormat(opts->format), shown.size(), [&](std::size_t r, Row& row) {
+            ranked.Make(r, *shown[r], row);
+            AddConstraintsCells(row, constraintsColumn, at);
+        });
+        out.Send();
 
         if (ranking.Ranked.empty()) {
             std::cerr << "lokracalc-cli: crystals: none of the " << Oscillators(tried)

@@ -1,7 +1,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "cli/commands.h"
 #include "cli/options.h"
@@ -36,16 +35,24 @@ std::uint8_t ParseByte(const std::string& option, const std::string& text) {
 
 std::string Exactly(float mhz) { return "MHz (exactly " + ExactFloatText(mhz) + ")"; }
 
-// Figures first, then one row per check; JSON gets the plain numbers and the
-// checks as an array.
-RowSet Report(McuFamily family, float osc, const DecodeRequest& request, const Decoded& d) {
+// A check's detail as the report says it.
+std::string CheckDetail(const Decoded& d, const DecodeCheck& c) {
+    if (c.Outcome != CheckOutcome::Other) return c.Detail;
+    return c.Detail + (d.PickedBy ? std::string("; find --prefer ") + Preference(*d.PickedBy).Name + " picks this one"
+                                  : std::string("; no --prefer rule of find picks this one"));
+}
+
+const std::vector<Column> kReportColumns = {Column{.Name = "item"}, Column{.Name = "value", .RightAlign = true},
+                                            Column{.Name = "result"}, Column{.Name = "detail"}};
+
+// The table's and CSV's rows: figures first, then one row per check.
+std::vector<std::vector<std::string>> ReportLines(McuFamily family, float osc, const DecodeRequest& request,
+                                                  const Decoded& d) {
     const BusPick& p = d.Shown;
     const PllCandidate& s = p.Setting;
-    RowSet set;
-    set.Columns = {Column{.Name = "item"}, Column{.Name = "value", .RightAlign = true}, Column{.Name = "result"},
-                   Column{.Name = "detail"}};
-    auto figure = [&set](const char* item, std::string value, std::string detail) {
-        set.Rows.push_back({item, std::move(value), "", std::move(detail)});
+    std::vector<std::vector<std::string>> lines;
+    auto figure = [&lines](const char* item, std::string value, std::string detail) {
+        lines.push_back({item, std::move(value), "", std::move(detail)});
     };
     figure("family", FamilyName(family), "");
     figure("oscillator", ShortestFloatText(osc), d.InternalReference ? "MHz, the internal reference" : "MHz");
@@ -60,21 +67,20 @@ RowSet Report(McuFamily family, float osc, const DecodeRequest& request, const D
     if (p.FdivApplies) figure("fdiv", HexByte(d.Fdiv), d.FdivGiven ? "as given" : "the engine's choice");
     else figure("fdiv", "N/A", kNvmNote);
     if (d.HasFlashClock) figure("flash_clock", FieldText(d.FlashClockMHz, '.'), "MHz = oscillator / (FDIV + 1)");
+    for (const DecodeCheck& c : d.Checks) lines.push_back({c.Name, "", CheckOutcomeName(c.Outcome), CheckDetail(d, c)});
+    return lines;
+}
 
-    RowSet checks;
-    checks.Columns = {Column{.Name = "check"}, Column{.Name = "result"}, Column{.Name = "detail"}};
-    for (const DecodeCheck& c : d.Checks) {
-        std::string detail = c.Detail;
-        if (c.Outcome == CheckOutcome::Other)
-            detail += d.PickedBy ? std::string("; find --prefer ") + Preference(*d.PickedBy).Name + " picks this one"
-                                 : std::string("; no --prefer rule of find picks this one");
-        set.Rows.push_back({c.Name, "", CheckOutcomeName(c.Outcome), detail});
-        checks.Rows.push_back({c.Name, CheckOutcomeName(c.Outcome), detail});
-    }
-
-    std::vector<std::string> checkObjects;
-    for (std::size_t r = 0; r < checks.Rows.size(); ++r) checkObjects.push_back(RowObject(checks, r));
-    set.JsonExtras.push_back({
+// JSON: the plain numbers, and the checks as an array.
+std::string ReportJson(McuFamily family, float osc, const DecodeRequest& request, const Decoded& d) {
+    const BusPick& p = d.Shown;
+    const PllCandidate& s = p.Setting;
+    std::vector<std::string> checks;
+    for (const DecodeCheck& c : d.Checks)
+        checks.push_back(JsonObject({{"check", JsonString(c.Name)},
+                                     {"result", JsonString(CheckOutcomeName(c.Outcome))},
+                                     {"detail", JsonString(CheckDetail(d, c))}}));
+    return JsonObject({
         {"family", JsonString(FamilyName(family))},
         {"osc_mhz", JsonNumber(osc)},
         {"internal_reference", JsonBool(d.InternalReference)},
@@ -97,9 +103,8 @@ RowSet Report(McuFamily family, float osc, const DecodeRequest& request, const D
         {"fdiv_given", JsonBool(d.FdivGiven)},
         {"flash_clock_mhz", d.HasFlashClock ? JsonNumber(d.FlashClockMHz) : "null"},
         {"passed", JsonBool(d.Passed())},
-        {"checks", JsonArray(checkObjects, JsonLayout::Lines)},
+        {"checks", JsonArray(checks, JsonLayout::Lines)},
     });
-    return set;
 }
 
 }  // namespace
@@ -141,12 +146,15 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
 
         const auto state = PickOscillator(family, osc, std::cerr);
         const Decoded decoded = DecodeRegisters(*state, request, '.');
-        const RowSet report = Report(family, osc, request, decoded);
-        std::ostringstream out;
+        OutputText out(std::cout);
         const Format format = ParseFormat(opts->format);
-        if (format == Format::Json) out << JsonObject(report.JsonExtras.front()) << '\n';
-        else WriteRows(out, report, format);
-        std::cout << out.str();
+        if (format == Format::Json) {
+            out.Append(ReportJson(family, osc, request, decoded) + '\n');
+        } else {
+            const std::vector<std::vector<std::string>> lines = ReportLines(family, osc, request, decoded);
+            WriteRows(out, kReportColumns, format, lines.size(), [&](std::size_t r, Row& row) { row.Cells = lines[r]; });
+        }
+        out.Send();
         exitCode = decoded.Passed() ? 0 : 1;
     });
 }

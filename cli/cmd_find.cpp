@@ -1,6 +1,5 @@
 #include <iostream>
 #include <memory>
-#include <sstream>
 
 #include "cli/build_output.h"
 #include "cli/commands.h"
@@ -82,12 +81,12 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         const SettingConstraints constraints = ReadConstraints(*constraintOptions, family);
         CheckExportOptions(*exportChoice);
 
-        const auto state = PickOscillator(family, osc, std::cerr);
-
-        std::vector<PllCandidate> admitted;
-        const FindResult found = FindNearestBus(AdmittedSettings(*state, constraints, admitted), state->SelectedOscMHz, bus,
-                                                prefer.Preference);
+        // The constraints narrow the enumeration itself.
+        const auto state = PickOscillator(family, osc, std::cerr, constraints);
+        const FindResult found = FindNearestBus(*state, bus, prefer.Preference);
         if (!found.Found) {
+            // Whether the constraints are what leaves nothing: the pick without them.
+            if (constraints.Any()) RunOscillatorPick(*state, ClassifyOscillator(family, osc));
             if (state->CandidateCount > 0)
                 std::cerr << "lokracalc-cli: find: " << NoSettingLeftReason(*state, constraints) << '\n';
             else
@@ -100,21 +99,39 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         const bool fails = hasTolerance && MissesTolerance(found.ErrorPpm, tolerancePpm);
         const bool strictFails = StrictFails(*exportChoice, shown);
 
-        std::ostringstream out;
+        OutputText out(std::cout);
         if (Exporting(*exportChoice)) {
             if (!fails && !strictFails)
-                out << ExportText(*exportChoice, family, osc, bus, shown, ChoiceComment(found, prefer, constraintsText));
+                out.Append(ExportText(*exportChoice, family, osc, bus, shown, ChoiceComment(found, prefer, constraintsText)));
         } else {
-            RowSet row = FindRow(found, shown, prefer);
-            // After the find fields, before the setting's.
-            AddConstraintsColumn(row, state->Selection.Profile, constraints, FindColumns(prefer).size());
-            switch (ParseFormat(opts->format)) {
-                case Format::Csv: WriteRows(out, row, Format::Csv); break;
-                case Format::Json: out << RowObject(row, 0) << '\n'; break;
-                case Format::Table: WriteKeyValues(out, row); break;
+            const Format format = ParseFormat(opts->format);
+            // The constraints after the find fields, before the setting's.
+            const std::size_t at = FindColumns(prefer).size();
+            const ConstraintsColumn constraintsColumn = MakeConstraintsColumn(state->Selection.Profile, constraints);
+            std::vector<Column> columns = FindRowColumns(prefer);
+            InsertConstraintsColumn(columns, constraintsColumn, at);
+            auto make = [&](std::size_t, Row& row) {
+                MakeFindRow(row, found, shown, prefer);
+                AddConstraintsCells(row, constraintsColumn, at);
+            };
+            switch (format) {
+                case Format::Csv: WriteRows(out, columns, Format::Csv, 1, make); break;
+                case Format::Json:
+                case Format::Table: {
+                    Row row;
+                    row.Json = format == Format::Json;
+                    make(0, row);
+                    if (row.Json) {
+                        AppendRowObject(out, columns, row);
+                        out.Append("\n");
+                    } else {
+                        WriteKeyValues(out, columns, row);
+                    }
+                    break;
+                }
             }
         }
-        std::cout << out.str();
+        out.Send();
         if (fails) {
             std::cerr << "lokracalc-cli: find: the nearest bus frequency, " << BusFrequencyExactText(found.Setting.BusMHz)
                       << ", misses the requested " << ShortestFloatText(bus) << " MHz by " << PpmText(found.ErrorPpm)

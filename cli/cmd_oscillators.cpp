@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/pick.h"
 #include "cli/options.h"
+#include "cli/output.h"
 
 namespace lokra::cli {
 
@@ -31,12 +32,13 @@ void AddOscillatorsCommand(CLI::App& app, int& exitCode) {
         FamilySelection selection;
         LoadFamilyProfile(selection, ParseFamily("--family", opts->family));
         const UserOscillatorList user = LoadUserFile(opts->userFile, userFile->count() > 0, std::cerr);
-        std::string out;
+        OutputText out(std::cout);
         for (const std::string& entry : FillOscillatorList(selection, !opts->catalogue, user, '.')) {
-            out += entry;
-            out += '\n';
+            out.Buffer() += entry;
+            out.Buffer() += '\n';
+            out.Ready();
         }
-        std::cout << out;
+        out.Send();
         exitCode = 0;
     });
 }

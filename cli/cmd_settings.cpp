@@ -1,6 +1,5 @@
 #include <iostream>
 #include <memory>
-#include <sstream>
 
 #include "cli/commands.h"
 #include "cli/options.h"
@@ -37,17 +36,16 @@ void AddSettingsCommand(CLI::App& app, int& exitCode) {
         const auto state = PickOscillator(family, osc, std::cerr);
         const std::int32_t entries = state->BusChoiceCount;
 
-        RowSet rows;
-        rows.Columns = SettingColumns();
-        if (opts->all) {
-            for (std::int32_t k = 1; k <= state->CandidateCount; ++k)
-                AddSettingRow(rows, k - 1, ShowSetting(*state, state->CandidateTable[static_cast<std::size_t>(k)], '.'));
-        } else {
-            for (std::int32_t i = 0; i < entries; ++i) AddSettingRow(rows, i, *PickBus(*state, i, '.'));
-        }
-        std::ostringstream out;
-        WriteRows(out, rows, ParseFormat(opts->format));
-        std::cout << out.str();
+        // Each row as it is made, from the state's tables: the bus list's
+        // entries, or with --all every setting in table order.
+        OutputText out(std::cout);
+        const std::size_t rows = static_cast<std::size_t>(opts->all ? state->CandidateCount : entries);
+        WriteRows(out, SettingColumns(), ParseFormat(opts->format), rows, [&](std::size_t r, Row& row) {
+            const auto index = static_cast<std::int32_t>(r);
+            const BusPick pick = opts->all ? ShowSetting(*state, state->CandidateTable[r + 1], '.') : *PickBus(*state, index, '.');
+            MakeSettingRow(row, index, pick);
+        });
+        out.Send();
         // The rows are none, and the header alone must not pass for a list.
         if (entries == 0) std::cerr << "lokracalc-cli: settings: " << NoBusFrequencyReason(family, osc) << '\n';
         exitCode = entries == 0 ? 1 : 0;

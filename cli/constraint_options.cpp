@@ -106,11 +106,12 @@ SettingConstraints ReadConstraints(const ConstraintOptions& o, McuFamily family)
     return c;
 }
 
-std::string NoSettingLeftReason(const EngineState& s, const SettingConstraints& c) {
+std::string NoSettingLeftReason(EngineState& s, const SettingConstraints& c) {
     const FamilyProfile& p = s.Selection.Profile;
+    const std::int32_t all = s.CandidateCount;
     std::string reason = "no setting is left under the constraints (" + ConstraintsText(p, c) +
                          "): " + FamilyName(s.Selection.Family) + " with a " + Mhz(s.SelectedOscMHz) + " oscillator has " +
-                         Count(static_cast<std::size_t>(std::max(s.CandidateCount, 0))) + " without them";
+                         Count(static_cast<std::size_t>(std::max(all, 0))) + " without them";
     // Each constraint on its own, to point at the one that rules everything out.
     std::vector<SettingConstraints> alone(4);
     alone[0].Synr = c.Synr;
@@ -118,30 +119,39 @@ std::string NoSettingLeftReason(const EngineState& s, const SettingConstraints& 
     alone[2].Postdiv = c.Postdiv;
     alone[3].VcoMinMHz = c.VcoMinMHz;
     alone[3].VcoMaxMHz = c.VcoMaxMHz;
-    std::vector<PllCandidate> scratch;
+    const OscillatorPick pick = ClassifyOscillator(s.Selection.Family, s.SelectedOscMHz);
     std::string culprits;
     for (const SettingConstraints& one : alone) {
-        if (!one.Any() || !AdmittedSettings(s, one, scratch).empty()) continue;
-        culprits += (culprits.empty() ? "" : ", ") + ConstraintsText(p, one);
+        if (!one.Any()) continue;
+        RunOscillatorPick(s, pick, one);
+        if (s.CandidateCount == 0) culprits += (culprits.empty() ? "" : ", ") + ConstraintsText(p, one);
     }
     if (!culprits.empty()) reason += "; none has " + culprits;
-    else if (s.CandidateCount > 0) reason += "; each constraint alone leaves some, together they leave none";
+    else if (all > 0) reason += "; each constraint alone leaves some, together they leave none";
     return reason;
 }
 
-void AddConstraintsColumn(RowSet& rows, const FamilyProfile& p, const SettingConstraints& c, std::size_t at) {
-    if (!c.Any()) return;
-    rows.Columns.insert(rows.Columns.begin() + static_cast<std::ptrdiff_t>(at), Column{.Name = "constraints"});
-    const std::string text = ConstraintsText(p, c);
-    for (auto& row : rows.Rows) row.insert(row.begin() + static_cast<std::ptrdiff_t>(at), text);
-    rows.JsonExtras.resize(rows.Rows.size());
-    for (auto& extras : rows.JsonExtras) {
-        extras.emplace_back("fixed_synr", JsonByte(c.Synr));
-        extras.emplace_back("fixed_refdv", JsonByte(c.Refdv));
-        extras.emplace_back("fixed_postdiv", JsonByte(c.Postdiv));
-        extras.emplace_back("vco_min_mhz", JsonNumber(VcoLow(p, c)));
-        extras.emplace_back("vco_max_mhz", JsonNumber(VcoHigh(p, c)));
-    }
+ConstraintsColumn MakeConstraintsColumn(const FamilyProfile& p, const SettingConstraints& c) {
+    ConstraintsColumn column;
+    column.Shown = c.Any();
+    if (!column.Shown) return column;
+    column.Text = ConstraintsText(p, c);
+    column.Members = {{"fixed_synr", JsonByte(c.Synr)},
+                      {"fixed_refdv", JsonByte(c.Refdv)},
+                      {"fixed_postdiv", JsonByte(c.Postdiv)},
+                      {"vco_min_mhz", JsonNumber(VcoLow(p, c))},
+                      {"vco_max_mhz", JsonNumber(VcoHigh(p, c))}};
+    return column;
+}
+
+void InsertConstraintsColumn(std::vector<Column>& columns, const ConstraintsColumn& column, std::size_t at) {
+    if (column.Shown) columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(at), Column{.Name = "constraints"});
+}
+
+void AddConstraintsCells(Row& row, const ConstraintsColumn& column, std::size_t at) {
+    if (!column.Shown) return;
+    row.Cells.insert(row.Cells.begin() + static_cast<std::ptrdiff_t>(at), column.Text);
+    if (row.Json) row.AddMembers(column.Members);
 }
 
 }  // namespace lokra::cli

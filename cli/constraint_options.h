@@ -33,14 +33,26 @@ std::shared_ptr<ConstraintOptions> AddConstraintOptions(CLI::App& cmd);
 // family's window or leave it empty.
 SettingConstraints ReadConstraints(const ConstraintOptions& options, McuFamily family);
 
-// Why `state`'s pick has no setting left: how many it has without the
-// constraints, and which constraint leaves none on its own, if one does.
-std::string NoSettingLeftReason(const EngineState& state, const SettingConstraints& c);
+// Why a pick has no setting left: how many it has without the constraints
+// (`state` holds the pick without them), and which constraint leaves none on
+// its own, if one does. The state's tables are used for the picks under each
+// constraint alone.
+std::string NoSettingLeftReason(EngineState& state, const SettingConstraints& c);
 
-// A "constraints" column at position `at`, the same text in every row; JSON rows also get the plain
-// numbers: fixed_synr, fixed_refdv, fixed_postdiv (null when free),
-// vco_min_mhz and vco_max_mhz (the window the settings were held to).
-// Nothing is added without constraints.
-void AddConstraintsColumn(RowSet& rows, const FamilyProfile& profile, const SettingConstraints& c, std::size_t at);
+// The "constraints" column, the same text in every row, shown only with
+// constraints; JSON rows also get the plain numbers: fixed_synr, fixed_refdv,
+// fixed_postdiv (null when free), vco_min_mhz and vco_max_mhz (the window
+// the settings were held to).
+struct ConstraintsColumn {
+    bool Shown = false;
+    std::string Text;
+    JsonMembers Members;
+};
+ConstraintsColumn MakeConstraintsColumn(const FamilyProfile& profile, const SettingConstraints& c);
+// The column at position `at` of `columns`.
+void InsertConstraintsColumn(std::vector<Column>& columns, const ConstraintsColumn& column, std::size_t at);
+// Its cell at position `at` of the row, and its members after the row's
+// (JSON only). Call it when the row's own cells and members are made.
+void AddConstraintsCells(Row& row, const ConstraintsColumn& column, std::size_t at);
 
 }  // namespace lokra::cli

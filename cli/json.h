@@ -12,6 +12,8 @@
 namespace lokra::cli {
 
 std::string JsonString(std::string_view text);
+// The same text appended to `out`.
+void AppendJsonString(std::string& out, std::string_view text);
 // The shortest text that reads back as the same double, exact for a float
 // widened to double; null for an infinite or NaN value.
 std::string JsonNumber(double value);

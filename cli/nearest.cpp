@@ -14,23 +14,24 @@ std::vector<Column> FindColumns(const PreferenceName& prefer) {
             Column{.Name = "settings_at_bus", .RightAlign = true, .JsonRaw = true}};
 }
 
-RowSet FindRow(const FindResult& found, const BusPick& pick, const PreferenceName& prefer) {
-    RowSet set;
-    set.Columns = FindColumns(prefer);
-    for (Column& figure : SettingFigureColumns()) set.Columns.push_back(std::move(figure));
-    std::vector<std::string> cells = {ShortestFloatText(found.RequestedMHz),
-                                      BusFrequencyText(found.Setting.BusMHz, '.'),
-                                      ExactFloatText(found.Setting.BusMHz),
-                                      PpmText(found.ErrorPpm),
-                                      prefer.Name,
-                                      found.Tie ? BusFrequencyText(found.TiedMHz, '.') : std::string(),
-                                      std::to_string(found.SettingsAtBus)};
-    for (std::string& cell : SettingFigureCells(pick)) cells.push_back(std::move(cell));
-    set.Rows.push_back(std::move(cells));
-    JsonMembers json = {{"requested_mhz", JsonNumber(found.RequestedMHz)}};
-    for (auto& member : SettingFigureJson(pick)) json.push_back(std::move(member));
-    set.JsonExtras.push_back(std::move(json));
-    return set;
+std::vector<Column> FindRowColumns(const PreferenceName& prefer) {
+    std::vector<Column> columns = FindColumns(prefer);
+    for (Column& figure : SettingFigureColumns()) columns.push_back(std::move(figure));
+    return columns;
+}
+
+void MakeFindRow(Row& row, const FindResult& found, const BusPick& pick, const PreferenceName& prefer) {
+    row.Add(ShortestFloatText(found.RequestedMHz));
+    row.Add(BusFrequencyText(found.Setting.BusMHz, '.'));
+    row.Add(ExactFloatText(found.Setting.BusMHz));
+    row.Add(PpmText(found.ErrorPpm));
+    row.Add(prefer.Name);
+    row.Add(found.Tie ? BusFrequencyText(found.TiedMHz, '.') : std::string());
+    row.Add(std::to_string(found.SettingsAtBus));
+    AddSettingFigureCells(row, pick);
+    if (!row.Json) return;
+    row.AddMember("requested_mhz", JsonNumber(found.RequestedMHz));
+    AddSettingFigureMembers(row, pick);
 }
 
 }  // namespace lokra::cli

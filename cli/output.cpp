@@ -115,6 +115,17 @@ void ReserveStandardDescriptors() {
 #endif
 }
 
+OutputText::OutputText(std::ostream& out) : out_(out) { buffer_.reserve(kChunk + kChunk / 2); }
+
+OutputText::~OutputText() { Send(); }
+
+void OutputText::Send() {
+    if (!buffer_.empty() && out_.good()) out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+}
+
+bool OutputText::Failed() const { return !out_.good(); }
+
 int FinishOutput(int exitCode, CheckedOutput& out, std::ostream& err) {
     if (out.Flush() || out.FailureReported()) return exitCode;
     err << "lokracalc-cli: cannot write the output: " << out.Failure() << '\n';

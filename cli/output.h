@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 namespace lokra::cli {
 
@@ -39,6 +40,38 @@ private:
     std::string failure_;
     bool reported_ = false;
     char buffer_[1 << 16];
+};
+
+// Text on its way to a stream (standard output, checked), gathered in a
+// buffer that goes out whenever it has grown past a chunk: a command appends
+// its rows to a string as it makes them, and the stream sees few, large
+// writes. What is left goes out on destruction.
+class OutputText {
+public:
+    explicit OutputText(std::ostream& out);
+    ~OutputText();
+    OutputText(const OutputText&) = delete;
+    OutputText& operator=(const OutputText&) = delete;
+
+    // Append to it, then call Ready().
+    std::string& Buffer() { return buffer_; }
+    void Append(std::string_view text) {
+        buffer_.append(text);
+        Ready();
+    }
+    // Sends the buffer once it has grown past a chunk.
+    void Ready() {
+        if (buffer_.size() >= kChunk) Send();
+    }
+    void Send();
+    // The stream has failed: nothing more will arrive, and there is no point
+    // in making more (the failure is reported as for any lost output).
+    bool Failed() const;
+
+private:
+    static constexpr std::size_t kChunk = std::size_t{1} << 16;
+    std::ostream& out_;
+    std::string buffer_;
 };
 
 // Puts /dev/null, opened for reading only, on descriptors 0 to 2 where they

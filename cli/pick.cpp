@@ -16,12 +16,13 @@ void PrintNotes(std::ostream& err, const NoteList& notes) {
     }
 }
 
-std::unique_ptr<EngineState> PickOscillator(McuFamily family, float oscMHz, std::ostream& err) {
+std::unique_ptr<EngineState> PickOscillator(McuFamily family, float oscMHz, std::ostream& err,
+                                            const SettingConstraints& constraints) {
     auto state = std::make_unique<EngineState>();
     LoadFamilyProfile(state->Selection, family);
     const OscillatorPick pick = ClassifyOscillator(family, oscMHz);
     PrintNotes(err, pick.Notes());
-    RunOscillatorPick(*state, pick);
+    RunOscillatorPick(*state, pick, constraints);
     return state;
 }
 

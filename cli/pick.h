@@ -7,6 +7,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "engine/constraints.h"
 #include "engine/engine.h"
 
 namespace lokra::cli {
@@ -14,9 +15,10 @@ namespace lokra::cli {
 // One line per note on standard error, line breaks shown as spaces.
 void PrintNotes(std::ostream& err, const NoteList& notes);
 
-// A fresh state (8 MiB, on the heap) for the family, the pick's notes on
-// `err`, the enumeration.
-std::unique_ptr<EngineState> PickOscillator(McuFamily family, float oscMHz, std::ostream& err);
+// A fresh state for the family, the pick's notes on `err`, the enumeration;
+// with constraints, of the settings they admit only.
+std::unique_ptr<EngineState> PickOscillator(McuFamily family, float oscMHz, std::ostream& err,
+                                            const SettingConstraints& constraints = {});
 
 // What a command says when the pick found no setting at all: "Halden with
 // a 0.16 MHz oscillator reaches no bus frequency at all".

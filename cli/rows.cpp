@@ -1,7 +1,6 @@
 #include "cli/rows.h"
 
 #include <algorithm>
-#include <ostream>
 
 namespace lokra::cli {
 
@@ -11,84 +10,165 @@ Format ParseFormat(std::string_view text) {
     return Format::Table;
 }
 
+void Row::AddMembers(const JsonMembers& members) {
+    for (const auto& [key, value] : members) AddMember(key, value);
+}
+
 namespace {
 
 // Quoted only where a comma, quote or line break would split the cell.
-std::string CsvCell(const std::string& cell) {
-    if (cell.find_first_of(",\"\n\r") == std::string::npos) return cell;
-    std::string out = "\"";
-    for (char c : cell) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
+void AppendCsvCell(std::string& out, const std::string& cell) {
+    if (cell.find_first_of(",\"\n\r") == std::string::npos) {
+        out += cell;
+        return;
+    }
+    out += '"';
+    for (char c : cell) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
 }
 
-void WriteTable(std::ostream& out, const RowSet& set) {
-    const std::size_t cols = set.Columns.size();
-    std::vector<std::size_t> width(cols);
-    for (std::size_t c = 0; c < cols; ++c) width[c] = set.Columns[c].Name.size();
-    for (const auto& row : set.Rows)
-        for (std::size_t c = 0; c < cols; ++c) width[c] = std::max(width[c], row[c].size());
-    auto line = [&](auto cellOf) {
-        std::string text;
-        for (std::size_t c = 0; c < cols; ++c) {
-            const std::string cell = cellOf(c);
-            const std::string pad(width[c] - cell.size(), ' ');
-            if (c) text += "  ";
-            text += set.Columns[c].RightAlign ? pad + cell : cell + pad;
-        }
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        out << text << '\n';
-    };
-    line([&](std::size_t c) { return set.Columns[c].Name; });
-    for (const auto& row : set.Rows) line([&](std::size_t c) { return row[c]; });
+// `"key": ` of each column in JSON.
+std::vector<std::string> JsonKeys(const std::vector<Column>& columns) {
+    std::vector<std::string> keys;
+    for (const Column& col : columns) {
+        std::string key;
+        AppendJsonString(key, col.JsonName.empty() ? col.Name : col.JsonName);
+        keys.push_back(key + ": ");
+    }
+    return keys;
+}
+
+void AppendObject(OutputText& out, const std::vector<Column>& columns, const std::vector<std::string>& keys,
+                  const Row& row) {
+    std::string& text = out.Buffer();  // the same string after a Send, emptied
+    text += '{';
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (c) text += ", ";
+        text += keys[c];
+        const std::string& cell = row.Cells[c];
+        if (columns[c].JsonRaw) text += cell;
+        else if (cell.empty()) text += "null";
+        else AppendJsonString(text, cell);
+    }
+    bool first = columns.empty();
+    for (const RowMember& member : row.Members) {
+        if (!first) text += ", ";
+        first = false;
+        AppendJsonString(text, member.Key);
+        text += ": ";
+        if (member.Write) member.Write(out);
+        else text += member.Value;
+    }
+    text += '}';
+}
+
+// The widths of a table: each column as wide as its name and its widest cell.
+std::vector<std::size_t> Widths(const std::vector<Column>& columns, std::size_t count, const RowMaker& make) {
+    std::vector<std::size_t> width;
+    for (const Column& col : columns) width.push_back(col.Name.size());
+    Row row;
+    for (std::size_t r = 0; r < count; ++r) {
+        row.Cells.clear();
+        make(r, row);
+        for (std::size_t c = 0; c < columns.size(); ++c) width[c] = std::max(width[c], row.Cells[c].size());
+    }
+    return width;
+}
+
+void AppendTableLine(std::string& text, const std::vector<Column>& columns, const std::vector<std::size_t>& width,
+                     const std::vector<std::string>& cells) {
+    const std::size_t start = text.size();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (c) text += "  ";
+        const std::size_t pad = width[c] - cells[c].size();
+        if (columns[c].RightAlign) text.append(pad, ' ');
+        text += cells[c];
+        if (!columns[c].RightAlign) text.append(pad, ' ');
+    }
+    while (text.size() > start && text.back() == ' ') text.pop_back();
+    text += '\n';
 }
 
 }  // namespace
 
-std::string RowObject(const RowSet& set, std::size_t r) {
-    JsonMembers members;
-    for (std::size_t c = 0; c < set.Columns.size(); ++c) {
-        const std::string& cell = set.Rows[r][c];
-        const Column& col = set.Columns[c];
-        members.emplace_back(col.JsonName.empty() ? col.Name : col.JsonName, col.JsonRaw    ? cell
-                                                                             : cell.empty() ? "null"
-                                                                                            : JsonString(cell));
-    }
-    if (r < set.JsonExtras.size()) members.insert(members.end(), set.JsonExtras[r].begin(), set.JsonExtras[r].end());
-    return JsonObject(members);
-}
-
-void WriteRows(std::ostream& out, const RowSet& set, Format format) {
+void WriteRows(OutputText& out, const std::vector<Column>& columns, Format format, std::size_t count,
+               const RowMaker& make) {
+    std::string& text = out.Buffer();
+    Row row;
+    row.Json = format == Format::Json;
+    auto next = [&](std::size_t r) {
+        row.Cells.clear();
+        row.Members.clear();
+        make(r, row);
+    };
     switch (format) {
         case Format::Csv: {
-            const std::size_t cols = set.Columns.size();
-            for (std::size_t c = 0; c < cols; ++c) out << (c ? "," : "") << set.Columns[c].Name;
-            out << '\n';
-            for (const auto& row : set.Rows) {
-                for (std::size_t c = 0; c < cols; ++c) out << (c ? "," : "") << CsvCell(row[c]);
-                out << '\n';
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                if (c) text += ',';
+                text += columns[c].Name;
+            }
+            text += '\n';
+            for (std::size_t r = 0; r < count && !out.Failed(); ++r) {
+                next(r);
+                for (std::size_t c = 0; c < columns.size(); ++c) {
+                    if (c) text += ',';
+                    AppendCsvCell(text, row.Cells[c]);
+                }
+                text += '\n';
+                out.Ready();
             }
             break;
         }
         case Format::Json: {
-            std::vector<std::string> objects;
-            for (std::size_t r = 0; r < set.Rows.size(); ++r) objects.push_back(RowObject(set, r));
-            out << JsonArray(objects, JsonLayout::Lines) << '\n';
+            const std::vector<std::string> keys = JsonKeys(columns);
+            text += '[';
+            for (std::size_t r = 0; r < count && !out.Failed(); ++r) {
+                next(r);
+                text += r ? ",\n " : "\n ";
+                AppendObject(out, columns, keys, row);
+                out.Ready();
+            }
+            text += count > 0 ? "\n]\n" : "]\n";
             break;
         }
-        case Format::Table: WriteTable(out, set); break;
+        case Format::Table: {
+            const std::vector<std::size_t> width = Widths(columns, count, make);
+            std::vector<std::string> names;
+            for (const Column& col : columns) names.push_back(col.Name);
+            AppendTableLine(text, columns, width, names);
+            for (std::size_t r = 0; r < count && !out.Failed(); ++r) {
+                next(r);
+                AppendTableLine(text, columns, width, row.Cells);
+                out.Ready();
+            }
+            break;
+        }
     }
+    out.Ready();
 }
 
-void WriteKeyValues(std::ostream& out, const RowSet& set) {
+void AppendRowObject(OutputText& out, const std::vector<Column>& columns, const Row& row) {
+    AppendObject(out, columns, JsonKeys(columns), row);
+}
+
+void WriteKeyValues(OutputText& out, const std::vector<Column>& columns, const Row& row) {
     std::size_t width = 0;
-    for (const Column& col : set.Columns) width = std::max(width, col.Name.size() + 1);
-    for (std::size_t c = 0; c < set.Columns.size(); ++c) {
-        const Column& col = set.Columns[c];
-        std::string value = set.Rows[0][c];
-        if (value.empty()) continue;
-        if (!col.Aside.empty()) value += " (" + col.Aside + ")";
-        out << col.Name << ':' << std::string(width - col.Name.size(), ' ') << value << '\n';
+    for (const Column& col : columns) width = std::max(width, col.Name.size() + 1);
+    std::string& text = out.Buffer();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Column& col = columns[c];
+        if (row.Cells[c].empty()) continue;
+        text += col.Name;
+        text += ':';
+        text.append(width - col.Name.size(), ' ');
+        text += row.Cells[c];
+        if (!col.Aside.empty()) text += " (" + col.Aside + ")";
+        text += '\n';
     }
+    out.Ready();
 }
 
 }  // namespace lokra::cli

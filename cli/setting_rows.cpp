@@ -14,21 +14,27 @@ std::vector<Column> SettingFigureColumns() {
             Column{.Name = "fdiv_warning", .RightAlign = true}};
 }
 
-std::vector<std::string> SettingFigureCells(const BusPick& pick) {
-    return {pick.SynText,    pick.RefText,      pick.PostText, pick.VcoText,
-            pick.RefclkText, pick.LockTimeText, pick.FdivText, pick.FlashWarning ? pick.FlashClockText : std::string()};
+void AddSettingFigureCells(Row& row, const BusPick& pick) {
+    row.Add(pick.SynText);
+    row.Add(pick.RefText);
+    row.Add(pick.PostText);
+    row.Add(pick.VcoText);
+    row.Add(pick.RefclkText);
+    row.Add(pick.LockTimeText);
+    row.Add(pick.FdivText);
+    row.Add(pick.FlashWarning ? pick.FlashClockText : std::string());
 }
 
-JsonMembers SettingFigureJson(const BusPick& pick) {
+void AddSettingFigureMembers(Row& row, const BusPick& pick) {
     const PllCandidate& c = pick.Setting;
-    return {{"synr", std::to_string(c.Synr)},
-            {"refdv", std::to_string(c.Refdv)},
-            {"postdiv", std::to_string(c.Postdiv)},
-            {"vco_mhz", JsonNumber(pick.VcoMHz)},
-            {"refclk_mhz", JsonNumber(pick.RefclkMHz)},
-            {"lock_time_us", JsonNumber(pick.LockTimeUs)},
-            {"fdiv_value", pick.FdivApplies ? std::to_string(pick.Fdiv) : "null"},
-            {"flash_clock_mhz", pick.FlashWarning ? JsonNumber(pick.FlashClockMHz) : "null"}};
+    row.AddMember("synr", std::to_string(c.Synr));
+    row.AddMember("refdv", std::to_string(c.Refdv));
+    row.AddMember("postdiv", std::to_string(c.Postdiv));
+    row.AddMember("vco_mhz", JsonNumber(pick.VcoMHz));
+    row.AddMember("refclk_mhz", JsonNumber(pick.RefclkMHz));
+    row.AddMember("lock_time_us", JsonNumber(pick.LockTimeUs));
+    row.AddMember("fdiv_value", pick.FdivApplies ? std::to_string(pick.Fdiv) : "null");
+    row.AddMember("flash_clock_mhz", pick.FlashWarning ? JsonNumber(pick.FlashClockMHz) : "null");
 }
 
 std::vector<Column> SettingColumns() {
@@ -38,13 +44,13 @@ std::vector<Column> SettingColumns() {
     return columns;
 }
 
-void AddSettingRow(RowSet& set, std::int32_t index, const BusPick& pick) {
-    std::vector<std::string> cells = {std::to_string(index), BusFrequencyText(pick.Setting.BusMHz, '.')};
-    for (std::string& cell : SettingFigureCells(pick)) cells.push_back(std::move(cell));
-    set.Rows.push_back(std::move(cells));
-    JsonMembers json = {{"bus_mhz", JsonNumber(pick.Setting.BusMHz)}};
-    for (auto& member : SettingFigureJson(pick)) json.push_back(std::move(member));
-    set.JsonExtras.push_back(std::move(json));
+void MakeSettingRow(Row& row, std::int32_t index, const BusPick& pick) {
+    row.Add(std::to_string(index));
+    row.Add(BusFrequencyText(pick.Setting.BusMHz, '.'));
+    AddSettingFigureCells(row, pick);
+    if (!row.Json) return;
+    row.AddMember("bus_mhz", JsonNumber(pick.Setting.BusMHz));
+    AddSettingFigureMembers(row, pick);
 }
 
 }  // namespace lokra::cli

@@ -13,14 +13,14 @@ namespace lokra::cli {
 
 // synr,refdv,postdiv,vco,refclk,lock_time,fdiv,fdiv_warning
 std::vector<Column> SettingFigureColumns();
-// Their cells for one setting as the window shows it after the pick.
-std::vector<std::string> SettingFigureCells(const BusPick& pick);
-// The plain numbers that JSON adds for them: synr, refdv, postdiv, vco_mhz,
-// refclk_mhz, lock_time_us, fdiv_value, flash_clock_mhz.
-JsonMembers SettingFigureJson(const BusPick& pick);
+// Their cells for one setting as the window shows it after the pick, and,
+// for JSON, the plain numbers it adds for them: synr, refdv, postdiv,
+// vco_mhz, refclk_mhz, lock_time_us, fdiv_value, flash_clock_mhz.
+void AddSettingFigureCells(Row& row, const BusPick& pick);
+void AddSettingFigureMembers(Row& row, const BusPick& pick);
 
 // index,bus, then the figures; JSON adds bus_mhz before their numbers.
 std::vector<Column> SettingColumns();
-void AddSettingRow(RowSet& set, std::int32_t index, const BusPick& pick);
+void MakeSettingRow(Row& row, std::int32_t index, const BusPick& pick);
 
 }  // namespace lokra::cli

@@ -1,7 +1,5 @@
 #include "engine/constraints.h"
 
-#include "engine/find.h"
-
 namespace lokra {
 
 namespace {
@@ -27,27 +25,6 @@ ConstraintProblem CheckConstraints(const FamilyProfile& p, const SettingConstrai
 
 float VcoLow(const FamilyProfile& p, const SettingConstraints& c) { return c.VcoMinMHz.value_or(p.VcoMin); }
 float VcoHigh(const FamilyProfile& p, const SettingConstraints& c) { return c.VcoMaxMHz.value_or(p.VcoMax); }
-
-bool Admits(const SettingConstraints& c, const FamilyProfile& p, const PllCandidate& s, float oscMHz) {
-    if (c.Synr && s.Synr != *c.Synr) return false;
-    if (c.Refdv && s.Refdv != *c.Refdv) return false;
-    if (c.Postdiv && s.Postdiv != *c.Postdiv) return false;
-    if (!c.VcoMinMHz && !c.VcoMaxMHz) return true;
-    // For the internal reference (REFDV 0, oscillator 1.0) this equals the
-    // product that admitted the setting, exactly.
-    return Inside(VcoMHz(s.Synr, s.Refdv, oscMHz), VcoLow(p, c), VcoHigh(p, c));
-}
-
-std::span<const PllCandidate> AdmittedSettings(const EngineState& s, const SettingConstraints& c,
-                                               std::vector<PllCandidate>& scratch) {
-    const std::size_t count = s.CandidateCount > 0 ? static_cast<std::size_t>(s.CandidateCount) : 0;
-    const std::span<const PllCandidate> all(s.CandidateTable.data() + 1, count);
-    if (!c.Any()) return all;
-    scratch.clear();
-    for (const PllCandidate& setting : all)
-        if (Admits(c, s.Selection.Profile, setting, s.SelectedOscMHz)) scratch.push_back(setting);
-    return scratch;
-}
 
 std::string ConstraintsText(const FamilyProfile& p, const SettingConstraints& c) {
     std::string text;

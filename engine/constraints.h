@@ -6,9 +6,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "engine/engine.h"
 
@@ -24,6 +22,15 @@ struct SettingConstraints {
 
     bool Any() const { return Synr || Refdv || Postdiv || VcoMinMHz || VcoMaxMHz; }
 };
+
+// The pick under constraints, decided in the enumeration itself (a fixed
+// divider is the only one tried, the VCO window is narrowed per pair): both
+// tables as RunOscillatorPick leaves them, but of the admitted settings only,
+// so CandidateTable holds them in table order and BusChoiceTable the first
+// of each bus frequency among them. Without constraints the same as
+// RunOscillatorPick. Returns BusChoiceCount.
+std::int32_t RunOscillatorPick(EngineState& state, const OscillatorPick& pick, const SettingConstraints& c);
+std::int32_t EnumerateSettings(EngineState& state, bool internalReferenceMode, const SettingConstraints& c);
 
 // Where a constraint cannot be met by any oscillator of the family, or would
 // widen its VCO window.
@@ -44,17 +51,6 @@ ConstraintProblem CheckConstraints(const FamilyProfile& profile, const SettingCo
 // The VCO window the settings must lie in: the family's, narrowed.
 float VcoLow(const FamilyProfile& profile, const SettingConstraints& c);
 float VcoHigh(const FamilyProfile& profile, const SettingConstraints& c);
-
-// A setting found for `oscMHz` passes: every fixed divider has its value and
-// its VCO (the float the enumeration tested) lies in the narrowed window,
-// both bounds included.
-bool Admits(const SettingConstraints& c, const FamilyProfile& profile, const PllCandidate& setting, float oscMHz);
-
-// The settings of the last pick (CandidateTable 1..CandidateCount) that pass,
-// in table order. Without constraints this is the table itself and `scratch`
-// is left alone; otherwise they are copied into `scratch`.
-std::span<const PllCandidate> AdmittedSettings(const EngineState& state, const SettingConstraints& c,
-                                               std::vector<PllCandidate>& scratch);
 
 // "SYNR 0x04; REFDV 0x01; POSTDIV 0x00; VCO 60 to 80 MHz": each given
 // constraint, in that order, the VCO window with the family's bound where only

@@ -12,10 +12,25 @@ bool RanksBefore(const OscillatorFit& a, const OscillatorFit& b) {
     return a.Pick.OscMHz < b.Pick.OscMHz;
 }
 
+namespace {
+
+// Picks the oscillator with the constraints narrowing the enumeration itself
+// (the tables hold only what they admit) and hands the search for each
+// wanted frequency, in order, to `each`. False when no setting is left.
+template <typename Each>
+bool Search(EngineState& s, const OscillatorPick& pick, std::span<const float> wanted, FindPreference preference,
+            const SettingConstraints& constraints, Each each) {
+    RunOscillatorPick(s, pick, constraints);
+    if (s.CandidateCount == 0) return false;
+    for (const float bus : wanted) each(FindNearestBus(s, bus, preference));
+    return true;
+}
+
+}  // namespace
+
 OscillatorRanking RankOscillators(EngineState& s, std::span<const std::string> entries, std::span<const float> wanted,
                                   FindPreference preference, const SettingConstraints& constraints, char sep) {
     OscillatorRanking ranking;
-    std::vector<PllCandidate> admitted;  // reused: one allocation for the whole run
     std::unordered_set<std::string> seen;
     const McuFamily family = s.Selection.Family;
     for (const std::string& text : entries) {
@@ -23,25 +38,29 @@ OscillatorRanking RankOscillators(EngineState& s, std::span<const std::string> e
         OscillatorFit fit;
         fit.EntryText = text;
         fit.Pick = ReadOscillatorEntry(family, text, sep);
-        RunOscillatorPick(s, fit.Pick);
-        const std::span<const PllCandidate> settings = AdmittedSettings(s, constraints, admitted);
-        if (settings.empty()) {
-            ++ranking.WithoutSetting;
-            continue;
-        }
         double sum = 0;
-        for (const float bus : wanted) {
-            const FindResult found = FindNearestBus(settings, s.SelectedOscMHz, bus, preference);
+        const bool any = Search(s, fit.Pick, wanted, preference, constraints, [&](const FindResult& found) {
             const double miss = std::fabs(found.ErrorPpm);
             fit.WorstPpm = std::max(fit.WorstPpm, miss);
             sum += miss;
-            fit.Buses.push_back(found);
+        });
+        if (!any) {
+            ++ranking.WithoutSetting;
+            continue;
         }
         fit.SumPpm = sum;
         ranking.Ranked.push_back(std::move(fit));
     }
     std::sort(ranking.Ranked.begin(), ranking.Ranked.end(), RanksBefore);
     return ranking;
+}
+
+std::vector<FindResult> SearchFit(EngineState& s, const OscillatorFit& fit, std::span<const float> wanted,
+                                  FindPreference preference, const SettingConstraints& constraints) {
+    std::vector<FindResult> found;
+    found.reserve(wanted.size());
+    Search(s, fit.Pick, wanted, preference, constraints, [&](const FindResult& f) { found.push_back(f); });
+    return found;
 }
 
 }  // namespace lokra

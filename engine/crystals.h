@@ -13,12 +13,14 @@
 
 namespace lokra {
 
+// An entry's place in the ranking. What it found for each wanted frequency
+// is not kept (thousands of wanted frequencies for hundreds of entries would
+// be megabytes): SearchFit finds it again for the entries shown.
 struct OscillatorFit {
-    std::string EntryText;          // as the list shows it
-    OscillatorPick Pick;            // the oscillator read back from the text, and its notes
-    std::vector<FindResult> Buses;  // one per wanted frequency, in their order
-    double WorstPpm = 0.0;          // the largest absolute error
-    double SumPpm = 0.0;            // the absolute errors added up
+    std::string EntryText;  // as the list shows it
+    OscillatorPick Pick;    // the oscillator read back from the text, and its notes
+    double WorstPpm = 0.0;  // the largest absolute error
+    double SumPpm = 0.0;    // the absolute errors added up
 };
 
 struct OscillatorRanking {
@@ -37,6 +39,12 @@ struct OscillatorRanking {
 OscillatorRanking RankOscillators(EngineState& scratch, std::span<const std::string> entries,
                                   std::span<const float> wantedMHz, FindPreference preference,
                                   const SettingConstraints& constraints, char decimalSeparator);
+
+// What the ranking found for `fit` (with the same wanted frequencies,
+// preference and constraints), one result per wanted frequency in their
+// order. Picks the entry on `scratch`, whose tables then hold its settings.
+std::vector<FindResult> SearchFit(EngineState& scratch, const OscillatorFit& fit, std::span<const float> wantedMHz,
+                                  FindPreference preference, const SettingConstraints& constraints);
 
 // a before b in the ranking.
 bool RanksBefore(const OscillatorFit& a, const OscillatorFit& b);

@@ -19,21 +19,50 @@
 namespace lokra {
 
 inline constexpr std::size_t kTableSlots = 524288;
-using CandidateArray = std::array<PllCandidate, kTableSlots>;
 
-// Everything the calculation keeps between two user actions. 8 MiB: keep one
-// for the process (static storage) or make one with std::make_unique.
+// One table: kTableSlots records, each empty until written. The memory comes
+// from the system as zeroed pages that nothing has touched yet, so a state
+// costs no time until an enumeration writes into it, and a run touches only
+// the pages its settings fill (the memory is 4 MiB, its use a few pages for
+// most oscillators). Not copyable: a copy would touch all of it.
+class CandidateArray {
+public:
+    CandidateArray();
+    ~CandidateArray();
+    CandidateArray(const CandidateArray&) = delete;
+    CandidateArray& operator=(const CandidateArray&) = delete;
+
+    static constexpr std::size_t size() { return kTableSlots; }
+    PllCandidate* data() { return slots_; }
+    const PllCandidate* data() const { return slots_; }
+    PllCandidate& operator[](std::size_t i) { return slots_[i]; }
+    const PllCandidate& operator[](std::size_t i) const { return slots_[i]; }
+    PllCandidate* begin() { return slots_; }
+    PllCandidate* end() { return slots_ + kTableSlots; }
+    const PllCandidate* begin() const { return slots_; }
+    const PllCandidate* end() const { return slots_ + kTableSlots; }
+
+private:
+    PllCandidate* slots_;
+};
+
+// Everything the calculation keeps between two user actions. The tables take
+// 8 MiB of address space, which no page is given for until it is used.
 struct EngineState {
     FamilySelection Selection;
     float SelectedOscMHz = 0.0f;
 
     // Position 0 is an empty sentinel; positions 1..CandidateCount hold the
     // settings ordered by bus frequency, SYNR, REFDV; the rest is empty.
-    CandidateArray CandidateTable{};
+    CandidateArray CandidateTable;
     // Slot i is entry i of the bus list; the rest is empty.
-    CandidateArray BusChoiceTable{};
+    CandidateArray BusChoiceTable;
     std::int32_t CandidateCount = 0;
     std::int32_t BusChoiceCount = 0;
+
+    // Where a run orders the settings it finds on their way into
+    // CandidateTable; nothing reads it after the run.
+    CandidateArray Workspace;
 
     float SelectedVcoMHz = 0.0f;
     float SelectedRefclkMHz = 0.0f;
@@ -43,6 +72,10 @@ struct EngineState {
     // next run clears only what could hold stale data.
     std::int32_t BusChoiceDirty = 0;
 };
+
+// Back to how a state starts: Corvane, no oscillator, nothing shown, both
+// tables empty. Clears only what picks wrote; the rest was never touched.
+void ResetEngineState(EngineState& state);
 
 // The notes that one oscillator pick shows, in order.
 struct NoteList {
@@ -80,6 +113,9 @@ std::int32_t RunOscillatorPick(EngineState& state, const OscillatorPick& pick);
 
 // Text of bus list entry i ("0.00000").
 std::string BusEntryText(const EngineState& state, std::int32_t index, char decimalSeparator);
+// Every entry text of the bus list in one buffer, in order, each but the last
+// followed by a line feed: a whole list made at once.
+std::string BusEntryTexts(const EngineState& state, char decimalSeparator);
 
 // Everything picking bus entry i shows.
 struct BusPick {

@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <optional>
 #include <type_traits>
-#include <vector>
 
+#include "engine/constraints.h"
 #include "engine/engine.h"
 #include "engine/texts.h"
 
@@ -33,6 +36,39 @@ namespace {
 
 constexpr unsigned kSynrMax = 127;
 
+// What one run tries: the family's registers and windows, narrowed where
+// constraints fix a divider or the VCO window. Deciding them here, per pair
+// and per divider, spares making the settings that a filter would drop.
+struct Ranges {
+    unsigned SynrFirst = 0, SynrLast = kSynrMax;
+    unsigned RefdvFirst = 0, RefdvLast = 0;
+    unsigned PostFirst = 0, PostLast = 0;  // tried from PostLast down
+    float VcoLow = 0, VcoHigh = 0;         // both inside
+    bool Empty = false;
+};
+
+Ranges RangesOf(const FamilyProfile& p, const SettingConstraints& c) {
+    Ranges r;
+    r.RefdvLast = p.RefdvMax;
+    r.PostLast = p.PostdivMax;
+    auto fix = [&r](const std::optional<std::uint8_t>& value, unsigned& first, unsigned& last) {
+        if (!value) return;
+        if (*value < first || *value > last) r.Empty = true;
+        first = last = *value;
+    };
+    fix(c.Synr, r.SynrFirst, r.SynrLast);
+    fix(c.Refdv, r.RefdvFirst, r.RefdvLast);
+    fix(c.Postdiv, r.PostFirst, r.PostLast);
+    // A setting keeps to the family's window and to the narrowed one; a NaN
+    // bound holds no VCO frequency at all.
+    const float low = VcoLow(p, c), high = VcoHigh(p, c);
+    if (std::isnan(low) || std::isnan(high)) r.Empty = true;
+    r.VcoLow = std::max(p.VcoMin, low);
+    r.VcoHigh = std::min(p.VcoMax, high);
+    if (!(r.VcoLow <= r.VcoHigh)) r.Empty = true;
+    return r;
+}
+
 // The smallest SYNR (0..127) for which `holds` is true, or 128; `holds` must
 // be false below and true from some SYNR on.
 template <typename Pred>
@@ -47,132 +83,253 @@ unsigned FirstSynr(Pred holds) {
     return lo;
 }
 
-// Appends settings behind the sentinel at position 0, in loop order: by SYNR,
-// then REFDV, and for one pair by rising bus frequency.
-std::int32_t Generate(EngineState& s, bool internalReferenceMode) {
-    const FamilyProfile& p = s.Selection.Profile;
-    const McuFamily family = s.Selection.Family;
-    const float osc = s.SelectedOscMHz;
-    PllCandidate* out = s.CandidateTable.data() + 1;
-    std::int32_t count = 0;
+// The ordering is a stable radix sort on the offset of a bus frequency's bits
+// from BusMin's (positive floats order like their bits), in two digits: the
+// low one, then the high one. Every bus frequency lies in the window, so the
+// offset has as many bits as the window's span.
+struct Digits {
+    std::uint32_t Base = 0;
+    int LowBits = 0;
+    std::uint32_t LowMask = 0;
+    std::size_t Buckets = 0;  // per digit
+    std::uint32_t Key(float bus) const { return std::bit_cast<std::uint32_t>(bus) - Base; }
+    std::uint32_t Low(std::uint32_t key) const { return key & LowMask; }
+    std::uint32_t High(std::uint32_t key) const { return key >> LowBits; }
+};
 
-    // The bus frequency grows as POSTDIV falls (each rounding is monotonic),
-    // so past BusMax no smaller POSTDIV can come back into the window.
-    auto tryPostdivs = [&](float vco, unsigned synr, unsigned refdv) {
-        for (int post = p.PostdivMax; post >= 0; --post) {
-            const float bus = BusMHz(family, vco, static_cast<unsigned>(post));
-            if (bus > p.BusMax) break;
-            if (!Inside(bus, p.BusMin, p.BusMax)) continue;
-            out[count++] = PllCandidate{static_cast<std::uint8_t>(synr), static_cast<std::uint8_t>(refdv),
-                                        static_cast<std::uint8_t>(post), bus};
-        }
-    };
+Digits DigitsOf(const FamilyProfile& p) {
+    Digits d;
+    d.Base = std::bit_cast<std::uint32_t>(p.BusMin);
+    const std::uint32_t span = std::bit_cast<std::uint32_t>(p.BusMax) - d.Base;
+    d.LowBits = std::max(1, (static_cast<int>(std::bit_width(span)) + 1) / 2);
+    d.LowMask = (std::uint32_t{1} << d.LowBits) - 1;
+    d.Buckets = std::size_t{1} << d.LowBits;
+    return d;
+}
 
+// The most buckets a digit can have: half the bits of a float's.
+constexpr std::size_t kMaxBuckets = std::size_t{1} << 16;
+
+// A setting written at `at` in one store where the layout allows it (a
+// record is 8 bytes: SYNR, REFDV, POSTDIV, a zero byte, the bus frequency),
+// field by field elsewhere.
+inline void Store(PllCandidate* at, unsigned synr, unsigned refdv, unsigned post, float bus) {
+    if constexpr (std::endian::native == std::endian::little && sizeof(PllCandidate) == 8 &&
+                  offsetof(PllCandidate, Refdv) == 1 && offsetof(PllCandidate, Postdiv) == 2 &&
+                  offsetof(PllCandidate, BusMHz) == 4) {
+        const std::uint64_t word = synr | refdv << 8 | post << 16 |
+                                   std::uint64_t{std::bit_cast<std::uint32_t>(bus)} << 32;
+        std::memcpy(static_cast<void*>(at), &word, sizeof word);
+    } else {
+        *at = PllCandidate{static_cast<std::uint8_t>(synr), static_cast<std::uint8_t>(refdv),
+                           static_cast<std::uint8_t>(post), bus};
+    }
+}
+
+// Where the settings go in loop order, with both digits counted as they
+// come. Passed by value and advanced by the return value, so that the
+// compiler keeps it in registers through the stores it makes.
+struct Collector {
+    PllCandidate* Out;
+    std::int32_t* LowCount;
+    std::int32_t* HighCount;
+    Digits Keys;
+
+    PllCandidate* Add(PllCandidate* at, unsigned synr, unsigned refdv, unsigned post, float bus) const {
+        Store(at, synr, refdv, post, bus);
+        const std::uint32_t key = Keys.Key(bus);
+        ++LowCount[Keys.Low(key)];
+        ++HighCount[Keys.High(key)];
+        return at + 1;
+    }
+};
+
+// The bus frequencies of one VCO frequency for POSTDIV 0..kPosts-1, all at
+// once: a loop of a fixed count with no exit, so the compiler can make
+// vector divisions of it (each lane rounds as a scalar division does).
+constexpr unsigned kPosts = 32;
+
+template <McuFamily Family>
+void BusFrequencies(float vco, std::array<float, 256>& bus) {
+#if defined(LOKRA_X87_REFERENCE)
+    for (unsigned post = 0; post < kPosts; ++post) bus[post] = BusMHz(Family, vco, post);
+#else
+    static constexpr auto kDivisors = [] {
+        std::array<float, kPosts> d{};
+        for (unsigned post = 0; post < kPosts; ++post) d[post] = static_cast<float>(BusDivisor(Family, post));
+        return d;
+    }();
+    // DivideByWhole, spelt out for the vectoriser.
+    for (unsigned post = 0; post < kPosts; ++post) bus[post] = vco / kDivisors[post];
+#endif
+}
+
+// The settings of one pair, by falling POSTDIV, that is by rising bus
+// frequency. A larger divisor never gives a larger bus frequency (each
+// rounding is monotonic), so the POSTDIV values inside the bus window are
+// one interval: those that reach BusMin, less those beyond BusMax. Counting
+// both decides it without a branch per POSTDIV.
+template <McuFamily Family>
+PllCandidate* TryPostdivs(const Collector out, PllCandidate* at, const FamilyProfile& p, const Ranges& r, float vco,
+                          unsigned synr, unsigned refdv) {
+    std::array<float, 256> bus;
+    BusFrequencies<Family>(vco, bus);
+    const float busMin = p.BusMin, busMax = p.BusMax;
+    unsigned reachMin = 0, beyondMax = 0;
+    for (unsigned post = 0; post < kPosts; ++post) {
+        reachMin += bus[post] >= busMin ? 1 : 0;
+        beyondMax += bus[post] > busMax ? 1 : 0;
+    }
+    for (unsigned post = kPosts; post <= r.PostLast; ++post) {
+        bus[post] = BusMHz(Family, vco, post);
+        reachMin += bus[post] >= busMin ? 1 : 0;
+        beyondMax += bus[post] > busMax ? 1 : 0;
+    }
+    const unsigned end = std::min(reachMin, r.PostLast + 1);
+    const unsigned first = std::max(beyondMax, r.PostFirst);
+    for (unsigned post = end; post-- > first;) at = out.Add(at, synr, refdv, post, bus[post]);
+    return at;
+}
+
+// Every setting of the pick within `r`, in loop order: by SYNR, then REFDV,
+// and for one pair by rising bus frequency. Returns how many.
+template <McuFamily Family>
+std::int32_t Generate(const Collector out, const FamilyProfile& p, const Ranges& r, float osc, bool internalReferenceMode) {
+    PllCandidate* at = out.Out;
     if (internalReferenceMode) {
-        if (family != McuFamily::Halden) return 0;
-        for (unsigned synr = 0; synr <= kSynrMax; ++synr) {
+        if (Family != McuFamily::Halden || r.RefdvFirst != 0) return 0;  // REFDV stays 0
+        for (unsigned synr = r.SynrFirst; synr <= r.SynrLast; ++synr) {
             const float vco = InternalReferenceVcoMHz(synr, osc);
-            if (Inside(vco, p.VcoMin, p.VcoMax)) tryPostdivs(vco, synr, 0);
+            if (Inside(vco, r.VcoLow, r.VcoHigh)) at = TryPostdivs<Family>(out, at, p, r, vco, synr, 0);
         }
-        return count;
+        return static_cast<std::int32_t>(at - out.Out);
     }
 
     // For one REFDV the VCO frequency grows with SYNR, so the SYNR values
     // inside the VCO window form one interval [first, end); REFCLK does not
     // depend on SYNR at all. Deciding both per REFDV spares trying every pair.
+    const Wide twoOsc = TwiceOsc(osc);
+    auto vcoOf = [&twoOsc](unsigned synr, unsigned refdv) { return VcoFromRatio(VcoRatio(synr, refdv), twoOsc); };
     std::array<unsigned, 256> first{};
     std::array<unsigned, 256> end{};
-    for (unsigned refdv = 0; refdv <= p.RefdvMax; ++refdv) {
+    for (unsigned refdv = r.RefdvFirst; refdv <= r.RefdvLast; ++refdv) {
         if (!Inside(RefclkMHz(refdv, osc), p.RefMin, p.RefMax)) continue;
-        first[refdv] = FirstSynr([&](unsigned synr) { return VcoMHz(synr, refdv, osc) >= p.VcoMin; });
-        end[refdv] = FirstSynr([&](unsigned synr) { return VcoMHz(synr, refdv, osc) > p.VcoMax; });
+        first[refdv] = std::max(r.SynrFirst, FirstSynr([&](unsigned synr) { return vcoOf(synr, refdv) >= r.VcoLow; }));
+        end[refdv] = std::min(r.SynrLast + 1, FirstSynr([&](unsigned synr) { return vcoOf(synr, refdv) > r.VcoHigh; }));
     }
-
-    for (unsigned synr = 0; synr <= kSynrMax; ++synr) {
-        for (unsigned refdv = 0; refdv <= p.RefdvMax; ++refdv) {
+    for (unsigned synr = r.SynrFirst; synr <= r.SynrLast; ++synr) {
+        for (unsigned refdv = r.RefdvFirst; refdv <= r.RefdvLast; ++refdv) {
             if (synr < first[refdv] || synr >= end[refdv]) continue;
-            tryPostdivs(VcoMHz(synr, refdv, osc), synr, refdv);
+            at = TryPostdivs<Family>(out, at, p, r, vcoOf(synr, refdv), synr, refdv);
         }
     }
-    return count;
+    return static_cast<std::int32_t>(at - out.Out);
 }
 
-// Stable LSD radix sort on the bus frequency's bits (positive floats order
-// like their bit patterns). The input is generated in (SYNR, REFDV) order, so
-// a stable sort by bus frequency alone yields the (bus, SYNR, REFDV) order
-// that the reference quicksort plus its two tie-break passes produce.
-// Every bus frequency lies in the profile's bus window, so only the offset
-// from BusMin needs sorting: two passes over half of its bits each.
-void SortByBus(PllCandidate* data, PllCandidate* scratch, std::int32_t n, float busMin, float busMax) {
-    if (n < 2) return;
-    const std::uint32_t base = std::bit_cast<std::uint32_t>(busMin);
-    const std::uint32_t span = std::bit_cast<std::uint32_t>(busMax) - base;
-    const int digitBits = std::max(1, (static_cast<int>(std::bit_width(span)) + 1) / 2);
-    const std::uint32_t mask = (1u << digitBits) - 1;
-    const std::size_t buckets = std::size_t{1} << digitBits;
-
-    static thread_local std::vector<std::int32_t> low, high;  // sized once per digit width
-    low.assign(buckets + 1, 0);
-    high.assign(buckets + 1, 0);
-    for (std::int32_t i = 0; i < n; ++i) {
-        const std::uint32_t key = std::bit_cast<std::uint32_t>(data[i].BusMHz) - base;
-        ++low[(key & mask) + 1];
-        ++high[(key >> digitBits) + 1];
-    }
+// Both digits' counts to first positions, in one loop: the two sums do not
+// wait for each other.
+void Positions(std::int32_t* low, std::int32_t* high, std::size_t buckets) {
+    std::int32_t atLow = 0, atHigh = 0;
     for (std::size_t b = 0; b < buckets; ++b) {
-        low[b + 1] += low[b];
-        high[b + 1] += high[b];
-    }
-    for (std::int32_t i = 0; i < n; ++i) {
-        const std::uint32_t key = std::bit_cast<std::uint32_t>(data[i].BusMHz) - base;
-        scratch[low[key & mask]++] = data[i];
-    }
-    for (std::int32_t i = 0; i < n; ++i) {
-        const std::uint32_t key = std::bit_cast<std::uint32_t>(scratch[i].BusMHz) - base;
-        data[high[key >> digitBits]++] = scratch[i];
+        const std::int32_t lowSize = low[b], highSize = high[b];
+        low[b] = atLow;
+        high[b] = atHigh;
+        atLow += lowSize;
+        atHigh += highSize;
     }
 }
 
 }  // namespace
 
-std::int32_t EnumerateSettings(EngineState& s, bool internalReferenceMode) {
-    // Only what the previous run wrote can be non-empty. An empty record is
-    // all zero bytes (the table starts that way), so memset clears it.
-    static_assert(std::is_trivially_copyable_v<PllCandidate>);
-    std::memset(s.CandidateTable.data(), 0, sizeof(PllCandidate) * static_cast<std::size_t>(s.CandidateCount + 1));
-    std::memset(s.BusChoiceTable.data(), 0, sizeof(PllCandidate) * static_cast<std::size_t>(s.BusChoiceDirty));
+std::int32_t EnumerateSettings(EngineState& s, bool internalReferenceMode, const SettingConstraints& constraints) {
+    const FamilyProfile& p = s.Selection.Profile;
+    const Ranges ranges = RangesOf(p, constraints);
+    const Digits keys = DigitsOf(p);
+    static thread_local std::array<std::int32_t, kMaxBuckets> low, high;
+    std::fill_n(low.begin(), keys.Buckets, 0);
+    std::fill_n(high.begin(), keys.Buckets, 0);
 
-    const std::int32_t count = Generate(s, internalReferenceMode);
-    s.CandidateCount = count;
-
-    // BusChoiceTable is empty now and serves as the sort's scratch space.
-    SortByBus(s.CandidateTable.data() + 1, s.BusChoiceTable.data(), count, s.Selection.Profile.BusMin,
-              s.Selection.Profile.BusMax);
-
-    std::int32_t choices = 0;
-    const PllCandidate* c = s.CandidateTable.data();
-    // Branch-free: every record is written at the next free slot, and the slot
-    // is kept only when its bus frequency differs from the one before.
-    PllCandidate* choice = s.BusChoiceTable.data();
-    for (std::int32_t k = 0; k < count; ++k) {
-        choice[choices] = c[k + 1];
-        choices += c[k + 1].BusMHz != c[k].BusMHz;
+    // The settings come into the table in loop order behind the sentinel at
+    // position 0, go to the workspace by the low digit, and back by the high
+    // one (two places, so that all stays in the processor's cache). The
+    // input is in (SYNR, REFDV) order, so the stable sort by bus frequency
+    // alone yields the (bus, SYNR, REFDV) order that the reference quicksort
+    // plus its two tie-break passes produce.
+    PllCandidate* const c = s.CandidateTable.data();
+    PllCandidate* const loop = c + 1;
+    PllCandidate* const byLow = s.Workspace.data();
+    const Collector into{loop, low.data(), high.data(), keys};
+    std::int32_t count = 0;
+    if (!ranges.Empty) {
+        count = s.Selection.Family == McuFamily::Corvane
+                    ? Generate<McuFamily::Corvane>(into, p, ranges, s.SelectedOscMHz, internalReferenceMode)
+                    : Generate<McuFamily::Halden>(into, p, ranges, s.SelectedOscMHz, internalReferenceMode);
     }
-    // Behind the chosen ones, the scratch records of the sort go.
-    if (count > choices)
-        std::memset(s.BusChoiceTable.data() + choices, 0, sizeof(PllCandidate) * static_cast<std::size_t>(count - choices));
+    Positions(low.data(), high.data(), keys.Buckets);
+    for (std::int32_t i = 0; i < count; ++i) byLow[low[keys.Low(keys.Key(loop[i].BusMHz))]++] = loop[i];
+    for (std::int32_t i = 0; i < count; ++i) c[1 + high[keys.High(keys.Key(byLow[i].BusMHz))]++] = byLow[i];
+
+    // Branch-free: every record goes to the next free slot, which is kept
+    // only when its bus frequency differs from the one before.
+    PllCandidate* const choice = s.BusChoiceTable.data();
+    std::int32_t choices = 0;
+    std::uint32_t previous = 0;  // the sentinel's
+    for (std::int32_t k = 1; k <= count; ++k) {
+        const std::uint32_t bus = std::bit_cast<std::uint32_t>(c[k].BusMHz);  // equal floats, equal bits: all positive
+        choice[choices] = c[k];
+        choices += bus != previous;
+        previous = bus;
+    }
+    choice[choices] = PllCandidate{};  // the last record may stand there, not chosen
+
+    // Whatever the previous run left beyond this one's records must go. An
+    // empty record is all zero bytes (the table starts that way).
+    static_assert(std::is_trivially_copyable_v<PllCandidate>);
+    if (s.CandidateCount > count)
+        std::memset(s.CandidateTable.data() + count + 1, 0,
+                    sizeof(PllCandidate) * static_cast<std::size_t>(s.CandidateCount - count));
+    if (s.BusChoiceDirty > choices)
+        std::memset(s.BusChoiceTable.data() + choices, 0,
+                    sizeof(PllCandidate) * static_cast<std::size_t>(s.BusChoiceDirty - choices));
+    s.CandidateCount = count;
     s.BusChoiceCount = choices;
     s.BusChoiceDirty = choices;
     return choices;
 }
 
-std::int32_t RunOscillatorPick(EngineState& state, const OscillatorPick& pick) {
+void ResetEngineState(EngineState& s) {
+    const auto written = [](std::int32_t n) { return sizeof(PllCandidate) * static_cast<std::size_t>(std::max(n, 0)); };
+    std::memset(s.CandidateTable.data(), 0, written(s.CandidateCount + 1));
+    std::memset(s.BusChoiceTable.data(), 0, written(std::max(s.BusChoiceDirty, s.BusChoiceCount)));
+    s.Selection = FamilySelection{};
+    s.SelectedOscMHz = 0.0f;
+    s.CandidateCount = s.BusChoiceCount = s.BusChoiceDirty = 0;
+    s.SelectedVcoMHz = s.SelectedRefclkMHz = 0.0f;
+    s.SelectedFdiv = 0;
+}
+
+std::int32_t EnumerateSettings(EngineState& s, bool internalReferenceMode) {
+    return EnumerateSettings(s, internalReferenceMode, SettingConstraints{});
+}
+
+std::int32_t RunOscillatorPick(EngineState& state, const OscillatorPick& pick, const SettingConstraints& constraints) {
     state.SelectedOscMHz = pick.OscMHz;
-    return EnumerateSettings(state, pick.InternalReferenceMode);
+    return EnumerateSettings(state, pick.InternalReferenceMode, constraints);
+}
+
+std::int32_t RunOscillatorPick(EngineState& state, const OscillatorPick& pick) {
+    return RunOscillatorPick(state, pick, SettingConstraints{});
 }
 
 std::string BusEntryText(const EngineState& state, std::int32_t index, char decimalSeparator) {
     return BusFrequencyText(state.BusChoiceTable[static_cast<std::size_t>(index)].BusMHz, decimalSeparator);
+}
+
+std::string BusEntryTexts(const EngineState& state, char decimalSeparator) {
+    std::string texts;
+    const auto count = static_cast<std::size_t>(std::max(state.BusChoiceCount, 0));
+    AppendBusEntryTexts(texts, std::span<const PllCandidate>(state.BusChoiceTable.data(), count), decimalSeparator);
+    return texts;
 }
 
 }  // namespace lokra

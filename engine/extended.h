@@ -368,6 +368,46 @@ private:
     }
 };
 
+// static_cast<float>(a * b), the product rounded to extended precision and
+// then to float, in fewer steps where both are finite and the result is a
+// normal float (every VCO frequency); elsewhere through the operators.
+constexpr float MultiplyToFloat(const Extended& a, const Extended& b) {
+    if (a.IsFinite() && b.IsFinite() && !a.IsZero() && !b.IsZero()) {
+        const wide::Pair p = wide::Multiply(a.Significand(), b.Significand());  // from 2^126
+        std::uint64_t hi = p.hi, lo = p.lo;
+        int top = a.Exponent() + b.Exponent() + 1;
+        if ((hi >> 63) == 0) {
+            hi = (hi << 1) | (lo >> 63);
+            lo <<= 1;
+            --top;
+        }
+        // To 64 bits, ties to even, then to 24, ties to even: what storing
+        // the extended product as a float does.
+        constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+        if (lo > kHalf || (lo == kHalf && (hi & 1) != 0)) {
+            if (++hi == 0) {
+                hi = kHalf;
+                ++top;
+            }
+        }
+        std::uint64_t kept = hi >> 40;
+        const std::uint64_t rest = hi & ((std::uint64_t{1} << 40) - 1);
+        constexpr std::uint64_t kFloatHalf = std::uint64_t{1} << 39;
+        if (rest > kFloatHalf || (rest == kFloatHalf && (kept & 1) != 0)) {
+            if (++kept == (std::uint64_t{1} << 24)) {
+                kept >>= 1;
+                ++top;
+            }
+        }
+        if (top >= -126 && top <= 127) {
+            const std::uint32_t sign = a.SignBit() != b.SignBit() ? 0x80000000u : 0u;
+            return std::bit_cast<float>(sign | static_cast<std::uint32_t>(top + 127) << 23 |
+                                        (static_cast<std::uint32_t>(kept) & 0x7FFFFFu));
+        }
+    }
+    return static_cast<float>(a * b);
+}
+
 // "0xC49BA5E353F7CED9p-60" (significand times a power of two), "-0", "inf",
 // "nan": exact, for test messages and the reference scripts.
 std::string ExactText(const Extended& value);

@@ -54,6 +54,8 @@ std::string FieldText(double value, char decimalSeparator);
 // decides most texts from a whole number; the window's lists, the command
 // line's tables and the sweeps over every entry rely on it.
 std::string ListEntryText(double value, int shownDecimals, char decimalSeparator);
+// The same text appended to `out`: for a list written into one buffer.
+void AppendListEntryText(std::string& out, double value, int shownDecimals, char decimalSeparator);
 
 // A bus frequency as the bus list shows it ("24.00000"), wherever it is shown.
 std::string BusFrequencyText(float mhz, char decimalSeparator);

@@ -4,7 +4,10 @@
 // precision first, in the order written here, so that the enumeration and the
 // register display obtain the very same floats.
 
+#include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 
 #include "engine/family.h"
 #include "engine/numbers.h"
@@ -19,6 +22,11 @@ struct PllCandidate {
 
     bool operator==(const PllCandidate&) const = default;
 };
+
+// The bus frequency texts of `settings` (BusFrequencyText), in order, each
+// but the last followed by a line feed, appended to `out`: a whole bus list
+// made at once.
+void AppendBusEntryTexts(std::string& out, std::span<const PllCandidate> settings, char decimalSeparator);
 
 inline bool IsEmpty(const PllCandidate& c) { return c.Synr == 0 && c.Refdv == 0 && c.Postdiv == 0 && c.BusMHz == 0.0f; }
 
@@ -35,10 +43,34 @@ using Wide = long double;
 using Wide = Extended;
 #endif
 
+// (SYNR+1)/(REFDV+1), rounded once, for SYNR 0..127 and REFDV 0..63: the
+// first step of every VCO frequency, the same for every oscillator, so it is
+// formed once, when the program is built.
+inline constexpr unsigned kRatioSynrs = 128;
+inline constexpr unsigned kRatioRefdvs = 64;
+using VcoRatioTable = std::array<std::array<Wide, kRatioSynrs>, kRatioRefdvs>;  // [REFDV][SYNR]
+extern const VcoRatioTable kVcoRatios;
+
+inline Wide VcoRatio(unsigned synr, unsigned refdv) {
+    if (synr < kRatioSynrs && refdv < kRatioRefdvs) return kVcoRatios[refdv][synr];
+    return Wide(synr + 1) / Wide(refdv + 1);
+}
+
+// Twice the oscillator, exact: the second factor of every VCO frequency.
+inline Wide TwiceOsc(float oscMHz) { return Wide(2) * Wide(oscMHz); }
+
+// A quotient of VcoRatio times TwiceOsc, to float.
+inline float VcoFromRatio(const Wide& ratio, const Wide& twoOsc) {
+#if defined(LOKRA_X87_REFERENCE)
+    return static_cast<float>(ratio * twoOsc);
+#else
+    return MultiplyToFloat(ratio, twoOsc);
+#endif
+}
+
 // (SYNR+1)/(REFDV+1) first, then times twice the oscillator.
 inline float VcoMHz(unsigned synr, unsigned refdv, float oscMHz) {
-    const Wide ratio = Wide(synr + 1) / Wide(refdv + 1);
-    return static_cast<float>(ratio * (Wide(2) * Wide(oscMHz)));
+    return VcoFromRatio(VcoRatio(synr, refdv), TwiceOsc(oscMHz));
 }
 
 // The internal 1 MHz reference path multiplies without a divider. The
@@ -68,14 +100,16 @@ inline float DivideByWhole(float value, unsigned n) {
 
 inline float RefclkMHz(unsigned refdv, float oscMHz) { return DivideByWhole(oscMHz, refdv + 1); }
 
-// Corvane halves at POSTDIV 0 and divides by 4*POSTDIV above; Halden divides
-// by 2*(POSTDIV+1).
+// What the VCO frequency is divided by for the bus: Corvane halves at
+// POSTDIV 0 and divides by 4*POSTDIV above; Halden divides by 2*(POSTDIV+1).
+constexpr unsigned BusDivisor(McuFamily family, unsigned postdiv) {
+    if (family == McuFamily::Corvane) return postdiv == 0 ? 2 : 4 * postdiv;
+    return 2 * (postdiv + 1);
+}
+
+// Halving is exact, so Corvane's POSTDIV 0 is the same division by 2.
 inline float BusMHz(McuFamily family, float vcoMHz, unsigned postdiv) {
-    if (family == McuFamily::Corvane) {
-        if (postdiv == 0) return vcoMHz * 0.5f;
-        return DivideByWhole(vcoMHz, 4 * postdiv);
-    }
-    return DivideByWhole(vcoMHz, 2 * (postdiv + 1));
+    return DivideByWhole(vcoMHz, BusDivisor(family, postdiv));
 }
 
 // 256 / REFCLK + 150 microseconds, from the stored float: two roundings to

@@ -32,6 +32,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -57,17 +59,13 @@ using namespace lokra;
 // browser's storage and puts them here before each load and each append.
 constexpr const char* kFile = "/myosc.cfg";
 
-// 8 MiB of tables: the heap, once, and reset where they are (a temporary of
-// that size would not fit the module's stack).
+// The one state of the page, made on first use and reset in place: its
+// tables are only cleared where picks wrote them.
 app::AppState& State() {
-    static const std::unique_ptr<app::AppState> state = std::make_unique<app::AppState>();
+    static const std::unique_ptr<app::AppState> state = app::MakeAppState('.');
     return *state;
 }
-void ResetState() {
-    app::AppState& s = State();
-    std::destroy_at(&s);
-    std::construct_at(&s);
-}
+void ResetState() { app::ResetAppState(State(), '.'); }
 
 class Actions {
 public:
@@ -149,14 +147,12 @@ std::string Joined(const std::vector<std::string>& entries) {
     return out;
 }
 
-// The bus list's entries, made here: the page takes them all at once.
+// The bus list's entries, made here into one buffer: the page takes them all
+// at once.
 std::string BusEntries(const app::AppState& s, std::int32_t count) {
     std::string entries;
-    entries.reserve(static_cast<std::size_t>(count) * 9);
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (i) entries += '\n';
-        entries += BusEntryText(s.Engine, i, s.DecimalSeparator);
-    }
+    const auto shown = static_cast<std::size_t>(std::max(count, 0));
+    AppendBusEntryTexts(entries, std::span<const PllCandidate>(s.Engine.BusChoiceTable.data(), shown), s.DecimalSeparator);
     return entries;
 }
 

@@ -83,6 +83,22 @@ TEST(MainFormCreate, StartsAsCorvaneWithWholeMHzEverythingEmptyAndNamesTheKeys) 
     EXPECT_FALSE(state->PickedBus);
 }
 
+// The page's start puts its one state back in place: what a session did
+// before, its picks and switches, is gone, and the start shows what a fresh
+// session shows.
+TEST(ResetAppState, StartsAgainAsAFreshSession) {
+    auto state = Started(McuFamily::Halden, false, ',');
+    CBoxCrystalsChange(*state, "8,0000");
+    CBoxBusChange(*state, 3);
+    ResetAppState(*state, '.');
+    auto fresh = MakeAppState('.');
+    EXPECT_EQ(FormCreate(*state, std::nullopt), FormCreate(*fresh, std::nullopt));
+    EXPECT_EQ(state->DecimalSeparator, '.');
+    EXPECT_EQ(state->Engine.CandidateCount, 0);
+    EXPECT_TRUE(std::all_of(state->Engine.BusChoiceTable.begin(), state->Engine.BusChoiceTable.end(), IsEmpty));
+    EXPECT_EQ(CBoxBusChange(*state, 0), CBoxBusChange(*fresh, 0));  // nothing to pick in either
+}
+
 TEST(MainFormCreate, LoadsTheUserFileWhoseValuesTheCatalogueModeOffersLast) {
     const test::UserFileFolder folder;
     test::WriteBytes(folder.file, test::ValueBytes({3.0f, 14.3182f}));

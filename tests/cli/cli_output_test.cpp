@@ -75,6 +75,16 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"AddRefused", {"add", "--osc", "1.5"}},
         OutputCase{"Find", {"find", "--family", "corvane", "--osc", "16", "--bus", "24"}},
         OutputCase{"FindExportC", {"find", "--family", "corvane", "--osc", "16", "--bus", "24", "--export", "c"}},
+        OutputCase{"FindJson", {"find", "--family", "corvane", "--osc", "16", "--bus", "24", "--format", "json"}},
+        OutputCase{"DecodeJson",
+                   {"decode", "--family", "corvane", "--osc", "16", "--synr", "0x44", "--refdv", "0x81", "--postdiv", "0",
+                    "--format", "json"}},
+        // Rows written as they are made: the failure comes while they are,
+        // in a table's second pass and inside a row's list of buses.
+        OutputCase{"SettingsAllTable", {"settings", "--family", "corvane", "--osc", "16", "--all"}},
+        OutputCase{"CrystalsJson",
+                   {"crystals", "--family", "corvane", "--bus", "24", "--bus", "40", "--bus", "33.333", "--top", "200",
+                    "--format", "json"}},
         OutputCase{"Help", {"--help"}}, OutputCase{"CommandHelp", {"find", "--help"}}, OutputCase{"Version", {"--version"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -95,7 +105,7 @@ TEST(CliOutputFileSizeLimit, TheWriteFailsWithAMessage) {
     }
 }
 
-// Out of memory for the engine's tables (8 MiB): a message and exit 2 from
+// Out of memory for the engine's tables: a message and exit 2 from
 // the last guard, not std::terminate. The sanitizers and an emulator need
 // more address space than the limit leaves, so they skip it.
 TEST(CliOutputMemoryLimit, NoMemoryIsAMessageNotAnAbort) {

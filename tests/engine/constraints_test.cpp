@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -45,30 +47,30 @@ void PrintTo(const ConstrainedCase& c, std::ostream* os) { *os << c.name; }
 
 class Constrained : public ::testing::TestWithParam<ConstrainedCase> {};
 
-// The filter written out: the listing of the pick, row by row, with the VCO
-// as the register display computes it.
-std::vector<PllCandidate> FilterListing(const EngineState& s, const SettingConstraints& c) {
-    std::vector<PllCandidate> kept;
-    const float low = c.VcoMinMHz.value_or(s.Selection.Profile.VcoMin);
-    const float high = c.VcoMaxMHz.value_or(s.Selection.Profile.VcoMax);
-    for (std::int32_t k = 1; k <= s.CandidateCount; ++k) {
-        const PllCandidate& row = s.CandidateTable[static_cast<std::size_t>(k)];
-        const float vco = VcoMHz(row.Synr, row.Refdv, s.SelectedOscMHz);
-        if ((!c.Synr || row.Synr == *c.Synr) && (!c.Refdv || row.Refdv == *c.Refdv) &&
-            (!c.Postdiv || row.Postdiv == *c.Postdiv) && vco >= low && vco <= high)
-            kept.push_back(row);
-    }
-    return kept;
-}
-
-TEST_P(Constrained, SearchEqualsAScanOfTheFilteredListing) {
+// The pick under constraints narrows the enumeration itself; its tables must
+// be the full pick's, filtered: CandidateTable in table order, BusChoiceTable
+// the first of each bus frequency, and nothing behind either. The state has
+// held a bigger pick before, whose leftovers must go.
+TEST_P(Constrained, PickEqualsTheFilteredListingAndSoDoesTheSearch) {
     const ConstrainedCase& c = GetParam();
     auto s = Picked(c.family, c.osc);
-    std::vector<PllCandidate> scratch;
-    const std::span<const PllCandidate> admitted = AdmittedSettings(*s, c.constraints, scratch);
-    const std::vector<PllCandidate> filtered = FilterListing(*s, c.constraints);
-    ASSERT_EQ(std::vector<PllCandidate>(admitted.begin(), admitted.end()), filtered);
-    EXPECT_EQ(admitted.size(), c.admitted);
+    const std::vector<PllCandidate> filtered = AdmittedByFilter(*s, c.constraints);
+    EXPECT_EQ(filtered.size(), c.admitted);
+
+    RunOscillatorPick(*s, ClassifyOscillator(kCorvane, 50.0f));  // leftovers: as many as a pick can leave
+    LoadFamilyProfile(s->Selection, c.family);
+    RunOscillatorPick(*s, ClassifyOscillator(c.family, c.osc), c.constraints);
+    const auto count = static_cast<std::size_t>(s->CandidateCount);
+    ASSERT_EQ(std::vector<PllCandidate>(s->CandidateTable.begin() + 1, s->CandidateTable.begin() + 1 + count), filtered);
+    std::vector<PllCandidate> firsts;
+    for (std::size_t i = 0; i < filtered.size(); ++i)
+        if (i == 0 || filtered[i].BusMHz != filtered[i - 1].BusMHz) firsts.push_back(filtered[i]);
+    ASSERT_EQ(s->BusChoiceCount, static_cast<std::int32_t>(firsts.size()));
+    EXPECT_TRUE(std::equal(firsts.begin(), firsts.end(), s->BusChoiceTable.begin()));
+    EXPECT_TRUE(IsEmpty(s->CandidateTable[0]));
+    EXPECT_TRUE(std::all_of(s->CandidateTable.begin() + 1 + count, s->CandidateTable.end(), IsEmpty));
+    EXPECT_TRUE(std::all_of(s->BusChoiceTable.begin() + static_cast<std::ptrdiff_t>(firsts.size()), s->BusChoiceTable.end(), IsEmpty));
+    const std::span<const PllCandidate> admitted(s->CandidateTable.data() + 1, count);
 
     // Below, above and on both sides of every frequency that is left, and
     // the midpoints, where the ties fall.
@@ -110,7 +112,19 @@ INSTANTIATE_TEST_SUITE_P(
                       // The internal reference: REFDV 0 throughout, VCO 2 * (SYNR + 1).
                       ConstrainedCase{"Halden_internal_vco40_50", kHalden, 1.0f, Fixed(-1, -1, -1, 40.0f, 50.0f), 192},
                       ConstrainedCase{"Halden_internal_refdv1", kHalden, 1.0f, Fixed(-1, 1, -1), 0},
-                      ConstrainedCase{"Corvane_2_2MHz_synr_59", kCorvane, 2.2f, Fixed(59, -1, -1), 0}),
+                      ConstrainedCase{"Corvane_2_2MHz_synr_59", kCorvane, 2.2f, Fixed(59, -1, -1), 0},
+                      // What CheckConstraints refuses still leaves nothing, not a wrong setting.
+                      ConstrainedCase{"Corvane_16MHz_vco_80_to_60", kCorvane, 16.0f, Fixed(-1, -1, -1, 80.0f, 60.0f), 0},
+                      ConstrainedCase{"Halden_8MHz_refdv16", kHalden, 8.0f, Fixed(-1, 16, -1), 0},
+                      ConstrainedCase{"Halden_8MHz_postdiv32", kHalden, 8.0f, Fixed(-1, -1, 32), 0},
+                      ConstrainedCase{"Corvane_16MHz_synr_0x44", kCorvane, 16.0f, Fixed(0x44, -1, -1), 0},
+                      ConstrainedCase{"Corvane_16MHz_vco_max_nan", kCorvane, 16.0f,
+                                      [] {
+                                          SettingConstraints c;
+                                          c.VcoMaxMHz = std::numeric_limits<float>::quiet_NaN();
+                                          return c;
+                                      }(),
+                                      0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Constraints, FamilyLimitsAndNarrowingOnly) {

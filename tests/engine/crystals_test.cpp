@@ -12,6 +12,7 @@
 
 #include "catalogue/catalogue.h"
 #include "engine/crystals.h"
+#include "tests/support/find_scan.h"
 
 namespace lokra {
 namespace {
@@ -60,12 +61,11 @@ std::vector<Scanned> Scan(const CrystalsCase& c, const std::vector<std::string>&
     std::vector<Scanned> all;
     std::set<std::string> seen;
     without = 0;
-    std::vector<PllCandidate> scratch;
     for (const std::string& text : entries) {
         if (!seen.insert(text).second) continue;
         RunOscillatorPick(*s, ReadOscillatorEntry(c.family, text, '.'));
         Scanned row{text, s->SelectedOscMHz, {}, 0, 0};
-        const auto settings = AdmittedSettings(*s, c.constraints, scratch);
+        const std::vector<PllCandidate> settings = AdmittedByFilter(*s, c.constraints);
         double sum = 0;
         for (const float w : c.wanted) {
             const FindResult f = FindNearestBus(settings, s->SelectedOscMHz, w, c.preference);
@@ -109,11 +109,15 @@ TEST_P(Crystals, RankingEqualsAScanOfFindOverEveryEntry) {
         EXPECT_EQ(got.Pick.OscMHz, want.osc);
         EXPECT_EQ(got.WorstPpm, want.worst);
         EXPECT_EQ(got.SumPpm, want.sum);
-        ASSERT_EQ(got.Buses.size(), c.wanted.size());
+        // What the ranking found, found again for the entry as it is shown.
+        const std::vector<FindResult> buses = SearchFit(*s, got, c.wanted, c.preference, c.constraints);
+        ASSERT_EQ(buses.size(), c.wanted.size());
         for (std::size_t b = 0; b < c.wanted.size(); ++b) {
-            EXPECT_EQ(got.Buses[b].Setting, want.buses[b].Setting) << want.text << " bus " << c.wanted[b];
-            EXPECT_EQ(got.Buses[b].SettingsAtBus, want.buses[b].SettingsAtBus);
-            EXPECT_EQ(got.Buses[b].Tie, want.buses[b].Tie);
+            EXPECT_EQ(buses[b].Setting, want.buses[b].Setting) << want.text << " bus " << c.wanted[b];
+            EXPECT_EQ(buses[b].SettingsAtBus, want.buses[b].SettingsAtBus);
+            EXPECT_EQ(buses[b].Tie, want.buses[b].Tie);
+            EXPECT_EQ(buses[b].TiedMHz, want.buses[b].TiedMHz);
+            EXPECT_EQ(buses[b].ErrorPpm, want.buses[b].ErrorPpm);
         }
     }
     ASSERT_FALSE(expected.empty());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -13,6 +14,11 @@
 #include "engine/engine.h"
 #include "engine/texts.h"
 #include "tests/support/engine_states.h"
+
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace lokra {
 namespace {
@@ -294,6 +300,110 @@ TEST(FastPath, SameTablesAsTheLiteralLoopsForEveryListEntry) {
             ASSERT_TRUE(std::equal(s->BusChoiceTable.begin(), s->BusChoiceTable.begin() + n, ref.choices.begin()));
         }
     }
+}
+
+// A state put back as it starts (the page's start does it): nothing of the
+// picks before is left in any field or slot.
+TEST(ResetEngineState, AsAFreshState) {
+    auto s = std::make_unique<EngineState>();
+    LoadFamilyProfile(s->Selection, McuFamily::Halden);
+    RunOscillatorPick(*s, ClassifyOscillator(McuFamily::Halden, 8.0f));
+    LoadFamilyProfile(s->Selection, McuFamily::Corvane);
+    RunOscillatorPick(*s, ClassifyOscillator(McuFamily::Corvane, 50.0f));
+    PickBus(*s, 100, '.');
+    ResetEngineState(*s);
+    const auto fresh = std::make_unique<EngineState>();
+    EXPECT_EQ(s->Selection.Family, fresh->Selection.Family);
+    EXPECT_EQ(s->Selection.Profile, fresh->Selection.Profile);
+    EXPECT_EQ(s->SelectedOscMHz, 0.0f);
+    EXPECT_EQ(s->CandidateCount, 0);
+    EXPECT_EQ(s->BusChoiceCount, 0);
+    EXPECT_EQ(s->SelectedVcoMHz, 0.0f);
+    EXPECT_EQ(s->SelectedRefclkMHz, 0.0f);
+    EXPECT_EQ(s->SelectedFdiv, 0);
+    EXPECT_TRUE(std::all_of(s->CandidateTable.begin(), s->CandidateTable.end(), IsEmpty));
+    EXPECT_TRUE(std::all_of(s->BusChoiceTable.begin(), s->BusChoiceTable.end(), IsEmpty));
+}
+
+// The quotients formed when the program is built are the ones the
+// arithmetic forms at run time.
+TEST(VcoRatios, EachIsTheQuotientFormedAtRunTime) {
+    int differ = 0;
+    for (unsigned refdv = 0; refdv < kRatioRefdvs; ++refdv)
+        for (unsigned synr = 0; synr < kRatioSynrs; ++synr) {
+            volatile unsigned s = synr, d = refdv;  // kept from the compiler's constant folding
+            differ += !(kVcoRatios[refdv][synr] == Wide(s + 1) / Wide(d + 1));
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(VcoMHz(200, 70, 16.0f), static_cast<float>(Wide(201) / Wide(71) * (Wide(2) * Wide(16.0f))));
+}
+
+// The whole list in one buffer is the entries one by one, joined: for every
+// entry of the lists (the fast path), and for values only the general route
+// writes, long ones among them, between short ones.
+TEST(BusEntryTexts, TheEntriesJoinedByLineFeeds) {
+    auto joined = [](const EngineState& s, char sep) {
+        std::string texts;
+        for (std::int32_t i = 0; i < s.BusChoiceCount; ++i) texts += (i ? "\n" : "") + BusEntryText(s, i, sep);
+        return texts;
+    };
+    auto s = std::make_unique<EngineState>();
+    const UserOscillatorList noUserFile{};
+    for (McuFamily family : {McuFamily::Corvane, McuFamily::Halden}) {
+        LoadFamilyProfile(s->Selection, family);
+        for (bool integerOnly : {true, false})
+            for (const std::string& entry : FillOscillatorList(s->Selection, integerOnly, noUserFile, '.')) {
+                RunOscillatorPick(*s, ReadOscillatorEntry(family, entry, '.'));
+                ASSERT_EQ(BusEntryTexts(*s, ','), joined(*s, ',')) << entry;
+            }
+    }
+    const float odd[] = {0.5f, 1e30f, 24.0f, std::numeric_limits<float>::infinity(), 3e-7f, -2.5f, 1e-45f,
+                         std::numeric_limits<float>::quiet_NaN(), 4294.9673f, 1e9f, 50.0f};
+    s->BusChoiceCount = 0;
+    for (float bus : odd) s->BusChoiceTable[static_cast<std::size_t>(s->BusChoiceCount++)] = {1, 0, 0, bus};
+    EXPECT_EQ(BusEntryTexts(*s, '.'), joined(*s, '.'));
+    for (std::int32_t n = 200; n < 300; ++n) s->BusChoiceTable[static_cast<std::size_t>(n)] = {1, 0, 0, 1e30f};
+    s->BusChoiceCount = 300;  // many long texts: the buffer grows on the way
+    EXPECT_EQ(BusEntryTexts(*s, '.'), joined(*s, '.'));
+    for (std::int32_t n = 0; n < 300; ++n) s->BusChoiceTable[static_cast<std::size_t>(n)] = {1, 0, 0, 123456.78f};
+    EXPECT_EQ(BusEntryTexts(*s, '.'), joined(*s, '.'));  // longer than most, by the fast path
+    s->BusChoiceCount = 0;
+    EXPECT_EQ(BusEntryTexts(*s, '.'), "");
+}
+
+#if !defined(_WIN32)
+// How many pages of a table the process holds in memory.
+std::size_t ResidentPages(const CandidateArray& table) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(table.data()) / page * page;
+    const auto end = reinterpret_cast<std::uintptr_t>(table.data() + table.size());
+    std::vector<unsigned char> resident((end - begin + page - 1) / page);
+    if (::mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()) != 0) return resident.size();
+    return static_cast<std::size_t>(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+}
+#endif
+
+// A state costs no memory until a pick fills its tables, and a pick touches
+// only the pages its settings take: clearing both tables up front used to
+// fault in all 8 MiB for a command that picks one oscillator.
+TEST(TablePages, NoPageIsTouchedBeforeThePickUsesIt) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "residency is read with mincore (POSIX)";
+#else
+    auto s = std::make_unique<EngineState>();
+    EXPECT_EQ(ResidentPages(s->CandidateTable), 0u);
+    EXPECT_EQ(ResidentPages(s->BusChoiceTable), 0u);
+
+    LoadFamilyProfile(s->Selection, McuFamily::Halden);
+    RunOscillatorPick(*s, ClassifyOscillator(McuFamily::Halden, 1.0f));  // 544 settings, 4.4 KB a table
+    ASSERT_EQ(s->CandidateCount, 544);
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t used = (545 * sizeof(PllCandidate) + page - 1) / page + 1;
+    EXPECT_LE(ResidentPages(s->CandidateTable), used);
+    EXPECT_LE(ResidentPages(s->BusChoiceTable), used);
+    EXPECT_TRUE(IsEmpty(s->CandidateTable[kTableSlots - 1]));  // the untouched rest reads as empty
+    EXPECT_TRUE(IsEmpty(s->BusChoiceTable[12345]));
+#endif
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "engine/extended.h"
 #include "engine/numbers.h"
@@ -180,6 +183,40 @@ TEST(ParseNumberExact, TiesAndRangeEnds) {
 // The plain 64-bit routes behind the products and quotients: a product and
 // remainder that are divided again come back, and where the compiler has
 // 128-bit integers both routes agree.
+// The product to float in one go rounds twice as the operators do: on
+// random operands, on products that sit on or next to a midpoint at either
+// rounding, and at the ends of the float range and beyond.
+TEST(MultiplyToFloat, SameFloatAsTheProductConverted) {
+    std::vector<std::pair<Extended, Extended>> cases;
+    std::mt19937_64 rng(2024);
+    std::uniform_int_distribution<int> exponent(-200, 200);
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint64_t a = rng() | (std::uint64_t{1} << 63), b = rng() | (std::uint64_t{1} << 63);
+        cases.emplace_back(P(static_cast<int>(rng() & 1), a, exponent(rng)), P(0, b, exponent(rng) - 63));
+    }
+    // Ties: (2k+1) * 2^39 below the 64 kept bits is a float midpoint; times
+    // 1 + 2^-63 it lies just above the extended midpoint, times 1 exactly on it.
+    for (std::uint64_t k : {0x800000u, 0x800001u, 0xABCDEFu, 0xFFFFFFu}) {
+        const std::uint64_t tie = (k << 40) | (std::uint64_t{1} << 39);
+        for (std::uint64_t nudge : {std::uint64_t{0}, std::uint64_t{1}, ~std::uint64_t{0}})
+            cases.emplace_back(P(0, tie + nudge, -63), P(0, std::uint64_t{1} << 63, -63));
+        cases.emplace_back(P(0, tie, -63), P(0, (std::uint64_t{1} << 63) | 1, -63));
+    }
+    for (float f : {std::numeric_limits<float>::min(), std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::denorm_min(), 1.0f})
+        for (double g : {0.5, 1.0, 2.0, 1.0 - 1e-17, 1e-300, 1e300})
+            cases.emplace_back(Extended(f), Extended(g));
+    cases.emplace_back(Z(1), Extended(2.0));
+    cases.emplace_back(Inf(0), Extended(2.0));
+    cases.emplace_back(Extended::NaN(), Extended(2.0));
+    int differ = 0;
+    for (const auto& [a, b] : cases) {
+        const float fast = MultiplyToFloat(a, b), slow = static_cast<float>(a * b);
+        differ += std::bit_cast<std::uint32_t>(fast) != std::bit_cast<std::uint32_t>(slow) && !(std::isnan(fast) && std::isnan(slow));
+    }
+    EXPECT_EQ(differ, 0);
+}
+
 TEST(WideIntegers, PortableRoutesAreExact) {
     std::mt19937_64 rng(128);
     const std::uint64_t edges[] = {

@@ -2,9 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "engine/numbers.h"
+#include "engine/pll.h"
+#include "tests/support/list_figures.h"
 
 namespace lokra {
 namespace {
@@ -122,6 +125,39 @@ TEST(ListEntryText, AgreesWithRoundThenFormat) {
         for (int shown : {4, 5})
             ASSERT_EQ(ListEntryText(f, shown, '.'), FormatFixed(RoundToDecimals(f, shown + 1), shown, '.')) << f;
     }
+}
+
+// The shortcut in FieldText must agree with the general route: on every
+// figure a field can show (each VCO, REFCLK and lock time of every pair of
+// every list oscillator), on random values across the range it takes, at
+// its end, and on what only the general route writes.
+TEST(FieldText, AgreesWithRoundThenFormat) {
+    auto general = [](double v) { return FormatFixed(RoundToDecimals(v, 2), 2, '.'); };
+    int differ = 0;
+    for (const float osc : test::ListOscillators())
+        for (unsigned refdv = 0; refdv <= 63; ++refdv) {
+            const float refclk = RefclkMHz(refdv, osc);
+            differ += FieldText(refclk, '.') != general(refclk);
+            differ += FieldText(LockTimeUs(refclk), '.') != general(LockTimeUs(refclk));
+            for (unsigned synr = 0; synr <= 127; synr += 3) {
+                const float vco = VcoMHz(synr, refdv, osc);
+                differ += FieldText(vco, '.') != general(vco);
+            }
+        }
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 200000; ++i) {
+        const double v = std::pow(10.0, unit(rng) * 16.0 - 3.0);  // 0.001 to 1e13
+        differ += FieldText(v, '.') != general(v);
+        const double half = (std::floor(v * 100) + 0.5) / 100;  // next to a tie at the third decimal
+        differ += FieldText(half, '.') != general(half);
+    }
+    for (double v : {0.0, -0.0, -0.001, -1.5, 0.005, 0.015, 9999999999999.99, 1e13, 1e15, 1e300, 5e-324,
+                     std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::quiet_NaN()})
+        differ += FieldText(v, '.') != general(v);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(FieldText(182.0, ','), "182,00");
 }
 
 TEST(HexByte, TwoUpperCaseDigits) {

@@ -1,6 +1,6 @@
 #pragma once
-// Engine states for one test each. A state is 8 MiB, so these live on the
-// heap; the window and the command line keep theirs in static storage.
+// Engine states for one test each, on the heap as the window's and the command
+// line's are.
 
 #include <memory>
 

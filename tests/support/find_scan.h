@@ -5,7 +5,9 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <vector>
 
+#include "engine/constraints.h"
 #include "engine/find.h"
 
 namespace lokra {
@@ -58,6 +60,23 @@ inline std::array<FindResult, 3> ScanSettings(std::span<const PllCandidate> sett
 inline std::array<FindResult, 3> ScanEverySetting(const EngineState& s, float requested) {
     const std::size_t count = s.CandidateCount > 0 ? static_cast<std::size_t>(s.CandidateCount) : 0;
     return ScanSettings(std::span<const PllCandidate>(s.CandidateTable.data() + 1, count), s.SelectedOscMHz, requested);
+}
+
+// The settings of the last pick of `s` that the constraints admit, by a
+// filter written out: the listing row by row, with the VCO as the register
+// display computes it, both bounds of the window inside.
+inline std::vector<PllCandidate> AdmittedByFilter(const EngineState& s, const SettingConstraints& c) {
+    std::vector<PllCandidate> kept;
+    const float low = c.VcoMinMHz.value_or(s.Selection.Profile.VcoMin);
+    const float high = c.VcoMaxMHz.value_or(s.Selection.Profile.VcoMax);
+    for (std::int32_t k = 1; k <= s.CandidateCount; ++k) {
+        const PllCandidate& row = s.CandidateTable[static_cast<std::size_t>(k)];
+        const float vco = VcoMHz(row.Synr, row.Refdv, s.SelectedOscMHz);
+        if ((!c.Synr || row.Synr == *c.Synr) && (!c.Refdv || row.Refdv == *c.Refdv) &&
+            (!c.Postdiv || row.Postdiv == *c.Postdiv) && vco >= low && vco <= high)
+            kept.push_back(row);
+    }
+    return kept;
 }
 
 }  // namespace lokra

@@ -1,0 +1,153 @@
+// Whole processes, as a user times them: lokracalc-cli's commands from start
+// to exit with their output sent to /dev/null, and the plain model of
+// `settings` (lokracalc-reference) in the same run, under the same load.
+// Each benchmark reports the wall time of one run and the peak resident
+// memory of the process (peak_rss_mb, by lokracalc-peak-rss). LOKRA_BENCH_CLI names another lokracalc-cli to time, an older
+// build say; scripts/bench-against alternates two.
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Finished {
+    int Status = -1;
+    std::string Out;  // when captured
+};
+
+// Runs `args` with standard output and error to /dev/null, or standard
+// output into `Finished::Out`.
+Finished Run(const std::vector<std::string>& args, bool capture = false) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int pipeFds[2] = {-1, -1};
+    if (capture && ::pipe(pipeFds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (capture) {
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    Finished f;
+    if (capture) {
+        ::close(pipeFds[1]);
+        char buf[1 << 16];
+        for (ssize_t n; spawned == 0 && (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+            f.Out.append(buf, static_cast<std::size_t>(n));
+        ::close(pipeFds[0]);
+    }
+    if (spawned == 0) ::waitpid(pid, &f.Status, 0);
+    return f;
+}
+
+// The peak resident memory of one run in MiB, as lokracalc-peak-rss reports
+// it; a negative value where it could not tell.
+double PeakRssMb(const std::vector<std::string>& args) {
+    std::vector<std::string> measured = {LOKRA_BENCH_PEAK_RSS_PATH};
+    measured.insert(measured.end(), args.begin(), args.end());
+    const Finished f = Run(measured, true);
+    long kib = -1;
+    int status = -1;
+    if (!WIFEXITED(f.Status) || std::sscanf(f.Out.c_str(), "%ld %d", &kib, &status) != 2) return -1;
+    return static_cast<double>(kib) / 1024.0;
+}
+
+std::string Cli() {
+    const char* other = std::getenv("LOKRA_BENCH_CLI");
+    return other != nullptr && *other != '\0' ? other : LOKRA_BENCH_CLI_PATH;
+}
+
+void TimeProcess(benchmark::State& st, const std::vector<std::string>& args) {
+    for (auto _ : st) {
+        if (!WIFEXITED(Run(args).Status)) return st.SkipWithError("the process did not run to its end");
+    }
+    st.counters["peak_rss_mb"] = PeakRssMb(args);
+}
+
+std::vector<std::string> Command(std::vector<std::string> args) {
+    args.insert(args.begin(), Cli());
+    return args;
+}
+
+const std::vector<std::string> kSettingsCsv = {"settings", "--family", "corvane", "--osc", "50", "--format", "csv"};
+const std::vector<std::string> kSettingsAllJson = {"settings", "--family", "corvane", "--osc", "50", "--all",
+                                                   "--format", "json"};
+
+// The model is a fair yardstick only while it prints what the command prints.
+bool SameOutput(const std::vector<std::string>& settings, const std::vector<std::string>& reference) {
+    return Run(Command(settings), true).Out == Run(reference, true).Out;
+}
+
+void BM_Process_SettingsCsv(benchmark::State& st) { TimeProcess(st, Command(kSettingsCsv)); }
+void BM_Process_SettingsCsvReference(benchmark::State& st) {
+    const std::vector<std::string> args = {LOKRA_BENCH_REFERENCE_PATH, "corvane", "50", "csv"};
+    static const bool same = SameOutput(kSettingsCsv, args);
+    if (!same) return st.SkipWithError("lokracalc-reference does not print what lokracalc-cli prints");
+    TimeProcess(st, args);
+}
+void BM_Process_SettingsAllJson(benchmark::State& st) { TimeProcess(st, Command(kSettingsAllJson)); }
+void BM_Process_SettingsAllJsonReference(benchmark::State& st) {
+    const std::vector<std::string> args = {LOKRA_BENCH_REFERENCE_PATH, "corvane", "50", "--all", "json"};
+    static const bool same = SameOutput(kSettingsAllJson, args);
+    if (!same) return st.SkipWithError("lokracalc-reference does not print what lokracalc-cli prints");
+    TimeProcess(st, args);
+}
+void BM_Process_Find(benchmark::State& st) {
+    TimeProcess(st, Command({"find", "--family", "corvane", "--osc", "50", "--bus", "24"}));
+}
+// The most work a decode does: a setting the window does not show.
+void BM_Process_Decode(benchmark::State& st) {
+    TimeProcess(st, Command({"decode", "--family", "corvane", "--osc", "50", "--synr", "0xC1", "--refdv", "0xC1",
+                             "--postdiv", "4"}));
+}
+const std::vector<std::string> kCrystals = {"crystals", "--family", "corvane", "--bus", "24", "--bus", "40", "--bus", "33.333"};
+void BM_Process_Crystals(benchmark::State& st) { TimeProcess(st, Command(kCrystals)); }
+void BM_Process_CrystalsVcoMax80(benchmark::State& st) {
+    std::vector<std::string> args = kCrystals;
+    args.insert(args.end(), {"--vco-max", "80"});
+    TimeProcess(st, Command(args));
+}
+// 3000 wanted frequencies, 10.00 to 39.99 MHz, the 40 best oscillators in
+// JSON: 70 MB of output, which must not have to fit in memory.
+void BM_Process_CrystalsManyBuses(benchmark::State& st) {
+    std::vector<std::string> args = {"crystals", "--family", "corvane", "--top", "40", "--format", "json"};
+    for (int i = 0; i < 3000; ++i) {
+        args.emplace_back("--bus");
+        args.push_back(std::to_string(10 + i / 100) + "." + (i % 100 < 10 ? "0" : "") + std::to_string(i % 100));
+    }
+    TimeProcess(st, Command(args));
+}
+
+#define LOKRA_PROCESS_BENCHMARK(name) \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true)
+LOKRA_PROCESS_BENCHMARK(BM_Process_SettingsCsv);
+LOKRA_PROCESS_BENCHMARK(BM_Process_SettingsCsvReference);
+LOKRA_PROCESS_BENCHMARK(BM_Process_SettingsAllJson);
+LOKRA_PROCESS_BENCHMARK(BM_Process_SettingsAllJsonReference);
+LOKRA_PROCESS_BENCHMARK(BM_Process_Find);
+LOKRA_PROCESS_BENCHMARK(BM_Process_Decode);
+LOKRA_PROCESS_BENCHMARK(BM_Process_Crystals);
+LOKRA_PROCESS_BENCHMARK(BM_Process_CrystalsVcoMax80);
+BENCHMARK(BM_Process_CrystalsManyBuses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+}  // namespace
