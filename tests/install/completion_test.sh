@@ -47,7 +47,8 @@ find --prefer=|high-vco low-vco window
 find --prefer=l|low-vco
 settings --format |csv json table
 find --format=j|json
-find --export |c cmake make
+find --export |c cmake make svg
+decode --format |csv json svg table
 settings --osc |
 settings --osc 16 --a|--all
 settings --all --fo|--format
