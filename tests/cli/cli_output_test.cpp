@@ -81,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"DecodeSvgIllegal",
                    {"decode", "--family", "corvane", "--osc", "16", "--synr", "4", "--refdv", "1", "--postdiv", "0",
                     "--format", "svg"}},
+        OutputCase{"Report", {"report", "--family", "corvane", "--osc", "16", "--bus", "24"}},
         OutputCase{"FindJson", {"find", "--family", "corvane", "--osc", "16", "--bus", "24", "--format", "json"}},
         OutputCase{"DecodeJson",
                    {"decode", "--family", "corvane", "--osc", "16", "--synr", "0x44", "--refdv", "0x81", "--postdiv", "0",

@@ -18,3 +18,15 @@ chromium_run() {
   timeout 120 "$(chromium_program)" --headless --no-sandbox --disable-gpu --no-first-run --disable-extensions \
     --user-data-dir="$profile" --enable-logging=stderr --v=0 "$@"
 }
+
+# chromium_test_start: a Chromium to run, a folder of the test's own ($work,
+# removed at the end) and fail MESSAGE, which counts; chromium_test_end exits
+# 1 if anything failed.
+chromium_test_start() {
+  chromium_program >/dev/null
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  failures=0
+}
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+chromium_test_end() { [ "$failures" -eq 0 ] || exit 1; }

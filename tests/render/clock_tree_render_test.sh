@@ -6,11 +6,7 @@
 set -euo pipefail
 source "$(dirname "$0")/chromium.sh"
 cli=$(realpath "$1")
-chromium_program >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+chromium_test_start
 
 # name|arguments
 while IFS='|' read -r name args; do
@@ -62,5 +58,5 @@ bus_below_1|find --family corvane --osc 16 --bus 0.5 --export svg
 illegal_triple|decode --family halden --osc 8 --synr 0x47 --refdv 0x20 --postdiv 40 --format svg
 CASES
 
-[ "$failures" -eq 0 ] || exit 1
+chromium_test_end
 echo "clock_tree_render: every picture renders"
