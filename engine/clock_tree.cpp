@@ -283,7 +283,7 @@ std::string ClockTreeSvg(McuFamily family, float osc, const Decoded& d, char sep
     std::vector<Reason> reasons;
     for (const DecodeCheck& c : d.Checks)
         if (c.Outcome == CheckOutcome::Fail) reasons.push_back({std::string("reason-") + c.Name, ReasonText(c)});
-    int y = row2Y + row2H + (halden ? 0 : kLineHeight) + 26;
+    int y = row2Y + row2H + (fdivBox.Byte.empty() ? 0 : kLineHeight) + 26;
     const std::string status = reasons.empty()       ? "every check passes"
                                : reasons.size() == 1 ? "1 check fails"
                                                      : std::to_string(reasons.size()) + " checks fail";
