@@ -42,9 +42,7 @@ std::string ExportText(const ExportChoice& choice, EngineState& state, float req
     if (choice.Format == "svg") return ClockTreeSvg(state, ShownRegisters(pick), '.');
     const McuFamily family = state.Selection.Family;
     const float osc = state.SelectedOscMHz;
-    std::vector<std::string> line{"lokracalc-cli"};
-    line.insert(line.end(), CommandArguments().begin(), CommandArguments().end());
-    const ExportOptions options{choice.Prefix, std::string("lokracalc-cli ") + ProgramVersion(), ShellCommandLine(line),
+    const ExportOptions options{choice.Prefix, std::string("lokracalc-cli ") + ProgramVersion(), TypedCommandLine(),
                                 std::move(extraComment)};
     if (choice.Format == "cmake") return CMakeFragment(family, osc, requested, pick, options);
     if (choice.Format == "make") return MakeFragment(family, osc, requested, pick, options);

@@ -86,12 +86,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         const auto state = PickOscillator(family, osc, std::cerr, constraints);
         const FindResult found = FindNearestBus(*state, bus, prefer.Preference);
         if (!found.Found) {
-            // Whether the constraints are what leaves nothing: the pick without them.
-            if (constraints.Any()) RunOscillatorPick(*state, ClassifyOscillator(family, osc));
-            if (state->CandidateCount > 0)
-                std::cerr << "lokracalc-cli: find: " << NoSettingLeftReason(*state, constraints) << '\n';
-            else
-                std::cerr << "lokracalc-cli: find: " << NoBusFrequencyReason(family, osc) << '\n';
+            std::cerr << "lokracalc-cli: find: " << NothingFoundReason(*state, constraints) << '\n';
             exitCode = 1;
             return;
         }
@@ -133,11 +128,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
             }
         }
         out.Send();
-        if (fails) {
-            std::cerr << "lokracalc-cli: find: the nearest bus frequency, " << BusFrequencyExactText(found.Setting.BusMHz)
-                      << ", misses the requested " << ShortestFloatText(bus) << " MHz by " << PpmText(found.ErrorPpm)
-                      << " ppm, more than the tolerance of " << JsonNumber(tolerancePpm) << " ppm\n";
-        }
+        if (fails) std::cerr << "lokracalc-cli: find: " << MissedToleranceReason(found, bus, tolerancePpm) << '\n';
         if (strictFails) ReportStrictFailure(std::cerr, "find", shown);
         exitCode = fails || strictFails ? 1 : 0;
     });

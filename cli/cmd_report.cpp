@@ -3,7 +3,7 @@
 
 #include "cli/commands.h"
 #include "cli/constraint_options.h"
-#include "cli/json.h"
+#include "cli/nearest.h"
 #include "cli/options.h"
 #include "cli/pick.h"
 #include "cli/preferences.h"
@@ -61,11 +61,7 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
         const auto state = PickOscillator(family, osc, std::cerr, constraints);
         const FindResult found = FindNearestBus(*state, bus, prefer.Preference);
         if (!found.Found) {
-            if (constraints.Any()) RunOscillatorPick(*state, ClassifyOscillator(family, osc));
-            std::cerr << "lokracalc-cli: report: "
-                      << (state->CandidateCount > 0 ? NoSettingLeftReason(*state, constraints)
-                                                    : NoBusFrequencyReason(family, osc))
-                      << '\n';
+            std::cerr << "lokracalc-cli: report: " << NothingFoundReason(*state, constraints) << '\n';
             exitCode = 1;
             return;
         }
@@ -75,18 +71,13 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
         subject.Choice = std::string(prefer.Name) + ", " + prefer.Rule;
         subject.Constraints = ConstraintsText(state->Selection.Profile, constraints);
         subject.Program = std::string("lokracalc-cli ") + ProgramVersion();
-        std::vector<std::string> line{"lokracalc-cli"};
-        line.insert(line.end(), CommandArguments().begin(), CommandArguments().end());
-        subject.CommandLine = ShellCommandLine(line);
+        subject.CommandLine = TypedCommandLine();
 
         OutputText out(std::cout);
         out.Append(ConfigurationReportHtml(*state, subject));
         out.Send();
         const bool fails = hasTolerance && MissesTolerance(found.ErrorPpm, tolerancePpm);
-        if (fails)
-            std::cerr << "lokracalc-cli: report: the nearest bus frequency, " << BusFrequencyExactText(found.Setting.BusMHz)
-                      << ", misses the requested " << ShortestFloatText(bus) << " MHz by " << PpmText(found.ErrorPpm)
-                      << " ppm, more than the tolerance of " << JsonNumber(tolerancePpm) << " ppm\n";
+        if (fails) std::cerr << "lokracalc-cli: report: " << MissedToleranceReason(found, bus, tolerancePpm) << '\n';
         exitCode = fails ? 1 : 0;
     });
 }
