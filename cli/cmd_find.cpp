@@ -45,7 +45,8 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
     CLI::App* cmd = app.add_subcommand(
         "find",
         "The reachable bus frequency nearest to a requested one, with its register bytes and clock "
-        "figures, or as a file for a firmware build (C header, CMake or make)");
+        "figures, or as a file for a firmware build (C header, CMake or make) or a picture of its clock tree "
+        "(SVG)");
     AddFamilyOption(*cmd, opts->family);
     AddOscOption(*cmd, opts->osc);
     cmd->add_option("--bus", opts->bus, "the bus frequency wanted, in MHz")->type_name("MHZ")->required();
@@ -85,12 +86,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         const auto state = PickOscillator(family, osc, std::cerr, constraints);
         const FindResult found = FindNearestBus(*state, bus, prefer.Preference);
         if (!found.Found) {
-            // Whether the constraints are what leaves nothing: the pick without them.
-            if (constraints.Any()) RunOscillatorPick(*state, ClassifyOscillator(family, osc));
-            if (state->CandidateCount > 0)
-                std::cerr << "lokracalc-cli: find: " << NoSettingLeftReason(*state, constraints) << '\n';
-            else
-                std::cerr << "lokracalc-cli: find: " << NoBusFrequencyReason(family, osc) << '\n';
+            std::cerr << "lokracalc-cli: find: " << NothingFoundReason(*state, constraints) << '\n';
             exitCode = 1;
             return;
         }
@@ -102,7 +98,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         OutputText out(std::cout);
         if (Exporting(*exportChoice)) {
             if (!fails && !strictFails)
-                out.Append(ExportText(*exportChoice, family, osc, bus, shown, ChoiceComment(found, prefer, constraintsText)));
+                out.Append(ExportText(*exportChoice, *state, bus, shown, ChoiceComment(found, prefer, constraintsText)));
         } else {
             const Format format = ParseFormat(opts->format);
             // The constraints after the find fields, before the setting's.
@@ -132,11 +128,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
             }
         }
         out.Send();
-        if (fails) {
-            std::cerr << "lokracalc-cli: find: the nearest bus frequency, " << BusFrequencyExactText(found.Setting.BusMHz)
-                      << ", misses the requested " << ShortestFloatText(bus) << " MHz by " << PpmText(found.ErrorPpm)
-                      << " ppm, more than the tolerance of " << JsonNumber(tolerancePpm) << " ppm\n";
-        }
+        if (fails) std::cerr << "lokracalc-cli: find: " << MissedToleranceReason(found, bus, tolerancePpm) << '\n';
         if (strictFails) ReportStrictFailure(std::cerr, "find", shown);
         exitCode = fails || strictFails ? 1 : 0;
     });

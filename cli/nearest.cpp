@@ -1,5 +1,8 @@
 #include "cli/nearest.h"
 
+#include "cli/constraint_options.h"
+#include "cli/json.h"
+#include "cli/pick.h"
 #include "cli/setting_rows.h"
 
 namespace lokra::cli {
@@ -32,6 +35,19 @@ void MakeFindRow(Row& row, const FindResult& found, const BusPick& pick, const P
     if (!row.Json) return;
     row.AddMember("requested_mhz", JsonNumber(found.RequestedMHz));
     AddSettingFigureMembers(row, pick);
+}
+
+std::string NothingFoundReason(EngineState& state, const SettingConstraints& constraints) {
+    const McuFamily family = state.Selection.Family;
+    const float osc = state.SelectedOscMHz;
+    if (constraints.Any()) RunOscillatorPick(state, ClassifyOscillator(family, osc));
+    return state.CandidateCount > 0 ? NoSettingLeftReason(state, constraints) : NoBusFrequencyReason(family, osc);
+}
+
+std::string MissedToleranceReason(const FindResult& found, float requested, double tolerancePpm) {
+    return "the nearest bus frequency, " + BusFrequencyExactText(found.Setting.BusMHz) + ", misses the requested " +
+           ShortestFloatText(requested) + " MHz by " + PpmText(found.ErrorPpm) + " ppm, more than the tolerance of " +
+           JsonNumber(tolerancePpm) + " ppm";
 }
 
 }  // namespace lokra::cli

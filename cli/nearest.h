@@ -7,6 +7,7 @@
 
 #include "cli/preferences.h"
 #include "cli/rows.h"
+#include "engine/constraints.h"
 #include "engine/find.h"
 
 namespace lokra::cli {
@@ -20,5 +21,15 @@ std::vector<Column> FindRowColumns(const PreferenceName& prefer);
 // JSON names as a `settings` row; JSON adds requested_mhz before their
 // numbers.
 void MakeFindRow(Row& row, const FindResult& found, const BusPick& pick, const PreferenceName& prefer);
+
+// Why nothing was found: the oscillator reaches no bus frequency at all, or
+// none is left under the constraints. `state` holds the pick under
+// `constraints`; with any, it is picked again without them to tell the two
+// apart.
+std::string NothingFoundReason(EngineState& state, const SettingConstraints& constraints);
+
+// "the nearest bus frequency, 24.00000 MHz (exactly 24), misses the requested
+// 24.1 MHz by -4149.393 ppm, more than the tolerance of 1 ppm".
+std::string MissedToleranceReason(const FindResult& found, float requestedMHz, double tolerancePpm);
 
 }  // namespace lokra::cli

@@ -85,5 +85,7 @@ double ParseTolerance(std::string_view text);
 // RunCli, so that a written file can say how to write it again.
 void RememberCommandArguments(int argc, char** argv);
 const std::vector<std::string>& CommandArguments();
+// "lokracalc-cli" and those, quoted for a POSIX shell: what runs it again.
+std::string TypedCommandLine();
 
 }  // namespace lokra::cli
