@@ -21,6 +21,7 @@
 
 #include "app/main_form.h"
 #include "ui/bus_list_model.h"
+#include "ui/clock_tree_form.h"
 #include "ui/find_bus_box.h"
 #include "ui/look.h"
 #include "ui/new_osc_form.h"
@@ -105,6 +106,9 @@ void TMainForm::BindHandlers() {
     auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     find->setContext(Qt::WindowShortcut);
     connect(find, &QShortcut::activated, this, &TMainForm::FindBusEntry);
+    auto* tree = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
+    tree->setContext(Qt::WindowShortcut);
+    connect(tree, &QShortcut::activated, this, &TMainForm::ClockTree);
 }
 
 std::optional<int> TMainForm::PickedBusIndex() const {
@@ -186,6 +190,13 @@ void TMainForm::Perform(const app::MainFormSteps& steps) {
         },
         [](const app::CopyToClipboard& s) { QGuiApplication::clipboard()->setText(Text(s.Text)); },
         [this](const app::ShowCopyNote& s) { ShowCopyNote(Text(s.Text)); },
+        [this](const app::OpenClockTreeWindow&) { ClockTreeWindow().Open(); },
+        [this](const app::ShowClockTree& s) {
+            ClockTreeWindow().ShowContent(QByteArray::fromStdString(s.Svg), Text(s.Text));
+        },
+        [this](const app::CloseClockTreeWindow&) {
+            if (ClockTreeForm) ClockTreeForm->hide();
+        },
     };
     for (const app::MainFormStep& step : steps) std::visit(perform, step);
 }
@@ -205,6 +216,16 @@ void TMainForm::BitBtn1Click() { Run(app::main_form::BitBtn1Click); }
 void TMainForm::CopySettingAsC() { Run(app::main_form::CopySettingAsC, "window"); }
 void TMainForm::FindBusEntry() { Run(app::main_form::FindBusEntry); }
 void TMainForm::FindBusOk(const QString& text) { Run(app::find_bus_box::BitBtn1Click, text.toStdString()); }
+void TMainForm::ClockTree() { Run(app::main_form::ClockTree); }
+void TMainForm::CloseClockTree() { Run(app::main_form::CloseClockTree); }
+
+TClockTreeForm& TMainForm::ClockTreeWindow() {
+    if (!ClockTreeForm) {
+        ClockTreeForm = new TClockTreeForm(*this);
+        connect(ClockTreeForm, &TClockTreeForm::CloseRequested, this, &TMainForm::CloseClockTree);
+    }
+    return *ClockTreeForm;
+}
 
 void TMainForm::ShowCopyNote(const QString& text) {
     if (!CopyNote) {
@@ -254,6 +275,12 @@ void TMainForm::keyPressEvent(QKeyEvent* e) {
             button->click();
             return;
         }
+    }
+    // Escape that no control took closes the clock tree window, which never
+    // has the focus unless the user clicks into it.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && State.ClockTreeOpen) {
+        CloseClockTree();
+        return;
     }
     QWidget::keyPressEvent(e);
 }
