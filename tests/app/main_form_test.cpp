@@ -15,6 +15,7 @@
 #include "app/main_form.h"
 #include "app/texts.h"
 #include "engine/c_export.h"
+#include "engine/clock_tree.h"
 #include "engine/texts.h"
 #include "tests/app/print_steps.h"
 #include "tests/support/test_files.h"
@@ -79,6 +80,7 @@ TEST(MainFormCreate, StartsAsCorvaneWithWholeMHzEverythingEmptyAndNamesTheKeys) 
     EXPECT_EQ(FormCreate(*state, std::nullopt), expected);
     EXPECT_NE(std::string(kBusListToolTip).find("Ctrl+F"), std::string::npos);
     EXPECT_NE(std::string(kBusListToolTip).find("Ctrl+C"), std::string::npos);
+    EXPECT_NE(std::string(kBusListToolTip).find("Ctrl+T"), std::string::npos);
     EXPECT_EQ(state->BusEntriesShown, 0);
     EXPECT_FALSE(state->PickedBus);
 }
@@ -226,6 +228,101 @@ const BusCase kBusCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(WorkedExamples, BusPickTest, testing::ValuesIn(kBusCases),
                          [](const testing::TestParamInfo<BusCase>& info) { return std::string(info.param.Name); });
+
+// The register bytes a case's figures begin with ("0x44 0x81 0x00 ...").
+DecodeRequest RegistersOf(std::string_view figures) {
+    auto byte = [&figures] {
+        const auto value = static_cast<std::uint8_t>(std::stoul(std::string(figures.substr(0, 4)), nullptr, 16));
+        figures.remove_prefix(5);
+        return value;
+    };
+    const std::uint8_t synr = byte(), refdv = byte(), postdiv = byte();
+    return DecodeRequest{synr, refdv, postdiv, std::nullopt};
+}
+
+// With the clock tree window open, a pick shows the same, and then the
+// picture of the bytes the fields show, in the window's separator.
+TEST_P(BusPickTest, WithTheClockTreeOpenTheSameStepsThenThePictureOfTheShownBytes) {
+    const BusCase& c = GetParam();
+    auto state = Started(c.Family, c.IntegerOnly, c.Separator);
+    EXPECT_EQ(ClockTree(*state), (MainFormSteps{ShowClockTree{{}, kNoClockTreeText}, OpenClockTreeWindow{}}));
+    CBoxCrystalsChange(*state, c.Oscillator);
+    const std::int32_t entry = EntryOf(*state, c.Bus);
+    ASSERT_GE(entry, 0) << c.Bus;
+    auto drawn = Started(c.Family, c.IntegerOnly, c.Separator);
+    CBoxCrystalsChange(*drawn, c.Oscillator);
+    const std::string svg = ClockTreeSvg(drawn->Engine, RegistersOf(c.Figures), c.Separator);
+    EXPECT_EQ(CBoxBusChange(*state, entry), Joined(Joined(Figures(c.Figures), c.Divider), {ShowClockTree{svg, {}}}));
+    const std::string oscText = std::string(c.Oscillator) + " MHz", busText = std::string(c.Bus) + " MHz";
+    EXPECT_NE(svg.find(oscText), std::string::npos) << oscText;
+    EXPECT_NE(svg.find(busText), std::string::npos) << busText;
+    std::string dotted = c.Bus;
+    std::replace(dotted.begin(), dotted.end(), c.Separator, '.');
+    if (c.Separator != '.') EXPECT_EQ(svg.find(dotted), std::string::npos) << "a full stop where the window shows a comma";
+    // Ctrl+T again brings the window to the front with the same picture.
+    EXPECT_EQ(ClockTree(*state), (MainFormSteps{ShowClockTree{svg, {}}, OpenClockTreeWindow{}}));
+}
+
+struct ClearingCase {
+    const char* Name;
+    MainFormSteps (*Handler)(AppState&);
+};
+
+void PrintTo(const ClearingCase& c, std::ostream* out) { *out << c.Name; }
+
+class ClockTreeClearedTest : public testing::TestWithParam<ClearingCase> {};
+
+// Whatever empties the fields says so in the open clock tree window too, as
+// its last step: the picture of a setting no longer shown must not stay.
+TEST_P(ClockTreeClearedTest, ShowsTheTextOfNoSettingAsItsLastStep) {
+    auto state = Started();
+    CBoxCrystalsChange(*state, "16.0000");
+    CBoxBusChange(*state, 5);
+    const MainFormSteps opened = ClockTree(*state);
+    ASSERT_FALSE(std::get<ShowClockTree>(opened.front()).Svg.empty());
+    const MainFormSteps steps = GetParam().Handler(*state);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), MainFormStep(ShowClockTree{{}, kNoClockTreeText}));
+    EXPECT_EQ(std::count_if(steps.begin(), steps.end(),
+                            [](const MainFormStep& s) { return std::holds_alternative<ShowClockTree>(s); }),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, ClockTreeClearedTest,
+    testing::Values(ClearingCase{"another_oscillator", [](AppState& s) { return CBoxCrystalsChange(s, "8.0000"); }},
+                    ClearingCase{"an_entry_that_is_no_number", [](AppState& s) { return CBoxCrystalsChange(s, "1..6"); }},
+                    ClearingCase{"an_oscillator_that_reaches_nothing",
+                                 [](AppState& s) { return CBoxCrystalsChange(s, "1.0000"); }},
+                    ClearingCase{"Halden", [](AppState& s) { return RadioButtonHaldenClick(s); }},
+                    ClearingCase{"Corvane_again", [](AppState& s) { return RadioButtonCorvaneClick(s); }},
+                    ClearingCase{"every_frequency", [](AppState& s) { return IntegerCheckBoxClick(s, false); }}),
+    [](const testing::TestParamInfo<ClearingCase>& info) { return std::string(info.param.Name); });
+
+// Escape (or the window's frame) closes it once; from then on no handler
+// draws for it, until Ctrl+T opens it again with the setting shown then. A
+// new session starts with it closed.
+TEST(ClockTree, ClosedItIsDrawnNoMoreUntilCtrlTOpensItAgain) {
+    auto state = Started();
+    EXPECT_EQ(CloseClockTree(*state), MainFormSteps{});
+    ClockTree(*state);
+    EXPECT_EQ(CloseClockTree(*state), MainFormSteps{CloseClockTreeWindow{}});
+    EXPECT_EQ(CloseClockTree(*state), MainFormSteps{});
+    CBoxCrystalsChange(*state, "16.0000");
+    const MainFormSteps picked = CBoxBusChange(*state, 0);
+    EXPECT_TRUE(std::none_of(picked.begin(), picked.end(),
+                             [](const MainFormStep& s) { return std::holds_alternative<ShowClockTree>(s); }));
+    const MainFormSteps opened = ClockTree(*state);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_NE(std::get<ShowClockTree>(opened[0]).Svg.find("bus " + BusEntryText(state->Engine, 0, '.') + " MHz"),
+              std::string::npos);
+    // Ctrl+F's pick draws too, once, after the box has closed.
+    const MainFormSteps found = find_bus_box::BitBtn1Click(*state, "40");
+    EXPECT_EQ(found.front(), MainFormStep(CloseFindBox{}));
+    EXPECT_NE(std::get<ShowClockTree>(found.back()).Svg.find("bus 40.00000 MHz"), std::string::npos);
+    ResetAppState(*state, '.');
+    EXPECT_FALSE(state->ClockTreeOpen);
+}
 
 TEST(BusPick, AnEntryTheListDoesNotHoldChangesNothing) {
     auto state = Started();
