@@ -164,8 +164,8 @@ MainFormSteps CloseClockTree(AppState& state) {
 }
 
 ShowClockTree ClockTreeOfShownSetting(AppState& state) {
-    const std::optional<BusPick> shown =
-        state.PickedBus ? PickBus(state.Engine, *state.PickedBus, state.DecimalSeparator) : std::nullopt;
+    const std::optional<BusPick> shown = state.PickedBus ? PickBus(state.Engine, *state.PickedBus, state.DecimalSeparator)
+                                                         : std::nullopt;
     if (!shown) return {{}, kNoClockTreeText};
     return {ClockTreeSvg(state.Engine, ShownRegisters(*shown), state.DecimalSeparator), {}};
 }

@@ -156,10 +156,9 @@ struct CloseClockTreeWindow {
     bool operator==(const CloseClockTreeWindow&) const = default;
 };
 
-using MainFormStep =
-    std::variant<SetText, PaintFdiv, FillOscillatorList, FillBusList, ShowFamily, CheckIntegerOscOnly, SetToolTip, Note,
-                 Error, OpenNewOscForm, OpenFindBox, CloseFindBox, SelectBusEntry, CopyToClipboard, ShowCopyNote,
-                 OpenClockTreeWindow, ShowClockTree, CloseClockTreeWindow>;
+using MainFormStep = std::variant<SetText, PaintFdiv, FillOscillatorList, FillBusList, ShowFamily, CheckIntegerOscOnly,
+                                  SetToolTip, Note, Error, OpenNewOscForm, OpenFindBox, CloseFindBox, SelectBusEntry,
+                                  CopyToClipboard, ShowCopyNote, OpenClockTreeWindow, ShowClockTree, CloseClockTreeWindow>;
 using MainFormSteps = std::vector<MainFormStep>;
 
 // The dialog's edit (NewOscEdit) shows Text.

@@ -72,25 +72,60 @@ void TClockTreeForm::Open() {
 }
 
 void TClockTreeForm::PlaceBesideMainWindow() {
-    // The picture's own size, made smaller to fit the screen (never
-    // stretched beyond it, so its texts stay as drawn).
+    // Right of the main window, else left of it, else below, else above: the
+    // first side with room for the picture at its own size. Where none has,
+    // the side that shrinks it least, so that it never covers the controls
+    // the picks are made with (the user may enlarge it; it scales).
     const QScreen* screen = MainWindow.screen() ? MainWindow.screen() : QGuiApplication::primaryScreen();
     const QRect free = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
-    QSize size = PictureSize();
-    const QSize room(std::max(160, free.width() - 2 * kSpacing), std::max(60, free.height() / 2));
-    if (size.width() > room.width() || size.height() > room.height()) size = size.scaled(room, Qt::KeepAspectRatio);
-    resize(size);
-
-    // Right of the main window if it fits, else left of it, else as far
-    // right as the screen allows; level with its top.
     const QRect main = MainWindow.frameGeometry();
+    // A platform that knows its frame before mapping (the offscreen one)
+    // says so once the window exists; on X the frame is known later, and
+    // the window manager keeps it on the screen.
+    if (!windowHandle()) create();
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const int outerWidth = size.width() + frame.left() + frame.right();
-    int x = main.right() + 1 + kSpacing;
-    if (x + outerWidth > free.right() + 1) x = main.left() - kSpacing - outerWidth;
-    if (x < free.left()) x = free.right() + 1 - outerWidth;
-    x = std::max(x, free.left());
-    const int y = std::clamp(main.top(), free.top(), std::max(free.top(), free.bottom() + 1 - size.height()));
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize picture = PictureSize();
+
+    struct Side {
+        QRect Room;  // for the outer frame
+        bool Horizontal;
+    };
+    const Side sides[] = {
+        {QRect(QPoint(main.right() + 1 + kSpacing, free.top()), free.bottomRight()), true},
+        {QRect(free.topLeft(), QPoint(main.left() - 1 - kSpacing, free.bottom())), true},
+        {QRect(QPoint(free.left(), main.bottom() + 1 + kSpacing), free.bottomRight()), false},
+        {QRect(free.topLeft(), QPoint(free.right(), main.top() - 1 - kSpacing)), false},
+    };
+    const Side* best = nullptr;
+    double bestScale = 0.0;
+    for (const Side& side : sides) {
+        const QSize inner = side.Room.size() - frameSize;
+        if (inner.width() <= 0 || inner.height() <= 0) continue;
+        const double scale =
+            std::min({1.0, double(inner.width()) / picture.width(), double(inner.height()) / picture.height()});
+        if (scale > bestScale + 1e-9) {
+            best = &side;
+            bestScale = scale;
+        }
+        if (scale >= 1.0) break;
+    }
+    QSize size = best ? picture * bestScale : picture.scaled(free.size() - frameSize, Qt::KeepAspectRatio);
+    size = size.expandedTo(minimumSize());
+    resize(size);
+    if (!best) return move(free.topLeft());
+
+    // Level with the main window's top (or left edge), within the side.
+    const QRect room = best->Room;
+    const QSize outer = size + frameSize;
+    int x = 0, y = 0;
+    if (best->Horizontal) {
+        x = room.left() < main.left() ? room.right() + 1 - outer.width() : room.left();
+        y = std::clamp(main.top(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height()));
+    } else {
+        x = std::clamp(main.left(), room.left(), std::max(room.left(), room.right() + 1 - outer.width()));
+        y = room.top() < main.top() ? room.bottom() + 1 - outer.height() : room.top();
+    }
     move(x, y);
 }
 

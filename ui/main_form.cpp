@@ -191,9 +191,7 @@ void TMainForm::Perform(const app::MainFormSteps& steps) {
         [](const app::CopyToClipboard& s) { QGuiApplication::clipboard()->setText(Text(s.Text)); },
         [this](const app::ShowCopyNote& s) { ShowCopyNote(Text(s.Text)); },
         [this](const app::OpenClockTreeWindow&) { ClockTreeWindow().Open(); },
-        [this](const app::ShowClockTree& s) {
-            ClockTreeWindow().ShowContent(QByteArray::fromStdString(s.Svg), Text(s.Text));
-        },
+        [this](const app::ShowClockTree& s) { ClockTreeWindow().ShowContent(QByteArray::fromStdString(s.Svg), Text(s.Text)); },
         [this](const app::CloseClockTreeWindow&) {
             if (ClockTreeForm) ClockTreeForm->hide();
         },
