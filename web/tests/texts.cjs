@@ -29,6 +29,8 @@ module.exports = {
   kBusListToolTip: cText("app/texts.h", "kBusListToolTip"),
   kCopiedNotePrefix: cText("app/texts.h", "kCopiedNotePrefix"),
   kNothingCopiedNote: cText("app/texts.h", "kNothingCopiedNote"),
+  kClockTreeTitle: cText("app/texts.h", "kClockTreeTitle"),
+  kNoClockTreeText: cText("app/texts.h", "kNoClockTreeText"),
   kAdded: cText("catalogue/messages.h", "kOscAddedMessage"),
   kRange: cText("catalogue/messages.h", "kOscOutOfRangeMessage"),
   kInTable: cText("catalogue/messages.h", "kOscInCatalogueMessage"),
