@@ -7,6 +7,7 @@
 #include "cli/pick.h"
 #include "cli/preferences.h"
 #include "cli/rows.h"
+#include "engine/clock_tree.h"
 #include "engine/decode.h"
 #include "engine/texts.h"
 
@@ -126,7 +127,8 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
     cmd->add_option("--postdiv", opts->postdiv, "POSTDIV, in hex or decimal alike")->type_name("BYTE")->required();
     CLI::Option* fdiv =
         cmd->add_option("--fdiv", opts->fdiv, "FDIV; without it, the one the engine would choose")->type_name("BYTE");
-    AddFormatOption(*cmd, opts->format);
+    AddChoiceOption(*cmd, "--format", opts->format, {"table", "csv", "json", "svg"},
+                    "table, csv, json or svg (the clock tree as a picture, failing checks marked)");
     cmd->footer(
         "Checks: synr_value, refdv_value, postdiv_value (the family's limits), vco_window, refclk_window, "
         "bus_window (the family's windows), vco_range_bits, refclk_range_bits (as the engine sets them), "
@@ -148,7 +150,9 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
         const Decoded decoded = DecodeRegisters(*state, request, '.');
         OutputText out(std::cout);
         const Format format = ParseFormat(opts->format);
-        if (format == Format::Json) {
+        if (opts->format == "svg") {
+            out.Append(ClockTreeSvg(family, osc, decoded, '.'));
+        } else if (format == Format::Json) {
             out.Append(ReportJson(family, osc, request, decoded) + '\n');
         } else {
             const std::vector<std::vector<std::string>> lines = ReportLines(family, osc, request, decoded);

@@ -45,7 +45,8 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
     CLI::App* cmd = app.add_subcommand(
         "find",
         "The reachable bus frequency nearest to a requested one, with its register bytes and clock "
-        "figures, or as a file for a firmware build (C header, CMake or make)");
+        "figures, or as a file for a firmware build (C header, CMake or make) or a picture of its clock tree "
+        "(SVG)");
     AddFamilyOption(*cmd, opts->family);
     AddOscOption(*cmd, opts->osc);
     cmd->add_option("--bus", opts->bus, "the bus frequency wanted, in MHz")->type_name("MHZ")->required();
@@ -102,7 +103,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         OutputText out(std::cout);
         if (Exporting(*exportChoice)) {
             if (!fails && !strictFails)
-                out.Append(ExportText(*exportChoice, family, osc, bus, shown, ChoiceComment(found, prefer, constraintsText)));
+                out.Append(ExportText(*exportChoice, *state, bus, shown, ChoiceComment(found, prefer, constraintsText)));
         } else {
             const Format format = ParseFormat(opts->format);
             // The constraints after the find fields, before the setting's.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/markup.h"
 #include "engine/texts.h"
 
 namespace lokra {
@@ -51,18 +52,6 @@ int Length(const std::string& text) {
 }
 
 int TextWidth(const std::string& text) { return (Length(text) * kCharWidth10 + 9) / 10; }
-
-void AppendEscaped(std::string& out, const std::string& text) {
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-}
 
 struct Box {
     const char* Id;
@@ -167,12 +156,12 @@ std::string ReasonText(const DecodeCheck& c) {
     return c.Detail;
 }
 
-std::string PostdivRule(McuFamily family, unsigned postdiv) {
+}  // namespace
+
+std::string PostdivRuleText(McuFamily family, unsigned postdiv) {
     if (family == McuFamily::Halden) return "÷ 2(POSTDIV+1)";
     return postdiv == 0 ? "÷ 2 at POSTDIV 0" : "÷ 4·POSTDIV";
 }
-
-}  // namespace
 
 DecodeRequest ShownRegisters(const BusPick& pick) {
     return DecodeRequest{pick.SynrShown, pick.RefdvShown, pick.Setting.Postdiv, std::nullopt};
@@ -215,7 +204,7 @@ std::string ClockTreeSvg(McuFamily family, float osc, const Decoded& d, char sep
                 "range bits " + HexByte(VcoRangeBits(p.VcoMHz)), RangeBandText(VcoRangeBand(p.VcoMHz), sep)}};
     Box postdivBox{"postdiv",
                    Part(Fails(d, "postdiv_value"), Look::Divider),
-                   {PostdivRule(family, s.Postdiv), "÷ " + std::to_string(BusDivisor(family, s.Postdiv))}};
+                   {PostdivRuleText(family, s.Postdiv), "÷ " + std::to_string(BusDivisor(family, s.Postdiv))}};
     postdivBox.Byte = "POSTDIV " + p.PostText;
     postdivBox.ByteFails = Fails(d, "postdiv_value");
     Box busBox{"bus",

@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <libxml/parser.h>
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
-
 #include <memory>
 #include <set>
 #include <string>
@@ -17,57 +13,13 @@
 
 #include "engine/clock_tree.h"
 #include "tests/support/engine_states.h"
+#include "tests/support/xml_document.h"
 
 namespace lokra {
 namespace {
 
 using test::PickedState;
-
-// One parsed document; XPath over it in the SVG namespace as "s".
-class SvgDocument {
-public:
-    explicit SvgDocument(const std::string& text)
-        : doc_(xmlReadMemory(text.data(), static_cast<int>(text.size()), "tree.svg", nullptr, XML_PARSE_NONET), xmlFreeDoc) {
-        if (!doc_) return;
-        context_.reset(xmlXPathNewContext(doc_.get()));
-        xmlXPathRegisterNs(context_.get(), BAD_CAST "s", BAD_CAST "http://www.w3.org/2000/svg");
-    }
-    bool Parsed() const { return doc_ != nullptr; }
-
-    // The string value of an XPath expression ("" for no node).
-    std::string String(const std::string& xpath) const { return Evaluate("string(" + xpath + ")"); }
-    double Number(const std::string& xpath) const {
-        std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> r(
-            xmlXPathEvalExpression(BAD_CAST("count(" + xpath + ")").c_str(), context_.get()), xmlXPathFreeObject);
-        return r ? r->floatval : -1;
-    }
-    // The ids of the nodes an expression selects.
-    std::set<std::string> Ids(const std::string& xpath) const {
-        std::set<std::string> ids;
-        std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> r(
-            xmlXPathEvalExpression(BAD_CAST xpath.c_str(), context_.get()), xmlXPathFreeObject);
-        if (!r || !r->nodesetval) return ids;
-        for (int i = 0; i < r->nodesetval->nodeNr; ++i) {
-            xmlChar* id = xmlGetProp(r->nodesetval->nodeTab[i], BAD_CAST "id");
-            if (id) ids.insert(reinterpret_cast<const char*>(id));
-            xmlFree(id);
-        }
-        return ids;
-    }
-
-private:
-    std::string Evaluate(const std::string& xpath) const {
-        std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> r(
-            xmlXPathEvalExpression(BAD_CAST xpath.c_str(), context_.get()), xmlXPathFreeObject);
-        return r && r->stringval ? reinterpret_cast<const char*>(r->stringval) : "";
-    }
-
-    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc_;
-    struct FreeContext {
-        void operator()(xmlXPathContext* c) const { xmlXPathFreeContext(c); }
-    };
-    std::unique_ptr<xmlXPathContext, FreeContext> context_;
-};
+using test::XmlDocument;
 
 struct TreeCase {
     const char* name;
@@ -204,11 +156,11 @@ TEST_P(ClockTree, ShowsTheFiguresAndMarksExactlyTheFailingChecks) {
     const TreeCase& c = GetParam();
     const auto state = PickedState(c.family, c.osc);
     const std::string svg = ClockTreeSvg(*state, c.registers);
-    SvgDocument doc(svg);
+    const XmlDocument doc = XmlDocument::Xml(svg);
     ASSERT_TRUE(doc.Parsed()) << svg;
 
     EXPECT_EQ(doc.String("/s:svg/@version"), "1.1");
-    EXPECT_EQ(doc.Number("/s:svg/s:title"), 1);
+    EXPECT_EQ(doc.Count("/s:svg/s:title"), 1);
     for (const auto& [id, text] : c.texts)
         EXPECT_NE(doc.String("//*[@id='" + id + "']").find(text), std::string::npos)
             << id << " lacks \"" << text << "\": \"" << doc.String("//*[@id='" + id + "']") << "\"";
@@ -220,13 +172,13 @@ TEST_P(ClockTree, ShowsTheFiguresAndMarksExactlyTheFailingChecks) {
               c.failingParts);
     EXPECT_EQ(doc.Ids("//*[contains(concat(' ', @class, ' '), ' note ')]"),
               c.noFlash ? std::set<std::string>{"flash"} : std::set<std::string>{});
-    EXPECT_EQ(doc.Number("//*[@id='fdiv-byte']"), c.noFlash ? 0 : 1);
+    EXPECT_EQ(doc.Count("//*[@id='fdiv-byte']"), c.noFlash ? 0 : 1);
 
     // No colour is left to the viewer: its own background, and a fill on
     // every text and shape.
     EXPECT_EQ(doc.String("/s:svg/s:rect[1]/@fill"), "#ffffff");
-    EXPECT_EQ(doc.Number("//s:text[not(@fill)] | //s:rect[not(@fill)] | //s:path[not(@fill)]"), 0);
-    EXPECT_GT(doc.Number("//s:text"), 15);
+    EXPECT_EQ(doc.Count("//s:text[not(@fill)] | //s:rect[not(@fill)] | //s:path[not(@fill)]"), 0);
+    EXPECT_GT(doc.Count("//s:text"), 15);
 
     // A few KB, and the same bytes every time.
     EXPECT_LT(svg.size(), 8192u);
@@ -239,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClockTree, ::testing::ValuesIn(kCases),
 // A caller with a decimal comma gets it in every figure, and only there.
 TEST(ClockTreeSeparator, CommaInEveryFigure) {
     const auto state = PickedState(McuFamily::Corvane, 2.2f);
-    SvgDocument doc(ClockTreeSvg(*state, {0x08, 0x40, 0x00, {}}, ','));
+    const XmlDocument doc = XmlDocument::Xml(ClockTreeSvg(*state, {0x08, 0x40, 0x00, {}}, ','));
     ASSERT_TRUE(doc.Parsed());
     EXPECT_EQ(doc.String("//*[@id='oscillator']/s:text[2]"), "2,2000 MHz");
     EXPECT_EQ(doc.String("//*[@id='vco']/s:text[2]"), "39,60 MHz");
@@ -258,7 +210,7 @@ TEST(ClockTreeOfPick, SameAsTheDecodedBytes) {
     const std::string fromPick = ClockTreeSvg(*state, ShownRegisters(*pick));
     const Decoded decoded = DecodeRegisters(*state, {pick->SynrShown, pick->RefdvShown, pick->Setting.Postdiv, {}}, '.');
     EXPECT_EQ(fromPick, ClockTreeSvg(McuFamily::Corvane, 16.0f, decoded));
-    EXPECT_EQ(SvgDocument(fromPick).Ids("//*[contains(@class, 'fail')]"), std::set<std::string>{});
+    EXPECT_EQ(XmlDocument::Xml(fromPick).Ids("//*[contains(@class, 'fail')]"), std::set<std::string>{});
 }
 
 }  // namespace
