@@ -5,7 +5,9 @@
 
 #include "app/texts.h"
 #include "engine/c_export.h"
+#include "engine/build_export.h"
 #include "engine/clock_tree.h"
+#include "engine/report.h"
 #include "engine/find.h"
 #include "engine/texts.h"
 
@@ -161,6 +163,21 @@ MainFormSteps CloseClockTree(AppState& state) {
     if (!state.ClockTreeOpen) return {};
     state.ClockTreeOpen = false;
     return {CloseClockTreeWindow{}};
+}
+
+MainFormSteps ConfigurationReport(AppState& state, std::string_view edition) {
+    if (!state.PickedBus || *state.PickedBus >= state.Engine.BusChoiceCount) return {ShowCopyNote{kNothingReportedNote}};
+    const EngineState& engine = state.Engine;
+    ReportSubject subject;
+    subject.Setting = engine.BusChoiceTable[static_cast<std::size_t>(*state.PickedBus)];
+    subject.Choice = kReportChoice;
+    subject.Program = "Lokra Calc " + std::string(edition) + " " + ProgramVersion();
+    const McuFamily family = engine.Selection.Family;
+    const float osc = engine.SelectedOscMHz, bus = subject.Setting.BusMHz;
+    subject.CommandLine = ShellCommandLine(EquivalentReportCommand(family, osc, bus));
+    std::string name = std::string("lokracalc-report-") + (family == McuFamily::Halden ? "halden" : "corvane") + "-" +
+                       ShortestFloatText(osc) + "-" + ShortestFloatText(bus) + ".html";
+    return {SaveReport{std::move(name), ConfigurationReportHtml(state.Engine, subject, state.DecimalSeparator)}};
 }
 
 ShowClockTree ClockTreeOfShownSetting(AppState& state) {

@@ -66,6 +66,12 @@ MainFormSteps ClockTree(AppState& state);
 // picture follows the picks any more. Nothing while it is not open.
 MainFormSteps CloseClockTree(AppState& state);
 
+// Ctrl+P: the configuration report of the shown setting (ConfigurationReportHtml,
+// in the state's separator), written by `edition` with the lokracalc-cli
+// command that writes it again, to be saved; with no entry picked, nothing
+// but a note (as Ctrl+C's) that says so.
+MainFormSteps ConfigurationReport(AppState& state, std::string_view edition);
+
 // What the clock tree window shows for the state as it stands: the picture
 // of the picked bus entry's setting in the state's decimal separator, or
 // kNoClockTreeText.

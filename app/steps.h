@@ -156,9 +156,19 @@ struct CloseClockTreeWindow {
     bool operator==(const CloseClockTreeWindow&) const = default;
 };
 
-using MainFormStep = std::variant<SetText, PaintFdiv, FillOscillatorList, FillBusList, ShowFamily, CheckIntegerOscOnly,
-                                  SetToolTip, Note, Error, OpenNewOscForm, OpenFindBox, CloseFindBox, SelectBusEntry,
-                                  CopyToClipboard, ShowCopyNote, OpenClockTreeWindow, ShowClockTree, CloseClockTreeWindow>;
+// Ctrl+P: Html, the configuration report of the shown setting, kept as a
+// file the user chooses (FileName suggested): the desktop asks with a save
+// dialog and says so where the write fails; the page downloads it.
+struct SaveReport {
+    std::string FileName;
+    std::string Html;
+    bool operator==(const SaveReport&) const = default;
+};
+
+using MainFormStep =
+    std::variant<SetText, PaintFdiv, FillOscillatorList, FillBusList, ShowFamily, CheckIntegerOscOnly, SetToolTip, Note,
+                 Error, OpenNewOscForm, OpenFindBox, CloseFindBox, SelectBusEntry, CopyToClipboard, ShowCopyNote,
+                 OpenClockTreeWindow, ShowClockTree, CloseClockTreeWindow, SaveReport>;
 using MainFormSteps = std::vector<MainFormStep>;
 
 // The dialog's edit (NewOscEdit) shows Text.

@@ -1,6 +1,8 @@
 #include "ui/main_form.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QSaveFile>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QShortcut>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "app/texts.h"
 #include "ui/bus_list_model.h"
 #include "ui/clock_tree_form.h"
 #include "ui/find_bus_box.h"
@@ -109,6 +112,9 @@ void TMainForm::BindHandlers() {
     auto* tree = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
     tree->setContext(Qt::WindowShortcut);
     connect(tree, &QShortcut::activated, this, &TMainForm::ClockTree);
+    auto* report = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    report->setContext(Qt::WindowShortcut);
+    connect(report, &QShortcut::activated, this, &TMainForm::ConfigurationReport);
 }
 
 std::optional<int> TMainForm::PickedBusIndex() const {
@@ -192,6 +198,7 @@ void TMainForm::Perform(const app::MainFormSteps& steps) {
         [this](const app::ShowCopyNote& s) { ShowCopyNote(Text(s.Text)); },
         [this](const app::OpenClockTreeWindow&) { ClockTreeWindow().Open(); },
         [this](const app::ShowClockTree& s) { ClockTreeWindow().ShowContent(QByteArray::fromStdString(s.Svg), Text(s.Text)); },
+        [this](const app::SaveReport& s) { SaveReport(s); },
         [this](const app::CloseClockTreeWindow&) {
             if (ClockTreeForm) ClockTreeForm->hide();
         },
@@ -216,6 +223,19 @@ void TMainForm::FindBusEntry() { Run(app::main_form::FindBusEntry); }
 void TMainForm::FindBusOk(const QString& text) { Run(app::find_bus_box::BitBtn1Click, text.toStdString()); }
 void TMainForm::ClockTree() { Run(app::main_form::ClockTree); }
 void TMainForm::CloseClockTree() { Run(app::main_form::CloseClockTree); }
+void TMainForm::ConfigurationReport() { Run(app::main_form::ConfigurationReport, "window"); }
+
+void TMainForm::SaveReport(const app::SaveReport& report) {
+    const QString file = AskSaveFileName(this, QStringLiteral("Save the configuration report"), Text(report.FileName),
+                                         QStringLiteral("HTML page (*.html)"));
+    if (file.isEmpty()) return;  // cancelled
+    // Written whole or not at all: a failed write leaves whatever was there.
+    QSaveFile out(file);
+    const QByteArray bytes = QByteArray::fromStdString(report.Html);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit()) return;
+    ShowError(QString::fromUtf8(app::kReportNotWrittenPrefix) + QDir::toNativeSeparators(file) + QStringLiteral(": ") +
+              out.errorString());
+}
 
 TClockTreeForm& TMainForm::ClockTreeWindow() {
     if (!ClockTreeForm) {

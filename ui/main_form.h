@@ -68,6 +68,10 @@ public:
     // one, following every pick; Escape (here or there) closes it.
     void ClockTree();
     void CloseClockTree();
+    // Ctrl+P: the configuration report of the shown setting, written where
+    // the save dialog says; a note while no bus entry is picked, an error
+    // box where the write fails.
+    void ConfigurationReport();
 
     // The controls, named as the users' documentation names them.
     QComboBox* CBoxCrystals = nullptr;
@@ -135,6 +139,7 @@ private:
     void ShowCopyNote(const QString& text);
     void PlaceCopyNote();
     TClockTreeForm& ClockTreeWindow();
+    void SaveReport(const app::SaveReport& report);
 
     app::AppState& State;
     BusListModel* BusModel = nullptr;

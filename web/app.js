@@ -292,6 +292,7 @@
         case "tree": showClockTree(a.svg, a.text); break;
         case "openTree": $("ClockTreePanel").hidden = false; break;
         case "closeTree": $("ClockTreePanel").hidden = true; break;
+        case "download": download(new Blob([a.text], { type: a.type + ";charset=utf-8" }), a.name); break;
         default: throw new Error("unknown action " + a.op);
       }
     }
@@ -473,10 +474,15 @@
   function downloadUserFile() {
     const hex = storedHex();
     if (hex === "") return showBox("No oscillator frequencies have been added in this browser yet.");
-    const url = URL.createObjectURL(new Blob([fromHex(hex)], { type: "application/octet-stream" }));
+    download(new Blob([fromHex(hex)], { type: "application/octet-stream" }), FILE_NAME);
+  }
+
+  // The browser's download of `blob` as a file named `name`.
+  function download(blob, name) {
+    const url = URL.createObjectURL(blob);
     const a = document.createElement("a");
     a.href = url;
-    a.download = FILE_NAME;
+    a.download = name;
     document.body.appendChild(a);
     a.click();
     a.remove();
@@ -577,6 +583,7 @@
       },
       find: () => handle(() => engine.FindBusEntry()),
       tree: () => handle(() => engine.ClockTree()),
+      report: () => handle(() => engine.ConfigurationReport()),
     };
     document.addEventListener("keydown", (e) => {
       if (busyElsewhere() || !(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey) return;

@@ -48,6 +48,9 @@ inline std::string StepText(const MainFormStep& step) {
                                      : "ShowClockTree(" + std::to_string(s.Svg.size()) + " bytes of SVG)";
             },
             [](const CloseClockTreeWindow&) { return std::string("CloseClockTreeWindow"); },
+            [](const SaveReport& s) {
+                return "SaveReport(" + Quoted(s.FileName) + ", " + std::to_string(s.Html.size()) + " bytes)";
+            },
         },
         step);
 }
