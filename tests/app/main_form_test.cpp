@@ -17,7 +17,9 @@
 #include "engine/c_export.h"
 #include "engine/clock_tree.h"
 #include "engine/texts.h"
+#include "engine/build_export.h"
 #include "tests/app/print_steps.h"
+#include "tests/support/run_cli.h"
 #include "tests/support/test_files.h"
 
 namespace lokra::app {
@@ -261,6 +263,48 @@ TEST_P(BusPickTest, WithTheClockTreeOpenTheSameStepsThenThePictureOfTheShownByte
     if (c.Separator != '.') EXPECT_EQ(svg.find(dotted), std::string::npos) << "a full stop where the window shows a comma";
     // Ctrl+T again brings the window to the front with the same picture.
     EXPECT_EQ(ClockTree(*state), (MainFormSteps{ShowClockTree{svg, {}}, OpenClockTreeWindow{}}));
+}
+
+// Every occurrence of `from` in `text` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Ctrl+P: the report of the setting the fields show, which the command it
+// names writes again (lokracalc-cli's report of the same setting, but for who
+// wrote it and how the setting was chosen); the fields' separator in its
+// figures; the state as the pick left it.
+TEST_P(BusPickTest, CtrlPReportsTheShownSettingAsTheCommandItNamesWritesIt) {
+    const BusCase& c = GetParam();
+    auto state = Started(c.Family, c.IntegerOnly, c.Separator);
+    EXPECT_EQ(ConfigurationReport(*state, "window"), MainFormSteps{ShowCopyNote{kNothingReportedNote}});
+    CBoxCrystalsChange(*state, c.Oscillator);
+    const std::int32_t entry = EntryOf(*state, c.Bus);
+    ASSERT_GE(entry, 0) << c.Bus;
+    CBoxBusChange(*state, entry);
+    const float vco = state->Engine.SelectedVcoMHz, refclk = state->Engine.SelectedRefclkMHz;
+    const MainFormSteps steps = ConfigurationReport(*state, "window");
+    ASSERT_EQ(steps.size(), 1u);
+    const SaveReport& report = std::get<SaveReport>(steps[0]);
+    EXPECT_EQ(state->Engine.SelectedVcoMHz, vco);
+    EXPECT_EQ(state->Engine.SelectedRefclkMHz, refclk);
+    EXPECT_EQ(state->PickedBus, entry);
+
+    const PllCandidate& shown = state->Engine.BusChoiceTable[static_cast<std::size_t>(entry)];
+    const std::vector<std::string> command = EquivalentReportCommand(c.Family, state->Engine.SelectedOscMHz, shown.BusMHz);
+    EXPECT_EQ(report.FileName, "lokracalc-report-" + command[3] + "-" + command[5] + "-" + command[7] + ".html");
+    ASSERT_NE(report.Html.find(ShellCommandLine(command)), std::string::npos);
+    EXPECT_NE(report.Html.find("Lokra Calc window " + std::string(ProgramVersion())), std::string::npos);
+    EXPECT_NE(report.Html.find("bus " + std::string(c.Bus) + " MHz"), std::string::npos);
+    if (c.Separator != '.') return;  // the command line writes with '.'
+    const CliResult cli = RunCli(std::vector<std::string>(command.begin() + 1, command.end()));
+    ASSERT_EQ(cli.exitCode, 0) << cli.err;
+    std::string expected = Replaced(cli.out, "lokracalc-cli " + std::string(ProgramVersion()),
+                                    "Lokra Calc window " + std::string(ProgramVersion()));
+    expected = Replaced(expected, "window, the one the window shows: smallest SYNR, then REFDV", kReportChoice);
+    EXPECT_EQ(report.Html, expected);
 }
 
 struct ClearingCase {

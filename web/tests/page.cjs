@@ -840,6 +840,32 @@ test("the clock tree under a decimal comma draws its figures with a comma", asyn
   assert.doesNotMatch(text, /40\.00000/);
 });
 
+test("the page's menu downloads the configuration report of the shown setting, the one lokracalc-cli report writes", async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lokra-web-report-"));
+  const page = await newTab(env, { contextOptions: { downloadBehavior: { policy: "allow", downloadPath: dir } } });
+  const report = async () => {
+    await page.click("#MainForm .client", { button: "right", offset: { x: 100, y: 250 } });
+    await page.click('#PageMenu button[data-command="report"]');
+    await idle(page);
+  };
+  await report();
+  assert.equal(await page.$eval("#CopyNote", (e) => (e.hidden ? null : e.textContent)), T.kNothingReportedNote);
+  await pick(page, "CBoxCrystals", "16.0000");
+  await pick(page, "CBoxBus", "40.00000");
+  await report();
+  const file = path.join(dir, "lokracalc-report-corvane-16-40.html");
+  const done = () => fs.existsSync(file) && fs.statSync(file).size > 0 && fs.readdirSync(dir).length === 1;
+  for (let i = 0; i < 100 && !done(); ++i) await new Promise((r) => setTimeout(r, 50));
+  const html = fs.readFileSync(file, "utf8");
+  const version = native("--version").trim().split(" ").pop();
+  const expected = native("report", "--family", "corvane", "--osc", "16", "--bus", "40")
+    .split(`lokracalc-cli ${version}`).join(`Lokra Calc web edition ${version}`)
+    .split("window, the one the window shows: smallest SYNR, then REFDV").join(T.kReportChoice);
+  assert.equal(html, expected);
+  assert.deepEqual(await boxes(page), []);
+  fs.rmSync(dir, { recursive: true });
+});
+
 test("the page's files stay under 1 MiB in all", () => {
   let total = 0;
   for (const name of fs.readdirSync(PAGE_DIR)) total += fs.statSync(path.join(PAGE_DIR, name)).size;

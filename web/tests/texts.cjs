@@ -31,6 +31,8 @@ module.exports = {
   kNothingCopiedNote: cText("app/texts.h", "kNothingCopiedNote"),
   kClockTreeTitle: cText("app/texts.h", "kClockTreeTitle"),
   kNoClockTreeText: cText("app/texts.h", "kNoClockTreeText"),
+  kNothingReportedNote: cText("app/texts.h", "kNothingReportedNote"),
+  kReportChoice: cText("app/texts.h", "kReportChoice"),
   kAdded: cText("catalogue/messages.h", "kOscAddedMessage"),
   kRange: cText("catalogue/messages.h", "kOscOutOfRangeMessage"),
   kInTable: cText("catalogue/messages.h", "kOscInCatalogueMessage"),
