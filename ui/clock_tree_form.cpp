@@ -79,11 +79,11 @@ void TClockTreeForm::PlaceBesideMainWindow() {
     const QScreen* screen = MainWindow.screen() ? MainWindow.screen() : QGuiApplication::primaryScreen();
     const QRect free = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
     const QRect main = MainWindow.frameGeometry();
-    // A platform that knows its frame before mapping (the offscreen one)
-    // says so once the window exists; on X the frame is known later, and
-    // the window manager keeps it on the screen.
-    if (!windowHandle()) create();
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    // Its own frame is known only once it is shown (on X, once the window
+    // manager has framed it); the main window's, framed by the same manager,
+    // stands in for it. (Making the window early to ask would place it by
+    // its client area on X, a title bar lower than asked.)
+    const QMargins frame = MainWindow.windowHandle() ? MainWindow.windowHandle()->frameMargins() : QMargins();
     const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     const QSize picture = PictureSize();
 
