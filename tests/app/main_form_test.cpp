@@ -261,6 +261,15 @@ TEST_P(BusPickTest, WithTheClockTreeOpenTheSameStepsThenThePictureOfTheShownByte
     std::string dotted = c.Bus;
     std::replace(dotted.begin(), dotted.end(), c.Separator, '.');
     if (c.Separator != '.') EXPECT_EQ(svg.find(dotted), std::string::npos) << "a full stop where the window shows a comma";
+    // The picture lokracalc-cli draws for the same setting.
+    if (c.Separator == '.') {
+        std::vector<std::string> find = EquivalentFindCommand(
+            c.Family, state->Engine.SelectedOscMHz, state->Engine.BusChoiceTable[static_cast<std::size_t>(entry)].BusMHz);
+        find.back() = "svg";
+        const CliResult cli = RunCli(std::vector<std::string>(find.begin() + 1, find.end()));
+        EXPECT_EQ(cli.exitCode, 0) << cli.err;
+        EXPECT_EQ(cli.out, svg);
+    }
     // Ctrl+T again brings the window to the front with the same picture.
     EXPECT_EQ(ClockTree(*state), (MainFormSteps{ShowClockTree{svg, {}}, OpenClockTreeWindow{}}));
 }
