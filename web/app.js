@@ -593,6 +593,13 @@
       else if (key === "f") { e.preventDefault(); commands.find(); }
       else if (key === "t") { e.preventDefault(); commands.tree(); }
     });
+    // Browsers keep Ctrl+T for a new tab and never hand it to the page: Alt+T
+    // is the page's own way to the clock tree (the menu's too).
+    document.addEventListener("keydown", (e) => {
+      if (busyElsewhere() || !e.altKey || e.ctrlKey || e.metaKey || e.shiftKey || e.code !== "KeyT") return;
+      e.preventDefault();
+      commands.tree();
+    });
     // Escape that nothing else took (an open list closes first, and a box or
     // dialog takes its own) closes the clock tree; so does its close box.
     document.addEventListener("keydown", (e) => {

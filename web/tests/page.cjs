@@ -770,7 +770,7 @@ test("Ctrl+T and the page's menu: the clock tree beside the window, following ev
     const r = panel.getBoundingClientRect(), main = document.getElementById("MainForm").getBoundingClientRect();
     const box = svg ? svg.getBBox() : null;
     return {
-      shown: !panel.hidden && r.width > 0, text: panel.querySelector(".treebody").textContent,
+      shown: !panel.hidden && r.width > 0, width: r.width, text: panel.querySelector(".treebody").textContent,
       caption: document.getElementById("ClockTreeCaption").textContent,
       beside: r.left > main.right && r.top === main.top,
       drawn: box ? box.width > 400 && box.height > 100 : false,
@@ -786,6 +786,7 @@ test("Ctrl+T and the page's menu: the clock tree beside the window, following ev
   let shown = await tree();
   assert.deepEqual([shown.shown, shown.text, shown.caption, shown.beside, shown.focus],
                    [true, T.kNoClockTreeText, T.kClockTreeTitle, true, "CBoxCrystals"]);
+  assert.ok(shown.width >= 200, `the text in a column ${shown.width} px wide`);
   // Every pick redraws it; the window's layout stays.
   await pick(page, "CBoxCrystals", "16.0000");
   assert.equal((await tree()).text, T.kNoClockTreeText);
@@ -826,14 +827,18 @@ test("Ctrl+T and the page's menu: the clock tree beside the window, following ev
   assert.deepEqual(page.errors, []);
 });
 
-test("the clock tree under a decimal comma draws its figures with a comma", async () => {
+// Alt+T, since a browser keeps Ctrl+T for a new tab.
+test("the clock tree under a decimal comma draws its figures with a comma; Alt+T opens it too", async () => {
   const page = await newTab(env, { locale: "de-DE", width: 1400, height: 520 });
   await pick(page, "CBoxCrystals", "16,0000");
   await pick(page, "CBoxBus", "40,00000");
-  await page.keyboard.down("Control");
+  await page.focus("#CBoxBus");
+  await page.keyboard.down("Alt");
   await page.keyboard.press("KeyT");
-  await page.keyboard.up("Control");
+  await page.keyboard.up("Alt");
   await idle(page);
+  assert.equal(await page.$eval("#ClockTreePanel", (e) => e.hidden), false);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "CBoxBus");
   const text = await page.$eval("#ClockTreeBody", (e) => e.textContent);
   assert.match(text, /40,00000 MHz/);
   assert.match(text, /16,0000 MHz/);
