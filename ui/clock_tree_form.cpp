@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QSvgRenderer>
 #include <QWindow>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -26,6 +27,14 @@ const QColor kInk(0x1b, 0x1f, 0x24);
 constexpr QSize kOpeningSize(900, 240);
 // Between the main window's frame and this one's.
 constexpr int kSpacing = 8;
+
+// The picture's own one-line summary, its <title>, for a screen reader.
+QString TitleOf(const QByteArray& svg) {
+    QXmlStreamReader xml(svg);
+    while (xml.readNextStartElement())
+        if (xml.name() == QLatin1String("title")) return xml.readElementText();
+    return {};
+}
 
 }  // namespace
 
@@ -53,7 +62,7 @@ void TClockTreeForm::ShowContent(const QByteArray& svg, const QString& text) {
     SvgBytes = svg;
     NoteText = svg.isEmpty() ? text : QString();
     Renderer->load(SvgBytes);
-    setAccessibleDescription(svg.isEmpty() ? text : QString());
+    setAccessibleDescription(svg.isEmpty() ? text : TitleOf(svg));
     update();
 }
 
@@ -146,6 +155,14 @@ void TClockTreeForm::paintEvent(QPaintEvent*) {
 void TClockTreeForm::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
         emit CloseRequested();
+        return;
+    }
+    if (e->matches(QKeySequence::Copy)) {
+        emit CopyRequested();
+        return;
+    }
+    if (e->key() == Qt::Key_P && e->modifiers() == Qt::ControlModifier) {
+        emit ReportRequested();
         return;
     }
     QWidget::keyPressEvent(e);

@@ -36,6 +36,9 @@ public:
 
 signals:
     void CloseRequested();
+    // Ctrl+C and Ctrl+P pressed in it, for the main window's setting.
+    void CopyRequested();
+    void ReportRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -241,6 +241,9 @@ TClockTreeForm& TMainForm::ClockTreeWindow() {
     if (!ClockTreeForm) {
         ClockTreeForm = new TClockTreeForm(*this);
         connect(ClockTreeForm, &TClockTreeForm::CloseRequested, this, &TMainForm::CloseClockTree);
+        // Clicked into, it takes the main window's keys for the shown setting.
+        connect(ClockTreeForm, &TClockTreeForm::CopyRequested, this, &TMainForm::CopySettingAsC);
+        connect(ClockTreeForm, &TClockTreeForm::ReportRequested, this, &TMainForm::ConfigurationReport);
     }
     return *ClockTreeForm;
 }

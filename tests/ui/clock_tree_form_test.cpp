@@ -103,6 +103,8 @@ private slots:
         QVERIFY(Tree()->Svg().contains("bus 40.00000 MHz"));
         QVERIFY(Tree()->Svg().contains(">0x81<") || Tree()->Svg().contains("REFDV 0x81"));
         QVERIFY(Tree()->Text().isEmpty());
+        QCOMPARE(Tree()->accessibleDescription(),
+                 QStringLiteral("Corvane clock tree: oscillator 16.0000 MHz, bus 40.00000 MHz, every check passes"));
         QVERIFY(InkedPixels(Tree()->grab().toImage()) > 1000);
         QVERIFY(PickText(*Form->CBoxBus, QStringLiteral("24.00000")));
         QVERIFY(Tree()->Svg().contains("bus 24.00000 MHz"));
@@ -145,6 +147,24 @@ private slots:
         QVERIFY(Tree()->Svg().contains("bus 40.00000 MHz"));
         QTest::keySequence(Form.get(), kCtrlT);
         QVERIFY(Tree()->Svg().contains("bus 24.00000 MHz"));
+    }
+
+    // Clicked into, the tree window takes Ctrl+P and Ctrl+C for the shown
+    // setting as the main window does.
+    void clickedIntoItTakesTheMainWindowsKeys() {
+        QVERIFY(PickText(*Form->CBoxCrystals, QStringLiteral("16.0000")));
+        QVERIFY(PickText(*Form->CBoxBus, QStringLiteral("40.00000")));
+        QTest::keySequence(Form.get(), kCtrlT);
+        QVERIFY(QTest::qWaitForWindowExposed(Tree()));
+        Tree()->activateWindow();
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == Tree(); }));
+        Boxes->SaveAs = Dir->File(QStringLiteral("r.html"));
+        QTest::keyClick(Tree(), Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(Boxes->Suggested, QStringList{QStringLiteral("lokracalc-report-corvane-16-40.html")});
+        QVERIFY(Dir->Bytes(QStringLiteral("r.html")).contains("lokracalc-cli report --family corvane --osc 16 --bus 40"));
+        QTest::keySequence(Tree(), QKeySequence::Copy);
+        QVERIFY(Form->CopyNote && Form->CopyNote->isVisible());
+        QCOMPARE(Form->CopyNote->text(), QStringLiteral("Copied as C: the setting for 40.00000 MHz"));
     }
 
     // The window's separator in the picture's figures, as in the fields.
