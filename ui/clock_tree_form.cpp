@@ -24,7 +24,7 @@ const QColor kPaper(255, 255, 255);
 const QColor kInk(0x1b, 0x1f, 0x24);
 // Where the window opens without a picture to size it by: about a Corvane
 // picture's size, so that the first pick's picture fits as drawn.
-constexpr QSize kOpeningSize(900, 240);
+constexpr QSize kOpeningSize(1250, 290);
 // Between the main window's frame and this one's.
 constexpr int kSpacing = 8;
 
