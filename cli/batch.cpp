@@ -309,17 +309,13 @@ int RunFindBatch(const InputOption& input, const FindBatch& batch) {
             if (json) answer.Json = RowObject(findColumns, single);
             else answer.Cells = std::move(single.Cells);
         }
-        if (tolerance && MissesTolerance(found.ErrorPpm, *tolerance)) {
-            answer.Outcome = Status::Failed;
-            answer.Result = "missed";
-            answer.Detail = ToleranceMissedReason(found, bus, *tolerance);
-        } else if (batch.Strict && !FlashClockInRange(shown)) {
-            answer.Outcome = Status::Failed;
-            answer.Result = "strict";
-            answer.Detail = StrictFailureReason(shown);
-        } else {
-            answer.Result = "found";
-        }
+        // Both reasons where both apply, as the single find gives them.
+        const bool missed = tolerance && MissesTolerance(found.ErrorPpm, *tolerance);
+        const bool strictFails = batch.Strict && !FlashClockInRange(shown);
+        answer.Outcome = missed || strictFails ? Status::Failed : Status::Passed;
+        answer.Result = missed ? "missed" : strictFails ? "strict" : "found";
+        if (missed) answer.Detail = ToleranceMissedReason(found, bus, *tolerance);
+        if (strictFails) answer.Detail += (missed ? "; " : "") + StrictFailureReason(shown);
     });
 }
 
