@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -178,7 +179,8 @@ InputFile::InputFile(const std::string& path) {
 #else
     file_ = std::fopen(path.c_str(), "rb");
 #endif
-    if (!file_) throw InputError("cannot open " + name_ + ": " + file_io::SystemErrorText(errno));
+    // errno on both systems: the C runtime's own code, in its own words.
+    if (!file_) throw InputError("cannot open " + name_ + ": " + std::generic_category().message(errno));
     owned_ = true;
 }
 
@@ -189,7 +191,7 @@ InputFile::~InputFile() {
 std::size_t InputFile::Read(char* data, std::size_t size) {
     const std::size_t n = std::fread(data, 1, size, file_);
     if (n == 0 && std::ferror(file_))
-        throw InputError("cannot read " + name_ + ": " + file_io::SystemErrorText(errno));
+        throw InputError("cannot read " + name_ + ": " + std::generic_category().message(errno));
     return n;
 }
 
