@@ -154,7 +154,7 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
         row.Json = format == Format::Json;
         Answer answer;
         std::vector<std::string> cells;
-        while (!out.Failed() && reader.Next(record)) {
+        while (!out.Failed() && !stream.Failed() && reader.Next(record)) {
             ++rows;
             answer = Answer{};
             const std::string here = where(record.Line);

@@ -239,6 +239,8 @@ void RowStream::Add(const Row& row) {
     out_.Ready();
 }
 
+bool RowStream::Failed() const { return spool_ && !spool_->Failure.empty(); }
+
 std::string RowStream::Finish() {
     std::string& text = out_.Buffer();
     if (format_ == Format::Json) text += count_ > 0 ? "\n]\n" : "]\n";

@@ -77,6 +77,9 @@ public:
     RowStream& operator=(const RowStream&) = delete;
 
     void Add(const Row& row);
+    // Whether the table's scratch file has failed: then more rows are in vain,
+    // and Finish says why.
+    bool Failed() const;
     // Ends the JSON array, or writes the table. Returns "", or why the
     // table's scratch file failed; then no line of the table is written.
     std::string Finish();

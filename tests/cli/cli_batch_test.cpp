@@ -205,6 +205,25 @@ TEST(CliBatch, CrystalsInputIsTheBusList) {
 }
 
 #ifndef _WIN32
+// A table whose cells have nowhere to wait: said, exit 2, no line of it.
+TEST(CliBatch, TableWithoutAScratchFile) {
+    lokra::test::TempDir dir;
+    std::ofstream(dir.path() / "questions.csv", std::ios::binary) << "family,osc,bus\ncorvane,16,40\n";
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"/usr/bin/env", "TMPDIR=/nonexistent-lokra-dir", CliPath(), "find", "--input",
+                                   "questions.csv"});
+        return lokra::test::RunProcess(args, dir.path(), StdoutTo::Captured, std::chrono::seconds(30));
+    };
+    const CliResult table = run({});
+    EXPECT_EQ(table.exitCode, 2);
+    EXPECT_EQ(table.out, "");
+    EXPECT_EQ(table.err,
+              "lokracalc-cli: find: cannot keep the table's rows in a temporary file: No such file or directory "
+              "(--format csv and json need none)\n");
+    const CliResult csv = run({"--format", "csv"});
+    EXPECT_EQ(csv.exitCode, 0) << csv.err;
+}
+
 // An output that cannot be written ends the run with the usual message and
 // exit 2, in every format.
 TEST(CliBatch, LostOutputExitsTwo) {
