@@ -140,11 +140,11 @@ void BM_Process_CrystalsManyBuses(benchmark::State& st) {
 
 // A batch file of `rows` questions, made once per run of the benchmarks and
 // removed at its end: runs of 50 rows with one oscillator, as a list of
-// boards sorted by crystal has them, ten oscillators, and buses (find) or
-// register bytes (decode) that change every row.
+// boards sorted by crystal has them (or `run` rows), ten oscillators, and
+// buses (find) or register bytes (decode) that change every row.
 class BatchFile {
 public:
-    BatchFile(std::size_t rows, bool decode) {
+    BatchFile(std::size_t rows, bool decode, std::size_t run = 50) {
         char name[] = "/tmp/lokracalc-bench-XXXXXX";
         const int fd = ::mkstemp(name);
         if (fd < 0) return;
@@ -153,7 +153,7 @@ public:
         std::string text = decode ? "family,osc,synr,refdv,postdiv\n" : "family,osc,bus\n";
         for (std::size_t r = 0; r < rows; ++r) {
             text += "corvane,";
-            text += kOsc[(r / 50) % 10];
+            text += kOsc[(r / run) % 10];
             if (decode) text += ",0x" + Hex(0x40 + r % 8) + ",0x" + Hex(0x80 + r % 4) + "," + std::to_string(r % 32) + "\n";
             else text += "," + std::to_string(1 + r % 49) + "." + std::to_string(r % 1000) + "\n";
             if (text.size() > (1u << 20) || r + 1 == rows) {
@@ -180,9 +180,9 @@ private:
 // find --input and decode --input over range(0) rows: the time of the whole
 // run, rows_per_s, and the peak memory, which must not grow with the rows
 // (compare the 100000 and the 1000000 rows).
-void BatchProcess(benchmark::State& st, bool decode, const char* format) {
+void BatchProcess(benchmark::State& st, bool decode, const char* format, std::size_t run = 50) {
     const auto rows = static_cast<std::size_t>(st.range(0));
-    const BatchFile file(rows, decode);
+    const BatchFile file(rows, decode, run);
     if (file.Path().empty()) return st.SkipWithError("the batch file could not be written");
     const std::vector<std::string> args = Command({decode ? "decode" : "find", "--input", file.Path(), "--format", format});
     TimeProcess(st, args);
@@ -193,6 +193,8 @@ void BM_Process_FindBatchCsv(benchmark::State& st) { BatchProcess(st, false, "cs
 void BM_Process_FindBatchTable(benchmark::State& st) { BatchProcess(st, false, "table"); }
 void BM_Process_FindBatchJson(benchmark::State& st) { BatchProcess(st, false, "json"); }
 void BM_Process_DecodeBatchCsv(benchmark::State& st) { BatchProcess(st, true, "csv"); }
+// Another oscillator every row: a pick for each, the worst order of a file.
+void BM_Process_FindBatchOscillatorEveryRow(benchmark::State& st) { BatchProcess(st, false, "csv", 1); }
 
 #define LOKRA_PROCESS_BENCHMARK(name) \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true)
@@ -210,6 +212,7 @@ LOKRA_BATCH_BENCHMARK(BM_Process_FindBatchCsv);
 LOKRA_BATCH_BENCHMARK(BM_Process_FindBatchTable);
 LOKRA_BATCH_BENCHMARK(BM_Process_FindBatchJson);
 LOKRA_BATCH_BENCHMARK(BM_Process_DecodeBatchCsv);
+BENCHMARK(BM_Process_FindBatchOscillatorEveryRow)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Process_CrystalsManyBuses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
