@@ -1,9 +1,11 @@
 #include "cli/batch.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <iostream>
 
+#include "catalogue/messages.h"
 #include "cli/build_output.h"
 #include "cli/csv_input.h"
 #include "cli/decode_report.h"
@@ -108,6 +110,36 @@ std::string InputObject(const std::vector<std::string>& names, const std::vector
     return JsonObject(members);
 }
 
+// Whether `text` is UTF-8 (no stray, overlong or surrogate sequence), as a
+// JSON string must be.
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > text.size()) return false;
+        std::uint32_t code = n == 1 ? c : c & (0x7F >> n);
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            if ((b >> 6) != 0x2) return false;
+            code = (code << 6) | (b & 0x3F);
+        }
+        static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kLeast[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += n;
+    }
+    return true;
+}
+
+// The first cell of `cells` that is no UTF-8, named by its column: JSON can
+// carry no other text.
+std::optional<std::string> NotUtf8(const std::vector<std::string>& cells, const std::vector<std::string>& names) {
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        if (!IsUtf8(cells[i]))
+            return "the cell of column '" + EscapedName(i < names.size() ? names[i] : std::to_string(i + 1)) +
+                   "' is no UTF-8 text, which JSON needs (save the file as UTF-8)";
+    return std::nullopt;
+}
+
 std::string Rows(std::size_t n) { return n == 1 ? "1 row" : std::to_string(n) + " rows"; }
 
 int RunBatch(const InputOption& input, const BatchCommand& command, Format format, const Answerer& answerer) {
@@ -116,25 +148,34 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
     try {
         file.emplace(input.Path);
     } catch (const InputError& e) {
-        std::cerr << lead << "--input: " << e.what() << '\n';
+        std::cerr << lead << "--input: " << EscapedName(e.what()) << '\n';
         return 2;
     }
     CsvReader reader([&file](char* data, std::size_t size) { return file->Read(data, size); });
-    auto where = [&](std::size_t line) { return file->Name() + " line " + std::to_string(line); };
+    // Messages name the file and show the cells with their control
+    // characters escaped: a cell must not send the terminal an escape.
+    const std::string fileName = EscapedName(file->Name());
+    auto where = [&](std::size_t line) { return fileName + " line " + std::to_string(line); };
     CsvRecord record;
     std::size_t rows = 0, failed = 0, unreadable = 0;
     int code = 0;
     OutputText out(std::cout);
     try {
         if (!reader.Next(record)) {
-            std::cerr << lead << file->Name() << " has no header line (expected " << ColumnsText(command.Input) << ")\n";
+            std::cerr << lead << fileName << " has no header line (expected " << ColumnsText(command.Input) << ")\n";
             return 2;
         }
         std::string problem;
-        const std::optional<CsvHeader> header =
-            MatchHeader(record, WithReserved(command.Input, command.Answer), problem);
+        const bool json = format == Format::Json;
+        std::optional<CsvHeader> header = MatchHeader(record, WithReserved(command.Input, command.Answer), problem);
+        if (header && json) {
+            if (const auto notUtf8 = NotUtf8(header->Names, {})) {
+                header.reset();
+                problem = "the header: " + *notUtf8;
+            }
+        }
         if (!header) {
-            std::cerr << lead << where(record.Line) << ": " << problem << '\n';
+            std::cerr << lead << where(record.Line) << ": " << EscapedName(problem) << '\n';
             return 2;
         }
         const std::size_t inputCount = header->Names.size();
@@ -166,6 +207,11 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
                 const std::size_t n = record.Cells.size();
                 answer.Detail = std::to_string(n) + (n == 1 ? " cell" : " cells") + " where the header has " +
                                 std::to_string(inputCount);
+            } else if (const auto notUtf8 = json ? NotUtf8(record.Cells, header->Names) : std::nullopt) {
+                answer.Outcome = Status::Unreadable;
+                answer.Detail = *notUtf8;
+                // Shown escaped, as no JSON string can hold those bytes.
+                for (std::string& cell : record.Cells) cell = EscapedName(cell);
             } else {
                 try {
                     answerer(record.Cells, header->At, "line " + std::to_string(record.Line) + ": ", answer);
@@ -180,7 +226,7 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
                 answer.Cells.clear();
                 answer.Json.clear();
                 ++unreadable;
-                std::cerr << lead << here << ": " << answer.Detail << '\n';
+                std::cerr << lead << here << ": " << EscapedName(answer.Detail) << '\n';
             } else if (answer.Outcome == Status::Failed) {
                 ++failed;
             }
@@ -211,7 +257,7 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
         }
     } catch (const InputError& e) {
         out.Send();
-        std::cerr << lead << "--input: " << e.what() << '\n';
+        std::cerr << lead << "--input: " << EscapedName(e.what()) << '\n';
         return 2;
     }
     out.Send();

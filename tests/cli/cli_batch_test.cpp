@@ -164,6 +164,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "family,osc,synr,refdv,postdiv\ncorvane,16,0x144,0x81,0\n", 2,
                   {"decode: 'questions.csv' line 2: synr: '0x144' is not a register byte (0 to 255, or 0x00 to 0xFF)"},
                   "*"},
+        // JSON holds only UTF-8: a Latin-1 cell makes its row unreadable
+        // there (shown escaped), not in CSV, which carries the bytes through.
+        BatchCase{"NotUtf8InJson", Args("find,--input,FILE,--format,json"), "board,family,osc,bus\nM\xfcller,corvane,16,40\n",
+                  2, {"line 2: the cell of column 'board' is no UTF-8 text, which JSON needs (save the file as UTF-8)"},
+                  "[\n {\"line\": 2, \"input\": {\"board\": \"M\\\\xFCller\", \"family\": \"corvane\", \"osc\": \"16\", \"bus\": "
+                  "\"40\"}, \"result\": \"error\", \"detail\": \"the cell of column 'board' is no UTF-8 text, which JSON "
+                  "needs (save the file as UTF-8)\", \"find\": null}\n]\n"},
+        BatchCase{"NotUtf8InCsv", Args(kFindCsv), "board,family,osc,bus\nM\xfcller,corvane,16,40\n", 0, {}, "*"},
+        // A cell never sends the terminal an escape through a message.
+        BatchCase{"EscapeInAMessage", Args(kFindCsv), "family,osc,bus\ncorvane,\x1b[31m,40\n", 2,
+                  {"line 2: osc: '\\x1B[31m' is not a valid floating point value\n"}, "*"},
         // crystals: wanted frequencies one a line, a header optional.
         BatchCase{"CrystalsTwice", Args("crystals,--family,corvane,--input,FILE,--bus,40"), "bus\n24\n40\n", 2,
                   {"--input 'questions.csv' line 3: 40 MHz is given twice"}, ""},
