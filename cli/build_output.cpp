@@ -27,14 +27,16 @@ void CheckExportOptions(const ExportChoice& choice) {
     if (const auto problem = MacroPrefixProblem(choice.Prefix)) throw UsageError("--prefix: " + *problem);
 }
 
-void ReportStrictFailure(std::ostream& err, const char* command, const BusPick& pick) {
-    err << "lokracalc-cli: " << command << ": --strict: ";
+std::string StrictFailureReason(const BusPick& pick) {
     if (!pick.FdivApplies)
-        err << "the bus clock " << BusFrequencyText(pick.Setting.BusMHz, '.')
-            << " MHz is below 1 MHz: no flash divider, NVM erase/write not possible\n";
-    else
-        err << "FDIV " << pick.FdivText << " gives a flash clock of " << FieldText(pick.FlashClockMHz, '.')
-            << " MHz, outside 0.8 - 1.05 MHz, and no divider does better for this oscillator\n";
+        return "--strict: the bus clock " + BusFrequencyText(pick.Setting.BusMHz, '.') +
+               " MHz is below 1 MHz: no flash divider, NVM erase/write not possible";
+    return "--strict: FDIV " + pick.FdivText + " gives a flash clock of " + FieldText(pick.FlashClockMHz, '.') +
+           " MHz, outside 0.8 - 1.05 MHz, and no divider does better for this oscillator";
+}
+
+void ReportStrictFailure(std::ostream& err, const char* command, const BusPick& pick) {
+    err << "lokracalc-cli: " << command << ": " << StrictFailureReason(pick) << '\n';
 }
 
 std::string ExportText(const ExportChoice& choice, EngineState& state, float requested, const BusPick& pick,

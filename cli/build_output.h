@@ -34,7 +34,9 @@ inline bool StrictFails(const ExportChoice& choice, const BusPick& pick) {
     return choice.Strict && !FlashClockInRange(pick);
 }
 
-// Why --strict refused, on standard error.
+// Why --strict refuses: "--strict: FDIV 0x0F gives a flash clock of ...".
+std::string StrictFailureReason(const BusPick& pick);
+// That on standard error.
 void ReportStrictFailure(std::ostream& err, const char* command, const BusPick& pick);
 
 // The file, its comment naming this program and the command line that ran;

@@ -61,7 +61,7 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
         const auto state = PickOscillator(family, osc, std::cerr, constraints);
         const FindResult found = FindNearestBus(*state, bus, prefer.Preference);
         if (!found.Found) {
-            std::cerr << "lokracalc-cli: report: " << NothingFoundReason(*state, constraints) << '\n';
+            std::cerr << "lokracalc-cli: report: " << NothingFoundReason(*state, family, osc, constraints) << '\n';
             exitCode = 1;
             return;
         }
@@ -77,7 +77,7 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
         out.Append(ConfigurationReportHtml(*state, subject));
         out.Send();
         const bool fails = hasTolerance && MissesTolerance(found.ErrorPpm, tolerancePpm);
-        if (fails) std::cerr << "lokracalc-cli: report: " << MissedToleranceReason(found, bus, tolerancePpm) << '\n';
+        if (fails) std::cerr << "lokracalc-cli: report: " << ToleranceMissedReason(found, bus, tolerancePpm) << '\n';
         exitCode = fails ? 1 : 0;
     });
 }

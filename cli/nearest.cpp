@@ -37,16 +37,16 @@ void MakeFindRow(Row& row, const FindResult& found, const BusPick& pick, const P
     AddSettingFigureMembers(row, pick);
 }
 
-std::string NothingFoundReason(EngineState& state, const SettingConstraints& constraints) {
-    const McuFamily family = state.Selection.Family;
-    const float osc = state.SelectedOscMHz;
-    if (constraints.Any()) RunOscillatorPick(state, ClassifyOscillator(family, osc));
-    return state.CandidateCount > 0 ? NoSettingLeftReason(state, constraints) : NoBusFrequencyReason(family, osc);
+std::string NothingFoundReason(EngineState& state, McuFamily family, float oscMHz, const SettingConstraints& constraints) {
+    // Whether the constraints are what leaves nothing: the pick without them.
+    if (constraints.Any()) RunOscillatorPick(state, ClassifyOscillator(family, oscMHz));
+    if (state.CandidateCount > 0) return NoSettingLeftReason(state, constraints);
+    return NoBusFrequencyReason(family, oscMHz);
 }
 
-std::string MissedToleranceReason(const FindResult& found, float requested, double tolerancePpm) {
+std::string ToleranceMissedReason(const FindResult& found, float requestedMHz, double tolerancePpm) {
     return "the nearest bus frequency, " + BusFrequencyExactText(found.Setting.BusMHz) + ", misses the requested " +
-           ShortestFloatText(requested) + " MHz by " + PpmText(found.ErrorPpm) + " ppm, more than the tolerance of " +
+           ShortestFloatText(requestedMHz) + " MHz by " + PpmText(found.ErrorPpm) + " ppm, more than the tolerance of " +
            JsonNumber(tolerancePpm) + " ppm";
 }
 

@@ -3,6 +3,7 @@
 // (preferences.h): the row that shows one found bus frequency with its
 // setting.
 
+#include <string>
 #include <vector>
 
 #include "cli/preferences.h"
@@ -22,14 +23,14 @@ std::vector<Column> FindRowColumns(const PreferenceName& prefer);
 // numbers.
 void MakeFindRow(Row& row, const FindResult& found, const BusPick& pick, const PreferenceName& prefer);
 
-// Why nothing was found: the oscillator reaches no bus frequency at all, or
-// none is left under the constraints. `state` holds the pick under
-// `constraints`; with any, it is picked again without them to tell the two
-// apart.
-std::string NothingFoundReason(EngineState& state, const SettingConstraints& constraints);
+// Why find found nothing on `state`, the pick of `oscMHz` under
+// `constraints`: no setting left under them (and which rules all out), or
+// no bus frequency at all. With constraints, `state` is then left holding
+// other picks than that one.
+std::string NothingFoundReason(EngineState& state, McuFamily family, float oscMHz, const SettingConstraints& constraints);
 
-// "the nearest bus frequency, 24.00000 MHz (exactly 24), misses the requested
-// 24.1 MHz by -4149.393 ppm, more than the tolerance of 1 ppm".
-std::string MissedToleranceReason(const FindResult& found, float requestedMHz, double tolerancePpm);
+// "the nearest bus frequency, 24.0000 MHz (exactly 24), misses the requested
+// 24.1 MHz by ... ppm, more than the tolerance of 10 ppm".
+std::string ToleranceMissedReason(const FindResult& found, float requestedMHz, double tolerancePpm);
 
 }  // namespace lokra::cli

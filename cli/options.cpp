@@ -155,9 +155,9 @@ float ParseFrequency(std::string_view option, std::string_view text) {
     }
 }
 
-double ParseTolerance(std::string_view text) {
+double ParseTolerance(std::string_view text, std::string_view option) {
     static constexpr NumberRule kTolerance{.Min = 0, .OutOfRange = "is not a tolerance (a finite number of ppm, 0 or more)"};
-    return ReadNumberOption("--tolerance-ppm", text, kTolerance);
+    return ReadNumberOption(option, text, kTolerance);
 }
 
 namespace {

@@ -55,6 +55,7 @@ settings --all --fo|--format
 settings --family corvane --osc 16 --f|--family --format
 add --user-file my|myboard.cfg myosc.cfg
 oscillators --catalogue --user-file o|other.txt
+decode --input myb|myboard.cfg
 help |add crystals decode find help oscillators report settings
 help cr|crystals
 help find |
