@@ -154,6 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--input and --export cannot be given together"}, ""},
         BatchCase{"DecodeWithFdiv", Args("decode,--input,FILE,--fdiv,3"), "family,osc,synr,refdv,postdiv\n", 2,
                   {"--input and --fdiv cannot be given together"}, ""},
+        BatchCase{"DecodeAsPicture", Args("decode,--input,FILE,--format,SVG"), "family,osc,synr,refdv,postdiv\n", 2,
+                  {"--input and --format svg cannot be given together"}, ""},
         // The run's options apply to every row; one a family refuses makes
         // that family's rows unreadable only.
         BatchCase{"ConstraintForOneFamily", Args(kFindCsv, {"--vco-max", "100"}),
