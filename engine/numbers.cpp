@@ -177,7 +177,7 @@ std::optional<bool> HalfRoundsUp(double x, std::uint64_t n, int scale) {
     const auto bits = std::bit_cast<std::uint64_t>(x);
     const int biased = static_cast<int>(bits >> 52) & 0x7FF;
     if (biased == 0 || biased == 0x7FF || (bits >> 63) != 0) return std::nullopt;                // only normal, positive x
-    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);  // x = m * 2^e
+    [[maybe_unused]] const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);  // x = m * 2^e
     const int e = biased - 1075;
     int digits = 1;
     while (digits < 20 && n >= kPowersOfTen[static_cast<std::size_t>(digits)]) ++digits;
