@@ -70,6 +70,12 @@ std::string PpmText(double ppm);
 // The shortest decimal text that reads back as the same float ("24.1" for
 // the float nearest 24.1): how a requested frequency is echoed.
 std::string ShortestFloatText(float value);
+// The same with another decimal separator.
+std::string ShortestFloatText(float value, char decimalSeparator);
+
+// "32 to 120 MHz": a window of frequencies, both bounds included, each in
+// its shortest text.
+std::string RangeText(float low, float high, char decimalSeparator);
 
 // The exact value of a float, in the shortest text that reads back as the
 // same double ("0.5161290168762207").
