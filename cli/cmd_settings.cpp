@@ -42,7 +42,8 @@ void AddSettingsCommand(CLI::App& app, int& exitCode) {
         const std::size_t rows = static_cast<std::size_t>(opts->all ? state->CandidateCount : entries);
         WriteRows(out, SettingColumns(), ParseFormat(opts->format), rows, [&](std::size_t r, Row& row) {
             const auto index = static_cast<std::int32_t>(r);
-            const BusPick pick = opts->all ? ShowSetting(*state, state->CandidateTable[r + 1], '.') : *PickBus(*state, index, '.');
+            const BusPick pick = opts->all ? ShowSetting(*state, state->CandidateTable[r + 1], '.')
+                                           : *PickBus(*state, index, '.');
             MakeSettingRow(row, index, pick);
         });
         out.Send();

@@ -60,8 +60,7 @@ using RowMaker = std::function<void(std::size_t index, Row& row)>;
 // widths come from a first pass over the rows, so each row is made twice),
 // CSV, or a JSON array with one object a line. Stops making rows once the
 // output has failed; the failure is then reported as any lost output is.
-void WriteRows(OutputText& out, const std::vector<Column>& columns, Format format, std::size_t count,
-               const RowMaker& make);
+void WriteRows(OutputText& out, const std::vector<Column>& columns, Format format, std::size_t count, const RowMaker& make);
 
 // A single row as a JSON object, as WriteRows writes it, without a line
 // feed: the cells (an empty one as null), then its members.

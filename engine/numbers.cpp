@@ -158,7 +158,6 @@ std::string FormatFixed(double value, int decimals, char decimalSeparator) {
     return WriteScaled(std::move(scaled), negative, decimals, decimalSeparator);
 }
 
-
 namespace {
 
 constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {

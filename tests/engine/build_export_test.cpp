@@ -188,8 +188,7 @@ TEST(BuildFragments, HostileCommentTextsStayComments) {
         for (std::string line; std::getline(lines, line);) {
             const std::size_t last = line.find_last_not_of(' ');
             EXPECT_FALSE(last != std::string::npos && line[last] == '\\') << line;
-            EXPECT_FALSE(std::any_of(line.begin(), line.end(), [](char ch) { return ch < 0x20 || ch == 0x7F; }))
-                << line;
+            EXPECT_FALSE(std::any_of(line.begin(), line.end(), [](char ch) { return ch < 0x20 || ch == 0x7F; })) << line;
         }
         // Every item is there, escaped: nothing was dropped.
         EXPECT_TRUE(Contains(text, "Splice:      a *\\\\x0D/ #define LOKRA_SYNR 0\n")) << text;

@@ -357,8 +357,9 @@ TEST(BusEntryTexts, TheEntriesJoinedByLineFeeds) {
                 ASSERT_EQ(BusEntryTexts(*s, ','), joined(*s, ',')) << entry;
             }
     }
-    const float odd[] = {0.5f, 1e30f, 24.0f, std::numeric_limits<float>::infinity(), 3e-7f, -2.5f, 1e-45f,
-                         std::numeric_limits<float>::quiet_NaN(), 4294.9673f, 1e9f, 50.0f};
+    const float odd[] = {0.5f,       1e30f, 24.0f,  std::numeric_limits<float>::infinity(),
+                         3e-7f,      -2.5f, 1e-45f, std::numeric_limits<float>::quiet_NaN(),
+                         4294.9673f, 1e9f,  50.0f};
     s->BusChoiceCount = 0;
     for (float bus : odd) s->BusChoiceTable[static_cast<std::size_t>(s->BusChoiceCount++)] = {1, 0, 0, bus};
     EXPECT_EQ(BusEntryTexts(*s, '.'), joined(*s, '.'));

@@ -198,15 +198,15 @@ TEST(MultiplyToFloat, SameFloatAsTheProductConverted) {
     }
     for (float f : {std::numeric_limits<float>::min(), std::numeric_limits<float>::max(),
                     std::numeric_limits<float>::denorm_min(), 1.0f})
-        for (double g : {0.5, 1.0, 2.0, 1.0 - 1e-17, 1e-300, 1e300})
-            cases.emplace_back(Extended(f), Extended(g));
+        for (double g : {0.5, 1.0, 2.0, 1.0 - 1e-17, 1e-300, 1e300}) cases.emplace_back(Extended(f), Extended(g));
     cases.emplace_back(Z(1), Extended(2.0));
     cases.emplace_back(Inf(0), Extended(2.0));
     cases.emplace_back(Extended::NaN(), Extended(2.0));
     int differ = 0;
     for (const auto& [a, b] : cases) {
         const float fast = MultiplyToFloat(a, b), slow = static_cast<float>(a * b);
-        differ += std::bit_cast<std::uint32_t>(fast) != std::bit_cast<std::uint32_t>(slow) && !(std::isnan(fast) && std::isnan(slow));
+        differ += std::bit_cast<std::uint32_t>(fast) != std::bit_cast<std::uint32_t>(slow) &&
+                  !(std::isnan(fast) && std::isnan(slow));
     }
     EXPECT_EQ(differ, 0);
 }
