@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "app/texts.h"
-#include "engine/c_export.h"
+#include "engine/outputs/c_export.h"
 #include "engine/find.h"
-#include "engine/texts.h"
+#include "engine/outputs/texts.h"
 
 namespace lokra::app::main_form {
 

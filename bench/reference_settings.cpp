@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/digits.h"
+#include "engine/numeric/digits.h"
 #include "engine/engine.h"
 
 namespace {

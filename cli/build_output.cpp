@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "cli/options.h"
-#include "engine/c_export.h"
+#include "engine/outputs/c_export.h"
 
 namespace lokra::cli {
 

@@ -34,7 +34,7 @@ std::vector<float> ReadWanted(const std::vector<std::string>& texts) {
         const float mhz = ParseFrequency("--bus", text);
         // Twice the same frequency would count its error twice in the sum.
         if (std::find(wanted.begin(), wanted.end(), mhz) != wanted.end())
-            throw UsageError("--bus: " + ShortestFloatText(mhz) + " MHz is given twice");
+            throw UsageError("--bus: " + ShortestText(mhz) + " MHz is given twice");
         wanted.push_back(mhz);
     }
     return wanted;
@@ -67,7 +67,7 @@ std::vector<Column> RankingColumns(const std::vector<float>& wanted) {
     std::vector<Column> columns = {raw("rank"), Column{.Name = "osc", .RightAlign = true}, raw("worst_ppm"),
                                    raw("sum_ppm")};
     for (const float bus : wanted) {
-        const std::string mhz = ShortestFloatText(bus);
+        const std::string mhz = ShortestText(bus);
         columns.push_back(Column{.Name = "bus_" + mhz, .RightAlign = true});
         columns.push_back(raw("ppm_" + mhz));
     }

@@ -8,7 +8,7 @@
 #include "cli/preferences.h"
 #include "cli/rows.h"
 #include "engine/decode.h"
-#include "engine/texts.h"
+#include "engine/outputs/texts.h"
 
 namespace lokra::cli {
 
@@ -55,7 +55,7 @@ std::vector<std::vector<std::string>> ReportLines(McuFamily family, float osc, c
         lines.push_back({item, std::move(value), "", std::move(detail)});
     };
     figure("family", FamilyName(family), "");
-    figure("oscillator", ShortestFloatText(osc), d.InternalReference ? "MHz, the internal reference" : "MHz");
+    figure("oscillator", ShortestText(osc), d.InternalReference ? "MHz, the internal reference" : "MHz");
     figure("synr", HexByte(request.Synr), "SYNR " + std::to_string(s.Synr) + ", VCO range bits " + HexByte(d.SynrRangeBits));
     figure("refdv", HexByte(request.Refdv),
            "REFDV " + std::to_string(s.Refdv) + ", REFCLK range bits " + HexByte(d.RefdvRangeBits));

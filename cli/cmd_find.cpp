@@ -134,7 +134,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         out.Send();
         if (fails) {
             std::cerr << "lokracalc-cli: find: the nearest bus frequency, " << BusFrequencyExactText(found.Setting.BusMHz)
-                      << ", misses the requested " << ShortestFloatText(bus) << " MHz by " << PpmText(found.ErrorPpm)
+                      << ", misses the requested " << ShortestText(bus) << " MHz by " << PpmText(found.ErrorPpm)
                       << " ppm, more than the tolerance of " << JsonNumber(tolerancePpm) << " ppm\n";
         }
         if (strictFails) ReportStrictFailure(std::cerr, "find", shown);

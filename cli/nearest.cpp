@@ -21,7 +21,7 @@ std::vector<Column> FindRowColumns(const PreferenceName& prefer) {
 }
 
 void MakeFindRow(Row& row, const FindResult& found, const BusPick& pick, const PreferenceName& prefer) {
-    row.Add(ShortestFloatText(found.RequestedMHz));
+    row.Add(ShortestText(found.RequestedMHz));
     row.Add(BusFrequencyText(found.Setting.BusMHz, '.'));
     row.Add(ExactFloatText(found.Setting.BusMHz));
     row.Add(PpmText(found.ErrorPpm));

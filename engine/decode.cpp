@@ -16,7 +16,7 @@ DecodeCheck Window(const char* name, const char* what, float value, const std::s
     const bool inside = Inside(value, low, high);
     std::string detail = std::string(what) + " " + valueText + " MHz";
     if (!inside) detail += " (exactly " + ExactFloatText(value) + ")";
-    detail += (inside ? " within " : " outside ") + ShortestFloatText(low) + " to " + ShortestFloatText(high) + " MHz";
+    detail += (inside ? " within " : " outside ") + ShortestText(low) + " to " + ShortestText(high) + " MHz";
     return {name, inside ? CheckOutcome::Pass : CheckOutcome::Fail, detail};
 }
 

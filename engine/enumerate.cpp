@@ -8,7 +8,7 @@
 
 #include "engine/constraints.h"
 #include "engine/engine.h"
-#include "engine/texts.h"
+#include "engine/outputs/texts.h"
 
 namespace lokra {
 

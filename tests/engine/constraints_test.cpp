@@ -67,10 +67,11 @@ TEST_P(Constrained, PickEqualsTheFilteredListingAndSoDoesTheSearch) {
         if (i == 0 || filtered[i].BusMHz != filtered[i - 1].BusMHz) firsts.push_back(filtered[i]);
     ASSERT_EQ(s->BusChoiceCount, static_cast<std::int32_t>(firsts.size()));
     EXPECT_TRUE(std::equal(firsts.begin(), firsts.end(), s->BusChoiceTable.begin()));
-    EXPECT_TRUE(IsEmpty(s->CandidateTable[0]));
-    EXPECT_TRUE(std::all_of(s->CandidateTable.begin() + 1 + count, s->CandidateTable.end(), IsEmpty));
+    EXPECT_TRUE(s->CandidateTable[0] == PllCandidate{});
+    EXPECT_TRUE(std::all_of(s->CandidateTable.begin() + 1 + count, s->CandidateTable.end(),
+                            [](const PllCandidate& c) { return c == PllCandidate{}; }));
     EXPECT_TRUE(std::all_of(s->BusChoiceTable.begin() + static_cast<std::ptrdiff_t>(firsts.size()), s->BusChoiceTable.end(),
-                            IsEmpty));
+                            [](const PllCandidate& c) { return c == PllCandidate{}; }));
     const std::span<const PllCandidate> admitted(s->CandidateTable.data() + 1, count);
 
     // Below, above and on both sides of every frequency that is left, and

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/extended.h"
-#include "engine/numbers.h"
+#include "engine/numeric/extended.h"
+#include "engine/numeric/decimal.h"
 
 namespace lokra {
 namespace {
@@ -219,15 +219,15 @@ TEST(WideIntegers, PortableRoutesAreExact) {
         const std::uint64_t a = i < 64 ? edges[i % 8] : rng();
         const std::uint64_t d = (i < 64 ? edges[(i / 8) % 8] : rng()) | 0x8000000000000000;
         const std::uint64_t r = i % 3 == 0 ? d - 1 : rng() % d;
-        wide::Pair n = wide::MultiplyPortable(a, d);
+        u128::Pair n = u128::MultiplyPortable(a, d);
         const std::uint64_t lo = n.lo + r;
         n.hi += lo < n.lo ? 1 : 0;
         n.lo = lo;
         std::uint64_t rest = 0;
-        ASSERT_EQ(wide::DividePortable(n.hi, n.lo, d, rest), a) << a << " " << d << " " << r;
+        ASSERT_EQ(u128::DividePortable(n.hi, n.lo, d, rest), a) << a << " " << d << " " << r;
         ASSERT_EQ(rest, r);
-        const wide::Pair native = wide::Multiply(a, d);
-        const wide::Pair portable = wide::MultiplyPortable(a, d);
+        const u128::Pair native = u128::Multiply(a, d);
+        const u128::Pair portable = u128::MultiplyPortable(a, d);
         ASSERT_EQ(native.hi, portable.hi);
         ASSERT_EQ(native.lo, portable.lo);
     }
