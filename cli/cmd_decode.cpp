@@ -15,13 +15,13 @@ namespace lokra::cli {
 namespace {
 
 struct DecodeOptions {
-    std::string family;
-    std::string osc;
-    std::string synr;
-    std::string refdv;
-    std::string postdiv;
-    std::string fdiv;
-    std::string format = "table";
+    std::string Family;
+    std::string Osc;
+    std::string Synr;
+    std::string Refdv;
+    std::string Postdiv;
+    std::string Fdiv;
+    std::string Format = "table";
 };
 
 // "0xC2", "0XC2" or "194"; decimal digits never mean octal.
@@ -32,8 +32,6 @@ std::uint8_t ParseByte(const std::string& option, const std::string& text) {
                                       .OutOfRange = "is not a register byte (0 to 255, or 0x00 to 0xFF)"};
     return static_cast<std::uint8_t>(ReadNumberOption(option, text, kByte));
 }
-
-std::string Exactly(float mhz) { return "MHz (exactly " + ExactFloatText(mhz) + ")"; }
 
 // A check's detail as the report says it.
 std::string CheckDetail(const Decoded& d, const DecodeCheck& c) {
@@ -60,9 +58,9 @@ std::vector<std::vector<std::string>> ReportLines(McuFamily family, float osc, c
     figure("refdv", HexByte(request.Refdv),
            "REFDV " + std::to_string(s.Refdv) + ", REFCLK range bits " + HexByte(d.RefdvRangeBits));
     figure("postdiv", p.PostText, "POSTDIV " + std::to_string(s.Postdiv));
-    figure("vco", p.VcoText, Exactly(p.VcoMHz));
-    figure("refclk", p.RefclkText, Exactly(p.RefclkMHz));
-    figure("bus", BusFrequencyText(s.BusMHz, '.'), Exactly(s.BusMHz));
+    figure("vco", p.VcoText, MhzExactlyText(p.VcoMHz));
+    figure("refclk", p.RefclkText, MhzExactlyText(p.RefclkMHz));
+    figure("bus", BusFrequencyText(s.BusMHz, '.'), MhzExactlyText(s.BusMHz));
     figure("lock_time", p.LockTimeText, "us at most");
     if (p.FdivApplies) figure("fdiv", HexByte(d.Fdiv), d.FdivGiven ? "as given" : "the engine's choice");
     else figure("fdiv", "N/A", kNvmNote);
@@ -115,18 +113,18 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
         "decode",
         "Register values read off a board back to clocks: VCO, REFCLK, bus, lock time and flash clock, "
         "with every rule a setting must satisfy checked by name");
-    AddFamilyOption(*cmd, opts->family);
-    AddOscOption(*cmd, opts->osc, std::string(kOscHelp) + " (1: Halden's internal reference)");
-    cmd->add_option("--synr", opts->synr, "SYNR as in the register, VCO range bits included (0xC2 or 194)")
+    AddFamilyOption(*cmd, opts->Family);
+    AddOscOption(*cmd, opts->Osc, std::string(kOscHelp) + " (1: Halden's internal reference)");
+    cmd->add_option("--synr", opts->Synr, "SYNR as in the register, VCO range bits included (0xC2 or 194)")
         ->type_name("BYTE")
         ->required();
-    cmd->add_option("--refdv", opts->refdv, "REFDV as in the register, REFCLK range bits included")
+    cmd->add_option("--refdv", opts->Refdv, "REFDV as in the register, REFCLK range bits included")
         ->type_name("BYTE")
         ->required();
-    cmd->add_option("--postdiv", opts->postdiv, "POSTDIV, in hex or decimal alike")->type_name("BYTE")->required();
+    cmd->add_option("--postdiv", opts->Postdiv, "POSTDIV, in hex or decimal alike")->type_name("BYTE")->required();
     CLI::Option* fdiv =
-        cmd->add_option("--fdiv", opts->fdiv, "FDIV; without it, the one the engine would choose")->type_name("BYTE");
-    AddFormatOption(*cmd, opts->format);
+        cmd->add_option("--fdiv", opts->Fdiv, "FDIV; without it, the one the engine would choose")->type_name("BYTE");
+    AddFormatOption(*cmd, opts->Format);
     cmd->footer(
         "Checks: synr_value, refdv_value, postdiv_value (the family's limits), vco_window, refclk_window, "
         "bus_window (the family's windows), vco_range_bits, refclk_range_bits (as the engine sets them), "
@@ -136,18 +134,18 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
         "other. Notes of the oscillator go to standard error.\n"
         "Exit 0: every check passed. Exit 1: a check failed (the report is still printed). Exit 2: bad usage.");
     cmd->callback([opts, fdiv, &exitCode] {
-        const McuFamily family = ParseFamily("--family", opts->family);
-        const float osc = ParseFrequency("--osc", opts->osc);
+        const McuFamily family = ParseFamily("--family", opts->Family);
+        const float osc = ParseFrequency("--osc", opts->Osc);
         DecodeRequest request;
-        request.Synr = ParseByte("--synr", opts->synr);
-        request.Refdv = ParseByte("--refdv", opts->refdv);
-        request.Postdiv = ParseByte("--postdiv", opts->postdiv);
-        if (fdiv->count() > 0) request.Fdiv = ParseByte("--fdiv", opts->fdiv);
+        request.Synr = ParseByte("--synr", opts->Synr);
+        request.Refdv = ParseByte("--refdv", opts->Refdv);
+        request.Postdiv = ParseByte("--postdiv", opts->Postdiv);
+        if (fdiv->count() > 0) request.Fdiv = ParseByte("--fdiv", opts->Fdiv);
 
         const auto state = PickOscillator(family, osc, std::cerr);
         const Decoded decoded = DecodeRegisters(*state, request, '.');
         OutputText out(std::cout);
-        const Format format = ParseFormat(opts->format);
+        const Format format = ParseFormat(opts->Format);
         if (format == Format::Json) {
             out.Append(ReportJson(family, osc, request, decoded) + '\n');
         } else {

@@ -17,12 +17,12 @@ namespace lokra::cli {
 namespace {
 
 struct FindOptions {
-    std::string family;
-    std::string osc;
-    std::string bus;
-    std::string tolerance;
-    std::string prefer = "window";
-    std::string format = "table";
+    std::string Family;
+    std::string Osc;
+    std::string Bus;
+    std::string Tolerance;
+    std::string Prefer = "window";
+    std::string Format = "table";
 };
 
 std::vector<std::pair<std::string, std::string>> ChoiceComment(const FindResult& found, const PreferenceName& prefer,
@@ -46,17 +46,17 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         "find",
         "The reachable bus frequency nearest to a requested one, with its register bytes and clock "
         "figures, or as a file for a firmware build (C header, CMake or make)");
-    AddFamilyOption(*cmd, opts->family);
-    AddOscOption(*cmd, opts->osc);
-    cmd->add_option("--bus", opts->bus, "the bus frequency wanted, in MHz")->type_name("MHZ")->required();
-    CLI::Option* tolerance =
-        cmd->add_option("--tolerance-ppm", opts->tolerance,
-                        "exit 1 when the nearest frequency misses the request by more than this many ppm")
-            ->type_name("PPM");
-    AddPreferOption(*cmd, opts->prefer,
+    AddFamilyOption(*cmd, opts->Family);
+    AddOscOption(*cmd, opts->Osc);
+    cmd->add_option("--bus", opts->Bus, "the bus frequency wanted, in MHz")->type_name("MHZ")->required();
+    CLI::Option* tolerance = cmd->add_option(
+                                    "--tolerance-ppm", opts->Tolerance,
+                                    "exit 1 when the nearest frequency misses the request by more than this many ppm")
+                                 ->type_name("PPM");
+    AddPreferOption(*cmd, opts->Prefer,
                     "among the settings for that frequency: window (default; the one the window shows), low-vco or "
                     "high-vco");
-    CLI::Option* format = AddFormatOption(*cmd, opts->format);
+    CLI::Option* format = AddFormatOption(*cmd, opts->Format);
     AddExportOptions(cmd, *exportChoice, format);
     const auto constraintOptions = AddConstraintOptions(*cmd);
     cmd->footer(
@@ -72,12 +72,12 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         "--synr, --refdv, --postdiv, --vco-min and --vco-max search only the settings they admit; the output "
         "states them, and when none is left the reason goes to standard error with exit 1.");
     cmd->callback([opts, exportChoice, tolerance, constraintOptions, &exitCode] {
-        const McuFamily family = ParseFamily("--family", opts->family);
-        const float osc = ParseFrequency("--osc", opts->osc);
-        const float bus = ParseFrequency("--bus", opts->bus);
+        const McuFamily family = ParseFamily("--family", opts->Family);
+        const float osc = ParseFrequency("--osc", opts->Osc);
+        const float bus = ParseFrequency("--bus", opts->Bus);
         const bool hasTolerance = tolerance->count() > 0;
-        const double tolerancePpm = hasTolerance ? ParseTolerance(opts->tolerance) : 0.0;
-        const PreferenceName& prefer = Preference(opts->prefer);
+        const double tolerancePpm = hasTolerance ? ParseTolerance(opts->Tolerance) : 0.0;
+        const PreferenceName& prefer = Preference(opts->Prefer);
         const SettingConstraints constraints = ReadConstraints(*constraintOptions, family);
         CheckExportOptions(*exportChoice);
 
@@ -89,8 +89,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
             if (constraints.Any()) RunOscillatorPick(*state, ClassifyOscillator(family, osc));
             if (state->CandidateCount > 0)
                 std::cerr << "lokracalc-cli: find: " << NoSettingLeftReason(*state, constraints) << '\n';
-            else
-                std::cerr << "lokracalc-cli: find: " << NoBusFrequencyReason(family, osc) << '\n';
+            else std::cerr << "lokracalc-cli: find: " << NoBusFrequencyReason(family, osc) << '\n';
             exitCode = 1;
             return;
         }
@@ -104,7 +103,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
             if (!fails && !strictFails)
                 out.Append(ExportText(*exportChoice, family, osc, bus, shown, ChoiceComment(found, prefer, constraintsText)));
         } else {
-            const Format format = ParseFormat(opts->format);
+            const Format format = ParseFormat(opts->Format);
             // The constraints after the find fields, before the setting's.
             const std::size_t at = FindColumns(prefer).size();
             const ConstraintsColumn constraintsColumn = MakeConstraintsColumn(state->Selection.Profile, constraints);

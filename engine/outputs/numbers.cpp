@@ -236,9 +236,9 @@ void AppendBusEntryTexts(std::string& out, std::span<const PllCandidate> setting
     out.resize(static_cast<std::size_t>(at - out.data()) - 1);  // no line feed after the last
 }
 
-std::string BusFrequencyExactText(float mhz) {
-    return BusFrequencyText(mhz, '.') + " MHz (exactly " + ExactFloatText(mhz) + ")";
-}
+std::string BusFrequencyExactText(float mhz) { return BusFrequencyText(mhz, '.') + " " + MhzExactlyText(mhz); }
+
+std::string MhzExactlyText(float mhz) { return "MHz (exactly " + ExactFloatText(mhz) + ")"; }
 
 std::string PpmText(double ppm) { return FormatFixed(ppm, 3, '.'); }
 

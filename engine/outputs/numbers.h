@@ -56,6 +56,10 @@ void AppendBusEntryTexts(std::string& out, std::span<const PllCandidate> setting
 // separator, where a reader must see that the digits shown are rounded.
 std::string BusFrequencyExactText(float mhz);
 
+// "MHz (exactly 24.000001907348633)": the unit after a rounded figure and the
+// float behind it, wherever a reader must see that the digits are rounded.
+std::string MhzExactlyText(float mhz);
+
 // "-4149.378": an error in ppm, three decimals, '.' as separator.
 std::string PpmText(double ppm);
 
