@@ -2,7 +2,10 @@
 // Binary values to decimal digits, exactly and the same way on every
 // platform. Every figure the calculator prints goes through here rather than
 // the C++ library's to_chars, which some platforms lack for floating point and
-// others implement with their own rounding.
+// others implement with their own rounding: the shortest texts, the digits
+// FormatFixed rounds from, and the exports' exact Hz. (The list and field
+// texts' fast path writes a whole number it has decided exactly, and the
+// tests hold it to FormatFixed.)
 
 #include <string>
 
