@@ -21,6 +21,7 @@ void ResetAppState(AppState& s, char decimalSeparator) {
     s.BusEntriesShown = 0;
     s.PickedBus.reset();
     s.ExitReportedText = false;
+    s.ClockTreeOpen = false;
 }
 
 }  // namespace lokra::app

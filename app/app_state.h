@@ -32,6 +32,9 @@ struct AppState {
     // focus to a press on one of the dialog's buttons, whose click is still
     // to come: that click's OK does not report it a second time.
     bool ExitReportedText = false;
+    // The clock tree window is open: every change of the shown setting
+    // redraws it.
+    bool ClockTreeOpen = false;
 };
 
 // The decimal separator for a locale's (as UTF-8): '.' where that is not a

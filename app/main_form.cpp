@@ -5,6 +5,9 @@
 
 #include "app/texts.h"
 #include "engine/outputs/c_export.h"
+#include "engine/outputs/build_export.h"
+#include "engine/outputs/clock_tree.h"
+#include "engine/outputs/report.h"
 #include "engine/find.h"
 #include "engine/outputs/texts.h"
 
@@ -40,12 +43,19 @@ void FillOscillators(const AppState& state, MainFormSteps& steps) {
                                                                  state.Catalogue.UserOscillators, state.DecimalSeparator)});
 }
 
+// A handler's steps that changed what the window shows, and the open clock
+// tree window's picture of it last.
+MainFormSteps WithClockTree(AppState& state, MainFormSteps steps) {
+    if (state.ClockTreeOpen) steps.push_back(ClockTreeOfShownSetting(state));
+    return steps;
+}
+
 MainFormSteps SwitchFamily(AppState& state, McuFamily family) {
     MainFormSteps steps{ShowFamily{family}};
     LoadFamilyProfile(state.Engine.Selection, family);
     ClearOutputs(state, steps);
     FillOscillators(state, steps);
-    return steps;
+    return WithClockTree(state, std::move(steps));
 }
 
 // The pick's notes in the engine's order (the one the command line prints
@@ -96,12 +106,12 @@ MainFormSteps CBoxCrystalsChange(AppState& state, std::string_view entryText) {
         pick = ReadOscillatorEntry(state.Engine.Selection.Family, entryText, state.DecimalSeparator);
     } catch (const ConversionError& e) {
         steps.push_back(Error{e.what()});
-        return steps;
+        return WithClockTree(state, std::move(steps));
     }
     OscillatorNotes(pick, steps);
     state.BusEntriesShown = RunOscillatorPick(state.Engine, pick);
     steps.push_back(FillBusList{state.BusEntriesShown});
-    return steps;
+    return WithClockTree(state, std::move(steps));
 }
 
 MainFormSteps CBoxBusChange(AppState& state, std::int32_t index) {
@@ -113,7 +123,7 @@ MainFormSteps CBoxBusChange(AppState& state, std::int32_t index) {
                         SetText{Control::PostEdit, shown->PostText},   SetText{Control::FvcoEdit, shown->VcoText},
                         SetText{Control::FrefEdit, shown->RefclkText}, SetText{Control::LockTimeEdit, shown->LockTimeText}};
     DividerSteps(*shown, steps);
-    return steps;
+    return WithClockTree(state, std::move(steps));
 }
 
 MainFormSteps RadioButtonCorvaneClick(AppState& state) { return SwitchFamily(state, McuFamily::Corvane); }
@@ -125,7 +135,7 @@ MainFormSteps IntegerCheckBoxClick(AppState& state, bool checked) {
     ClearOutputs(state, steps);
     state.Catalogue.IntegerOscOnly = checked;
     FillOscillators(state, steps);
-    return steps;
+    return WithClockTree(state, std::move(steps));
 }
 
 MainFormSteps NewOscButtonClick(AppState&) { return {OpenNewOscForm{}}; }
@@ -142,6 +152,39 @@ MainFormSteps CopySettingAsC(AppState& state, std::string_view edition) {
 MainFormSteps FindBusEntry(AppState& state) {
     if (state.BusEntriesShown == 0) return {};
     return {OpenFindBox{}};
+}
+
+MainFormSteps ClockTree(AppState& state) {
+    state.ClockTreeOpen = true;
+    return {ClockTreeOfShownSetting(state), OpenClockTreeWindow{}};
+}
+
+MainFormSteps CloseClockTree(AppState& state) {
+    if (!state.ClockTreeOpen) return {};
+    state.ClockTreeOpen = false;
+    return {CloseClockTreeWindow{}};
+}
+
+MainFormSteps ConfigurationReport(AppState& state, std::string_view edition) {
+    if (!state.PickedBus || *state.PickedBus >= state.Engine.BusChoiceCount) return {ShowCopyNote{kNothingReportedNote}};
+    const EngineState& engine = state.Engine;
+    ReportSubject subject;
+    subject.Setting = engine.BusChoiceTable[static_cast<std::size_t>(*state.PickedBus)];
+    subject.Choice = kReportChoice;
+    subject.Program = "Lokra Calc " + std::string(edition) + " " + ProgramVersion();
+    const McuFamily family = engine.Selection.Family;
+    const float osc = engine.SelectedOscMHz, bus = subject.Setting.BusMHz;
+    subject.CommandLine = ShellCommandLine(EquivalentReportCommand(family, osc, bus));
+    std::string name = std::string("lokracalc-report-") + (family == McuFamily::Halden ? "halden" : "corvane") + "-" +
+                       ShortestText(osc) + "-" + ShortestText(bus) + ".html";
+    return {SaveReport{std::move(name), ConfigurationReportHtml(state.Engine, subject, state.DecimalSeparator)}};
+}
+
+ShowClockTree ClockTreeOfShownSetting(AppState& state) {
+    const std::optional<BusPick> shown = state.PickedBus ? PickBus(state.Engine, *state.PickedBus, state.DecimalSeparator)
+                                                         : std::nullopt;
+    if (!shown) return {{}, kNoClockTreeText};
+    return {ClockTreeSvg(state.Engine, ShownRegisters(*shown), state.DecimalSeparator), {}};
 }
 
 }  // namespace lokra::app::main_form

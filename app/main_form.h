@@ -56,6 +56,27 @@ MainFormSteps CopySettingAsC(AppState& state, std::string_view edition);
 // is empty.
 MainFormSteps FindBusEntry(AppState& state);
 
+// Ctrl+T: the clock tree window with the picture of the shown setting (or
+// the text that says none is shown), opened or brought to the front. While it
+// is open every handler that changes what the window shows ends with the
+// picture anew.
+MainFormSteps ClockTree(AppState& state);
+
+// Escape, or the clock tree window closed by its frame: it closes, and no
+// picture follows the picks any more. Nothing while it is not open.
+MainFormSteps CloseClockTree(AppState& state);
+
+// Ctrl+P: the configuration report of the shown setting (ConfigurationReportHtml,
+// in the state's separator), written by `edition` with the lokracalc-cli
+// command that writes it again, to be saved; with no entry picked, nothing
+// but a note (as Ctrl+C's) that says so.
+MainFormSteps ConfigurationReport(AppState& state, std::string_view edition);
+
+// What the clock tree window shows for the state as it stands: the picture
+// of the picked bus entry's setting in the state's decimal separator, or
+// kNoClockTreeText.
+ShowClockTree ClockTreeOfShownSetting(AppState& state);
+
 }  // namespace lokra::app::main_form
 
 namespace lokra::app::find_bus_box {

@@ -134,9 +134,41 @@ struct ShowCopyNote {
     bool operator==(const ShowCopyNote&) const = default;
 };
 
+// The clock tree window (Ctrl+T) opens beside the main window, or comes to
+// the front where it is open already. It is no dialog: it takes no input of
+// the main window's and leaves the focus where it was.
+struct OpenClockTreeWindow {
+    bool operator==(const OpenClockTreeWindow&) const = default;
+};
+
+// The clock tree window shows Svg, the picture of the shown setting (an SVG
+// document, ClockTreeSvg's), or, while no setting is shown, Text in its
+// place. Comes before OpenClockTreeWindow, and after every change of what the
+// main window shows while the window is open.
+struct ShowClockTree {
+    std::string Svg;
+    std::string Text;
+    bool operator==(const ShowClockTree&) const = default;
+};
+
+// The clock tree window closes (Escape, or its frame's close button).
+struct CloseClockTreeWindow {
+    bool operator==(const CloseClockTreeWindow&) const = default;
+};
+
+// Ctrl+P: Html, the configuration report of the shown setting, kept as a
+// file the user chooses (FileName suggested): the desktop asks with a save
+// dialog and says so where the write fails; the page downloads it.
+struct SaveReport {
+    std::string FileName;
+    std::string Html;
+    bool operator==(const SaveReport&) const = default;
+};
+
 using MainFormStep =
     std::variant<SetText, PaintFdiv, FillOscillatorList, FillBusList, ShowFamily, CheckIntegerOscOnly, SetToolTip, Note,
-                 Error, OpenNewOscForm, OpenFindBox, CloseFindBox, SelectBusEntry, CopyToClipboard, ShowCopyNote>;
+                 Error, OpenNewOscForm, OpenFindBox, CloseFindBox, SelectBusEntry, CopyToClipboard, ShowCopyNote,
+                 OpenClockTreeWindow, ShowClockTree, CloseClockTreeWindow, SaveReport>;
 using MainFormSteps = std::vector<MainFormStep>;
 
 // The dialog's edit (NewOscEdit) shows Text.

@@ -18,10 +18,21 @@ inline constexpr const char* kAboutText =
 // The bus list's tooltip, which names the keys that act on it.
 inline constexpr const char* kBusListToolTip =
     "Bus frequencies the oscillator reaches. Ctrl+F: pick the one nearest to a frequency you type. "
-    "Ctrl+C: copy the picked setting as C";
+    "Ctrl+C: copy the picked setting as C. Ctrl+T: its clock tree. Ctrl+P: its configuration report";
 
 // Ctrl+C's notes; the first is followed by the picked entry's text and " MHz".
 inline constexpr const char* kCopiedNotePrefix = "Copied as C: the setting for ";
 inline constexpr const char* kNothingCopiedNote = "Nothing copied: pick a bus frequency first";
+
+// The clock tree window's title, and what it shows while no setting is.
+inline constexpr const char* kClockTreeTitle = "Clock tree";
+inline constexpr const char* kNoClockTreeText = "No setting shown: pick a bus frequency to see its clock tree.";
+
+// Ctrl+P's: the note while no setting is shown, how the report says the
+// setting was chosen, and the start of the message of a report not written
+// (the file's name and the reason follow).
+inline constexpr const char* kNothingReportedNote = "No report: pick a bus frequency first";
+inline constexpr const char* kReportChoice = "the entry picked from the bus list";
+inline constexpr const char* kReportNotWrittenPrefix = "The report was not written to ";
 
 }  // namespace lokra::app

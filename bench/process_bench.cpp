@@ -139,6 +139,64 @@ void BM_Process_CrystalsManyBuses(benchmark::State& st) {
     TimeProcess(st, Command(args));
 }
 
+// A batch file of `rows` questions, made once per run of the benchmarks and
+// removed at its end: runs of 50 rows with one oscillator, as a list of
+// boards sorted by crystal has them (or `run` rows), ten oscillators, and
+// buses (find) or register bytes (decode) that change every row.
+class BatchFile {
+public:
+    BatchFile(std::size_t rows, bool decode, std::size_t run = 50) {
+        char name[] = "/tmp/lokracalc-bench-XXXXXX";
+        const int fd = ::mkstemp(name);
+        if (fd < 0) return;
+        path_ = name;
+        static const char* const kOsc[] = {"4", "8", "10", "12", "16", "20", "25", "2.2", "14.31818", "50"};
+        std::string text = decode ? "family,osc,synr,refdv,postdiv\n" : "family,osc,bus\n";
+        for (std::size_t r = 0; r < rows; ++r) {
+            text += "corvane,";
+            text += kOsc[(r / run) % 10];
+            if (decode) text += ",0x" + Hex(0x40 + r % 8) + ",0x" + Hex(0x80 + r % 4) + "," + std::to_string(r % 32) + "\n";
+            else text += "," + std::to_string(1 + r % 49) + "." + std::to_string(r % 1000) + "\n";
+            if (text.size() > (1u << 20) || r + 1 == rows) {
+                if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) path_.clear();
+                text.clear();
+            }
+        }
+        ::close(fd);
+    }
+    ~BatchFile() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    static std::string Hex(std::size_t v) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%02zX", v);
+        return buf;
+    }
+    std::string path_;
+};
+
+// find --input and decode --input over range(0) rows: the time of the whole
+// run, rows_per_s, and the peak memory, which must not grow with the rows
+// (compare the 100000 and the 1000000 rows).
+void BatchProcess(benchmark::State& st, bool decode, const char* format, std::size_t run = 50) {
+    const auto rows = static_cast<std::size_t>(st.range(0));
+    const BatchFile file(rows, decode, run);
+    if (file.Path().empty()) return st.SkipWithError("the batch file could not be written");
+    const std::vector<std::string> args = Command({decode ? "decode" : "find", "--input", file.Path(), "--format", format});
+    TimeProcess(st, args);
+    st.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(rows) * static_cast<double>(st.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+void BM_Process_FindBatchCsv(benchmark::State& st) { BatchProcess(st, false, "csv"); }
+void BM_Process_FindBatchTable(benchmark::State& st) { BatchProcess(st, false, "table"); }
+void BM_Process_FindBatchJson(benchmark::State& st) { BatchProcess(st, false, "json"); }
+void BM_Process_DecodeBatchCsv(benchmark::State& st) { BatchProcess(st, true, "csv"); }
+// Another oscillator every row: a pick for each, the worst order of a file.
+void BM_Process_FindBatchOscillatorEveryRow(benchmark::State& st) { BatchProcess(st, false, "csv", 1); }
+
 #define LOKRA_PROCESS_BENCHMARK(name) \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true)
 LOKRA_PROCESS_BENCHMARK(BM_Process_SettingsCsv);
@@ -149,6 +207,13 @@ LOKRA_PROCESS_BENCHMARK(BM_Process_Find);
 LOKRA_PROCESS_BENCHMARK(BM_Process_Decode);
 LOKRA_PROCESS_BENCHMARK(BM_Process_Crystals);
 LOKRA_PROCESS_BENCHMARK(BM_Process_CrystalsVcoMax80);
+#define LOKRA_BATCH_BENCHMARK(name) \
+    BENCHMARK(name)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
+LOKRA_BATCH_BENCHMARK(BM_Process_FindBatchCsv);
+LOKRA_BATCH_BENCHMARK(BM_Process_FindBatchTable);
+LOKRA_BATCH_BENCHMARK(BM_Process_FindBatchJson);
+LOKRA_BATCH_BENCHMARK(BM_Process_DecodeBatchCsv);
+BENCHMARK(BM_Process_FindBatchOscillatorEveryRow)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Process_CrystalsManyBuses)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -101,6 +101,11 @@ class File {
 public:
     // New files get the usual permissions (0644 less the umask on POSIX).
     static File Open(const std::filesystem::path& file, OpenFor purpose, AtLink atLink = AtLink::Follow);
+    // A file of no name that only this handle reaches, for reading and
+    // appending, in the system's temporary directory (TMPDIR, else /tmp;
+    // Windows: GetTempPath); it is gone once closed, also after a crash on
+    // POSIX, where its name is removed at once.
+    static File Scratch();
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;  // closes this one first

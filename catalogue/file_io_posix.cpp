@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 #include <system_error>
 
 #include "catalogue/file_io.h"
@@ -74,6 +76,17 @@ File File::Open(const std::filesystem::path& file, OpenFor purpose, AtLink atLin
     File f;
     f.fd_ = ::open(file.c_str(), flags, 0644);
     if (f.fd_ < 0) f.Fail(errno);
+    return f;
+}
+
+File File::Scratch() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string name = dir && *dir ? dir : "/tmp";
+    name += "/lokracalc-XXXXXX";
+    File f;
+    f.fd_ = ::mkostemp(name.data(), O_CLOEXEC | O_APPEND);
+    if (f.fd_ < 0) f.Fail(errno);
+    else ::unlink(name.c_str());
     return f;
 }
 

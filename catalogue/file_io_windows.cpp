@@ -140,6 +140,27 @@ File File::Open(const std::filesystem::path& file, OpenFor purpose, AtLink) {
     return f;
 }
 
+File File::Scratch() {
+    File f;
+    wchar_t dir[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, dir);
+    if (length == 0 || length > MAX_PATH || ::GetTempFileNameW(dir, L"lkc", 0, name) == 0) {
+        f.Fail(static_cast<int>(::GetLastError()));
+        return f;
+    }
+    // GetTempFileNameW made the file; this handle takes it over and the
+    // system removes it when the handle closes.
+    f.handle_ = ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (f.handle_ == INVALID_HANDLE_VALUE) {
+        f.Fail(static_cast<int>(::GetLastError()));
+        f.handle_ = nullptr;
+        ::DeleteFileW(name);
+    }
+    return f;
+}
+
 File::File(File&& other) noexcept : handle_(other.handle_), locked_(other.locked_), error_(std::move(other.error_)) {
     other.handle_ = nullptr;
     other.locked_ = false;

@@ -1,5 +1,5 @@
 #pragma once
-// --export c|cmake|make, --prefix and --strict: the options of a command that
+// --export c|cmake|make|svg, --prefix and --strict: the options of a command that
 // writes a file for a firmware build, and the file itself.
 
 #include <iosfwd>
@@ -34,11 +34,14 @@ inline bool StrictFails(const ExportChoice& choice, const BusPick& pick) {
     return choice.Strict && !FlashClockInRange(pick);
 }
 
-// Why --strict refused, on standard error.
+// Why --strict refuses: "--strict: FDIV 0x0F gives a flash clock of ...".
+std::string StrictFailureReason(const BusPick& pick);
+// That on standard error.
 void ReportStrictFailure(std::ostream& err, const char* command, const BusPick& pick);
 
-// The file, its comment naming this program and the command line that ran.
-std::string ExportText(const ExportChoice& choice, McuFamily family, float oscMHz, float requestedBusMHz,
-                       const BusPick& pick, std::vector<std::pair<std::string, std::string>> extraComment);
+// The file, its comment naming this program and the command line that ran;
+// or the clock tree of `pick` (svg). `state` holds the pick of the oscillator.
+std::string ExportText(const ExportChoice& choice, EngineState& state, float requestedBusMHz, const BusPick& pick,
+                       std::vector<std::pair<std::string, std::string>> extraComment);
 
 }  // namespace lokra::cli

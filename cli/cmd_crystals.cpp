@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "catalogue/catalogue.h"
+#include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/constraint_options.h"
 #include "cli/nearest.h"
@@ -28,15 +29,18 @@ struct CrystalsOptions {
     std::string Format = "table";
 };
 
-std::vector<float> ReadWanted(const std::vector<std::string>& texts) {
+// The --bus values, then the lines of --input, each text with where it
+// comes from for the messages.
+std::vector<float> ReadWanted(const std::vector<std::pair<std::string, std::string>>& texts) {
     std::vector<float> wanted;
-    for (const std::string& text : texts) {
-        const float mhz = ParseFrequency("--bus", text);
+    for (const auto& [where, text] : texts) {
+        const float mhz = ParseFrequency(where, text);
         // Twice the same frequency would count its error twice in the sum.
         if (std::find(wanted.begin(), wanted.end(), mhz) != wanted.end())
-            throw UsageError("--bus: " + ShortestText(mhz) + " MHz is given twice");
+            throw UsageError(where + ": " + ShortestText(mhz) + " MHz is given twice");
         wanted.push_back(mhz);
     }
+    if (wanted.empty()) throw UsageError("--input: the file gives no wanted bus frequency, and no --bus is given");
     return wanted;
 }
 
@@ -137,9 +141,10 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
                                        "The oscillators that come nearest to the bus frequencies wanted: every entry of the "
                                        "window's oscillator lists, ranked");
     AddFamilyOption(*cmd, opts->Family);
-    cmd->add_option("--bus", opts->Buses, "a bus frequency wanted, in MHz; give --bus once per frequency")
-        ->type_name("MHZ")
-        ->required();
+    CLI::Option* bus = cmd->add_option("--bus", opts->Buses, "a bus frequency wanted, in MHz; give --bus once per frequency")
+                           ->type_name("MHZ")
+                           ->required();
+    const auto input = AddInputOption(*cmd, {bus}, kCrystalsInputHelp);
     AddChoiceOption(*cmd, "--list", opts->List, {"integer", "catalogue", "both"},
                     "integer (whole MHz), catalogue (crystal table and the user's frequencies) or both (default)");
     CLI::Option* userFile = AddUserFileOption(*cmd, opts->UserFile);
@@ -159,9 +164,13 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
         "shows are the columns one_mhz_note and range_note.\n"
         "Exit 0: at least one oscillator shown. Exit 1: no oscillator within --tolerance-ppm, or none with a "
         "setting left under the constraints; the reason goes to standard error. Exit 2: bad usage.");
-    cmd->callback([opts, tolerance, userFile, constraintOptions, &exitCode] {
+    cmd->callback([opts, tolerance, userFile, constraintOptions, input, &exitCode] {
         const McuFamily family = ParseFamily("--family", opts->Family);
-        const std::vector<float> wanted = ReadWanted(opts->Buses);
+        std::vector<std::pair<std::string, std::string>> texts;
+        for (const std::string& text : opts->Buses) texts.emplace_back("--bus", text);
+        if (Given(*input))
+            for (auto& line : ReadWantedLines(*input)) texts.push_back(std::move(line));
+        const std::vector<float> wanted = ReadWanted(texts);
         const std::size_t top = ReadTop(opts->Top);
         const bool hasTolerance = tolerance->count() > 0;
         const double tolerancePpm = hasTolerance ? ParseTolerance(opts->Tolerance) : 0.0;

@@ -2,11 +2,14 @@
 #include <memory>
 #include <optional>
 
+#include "cli/batch.h"
 #include "cli/commands.h"
+#include "cli/decode_report.h"
 #include "cli/options.h"
 #include "cli/pick.h"
 #include "cli/preferences.h"
 #include "cli/rows.h"
+#include "engine/outputs/clock_tree.h"
 #include "engine/decode.h"
 #include "engine/outputs/texts.h"
 
@@ -24,6 +27,8 @@ struct DecodeOptions {
     std::string Format = "table";
 };
 
+}  // namespace
+
 // "0xC2", "0XC2" or "194"; decimal digits never mean octal.
 std::uint8_t ParseByte(const std::string& option, const std::string& text) {
     static constexpr NumberRule kByte{.Syntax = NumberSyntax::RegisterByte,
@@ -32,6 +37,8 @@ std::uint8_t ParseByte(const std::string& option, const std::string& text) {
                                       .OutOfRange = "is not a register byte (0 to 255, or 0x00 to 0xFF)"};
     return static_cast<std::uint8_t>(ReadNumberOption(option, text, kByte));
 }
+
+namespace {
 
 // A check's detail as the report says it.
 std::string CheckDetail(const Decoded& d, const DecodeCheck& c) {
@@ -42,6 +49,8 @@ std::string CheckDetail(const Decoded& d, const DecodeCheck& c) {
 
 const std::vector<Column> kReportColumns = {Column{.Name = "item"}, Column{.Name = "value", .RightAlign = true},
                                             Column{.Name = "result"}, Column{.Name = "detail"}};
+
+}  // namespace
 
 // The table's and CSV's rows: figures first, then one row per check.
 std::vector<std::vector<std::string>> ReportLines(McuFamily family, float osc, const DecodeRequest& request,
@@ -105,26 +114,28 @@ std::string ReportJson(McuFamily family, float osc, const DecodeRequest& request
     });
 }
 
-}  // namespace
-
 void AddDecodeCommand(CLI::App& app, int& exitCode) {
     auto opts = std::make_shared<DecodeOptions>();
     CLI::App* cmd = app.add_subcommand(
         "decode",
         "Register values read off a board back to clocks: VCO, REFCLK, bus, lock time and flash clock, "
         "with every rule a setting must satisfy checked by name");
-    AddFamilyOption(*cmd, opts->Family);
-    AddOscOption(*cmd, opts->Osc, std::string(kOscHelp) + " (1: Halden's internal reference)");
-    cmd->add_option("--synr", opts->Synr, "SYNR as in the register, VCO range bits included (0xC2 or 194)")
-        ->type_name("BYTE")
-        ->required();
-    cmd->add_option("--refdv", opts->Refdv, "REFDV as in the register, REFCLK range bits included")
-        ->type_name("BYTE")
-        ->required();
-    cmd->add_option("--postdiv", opts->Postdiv, "POSTDIV, in hex or decimal alike")->type_name("BYTE")->required();
+    CLI::Option* family = AddFamilyOption(*cmd, opts->Family);
+    CLI::Option* osc = AddOscOption(*cmd, opts->Osc, std::string(kOscHelp) + " (1: Halden's internal reference)");
+    CLI::Option* synr = cmd->add_option("--synr", opts->Synr,
+                                        "SYNR as in the register, VCO range bits included (0xC2 or 194)")
+                            ->type_name("BYTE")
+                            ->required();
+    CLI::Option* refdv = cmd->add_option("--refdv", opts->Refdv, "REFDV as in the register, REFCLK range bits included")
+                             ->type_name("BYTE")
+                             ->required();
+    CLI::Option* postdiv =
+        cmd->add_option("--postdiv", opts->Postdiv, "POSTDIV, in hex or decimal alike")->type_name("BYTE")->required();
     CLI::Option* fdiv =
         cmd->add_option("--fdiv", opts->Fdiv, "FDIV; without it, the one the engine would choose")->type_name("BYTE");
-    AddFormatOption(*cmd, opts->Format);
+    const auto input = AddInputOption(*cmd, {family, osc, synr, refdv, postdiv}, kDecodeInputHelp);
+    AddChoiceOption(*cmd, "--format", opts->Format, {"table", "csv", "json", "svg"},
+                    "table, csv, json or svg (the clock tree as a picture, failing checks marked)");
     cmd->footer(
         "Checks: synr_value, refdv_value, postdiv_value (the family's limits), vco_window, refclk_window, "
         "bus_window (the family's windows), vco_range_bits, refclk_range_bits (as the engine sets them), "
@@ -132,8 +143,18 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
         "gives for the bus), window_choice (pass: the setting the window shows for that bus frequency; "
         "other: a legal setting the window does not show, which fails nothing). Each is pass, fail, n/a or "
         "other. Notes of the oscillator go to standard error.\n"
-        "Exit 0: every check passed. Exit 1: a check failed (the report is still printed). Exit 2: bad usage.");
-    cmd->callback([opts, fdiv, &exitCode] {
+        "Exit 0: every check passed. Exit 1: a check failed (the report is still printed). Exit 2: bad usage.\n" +
+        std::string(kBatchFooter) +
+        " A row shows the figures, fdiv_used (given, or the engine's choice), result (pass or fail), failed (the "
+        "failed checks) and detail (what each found); JSON's decode object is the single report.");
+    cmd->callback([opts, fdiv, input, &exitCode] {
+        if (Given(*input)) {
+            CheckInputAlone(*input, {fdiv});
+            // One picture shows one setting: a batch has rows, not pictures.
+            if (opts->Format == "svg") throw UsageError("--input and --format svg cannot be given together");
+            exitCode = RunDecodeBatch(*input, ParseFormat(opts->Format));
+            return;
+        }
         const McuFamily family = ParseFamily("--family", opts->Family);
         const float osc = ParseFrequency("--osc", opts->Osc);
         DecodeRequest request;
@@ -146,7 +167,9 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
         const Decoded decoded = DecodeRegisters(*state, request, '.');
         OutputText out(std::cout);
         const Format format = ParseFormat(opts->Format);
-        if (format == Format::Json) {
+        if (opts->Format == "svg") {
+            out.Append(ClockTreeSvg(family, osc, decoded, '.'));
+        } else if (format == Format::Json) {
             out.Append(ReportJson(family, osc, request, decoded) + '\n');
         } else {
             const std::vector<std::vector<std::string>> lines = ReportLines(family, osc, request, decoded);

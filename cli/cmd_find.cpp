@@ -1,6 +1,7 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/batch.h"
 #include "cli/build_output.h"
 #include "cli/commands.h"
 #include "cli/constraint_options.h"
@@ -45,10 +46,12 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
     CLI::App* cmd = app.add_subcommand(
         "find",
         "The reachable bus frequency nearest to a requested one, with its register bytes and clock "
-        "figures, or as a file for a firmware build (C header, CMake or make)");
-    AddFamilyOption(*cmd, opts->Family);
-    AddOscOption(*cmd, opts->Osc);
-    cmd->add_option("--bus", opts->Bus, "the bus frequency wanted, in MHz")->type_name("MHZ")->required();
+        "figures, or as a file for a firmware build (C header, CMake or make) or a picture of its clock tree "
+        "(SVG)");
+    CLI::Option* family = AddFamilyOption(*cmd, opts->Family);
+    CLI::Option* osc = AddOscOption(*cmd, opts->Osc);
+    CLI::Option* bus = cmd->add_option("--bus", opts->Bus, "the bus frequency wanted, in MHz")->type_name("MHZ")->required();
+    const auto input = AddInputOption(*cmd, {family, osc, bus}, kFindInputHelp);
     CLI::Option* tolerance = cmd->add_option(
                                     "--tolerance-ppm", opts->Tolerance,
                                     "exit 1 when the nearest frequency misses the request by more than this many ppm")
@@ -70,8 +73,21 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         kStrictFooter +
         " Exit 2: bad usage.\n"
         "--synr, --refdv, --postdiv, --vco-min and --vco-max search only the settings they admit; the output "
-        "states them, and when none is left the reason goes to standard error with exit 1.");
-    cmd->callback([opts, exportChoice, tolerance, constraintOptions, &exitCode] {
+        "states them, and when none is left the reason goes to standard error with exit 1.\n" +
+        std::string(kBatchFooter) +
+        " The options apply to every row; a tolerance_ppm cell takes the place of --tolerance-ppm. result: found, "
+        "missed (the tolerance), strict (--strict) or none (no bus frequency, or none under the constraints).");
+    cmd->callback([opts, exportChoice, tolerance, constraintOptions, input, &exitCode] {
+        if (Given(*input)) {
+            CheckInputAlone(*input);
+            if (Exporting(*exportChoice)) throw UsageError("--input and --export cannot be given together");
+            const std::optional<double> tolerancePpm = tolerance->count() > 0
+                                                           ? std::optional<double>(ParseTolerance(opts->Tolerance))
+                                                           : std::nullopt;
+            exitCode = RunFindBatch(*input, {Preference(opts->Prefer), *constraintOptions, tolerancePpm,
+                                             exportChoice->Strict, ParseFormat(opts->Format)});
+            return;
+        }
         const McuFamily family = ParseFamily("--family", opts->Family);
         const float osc = ParseFrequency("--osc", opts->Osc);
         const float bus = ParseFrequency("--bus", opts->Bus);
@@ -85,11 +101,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         const auto state = PickOscillator(family, osc, std::cerr, constraints);
         const FindResult found = FindNearestBus(*state, bus, prefer.Preference);
         if (!found.Found) {
-            // Whether the constraints are what leaves nothing: the pick without them.
-            if (constraints.Any()) RunOscillatorPick(*state, ClassifyOscillator(family, osc));
-            if (state->CandidateCount > 0)
-                std::cerr << "lokracalc-cli: find: " << NoSettingLeftReason(*state, constraints) << '\n';
-            else std::cerr << "lokracalc-cli: find: " << NoBusFrequencyReason(family, osc) << '\n';
+            std::cerr << "lokracalc-cli: find: " << NothingFoundReason(*state, family, osc, constraints) << '\n';
             exitCode = 1;
             return;
         }
@@ -101,7 +113,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         OutputText out(std::cout);
         if (Exporting(*exportChoice)) {
             if (!fails && !strictFails)
-                out.Append(ExportText(*exportChoice, family, osc, bus, shown, ChoiceComment(found, prefer, constraintsText)));
+                out.Append(ExportText(*exportChoice, *state, bus, shown, ChoiceComment(found, prefer, constraintsText)));
         } else {
             const Format format = ParseFormat(opts->Format);
             // The constraints after the find fields, before the setting's.
@@ -131,11 +143,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
             }
         }
         out.Send();
-        if (fails) {
-            std::cerr << "lokracalc-cli: find: the nearest bus frequency, " << BusFrequencyExactText(found.Setting.BusMHz)
-                      << ", misses the requested " << ShortestText(bus) << " MHz by " << PpmText(found.ErrorPpm)
-                      << " ppm, more than the tolerance of " << JsonNumber(tolerancePpm) << " ppm\n";
-        }
+        if (fails) std::cerr << "lokracalc-cli: find: " << ToleranceMissedReason(found, bus, tolerancePpm) << '\n';
         if (strictFails) ReportStrictFailure(std::cerr, "find", shown);
         exitCode = fails || strictFails ? 1 : 0;
     });

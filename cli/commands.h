@@ -12,5 +12,6 @@ void AddAddCommand(CLI::App& app, int& exitCode);
 void AddFindCommand(CLI::App& app, int& exitCode);
 void AddCrystalsCommand(CLI::App& app, int& exitCode);
 void AddDecodeCommand(CLI::App& app, int& exitCode);
+void AddReportCommand(CLI::App& app, int& exitCode);
 
 }  // namespace lokra::cli

@@ -1,5 +1,8 @@
 #include "cli/nearest.h"
 
+#include "cli/constraint_options.h"
+#include "cli/json.h"
+#include "cli/pick.h"
 #include "cli/setting_rows.h"
 
 namespace lokra::cli {
@@ -32,6 +35,19 @@ void MakeFindRow(Row& row, const FindResult& found, const BusPick& pick, const P
     if (!row.Json) return;
     row.AddMember("requested_mhz", JsonNumber(found.RequestedMHz));
     AddSettingFigureMembers(row, pick);
+}
+
+std::string NothingFoundReason(EngineState& state, McuFamily family, float oscMHz, const SettingConstraints& constraints) {
+    // Whether the constraints are what leaves nothing: the pick without them.
+    if (constraints.Any()) RunOscillatorPick(state, ClassifyOscillator(family, oscMHz));
+    if (state.CandidateCount > 0) return NoSettingLeftReason(state, constraints);
+    return NoBusFrequencyReason(family, oscMHz);
+}
+
+std::string ToleranceMissedReason(const FindResult& found, float requestedMHz, double tolerancePpm) {
+    return "the nearest bus frequency, " + BusFrequencyExactText(found.Setting.BusMHz) + ", misses the requested " +
+           ShortestText(requestedMHz) + " MHz by " + PpmText(found.ErrorPpm) + " ppm, more than the tolerance of " +
+           JsonNumber(tolerancePpm) + " ppm";
 }
 
 }  // namespace lokra::cli

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli/rows.h"
+#include "engine/outputs/build_export.h"
 
 namespace lokra::cli {
 
@@ -154,9 +155,9 @@ float ParseFrequency(std::string_view option, std::string_view text) {
     }
 }
 
-double ParseTolerance(std::string_view text) {
+double ParseTolerance(std::string_view text, std::string_view option) {
     static constexpr NumberRule kTolerance{.Min = 0, .OutOfRange = "is not a tolerance (a finite number of ppm, 0 or more)"};
-    return ReadNumberOption("--tolerance-ppm", text, kTolerance);
+    return ReadNumberOption(option, text, kTolerance);
 }
 
 namespace {
@@ -171,5 +172,11 @@ std::vector<std::string>& Arguments() {
 void RememberCommandArguments(int argc, char** argv) { Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc); }
 
 const std::vector<std::string>& CommandArguments() { return Arguments(); }
+
+std::string TypedCommandLine() {
+    std::vector<std::string> line{"lokracalc-cli"};
+    line.insert(line.end(), CommandArguments().begin(), CommandArguments().end());
+    return ShellCommandLine(line);
+}
 
 }  // namespace lokra::cli

@@ -79,11 +79,14 @@ double ReadNumberOption(std::string_view option, std::string_view text, const Nu
 float ParseFrequency(std::string_view option, std::string_view text);
 
 // --tolerance-ppm: like a frequency, but 0 is a tolerance too (an exact hit).
-double ParseTolerance(std::string_view text);
+// `option` names it in the message (a batch's column).
+double ParseTolerance(std::string_view text, std::string_view option = "--tolerance-ppm");
 
 // The arguments after the program name of the running command line, kept by
 // RunCli, so that a written file can say how to write it again.
 void RememberCommandArguments(int argc, char** argv);
 const std::vector<std::string>& CommandArguments();
+// "lokracalc-cli" and those, quoted for a POSIX shell: what runs it again.
+std::string TypedCommandLine();
 
 }  // namespace lokra::cli

@@ -8,11 +8,11 @@
 
 namespace lokra::cli {
 
-void PrintNotes(std::ostream& err, const NoteList& notes) {
+void PrintNotes(std::ostream& err, const NoteList& notes, std::string_view where) {
     for (const char* note : notes) {
         std::string line(note);
         std::replace(line.begin(), line.end(), '\n', ' ');
-        err << "note: " << line << '\n';
+        err << "note: " << where << line << '\n';
     }
 }
 

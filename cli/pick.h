@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "catalogue/catalogue.h"
 #include "engine/constraints.h"
@@ -12,8 +13,9 @@
 
 namespace lokra::cli {
 
-// One line per note on standard error, line breaks shown as spaces.
-void PrintNotes(std::ostream& err, const NoteList& notes);
+// One line per note on standard error, line breaks shown as spaces, each
+// after "note: " and `where` (a batch's "line 5: ").
+void PrintNotes(std::ostream& err, const NoteList& notes, std::string_view where = {});
 
 // A fresh state for the family, the pick's notes on `err`, the enumeration;
 // with constraints, of the settings they admit only.

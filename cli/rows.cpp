@@ -1,6 +1,10 @@
 #include "cli/rows.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <sstream>
+
+#include "catalogue/file_io.h"
 
 namespace lokra::cli {
 
@@ -77,6 +81,12 @@ std::vector<std::size_t> Widths(const std::vector<Column>& columns, std::size_t 
     return width;
 }
 
+std::vector<std::string> ColumnNames(const std::vector<Column>& columns) {
+    std::vector<std::string> names;
+    for (const Column& col : columns) names.push_back(col.Name);
+    return names;
+}
+
 void AppendTableLine(std::string& text, const std::vector<Column>& columns, const std::vector<std::size_t>& width,
                      const std::vector<std::string>& cells) {
     const std::size_t start = text.size();
@@ -94,7 +104,6 @@ void AppendTableLine(std::string& text, const std::vector<Column>& columns, cons
 }  // namespace
 
 void WriteRows(OutputText& out, const std::vector<Column>& columns, Format format, std::size_t count, const RowMaker& make) {
-    std::string& text = out.Buffer();
     Row row;
     row.Json = format == Format::Json;
     auto next = [&](std::size_t r) {
@@ -102,54 +111,171 @@ void WriteRows(OutputText& out, const std::vector<Column>& columns, Format forma
         row.Members.clear();
         make(r, row);
     };
-    switch (format) {
-        case Format::Csv: {
-            for (std::size_t c = 0; c < columns.size(); ++c) {
-                if (c) text += ',';
-                text += columns[c].Name;
-            }
-            text += '\n';
-            for (std::size_t r = 0; r < count && !out.Failed(); ++r) {
-                next(r);
-                for (std::size_t c = 0; c < columns.size(); ++c) {
-                    if (c) text += ',';
-                    AppendCsvCell(text, row.Cells[c]);
-                }
-                text += '\n';
-                out.Ready();
-            }
-            break;
+    if (format != Format::Table) {
+        RowStream stream(out, columns, format);
+        for (std::size_t r = 0; r < count && !out.Failed(); ++r) {
+            next(r);
+            stream.Add(row);
         }
-        case Format::Json: {
-            const std::vector<std::string> keys = JsonKeys(columns);
-            text += '[';
-            for (std::size_t r = 0; r < count && !out.Failed(); ++r) {
-                next(r);
-                text += r ? ",\n " : "\n ";
-                AppendObject(out, columns, keys, row);
-                out.Ready();
-            }
-            text += count > 0 ? "\n]\n" : "]\n";
-            break;
-        }
-        case Format::Table: {
-            const std::vector<std::size_t> width = Widths(columns, count, make);
-            std::vector<std::string> names;
-            for (const Column& col : columns) names.push_back(col.Name);
-            AppendTableLine(text, columns, width, names);
-            for (std::size_t r = 0; r < count && !out.Failed(); ++r) {
-                next(r);
-                AppendTableLine(text, columns, width, row.Cells);
-                out.Ready();
-            }
-            break;
-        }
+        stream.Finish();  // no scratch file for these formats
+        return;
+    }
+    // The rows can be made again: measured first, then written, each made
+    // twice rather than held.
+    std::string& text = out.Buffer();
+    const std::vector<std::size_t> width = Widths(columns, count, make);
+    AppendTableLine(text, columns, width, ColumnNames(columns));
+    for (std::size_t r = 0; r < count && !out.Failed(); ++r) {
+        next(r);
+        AppendTableLine(text, columns, width, row.Cells);
+        out.Ready();
     }
     out.Ready();
 }
 
+// The table's cells in the scratch file, each as its length in four bytes
+// (least significant first) and its bytes, a row after another; written
+// and read back through a buffer of a chunk.
+struct RowStream::Spool {
+    static constexpr std::size_t kChunk = std::size_t{1} << 16;
+    file_io::File File = file_io::File::Scratch();
+    std::string Pending;
+    std::string Failure;
+    std::uintmax_t Written = 0;
+    // Reading back.
+    std::vector<unsigned char> In;
+    std::size_t At = 0, End = 0;
+    std::uintmax_t ReadOffset = 0;
+
+    Spool() {
+        if (!File.Valid()) Failure = File.LastError().Reason;
+    }
+    void Put(const std::string& cell) {
+        const auto n = static_cast<std::uint32_t>(cell.size());
+        for (int shift = 0; shift < 32; shift += 8) Pending += static_cast<char>((n >> shift) & 0xFF);
+        Pending += cell;
+        if (Pending.size() >= kChunk) Flush();
+    }
+    void Flush() {
+        std::size_t done = 0;
+        while (Failure.empty() && done < Pending.size()) {
+            const auto n = File.Append(reinterpret_cast<const unsigned char*>(Pending.data()) + done, Pending.size() - done);
+            if (!n) Failure = File.LastError().Reason;
+            else if (*n == 0) Failure = "nothing could be written";
+            else done += *n;
+        }
+        Written += done;
+        Pending.clear();
+    }
+    // The next `size` bytes into `out`; false when the file ends first.
+    bool Take(std::size_t size, std::string& out) {
+        out.clear();
+        while (out.size() < size) {
+            if (At == End) {
+                if (ReadOffset >= Written) return false;
+                In.resize(kChunk);
+                End = File.ReadAt(In.data(), In.size(), ReadOffset);
+                At = 0;
+                ReadOffset += End;
+                if (End == 0) return false;
+            }
+            const std::size_t n = std::min(size - out.size(), End - At);
+            out.append(reinterpret_cast<const char*>(In.data()) + At, n);
+            At += n;
+        }
+        return true;
+    }
+};
+
+RowStream::RowStream(OutputText& out, std::vector<Column> columns, Format format)
+    : out_(out), columns_(std::move(columns)), format_(format) {
+    std::string& text = out_.Buffer();
+    switch (format_) {
+        case Format::Csv:
+            for (std::size_t c = 0; c < columns_.size(); ++c) {
+                if (c) text += ',';
+                text += columns_[c].Name;
+            }
+            text += '\n';
+            break;
+        case Format::Json:
+            keys_ = JsonKeys(columns_);
+            text += '[';
+            break;
+        case Format::Table:
+            for (const Column& col : columns_) width_.push_back(col.Name.size());
+            spool_ = std::make_unique<Spool>();
+            break;
+    }
+    out_.Ready();
+}
+
+RowStream::~RowStream() = default;
+
+void RowStream::Add(const Row& row) {
+    std::string& text = out_.Buffer();
+    switch (format_) {
+        case Format::Csv:
+            for (std::size_t c = 0; c < columns_.size(); ++c) {
+                if (c) text += ',';
+                AppendCsvCell(text, row.Cells[c]);
+            }
+            text += '\n';
+            break;
+        case Format::Json:
+            text += count_ ? ",\n " : "\n ";
+            AppendObject(out_, columns_, keys_, row);
+            break;
+        case Format::Table:
+            for (std::size_t c = 0; c < columns_.size(); ++c) {
+                width_[c] = std::max(width_[c], row.Cells[c].size());
+                spool_->Put(row.Cells[c]);
+            }
+            break;
+    }
+    ++count_;
+    out_.Ready();
+}
+
+bool RowStream::Failed() const { return spool_ && !spool_->Failure.empty(); }
+
+std::string RowStream::Finish() {
+    std::string& text = out_.Buffer();
+    if (format_ == Format::Json) text += count_ > 0 ? "\n]\n" : "]\n";
+    if (format_ != Format::Table) {
+        out_.Ready();
+        return {};
+    }
+    spool_->Flush();
+    if (!spool_->Failure.empty()) return spool_->Failure;
+    AppendTableLine(text, columns_, width_, ColumnNames(columns_));
+    std::vector<std::string> cells(columns_.size());
+    std::string length;
+    for (std::size_t r = 0; r < count_ && !out_.Failed(); ++r) {
+        for (std::string& cell : cells) {
+            if (!spool_->Take(4, length)) return "the scratch file ended early";
+            std::uint32_t n = 0;
+            for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(length[static_cast<std::size_t>(i)]);
+            if (!spool_->Take(n, cell)) return "the scratch file ended early";
+        }
+        AppendTableLine(text, columns_, width_, cells);
+        out_.Ready();
+    }
+    out_.Ready();
+    return {};
+}
+
 void AppendRowObject(OutputText& out, const std::vector<Column>& columns, const Row& row) {
     AppendObject(out, columns, JsonKeys(columns), row);
+}
+
+std::string RowObject(const std::vector<Column>& columns, const Row& row) {
+    std::ostringstream text;
+    {
+        OutputText out(text);
+        AppendRowObject(out, columns, row);
+    }
+    return text.str();
 }
 
 void WriteKeyValues(OutputText& out, const std::vector<Column>& columns, const Row& row) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -61,6 +62,39 @@ using RowMaker = std::function<void(std::size_t index, Row& row)>;
 // CSV, or a JSON array with one object a line. Stops making rows once the
 // output has failed; the failure is then reported as any lost output is.
 void WriteRows(OutputText& out, const std::vector<Column>& columns, Format format, std::size_t count, const RowMaker& make);
+
+// Rows written one at a time where their number is not known before (a
+// batch read from a stream): CSV and JSON as they come; a table, whose widths
+// need every row first, keeps the cells in a scratch file until Finish, so
+// that memory holds one row however many there are (the disk holds their
+// cells, about the size of the table).
+class RowStream {
+public:
+    RowStream(OutputText& out, std::vector<Column> columns, Format format);
+    ~RowStream();
+    RowStream(const RowStream&) = delete;
+    RowStream& operator=(const RowStream&) = delete;
+
+    void Add(const Row& row);
+    // Whether the table's scratch file has failed: then more rows are in vain,
+    // and Finish says why.
+    bool Failed() const;
+    // Ends the JSON array, or writes the table. Returns "", or why the
+    // table's scratch file failed; then no line of the table is written.
+    std::string Finish();
+
+private:
+    struct Spool;
+    void AddToSpool(const Row& row);
+
+    OutputText& out_;
+    std::vector<Column> columns_;
+    std::vector<std::string> keys_;   // JSON
+    std::vector<std::size_t> width_;  // table
+    std::unique_ptr<Spool> spool_;    // table
+    Format format_;
+    std::size_t count_ = 0;
+};
 
 // A single row as a JSON object, as WriteRows writes it, without a line
 // feed: the cells (an empty one as null), then its members.

@@ -48,6 +48,7 @@ int RunCli(int argc, char** argv) {
     AddFindCommand(app, exitCode);
     AddCrystalsCommand(app, exitCode);
     AddDecodeCommand(app, exitCode);
+    AddReportCommand(app, exitCode);
     AddHelpCommand(app, exitCode);
     // After the commands, which would take it over.
     app.footer("Run 'lokracalc-cli COMMAND --help' or 'lokracalc-cli help COMMAND' for the options of a command.");

@@ -12,10 +12,11 @@ std::string FieldMhz(float value, char sep) { return FieldText(value, sep) + " M
 
 // A window check; a failing value also gets its exact float, since its two
 // decimals may read like a bound.
-DecodeCheck WindowCheck(const char* name, const char* what, float value, const std::string& valueText, float low, float high) {
+DecodeCheck WindowCheck(const char* name, const char* what, float value, const std::string& valueText, float low, float high,
+                        char sep) {
     const bool inside = Inside(value, low, high);
     std::string detail = std::string(what) + " " + valueText + " " + (inside ? "MHz" : MhzExactlyText(value));
-    detail += (inside ? " within " : " outside ") + ShortestText(low) + " to " + ShortestText(high) + " MHz";
+    detail += (inside ? " within " : " outside ") + RangeText(low, high, sep);
     return {name, inside ? CheckOutcome::Pass : CheckOutcome::Fail, detail};
 }
 
@@ -49,8 +50,8 @@ DecodeCheck FlashCheck(const Decoded& d, McuFamily family, char sep) {
     }
     const bool allowed = FlashClockAllowed(d.FlashClockMHz);
     return {"flash_clock", allowed ? CheckOutcome::Pass : CheckOutcome::Fail,
-            FieldMhz(d.FlashClockMHz, sep) + " with FDIV " + HexByte(d.Fdiv) + (allowed ? " within" : " outside") +
-                " 0.8 to 1.05 MHz" + engine};
+            FieldMhz(d.FlashClockMHz, sep) + " with FDIV " + HexByte(d.Fdiv) + (allowed ? " within " : " outside ") +
+                FlashClockWindowText(sep) + engine};
 }
 
 }  // namespace
@@ -123,12 +124,12 @@ Decoded DecodeRegisters(EngineState& state, const DecodeRequest& request, char s
         {"postdiv_value", postdivOk ? CheckOutcome::Pass : CheckOutcome::Fail,
          std::to_string(setting.Postdiv) + (postdivOk ? " within 0 to " : " outside 0 to ") +
              std::to_string(profile.PostdivMax)},
-        WindowCheck("vco_window", "VCO", p.VcoMHz, p.VcoText, profile.VcoMin, profile.VcoMax),
+        WindowCheck("vco_window", "VCO", p.VcoMHz, p.VcoText, profile.VcoMin, profile.VcoMax, sep),
         d.InternalReference
             ? DecodeCheck{"refclk_window", CheckOutcome::NotApplicable, "no REFCLK window with the internal reference"}
-            : WindowCheck("refclk_window", "REFCLK", p.RefclkMHz, p.RefclkText, profile.RefMin, profile.RefMax),
+            : WindowCheck("refclk_window", "REFCLK", p.RefclkMHz, p.RefclkText, profile.RefMin, profile.RefMax, sep),
         WindowCheck("bus_window", "bus", p.Setting.BusMHz, BusFrequencyText(p.Setting.BusMHz, sep), profile.BusMin,
-                    profile.BusMax),
+                    profile.BusMax, sep),
         RangeBits("vco_range_bits", "VCO", d.SynrRangeBits, p.SynrShown & kRangeBits, p.VcoMHz, sep),
         RangeBits("refclk_range_bits", "REFCLK", d.RefdvRangeBits, p.RefdvShown & kRangeBits, p.RefclkMHz, sep),
         FlashCheck(d, family, sep),

@@ -52,6 +52,8 @@ bool FlashClockAllowed(float flashClockMHz) {
     return f >= 0.8 && f <= 1.05;
 }
 
+std::string FlashClockWindowText(char sep) { return std::string("0") + sep + "8 to 1" + sep + "05 MHz"; }
+
 std::uint8_t HaldenFdiv(float busMHz) {
     const double f = busMHz;
     if (InBand(f, 1.0, 1.6)) return 0;

@@ -21,6 +21,8 @@ float CorvaneFlashClockMHz(float oscMHz, unsigned fdiv);
 
 // 0.8 to 1.05 MHz, both included, against the doubles nearest those values.
 bool FlashClockAllowed(float flashClockMHz);
+// That window as a text: "0.8 to 1.05 MHz".
+std::string FlashClockWindowText(char decimalSeparator);
 
 std::uint8_t HaldenFdiv(float busMHz);
 

@@ -1,6 +1,10 @@
 #include "engine/pll.h"
 
+#include <cmath>
+#include <limits>
 #include <utility>
+
+#include "engine/outputs/numbers.h"
 
 namespace lokra {
 
@@ -24,19 +28,43 @@ constexpr VcoRatioTable RatioRows(std::index_sequence<Refdvs...>) {
 
 constinit const VcoRatioTable kVcoRatios = RatioRows(std::make_index_sequence<kRatioRefdvs>{});
 
+namespace {
+
+// A frequency in none of the bands gets 0x00; 0x80 is never produced for the
+// VCO. Only the first band of each table holds its lower bound.
+constexpr RangeBand kVcoBands[] = {{0x00, 32.0f, 48.0f, true}, {0x40, 48.0f, 80.0f, false}, {0xC0, 80.0f, 120.0f, false}};
+constexpr RangeBand kRefclkBands[] = {{0x00, 1.0f, 2.0f, true},
+                                      {0x40, 2.0f, 6.0f, false},
+                                      {0x80, 6.0f, 12.0f, false},
+                                      {0xC0, 12.0f, std::numeric_limits<float>::infinity(), false}};
+
+template <std::size_t N>
+const RangeBand* BandOf(const RangeBand (&bands)[N], float f) {
+    for (const RangeBand& band : bands)
+        if ((band.LowIncluded ? f >= band.Low : f > band.Low) && f <= band.High) return &band;
+    return nullptr;
+}
+
+}  // namespace
+
+const RangeBand* VcoRangeBand(float vcoMHz) { return BandOf(kVcoBands, vcoMHz); }
+const RangeBand* RefclkRangeBand(float refclkMHz) { return BandOf(kRefclkBands, refclkMHz); }
+
 std::uint8_t VcoRangeBits(float f) {
-    if (f >= 32.0f && f <= 48.0f) return 0x00;
-    if (f > 48.0f && f <= 80.0f) return 0x40;
-    if (f > 80.0f && f <= 120.0f) return 0xC0;
-    return 0x00;  // outside every band; 0x80 is never produced
+    const RangeBand* band = VcoRangeBand(f);
+    return band ? band->Bits : 0x00;
 }
 
 std::uint8_t RefclkRangeBits(float f) {
-    if (f >= 1.0f && f <= 2.0f) return 0x00;
-    if (f > 2.0f && f <= 6.0f) return 0x40;
-    if (f > 6.0f && f <= 12.0f) return 0x80;
-    if (f > 12.0f) return 0xC0;
-    return 0x00;
+    const RangeBand* band = RefclkRangeBand(f);
+    return band ? band->Bits : 0x00;
+}
+
+std::string RangeBandText(const RangeBand* band, char sep) {
+    if (!band) return "in no band";
+    if (band->LowIncluded) return RangeText(band->Low, band->High, sep);
+    if (std::isinf(band->High)) return "above " + ShortestFloatText(band->Low, sep) + " MHz";
+    return "above " + ShortestFloatText(band->Low, sep) + " up to " + ShortestFloatText(band->High, sep) + " MHz";
 }
 
 }  // namespace lokra

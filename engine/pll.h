@@ -113,4 +113,20 @@ inline double LockTimeUs(float refclkMHz) { return static_cast<double>(Wide(256)
 std::uint8_t VcoRangeBits(float vcoMHz);
 std::uint8_t RefclkRangeBits(float refclkMHz);
 
+// One row of a range-bits table: the frequencies above Low (from Low when
+// LowIncluded) up to and including High get Bits. The tables decide the bits
+// and explain them, so the two cannot disagree.
+struct RangeBand {
+    std::uint8_t Bits;
+    float Low;
+    float High;  // infinity: no upper bound
+    bool LowIncluded;
+};
+// The band that holds the frequency, or nullptr (bits 0x00) outside them all.
+const RangeBand* VcoRangeBand(float vcoMHz);
+const RangeBand* RefclkRangeBand(float refclkMHz);
+// The frequencies a band holds: "32 to 48 MHz", "above 48 up to 80 MHz",
+// "above 12 MHz"; "in no band" for nullptr.
+std::string RangeBandText(const RangeBand* band, char decimalSeparator);
+
 }  // namespace lokra

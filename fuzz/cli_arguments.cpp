@@ -31,6 +31,9 @@ protected:
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // "--input -" reads standard input: an empty one, never the terminal
+    // the fuzzer or its replay was started from.
+    if (!std::freopen("/dev/null", "rb", stdin)) std::abort();
     g_dir = lokra::fuzz::MakeTempDir("lokra-fuzz-cli");
     std::filesystem::current_path(g_dir);
     return 0;

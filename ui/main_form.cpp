@@ -1,6 +1,8 @@
 #include "ui/main_form.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QSaveFile>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QShortcut>
@@ -20,7 +22,9 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "app/texts.h"
 #include "ui/bus_list_model.h"
+#include "ui/clock_tree_form.h"
 #include "ui/find_bus_box.h"
 #include "ui/look.h"
 #include "ui/new_osc_form.h"
@@ -105,6 +109,12 @@ void TMainForm::BindHandlers() {
     auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     find->setContext(Qt::WindowShortcut);
     connect(find, &QShortcut::activated, this, &TMainForm::FindBusEntry);
+    auto* tree = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
+    tree->setContext(Qt::WindowShortcut);
+    connect(tree, &QShortcut::activated, this, &TMainForm::ClockTree);
+    auto* report = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    report->setContext(Qt::WindowShortcut);
+    connect(report, &QShortcut::activated, this, &TMainForm::ConfigurationReport);
 }
 
 std::optional<int> TMainForm::PickedBusIndex() const {
@@ -186,6 +196,12 @@ void TMainForm::Perform(const app::MainFormSteps& steps) {
         },
         [](const app::CopyToClipboard& s) { QGuiApplication::clipboard()->setText(Text(s.Text)); },
         [this](const app::ShowCopyNote& s) { ShowCopyNote(Text(s.Text)); },
+        [this](const app::OpenClockTreeWindow&) { ClockTreeWindow().Open(); },
+        [this](const app::ShowClockTree& s) { ClockTreeWindow().ShowContent(QByteArray::fromStdString(s.Svg), Text(s.Text)); },
+        [this](const app::SaveReport& s) { SaveReport(s); },
+        [this](const app::CloseClockTreeWindow&) {
+            if (ClockTreeForm) ClockTreeForm->hide();
+        },
     };
     for (const app::MainFormStep& step : steps) std::visit(perform, step);
 }
@@ -205,6 +221,32 @@ void TMainForm::BitBtn1Click() { Run(app::main_form::BitBtn1Click); }
 void TMainForm::CopySettingAsC() { Run(app::main_form::CopySettingAsC, "window"); }
 void TMainForm::FindBusEntry() { Run(app::main_form::FindBusEntry); }
 void TMainForm::FindBusOk(const QString& text) { Run(app::find_bus_box::BitBtn1Click, text.toStdString()); }
+void TMainForm::ClockTree() { Run(app::main_form::ClockTree); }
+void TMainForm::CloseClockTree() { Run(app::main_form::CloseClockTree); }
+void TMainForm::ConfigurationReport() { Run(app::main_form::ConfigurationReport, "window"); }
+
+void TMainForm::SaveReport(const app::SaveReport& report) {
+    const QString file = AskSaveFileName(this, QStringLiteral("Save the configuration report"), Text(report.FileName),
+                                         QStringLiteral("HTML page (*.html)"));
+    if (file.isEmpty()) return;  // cancelled
+    // Written whole or not at all: a failed write leaves whatever was there.
+    QSaveFile out(file);
+    const QByteArray bytes = QByteArray::fromStdString(report.Html);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit()) return;
+    ShowError(QString::fromUtf8(app::kReportNotWrittenPrefix) + QDir::toNativeSeparators(file) + QStringLiteral(": ") +
+              out.errorString());
+}
+
+TClockTreeForm& TMainForm::ClockTreeWindow() {
+    if (!ClockTreeForm) {
+        ClockTreeForm = new TClockTreeForm(*this);
+        connect(ClockTreeForm, &TClockTreeForm::CloseRequested, this, &TMainForm::CloseClockTree);
+        // Clicked into, it takes the main window's keys for the shown setting.
+        connect(ClockTreeForm, &TClockTreeForm::CopyRequested, this, &TMainForm::CopySettingAsC);
+        connect(ClockTreeForm, &TClockTreeForm::ReportRequested, this, &TMainForm::ConfigurationReport);
+    }
+    return *ClockTreeForm;
+}
 
 void TMainForm::ShowCopyNote(const QString& text) {
     if (!CopyNote) {
@@ -254,6 +296,12 @@ void TMainForm::keyPressEvent(QKeyEvent* e) {
             button->click();
             return;
         }
+    }
+    // Escape that no control took closes the clock tree window, which never
+    // has the focus unless the user clicks into it.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && State.ClockTreeOpen) {
+        CloseClockTree();
+        return;
     }
     QWidget::keyPressEvent(e);
 }

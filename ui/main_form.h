@@ -27,6 +27,7 @@ class QTimer;
 namespace lokra::ui {
 
 class BusListModel;
+class TClockTreeForm;
 class TFindBusBox;
 class TNewOscForm;
 
@@ -63,6 +64,14 @@ public:
     // equally near, the lower) picked as a user's pick of it would be, notes
     // and all; a text that is no frequency gets its error, the box stays open.
     void FindBusOk(const QString& text);
+    // Ctrl+T: the clock tree of the shown setting in a window beside this
+    // one, following every pick; Escape (here or there) closes it.
+    void ClockTree();
+    void CloseClockTree();
+    // Ctrl+P: the configuration report of the shown setting, written where
+    // the save dialog says; a note while no bus entry is picked, an error
+    // box where the write fails.
+    void ConfigurationReport();
 
     // The controls, named as the users' documentation names them.
     QComboBox* CBoxCrystals = nullptr;
@@ -109,6 +118,8 @@ public:
     // Ctrl+C's note, a tooltip-like window of its own made at the first
     // copy: shown below the bus list, it moves no control.
     QLabel* CopyNote = nullptr;
+    // Ctrl+T's window, made when it is first asked for; not part of the layout.
+    TClockTreeForm* ClockTreeForm = nullptr;
 
 protected:
     bool event(QEvent* event) override;
@@ -127,6 +138,8 @@ private:
     void ApplyHeightLimits();
     void ShowCopyNote(const QString& text);
     void PlaceCopyNote();
+    TClockTreeForm& ClockTreeWindow();
+    void SaveReport(const app::SaveReport& report);
 
     app::AppState& State;
     BusListModel* BusModel = nullptr;

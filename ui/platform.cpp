@@ -1,8 +1,11 @@
 #include "ui/platform.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
 
@@ -128,6 +131,13 @@ void ShowNote(const QString& text) {
 void ShowError(const QString& message) {
     if (Hooks().Error) return Hooks().Error(message);
     ShowBox(QMessageBox::Critical, message);
+}
+
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filter) {
+    if (Hooks().SaveFileName) return Hooks().SaveFileName(suggested);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::currentPath();
+    return QFileDialog::getSaveFileName(parent, caption, QDir(folder).filePath(suggested), filter);
 }
 
 void ShowException(const std::exception& error) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <exception>
 #include <functional>
 
@@ -21,10 +23,16 @@ void ShowNote(const QString& text);
 void ShowException(const std::exception& error);
 void ShowError(const QString& message);
 
-// Tests put recorders here; empty hooks (the default) show the real boxes.
+// The save dialog: the file the user chose to write, `suggested` offered
+// in the user's documents folder; empty when the user cancelled.
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filter);
+
+// Tests put recorders here; empty hooks (the default) show the real boxes
+// and the real dialog.
 struct PlatformHooks {
     std::function<void(const QString&)> Note;
     std::function<void(const QString&)> Error;
+    std::function<QString(const QString& suggested)> SaveFileName;
 };
 void SetPlatformHooks(PlatformHooks hooks);
 

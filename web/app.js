@@ -289,6 +289,10 @@
         case "closeFind": closeFind(); break;
         case "select": $(a.id).setSelected(a.index); $(a.id).focus(); break;
         case "copyNote": showCopyNote(a.text, a.ms); break;
+        case "tree": showClockTree(a.svg, a.text); break;
+        case "openTree": $("ClockTreePanel").hidden = false; break;
+        case "closeTree": $("ClockTreePanel").hidden = true; break;
+        case "download": download(new Blob([a.text], { type: a.type + ";charset=utf-8" }), a.name); break;
         default: throw new Error("unknown action " + a.op);
       }
     }
@@ -470,10 +474,15 @@
   function downloadUserFile() {
     const hex = storedHex();
     if (hex === "") return showBox("No oscillator frequencies have been added in this browser yet.");
-    const url = URL.createObjectURL(new Blob([fromHex(hex)], { type: "application/octet-stream" }));
+    download(new Blob([fromHex(hex)], { type: "application/octet-stream" }), FILE_NAME);
+  }
+
+  // The browser's download of `blob` as a file named `name`.
+  function download(blob, name) {
+    const url = URL.createObjectURL(blob);
     const a = document.createElement("a");
     a.href = url;
-    a.download = FILE_NAME;
+    a.download = name;
     document.body.appendChild(a);
     a.click();
     a.remove();
@@ -510,6 +519,28 @@
     clearTimeout(copyNoteTimer);
     copyNoteTimer = setTimeout(() => { note.hidden = true; }, ms);
   }
+
+  // The clock tree panel's picture, read as the XML it is (a picture that
+  // does not parse is an error, not half a picture), or the text in its place.
+  function showClockTree(svg, text) {
+    const body = $("ClockTreeBody");
+    if (svg === "") {
+      const note = document.createElement("div");
+      note.className = "treenote";
+      note.textContent = text;
+      body.replaceChildren(note);
+      return;
+    }
+    const parsed = new DOMParser().parseFromString(svg, "image/svg+xml");
+    if (parsed.getElementsByTagName("parsererror").length || parsed.documentElement.localName !== "svg")
+      throw new Error("the clock tree picture is no SVG document");
+    const picture = document.importNode(parsed.documentElement, true);
+    picture.setAttribute("role", "img");
+    const title = picture.querySelector("title");
+    if (title) picture.setAttribute("aria-label", title.textContent);
+    body.replaceChildren(picture);
+  }
+  const treeOpen = () => !$("ClockTreePanel").hidden;
 
   function bindPage() {
     const busyElsewhere = () => !ready || boxOpen || dialogOpen() || findOpen();
@@ -551,6 +582,8 @@
         try { document.execCommand("copy"); } finally { copyAsC = false; }
       },
       find: () => handle(() => engine.FindBusEntry()),
+      tree: () => handle(() => engine.ClockTree()),
+      report: () => handle(() => engine.ConfigurationReport()),
     };
     document.addEventListener("keydown", (e) => {
       if (busyElsewhere() || !(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey) return;
@@ -558,6 +591,25 @@
       if (key === "s") { e.preventDefault(); commands.download(); }
       else if (key === "o") { e.preventDefault(); commands.open(); }
       else if (key === "f") { e.preventDefault(); commands.find(); }
+      else if (key === "t") { e.preventDefault(); commands.tree(); }
+    });
+    // Browsers keep Ctrl+T for a new tab and never hand it to the page: Alt+T
+    // is the page's own way to the clock tree (the menu's too).
+    document.addEventListener("keydown", (e) => {
+      if (busyElsewhere() || !e.altKey || e.ctrlKey || e.metaKey || e.shiftKey || e.code !== "KeyT") return;
+      e.preventDefault();
+      commands.tree();
+    });
+    // Escape that nothing else took (an open list closes first, and a box or
+    // dialog takes its own) closes the clock tree; so does its close box.
+    document.addEventListener("keydown", (e) => {
+      if (e.key !== "Escape" || e.defaultPrevented || busyElsewhere() || !treeOpen() || !menu.hidden) return;
+      e.preventDefault();
+      handle(() => engine.CloseClockTree());
+    });
+    $("ClockTreeClose").addEventListener("mousedown", (e) => e.preventDefault());  // the focus stays where it is
+    $("ClockTreeClose").addEventListener("click", () => {
+      if (!busyElsewhere()) handle(() => engine.CloseClockTree());
     });
     const menu = $("PageMenu");
     const hideMenu = () => { menu.hidden = true; };

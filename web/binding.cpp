@@ -27,6 +27,13 @@
 //                                    (no change event) and takes the focus
 //          {op:"clipboard", text}    what the copy event puts on the clipboard
 //          {op:"copyNote", text, ms} Ctrl+C's note below the bus list, for ms
+//          {op:"tree", svg, text}    the clock tree panel shows the SVG
+//                                    document svg, or text while svg is ""
+//          {op:"openTree"}           the clock tree panel opens beside the
+//                                    window, the focus left where it is
+//          {op:"closeTree"}          the clock tree panel closes
+//          {op:"download", name, text, type}  the page downloads text as a
+//                                    file of that name and MIME type
 
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
@@ -97,6 +104,12 @@ public:
         return Push(step);
     }
     Actions& Clipboard(const std::string& text) { return Push(Op("clipboard").With("text", text)); }
+    Actions& Tree(const std::string& svg, const std::string& text) {
+        return Push(Op("tree").With("svg", svg).With("text", text));
+    }
+    Actions& Download(const std::string& name, const std::string& text, const char* type) {
+        return Push(Op("download").With("name", name).With("text", text).With("type", type));
+    }
     Actions& CopyNote(const std::string& text, int ms) {
         Step step = Op("copyNote").With("text", text);
         step.Value.set("ms", ms);
@@ -186,6 +199,10 @@ void Add(Actions& a, const app::MainFormSteps& steps) {
         [&](const app::SelectBusEntry& step) { a.Select("CBoxBus", step.Index); },
         [&](const app::CopyToClipboard& step) { a.Clipboard(step.Text); },
         [&](const app::ShowCopyNote& step) { a.CopyNote(step.Text, app::kCopyNoteMs); },
+        [&](const app::ShowClockTree& step) { a.Tree(step.Svg, step.Text); },
+        [&](const app::OpenClockTreeWindow&) { a.Plain("openTree"); },
+        [&](const app::CloseClockTreeWindow&) { a.Plain("closeTree"); },
+        [&](const app::SaveReport& step) { a.Download(step.FileName, step.Html, "text/html"); },
     };
     for (const app::MainFormStep& step : steps) std::visit(add, step);
 }
@@ -331,6 +348,9 @@ val BitBtn1Click() { return Converted(app::main_form::BitBtn1Click(State())); }
 val CopySettingAsC() { return Converted(app::main_form::CopySettingAsC(State(), "web edition")); }
 val FindBusEntry() { return Converted(app::main_form::FindBusEntry(State())); }
 val FindBusOk(const std::string& text) { return Converted(app::find_bus_box::BitBtn1Click(State(), text)); }
+val ClockTree() { return Converted(app::main_form::ClockTree(State())); }
+val CloseClockTree() { return Converted(app::main_form::CloseClockTree(State())); }
+val ConfigurationReport() { return Converted(app::main_form::ConfigurationReport(State(), "web edition")); }
 
 // ---- the add-oscillator dialog -------------------------------------------
 
@@ -369,6 +389,9 @@ EMSCRIPTEN_BINDINGS(lokra_web) {
     emscripten::function("CopySettingAsC", &CopySettingAsC);
     emscripten::function("FindBusEntry", &FindBusEntry);
     emscripten::function("FindBusOk", &FindBusOk);
+    emscripten::function("ClockTree", &ClockTree);
+    emscripten::function("CloseClockTree", &CloseClockTree);
+    emscripten::function("ConfigurationReport", &ConfigurationReport);
     emscripten::function("NewOscFormShow", &NewOscFormShow);
     emscripten::function("NewOscEditKeyPress", &NewOscEditKeyPress);
     emscripten::function("NewOscEditExit", &NewOscEditExit);

@@ -110,12 +110,23 @@ std::string ShellCommandLine(const std::vector<std::string>& arguments) {
     return out;
 }
 
+namespace {
+
+std::vector<std::string> EquivalentCommand(const char* command, McuFamily family, float oscMHz, float busMHz) {
+    return {"lokracalc-cli",      command, "--family",          family == McuFamily::Halden ? "halden" : "corvane", "--osc",
+            ShortestText(oscMHz), "--bus", ShortestText(busMHz)};
+}
+
+}  // namespace
+
 std::vector<std::string> EquivalentFindCommand(McuFamily family, float oscMHz, float busMHz) {
-    return {"lokracalc-cli", "find",
-            "--family",      family == McuFamily::Halden ? "halden" : "corvane",
-            "--osc",         ShortestText(oscMHz),
-            "--bus",         ShortestText(busMHz),
-            "--export",      "c"};
+    std::vector<std::string> line = EquivalentCommand("find", family, oscMHz, busMHz);
+    line.insert(line.end(), {"--export", "c"});
+    return line;
+}
+
+std::vector<std::string> EquivalentReportCommand(McuFamily family, float oscMHz, float busMHz) {
+    return EquivalentCommand("report", family, oscMHz, busMHz);
 }
 
 std::string ExactHzText(float mhz) {

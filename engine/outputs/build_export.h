@@ -62,6 +62,9 @@ std::string ShellCommandLine(const std::vector<std::string>& arguments);
 // oscillator and the achieved bus frequency, each in the shortest text that
 // reads back as the same float, so find hits the setting exactly.
 std::vector<std::string> EquivalentFindCommand(McuFamily family, float oscMHz, float busMHz);
+// The same for the window's configuration report: `lokracalc-cli report`
+// with those options writes the report of that setting.
+std::vector<std::string> EquivalentReportCommand(McuFamily family, float oscMHz, float busMHz);
 
 // The exact decimal value of a float frequency in Hz ("39600002.288818359375")
 // and that value rounded to the nearest whole Hz (a half goes up). A float

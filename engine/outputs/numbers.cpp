@@ -242,6 +242,17 @@ std::string MhzExactlyText(float mhz) { return "MHz (exactly " + ExactFloatText(
 
 std::string PpmText(double ppm) { return FormatFixed(ppm, 3, '.'); }
 
+std::string ShortestFloatText(float value, char sep) {
+    std::string text = ShortestText(value);
+    for (char& c : text)
+        if (c == '.') c = sep;
+    return text;
+}
+
+std::string RangeText(float low, float high, char sep) {
+    return ShortestFloatText(low, sep) + " to " + ShortestFloatText(high, sep) + " MHz";
+}
+
 std::string ExactFloatText(float value) { return ShortestText(static_cast<double>(value)); }
 
 std::string HexByte(std::uint8_t value) {

@@ -63,6 +63,14 @@ std::string MhzExactlyText(float mhz);
 // "-4149.378": an error in ppm, three decimals, '.' as separator.
 std::string PpmText(double ppm);
 
+// ShortestText (the shortest decimal that reads back as the same float,
+// "24.1" for the float nearest 24.1) with another decimal separator.
+std::string ShortestFloatText(float value, char decimalSeparator);
+
+// "32 to 120 MHz": a window of frequencies, both bounds included, each in
+// its shortest text.
+std::string RangeText(float low, float high, char decimalSeparator);
+
 // The exact value of a float, in the shortest text that reads back as the
 // same double ("0.5161290168762207").
 std::string ExactFloatText(float value);

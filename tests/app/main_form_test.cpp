@@ -15,8 +15,11 @@
 #include "app/main_form.h"
 #include "app/texts.h"
 #include "engine/outputs/c_export.h"
+#include "engine/outputs/clock_tree.h"
 #include "engine/outputs/texts.h"
+#include "engine/outputs/build_export.h"
 #include "tests/app/print_steps.h"
+#include "tests/support/run_cli.h"
 #include "tests/support/test_files.h"
 
 namespace lokra::app {
@@ -79,6 +82,7 @@ TEST(MainFormCreate, StartsAsCorvaneWithWholeMHzEverythingEmptyAndNamesTheKeys) 
     EXPECT_EQ(FormCreate(*state, std::nullopt), expected);
     EXPECT_NE(std::string(kBusListToolTip).find("Ctrl+F"), std::string::npos);
     EXPECT_NE(std::string(kBusListToolTip).find("Ctrl+C"), std::string::npos);
+    EXPECT_NE(std::string(kBusListToolTip).find("Ctrl+T"), std::string::npos);
     EXPECT_EQ(state->BusEntriesShown, 0);
     EXPECT_FALSE(state->PickedBus);
 }
@@ -227,6 +231,152 @@ const BusCase kBusCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(WorkedExamples, BusPickTest, testing::ValuesIn(kBusCases),
                          [](const testing::TestParamInfo<BusCase>& info) { return std::string(info.param.Name); });
+
+// The register bytes a case's figures begin with ("0x44 0x81 0x00 ...").
+DecodeRequest RegistersOf(std::string_view figures) {
+    auto byte = [&figures] {
+        const auto value = static_cast<std::uint8_t>(std::stoul(std::string(figures.substr(0, 4)), nullptr, 16));
+        figures.remove_prefix(5);
+        return value;
+    };
+    const std::uint8_t synr = byte(), refdv = byte(), postdiv = byte();
+    return DecodeRequest{synr, refdv, postdiv, std::nullopt};
+}
+
+// With the clock tree window open, a pick shows the same, and then the
+// picture of the bytes the fields show, in the window's separator.
+TEST_P(BusPickTest, WithTheClockTreeOpenTheSameStepsThenThePictureOfTheShownBytes) {
+    const BusCase& c = GetParam();
+    auto state = Started(c.Family, c.IntegerOnly, c.Separator);
+    EXPECT_EQ(ClockTree(*state), (MainFormSteps{ShowClockTree{{}, kNoClockTreeText}, OpenClockTreeWindow{}}));
+    CBoxCrystalsChange(*state, c.Oscillator);
+    const std::int32_t entry = EntryOf(*state, c.Bus);
+    ASSERT_GE(entry, 0) << c.Bus;
+    auto drawn = Started(c.Family, c.IntegerOnly, c.Separator);
+    CBoxCrystalsChange(*drawn, c.Oscillator);
+    const std::string svg = ClockTreeSvg(drawn->Engine, RegistersOf(c.Figures), c.Separator);
+    EXPECT_EQ(CBoxBusChange(*state, entry), Joined(Joined(Figures(c.Figures), c.Divider), {ShowClockTree{svg, {}}}));
+    const std::string oscText = std::string(c.Oscillator) + " MHz", busText = std::string(c.Bus) + " MHz";
+    EXPECT_NE(svg.find(oscText), std::string::npos) << oscText;
+    EXPECT_NE(svg.find(busText), std::string::npos) << busText;
+    std::string dotted = c.Bus;
+    std::replace(dotted.begin(), dotted.end(), c.Separator, '.');
+    if (c.Separator != '.') EXPECT_EQ(svg.find(dotted), std::string::npos) << "a full stop where the window shows a comma";
+    // The picture lokracalc-cli draws for the same setting.
+    if (c.Separator == '.') {
+        std::vector<std::string> find = EquivalentFindCommand(
+            c.Family, state->Engine.SelectedOscMHz, state->Engine.BusChoiceTable[static_cast<std::size_t>(entry)].BusMHz);
+        find.back() = "svg";
+        const CliResult cli = RunCli(std::vector<std::string>(find.begin() + 1, find.end()));
+        EXPECT_EQ(cli.exitCode, 0) << cli.err;
+        EXPECT_EQ(cli.out, svg);
+    }
+    // Ctrl+T again brings the window to the front with the same picture.
+    EXPECT_EQ(ClockTree(*state), (MainFormSteps{ShowClockTree{svg, {}}, OpenClockTreeWindow{}}));
+}
+
+// Every occurrence of `from` in `text` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Ctrl+P: the report of the setting the fields show, which the command it
+// names writes again (lokracalc-cli's report of the same setting, but for who
+// wrote it and how the setting was chosen); the fields' separator in its
+// figures; the state as the pick left it.
+TEST_P(BusPickTest, CtrlPReportsTheShownSettingAsTheCommandItNamesWritesIt) {
+    const BusCase& c = GetParam();
+    auto state = Started(c.Family, c.IntegerOnly, c.Separator);
+    EXPECT_EQ(ConfigurationReport(*state, "window"), MainFormSteps{ShowCopyNote{kNothingReportedNote}});
+    CBoxCrystalsChange(*state, c.Oscillator);
+    const std::int32_t entry = EntryOf(*state, c.Bus);
+    ASSERT_GE(entry, 0) << c.Bus;
+    CBoxBusChange(*state, entry);
+    const float vco = state->Engine.SelectedVcoMHz, refclk = state->Engine.SelectedRefclkMHz;
+    const MainFormSteps steps = ConfigurationReport(*state, "window");
+    ASSERT_EQ(steps.size(), 1u);
+    const SaveReport& report = std::get<SaveReport>(steps[0]);
+    EXPECT_EQ(state->Engine.SelectedVcoMHz, vco);
+    EXPECT_EQ(state->Engine.SelectedRefclkMHz, refclk);
+    EXPECT_EQ(state->PickedBus, entry);
+
+    const PllCandidate& shown = state->Engine.BusChoiceTable[static_cast<std::size_t>(entry)];
+    const std::vector<std::string> command = EquivalentReportCommand(c.Family, state->Engine.SelectedOscMHz, shown.BusMHz);
+    EXPECT_EQ(report.FileName, "lokracalc-report-" + command[3] + "-" + command[5] + "-" + command[7] + ".html");
+    ASSERT_NE(report.Html.find(ShellCommandLine(command)), std::string::npos);
+    EXPECT_NE(report.Html.find("Lokra Calc window " + std::string(ProgramVersion())), std::string::npos);
+    EXPECT_NE(report.Html.find("bus " + std::string(c.Bus) + " MHz"), std::string::npos);
+    if (c.Separator != '.') return;  // the command line writes with '.'
+    const CliResult cli = RunCli(std::vector<std::string>(command.begin() + 1, command.end()));
+    ASSERT_EQ(cli.exitCode, 0) << cli.err;
+    std::string expected = Replaced(cli.out, "lokracalc-cli " + std::string(ProgramVersion()),
+                                    "Lokra Calc window " + std::string(ProgramVersion()));
+    expected = Replaced(expected, "window, the one the window shows: smallest SYNR, then REFDV", kReportChoice);
+    EXPECT_EQ(report.Html, expected);
+}
+
+struct ClearingCase {
+    const char* Name;
+    MainFormSteps (*Handler)(AppState&);
+};
+
+void PrintTo(const ClearingCase& c, std::ostream* out) { *out << c.Name; }
+
+class ClockTreeClearedTest : public testing::TestWithParam<ClearingCase> {};
+
+// Whatever empties the fields says so in the open clock tree window too, as
+// its last step: the picture of a setting no longer shown must not stay.
+TEST_P(ClockTreeClearedTest, ShowsTheTextOfNoSettingAsItsLastStep) {
+    auto state = Started();
+    CBoxCrystalsChange(*state, "16.0000");
+    CBoxBusChange(*state, 5);
+    const MainFormSteps opened = ClockTree(*state);
+    ASSERT_FALSE(std::get<ShowClockTree>(opened.front()).Svg.empty());
+    const MainFormSteps steps = GetParam().Handler(*state);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), MainFormStep(ShowClockTree{{}, kNoClockTreeText}));
+    EXPECT_EQ(std::count_if(steps.begin(), steps.end(),
+                            [](const MainFormStep& s) { return std::holds_alternative<ShowClockTree>(s); }),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, ClockTreeClearedTest,
+    testing::Values(ClearingCase{"another_oscillator", [](AppState& s) { return CBoxCrystalsChange(s, "8.0000"); }},
+                    ClearingCase{"an_entry_that_is_no_number", [](AppState& s) { return CBoxCrystalsChange(s, "1..6"); }},
+                    ClearingCase{"an_oscillator_that_reaches_nothing",
+                                 [](AppState& s) { return CBoxCrystalsChange(s, "1.0000"); }},
+                    ClearingCase{"Halden", [](AppState& s) { return RadioButtonHaldenClick(s); }},
+                    ClearingCase{"Corvane_again", [](AppState& s) { return RadioButtonCorvaneClick(s); }},
+                    ClearingCase{"every_frequency", [](AppState& s) { return IntegerCheckBoxClick(s, false); }}),
+    [](const testing::TestParamInfo<ClearingCase>& info) { return std::string(info.param.Name); });
+
+// Escape (or the window's frame) closes it once; from then on no handler
+// draws for it, until Ctrl+T opens it again with the setting shown then. A
+// new session starts with it closed.
+TEST(ClockTree, ClosedItIsDrawnNoMoreUntilCtrlTOpensItAgain) {
+    auto state = Started();
+    EXPECT_EQ(CloseClockTree(*state), MainFormSteps{});
+    ClockTree(*state);
+    EXPECT_EQ(CloseClockTree(*state), MainFormSteps{CloseClockTreeWindow{}});
+    EXPECT_EQ(CloseClockTree(*state), MainFormSteps{});
+    CBoxCrystalsChange(*state, "16.0000");
+    const MainFormSteps picked = CBoxBusChange(*state, 0);
+    EXPECT_TRUE(std::none_of(picked.begin(), picked.end(),
+                             [](const MainFormStep& s) { return std::holds_alternative<ShowClockTree>(s); }));
+    const MainFormSteps opened = ClockTree(*state);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_NE(std::get<ShowClockTree>(opened[0]).Svg.find("bus " + BusEntryText(state->Engine, 0, '.') + " MHz"),
+              std::string::npos);
+    // Ctrl+F's pick draws too, once, after the box has closed.
+    const MainFormSteps found = find_bus_box::BitBtn1Click(*state, "40");
+    EXPECT_EQ(found.front(), MainFormStep(CloseFindBox{}));
+    EXPECT_NE(std::get<ShowClockTree>(found.back()).Svg.find("bus 40.00000 MHz"), std::string::npos);
+    ResetAppState(*state, '.');
+    EXPECT_FALSE(state->ClockTreeOpen);
+}
 
 TEST(BusPick, AnEntryTheListDoesNotHoldChangesNothing) {
     auto state = Started();

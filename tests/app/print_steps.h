@@ -42,6 +42,15 @@ inline std::string StepText(const MainFormStep& step) {
             [](const SelectBusEntry& s) { return "SelectBusEntry(" + std::to_string(s.Index) + ")"; },
             [](const CopyToClipboard& s) { return "CopyToClipboard(" + std::to_string(s.Text.size()) + " characters)"; },
             [](const ShowCopyNote& s) { return "ShowCopyNote(" + Quoted(s.Text) + ")"; },
+            [](const OpenClockTreeWindow&) { return std::string("OpenClockTreeWindow"); },
+            [](const ShowClockTree& s) {
+                return s.Svg.empty() ? "ShowClockTree(" + Quoted(s.Text) + ")"
+                                     : "ShowClockTree(" + std::to_string(s.Svg.size()) + " bytes of SVG)";
+            },
+            [](const CloseClockTreeWindow&) { return std::string("CloseClockTreeWindow"); },
+            [](const SaveReport& s) {
+                return "SaveReport(" + Quoted(s.FileName) + ", " + std::to_string(s.Html.size()) + " bytes)";
+            },
         },
         step);
 }

@@ -75,6 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"AddRefused", {"add", "--osc", "1.5"}},
         OutputCase{"Find", {"find", "--family", "corvane", "--osc", "16", "--bus", "24"}},
         OutputCase{"FindExportC", {"find", "--family", "corvane", "--osc", "16", "--bus", "24", "--export", "c"}},
+        OutputCase{"FindExportSvg", {"find", "--family", "corvane", "--osc", "16", "--bus", "24", "--export", "svg"}},
+        // A failing check (exit 1) still gives way to the lost output (exit 2).
+        OutputCase{"DecodeSvgIllegal",
+                   {"decode", "--family", "corvane", "--osc", "16", "--synr", "4", "--refdv", "1", "--postdiv", "0",
+                    "--format", "svg"}},
+        OutputCase{"Report", {"report", "--family", "corvane", "--osc", "16", "--bus", "24"}},
         OutputCase{"FindJson", {"find", "--family", "corvane", "--osc", "16", "--bus", "24", "--format", "json"}},
         OutputCase{"DecodeJson",
                    {"decode", "--family", "corvane", "--osc", "16", "--synr", "0x44", "--refdv", "0x81", "--postdiv", "0",

@@ -47,14 +47,16 @@ find --prefer=|high-vco low-vco window
 find --prefer=l|low-vco
 settings --format |csv json table
 find --format=j|json
-find --export |c cmake make
+find --export |c cmake make svg
+decode --format |csv json svg table
 settings --osc |
 settings --osc 16 --a|--all
 settings --all --fo|--format
 settings --family corvane --osc 16 --f|--family --format
 add --user-file my|myboard.cfg myosc.cfg
 oscillators --catalogue --user-file o|other.txt
-help |add crystals decode find help oscillators settings
+decode --input myb|myboard.cfg
+help |add crystals decode find help oscillators report settings
 help cr|crystals
 help find |
 CASES

@@ -1,6 +1,7 @@
 // The main window driven through its real widgets: picks through the lists'
 // popups, clicks on the buttons, with a recorder in place of the boxes.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -397,6 +398,44 @@ private slots:
         QTest::keySequence(QApplication::focusWidget(), QKeySequence::Copy);
         QVERIFY(note->isVisible());
         QCOMPARE(Form->CopyNote, note);
+    }
+
+    // Ctrl+P: the shown setting's report, written where the save dialog
+    // says, whole; cancelled, nothing; a write that fails, its error box.
+    void ctrlPWritesTheReportWhereTheSaveDialogSays() {
+        const QKeySequence ctrlP(Qt::CTRL | Qt::Key_P);
+        PickOscillator("16.0000");
+        QTest::keySequence(Form.get(), ctrlP);
+        QVERIFY(Form->CopyNote && Form->CopyNote->isVisible());
+        QCOMPARE(Form->CopyNote->text(), QString::fromUtf8(app::kNothingReportedNote));
+        QVERIFY(Boxes->Suggested.isEmpty());
+
+        PickBusEntry("40.00000");
+        Form->CBoxBus->setFocus();
+        Boxes->SaveAs = Dir->File(QStringLiteral("review.html"));
+        QTest::keySequence(QApplication::focusWidget(), ctrlP);
+        QCOMPARE(Boxes->Suggested, QStringList{QStringLiteral("lokracalc-report-corvane-16-40.html")});
+        const QByteArray html = Dir->Bytes(QStringLiteral("review.html"));
+        QVERIFY(html.startsWith("<!DOCTYPE html>"));
+        QVERIFY(html.contains("lokracalc-cli report --family corvane --osc 16 --bus 40"));
+        QVERIFY(html.contains("Lokra Calc window "));
+        QVERIFY(html.trimmed().endsWith("</html>"));
+        QCOMPARE(QApplication::focusWidget(), Form->CBoxBus);
+        QCOMPARE(Fields()[0], QStringLiteral("0x44"));
+
+        Boxes->SaveAs.clear();  // cancelled
+        QTest::keySequence(Form.get(), ctrlP);
+        QCOMPARE(Boxes->Suggested.size(), 2);
+        QCOMPARE(Dir->Bytes(QStringLiteral("review.html")), html);
+
+        const QString nowhere = Dir->File(QStringLiteral("no-such-folder/review.html"));
+        Boxes->SaveAs = nowhere;
+        QTest::keySequence(Form.get(), ctrlP);
+        QCOMPARE(Boxes->Errors().size(), 1);
+        QVERIFY2(Boxes->Errors()[0].startsWith(QString::fromUtf8(app::kReportNotWrittenPrefix) +
+                                               QDir::toNativeSeparators(nowhere) + QStringLiteral(": ")),
+                 qPrintable(Boxes->Errors()[0]));
+        QVERIFY(!QFile::exists(nowhere));
     }
 
     void openBusListDropsDownWithAScrollBar() {

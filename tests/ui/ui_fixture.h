@@ -34,7 +34,11 @@ class BoxRecorder {
 public:
     explicit BoxRecorder(std::function<QStringList()> snapshot = {}) : Snapshot(std::move(snapshot)) {
         SetPlatformHooks({[this](const QString& text) { Add(Shown::Note, text); },
-                          [this](const QString& text) { Add(Shown::Error, text); }});
+                          [this](const QString& text) { Add(Shown::Error, text); },
+                          [this](const QString& suggested) {
+                              Suggested << suggested;
+                              return SaveAs;
+                          }});
     }
     ~BoxRecorder() { SetPlatformHooks({}); }
     BoxRecorder(const BoxRecorder&) = delete;
@@ -50,6 +54,10 @@ public:
     QStringList Errors() const { return Texts(Shown::Error); }
 
     std::vector<Shown> Boxes;
+    // The save dialog: the names it suggested, and the file the user
+    // "chooses" in it (empty: cancelled).
+    QStringList Suggested;
+    QString SaveAs;
     // Runs while a box is "open", as a user's action would in a nested loop.
     std::function<void()> WhileOpen;
 

@@ -69,7 +69,7 @@ for (const family of ["corvane", "halden"]) {
   }
 }
 
-test("the other outputs: table, JSON, --all, find with its exports, the user file", async () => {
+test("the other outputs: table, JSON, --all, find with its exports, the pictures, the report, the user file", async () => {
   const file = path.join(cwd, "user.cfg");
   const cases = [
     ["settings", "--family", "corvane", "--osc", "16"],
@@ -81,6 +81,9 @@ test("the other outputs: table, JSON, --all, find with its exports, the user fil
     ["find", "--family", "halden", "--osc", "8", "--bus", "25", "--tolerance-ppm", "100", "--export", "c"],
     ["find", "--family", "corvane", "--osc", "14.31818", "--bus", "33.3", "--prefer", "high-vco", "--format", "csv"],
     ["find", "--family", "corvane", "--osc", "50", "--bus", "1e-3", "--tolerance-ppm", "1"],
+    ["find", "--family", "corvane", "--osc", "2.2", "--bus", "20", "--export", "svg"],
+    ["decode", "--family", "halden", "--osc", "8", "--synr", "0x47", "--refdv", "0x20", "--postdiv", "40", "--format", "svg"],
+    ["report", "--family", "corvane", "--osc", "14.31818", "--bus", "33.3", "--prefer", "high-vco"],
     ["settings", "--family", "corvane", "--osc", "abc"],
     ["--help"],
   ];

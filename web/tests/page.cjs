@@ -756,6 +756,121 @@ test("Ctrl+C's note: below the bus list for a moment, over the controls; the lis
   assert.equal((await note()).text, T.kCopiedNotePrefix + "40.00000 MHz");
 });
 
+test("Ctrl+T and the page's menu: the clock tree beside the window, following every pick; Escape closes it", async () => {
+  const page = await newTab(env, { width: 1400, height: 520 });
+  assert.match(await page.$eval("#CBoxBus", (e) => e.title), /Ctrl\+T/);
+  const ctrlT = async () => {
+    await page.keyboard.down("Control");
+    await page.keyboard.press("KeyT");
+    await page.keyboard.up("Control");
+    await idle(page);
+  };
+  const tree = () => page.evaluate(() => {
+    const panel = document.getElementById("ClockTreePanel"), svg = panel.querySelector("svg");
+    const r = panel.getBoundingClientRect(), main = document.getElementById("MainForm").getBoundingClientRect();
+    const box = svg ? svg.getBBox() : null;
+    return {
+      shown: !panel.hidden && r.width > 0, width: r.width, text: panel.querySelector(".treebody").textContent,
+      caption: document.getElementById("ClockTreeCaption").textContent,
+      beside: r.left > main.right && r.top === main.top,
+      drawn: box ? box.width > 400 && box.height > 100 : false,
+      label: svg ? svg.getAttribute("aria-label") : null,
+      focus: document.activeElement.id,
+    };
+  });
+  const layout = () => page.evaluate(() => [...document.querySelectorAll("#MainForm .client > *")]
+    .map((e) => [e.id, JSON.stringify(e.getBoundingClientRect())]));
+  const before = await layout();
+  await page.focus("#CBoxCrystals");
+  await ctrlT();
+  let shown = await tree();
+  assert.deepEqual([shown.shown, shown.text, shown.caption, shown.beside, shown.focus],
+                   [true, T.kNoClockTreeText, T.kClockTreeTitle, true, "CBoxCrystals"]);
+  assert.ok(shown.width >= 200, `the text in a column ${shown.width} px wide`);
+  // Every pick redraws it; the window's layout stays.
+  await pick(page, "CBoxCrystals", "16.0000");
+  assert.equal((await tree()).text, T.kNoClockTreeText);
+  await pick(page, "CBoxBus", "40.00000");
+  shown = await tree();
+  assert.ok(shown.drawn, JSON.stringify(shown));
+  assert.match(shown.text, /Oscillator\s*16\.0000 MHz/);
+  assert.match(shown.text, /REFDV 0x81/);
+  assert.match(shown.label, /^Corvane clock tree: oscillator 16.0000 MHz, bus 40.00000 MHz, every check passes$/);
+  await pick(page, "CBoxBus", "24.00000");
+  assert.match((await tree()).label, /bus 24.00000 MHz/);
+  assert.deepEqual(await layout(), before);
+  // Escape closes an open list first, then the clock tree; the focus stays.
+  await page.click("#CBoxBus");
+  await page.keyboard.press("Escape");
+  await idle(page);
+  assert.equal((await tree()).shown, true);
+  await page.keyboard.press("Escape");
+  await idle(page);
+  shown = await tree();
+  assert.deepEqual([shown.shown, shown.focus], [false, "CBoxBus"]);
+  await pick(page, "CBoxBus", "40.00000");
+  assert.match((await tree()).label, /bus 24.00000 MHz/);  // closed: not redrawn
+  // The page's menu opens it with the setting shown now; its close box closes it.
+  await page.click("#MainForm .client", { button: "right", offset: { x: 100, y: 250 } });
+  await page.click('#PageMenu button[data-command="tree"]');
+  await idle(page);
+  shown = await tree();
+  assert.deepEqual([shown.shown, shown.drawn], [true, true]);
+  assert.match(shown.label, /bus 40.00000 MHz/);
+  await page.click("#RadioButtonHalden");
+  await idle(page);
+  assert.equal((await tree()).text, T.kNoClockTreeText);
+  await page.click("#ClockTreeClose");
+  await idle(page);
+  assert.equal((await tree()).shown, false);
+  assert.deepEqual(await boxes(page), []);
+  assert.deepEqual(page.errors, []);
+});
+
+// Alt+T, since a browser keeps Ctrl+T for a new tab.
+test("the clock tree under a decimal comma draws its figures with a comma; Alt+T opens it too", async () => {
+  const page = await newTab(env, { locale: "de-DE", width: 1400, height: 520 });
+  await pick(page, "CBoxCrystals", "16,0000");
+  await pick(page, "CBoxBus", "40,00000");
+  await page.focus("#CBoxBus");
+  await page.keyboard.down("Alt");
+  await page.keyboard.press("KeyT");
+  await page.keyboard.up("Alt");
+  await idle(page);
+  assert.equal(await page.$eval("#ClockTreePanel", (e) => e.hidden), false);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "CBoxBus");
+  const text = await page.$eval("#ClockTreeBody", (e) => e.textContent);
+  assert.match(text, /40,00000 MHz/);
+  assert.match(text, /16,0000 MHz/);
+  assert.doesNotMatch(text, /40\.00000/);
+});
+
+test("the page's menu downloads the configuration report of the shown setting, the one lokracalc-cli report writes", async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lokra-web-report-"));
+  const page = await newTab(env, { contextOptions: { downloadBehavior: { policy: "allow", downloadPath: dir } } });
+  const report = async () => {
+    await page.click("#MainForm .client", { button: "right", offset: { x: 100, y: 250 } });
+    await page.click('#PageMenu button[data-command="report"]');
+    await idle(page);
+  };
+  await report();
+  assert.equal(await page.$eval("#CopyNote", (e) => (e.hidden ? null : e.textContent)), T.kNothingReportedNote);
+  await pick(page, "CBoxCrystals", "16.0000");
+  await pick(page, "CBoxBus", "40.00000");
+  await report();
+  const file = path.join(dir, "lokracalc-report-corvane-16-40.html");
+  const done = () => fs.existsSync(file) && fs.statSync(file).size > 0 && fs.readdirSync(dir).length === 1;
+  for (let i = 0; i < 100 && !done(); ++i) await new Promise((r) => setTimeout(r, 50));
+  const html = fs.readFileSync(file, "utf8");
+  const version = native("--version").trim().split(" ").pop();
+  const expected = native("report", "--family", "corvane", "--osc", "16", "--bus", "40")
+    .split(`lokracalc-cli ${version}`).join(`Lokra Calc web edition ${version}`)
+    .split("window, the one the window shows: smallest SYNR, then REFDV").join(T.kReportChoice);
+  assert.equal(html, expected);
+  assert.deepEqual(await boxes(page), []);
+  fs.rmSync(dir, { recursive: true });
+});
+
 test("the page's files stay under 1 MiB in all", () => {
   let total = 0;
   for (const name of fs.readdirSync(PAGE_DIR)) total += fs.statSync(path.join(PAGE_DIR, name)).size;

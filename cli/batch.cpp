@@ -1,0 +1,431 @@
+#include "cli/batch.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <iostream>
+
+#include "catalogue/messages.h"
+#include "cli/build_output.h"
+#include "cli/csv_input.h"
+#include "cli/decode_report.h"
+#include "cli/json.h"
+#include "cli/nearest.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/pick.h"
+#include "engine/decode.h"
+#include "engine/find.h"
+
+namespace lokra::cli {
+
+std::shared_ptr<InputOption> AddInputOption(CLI::App& cmd, std::vector<CLI::Option*> replaced, const std::string& help) {
+    auto input = std::make_shared<InputOption>();
+    input->Replaced = std::move(replaced);
+    // CLI11 runs an option's callback before it checks the required ones.
+    input->Option = cmd.add_option("--input", input->Path, help)->type_name("FILE")->each([input](const std::string&) {
+        for (CLI::Option* option : input->Replaced) option->required(false);
+    });
+    return input;
+}
+
+void CheckInputAlone(const InputOption& input, const std::vector<const CLI::Option*>& others) {
+    std::vector<const CLI::Option*> all(input.Replaced.begin(), input.Replaced.end());
+    all.insert(all.end(), others.begin(), others.end());
+    for (const CLI::Option* option : all)
+        if (option->count() > 0) throw UsageError("--input and " + option->get_name() + " cannot be given together");
+}
+
+namespace {
+
+// One engine state for the whole run, holding the pick of the last row's
+// family and oscillator: the next row with the same ones (a file sorted
+// by them, or a board list with one crystal) is answered without a pick.
+// The constraints are the run's for the family, the same for each pick.
+class PickCache {
+public:
+    EngineState& Pick(McuFamily family, float oscMHz, const SettingConstraints& constraints, std::string_view where,
+                      std::ostream& err) {
+        if (!valid_ || family != family_ || oscMHz != osc_) {
+            LoadFamilyProfile(state_->Selection, family);
+            const OscillatorPick pick = ClassifyOscillator(family, oscMHz);
+            PrintNotes(err, pick.Notes(), where);
+            RunOscillatorPick(*state_, pick, constraints);
+            valid_ = true;
+            family_ = family;
+            osc_ = oscMHz;
+        }
+        return *state_;
+    }
+    // The state holds another pick now (find's reason for finding nothing).
+    void Forget() { valid_ = false; }
+
+private:
+    std::unique_ptr<EngineState> state_ = std::make_unique<EngineState>();
+    bool valid_ = false;
+    McuFamily family_ = McuFamily::Corvane;
+    float osc_ = 0.0f;
+};
+
+enum class Status { Passed, Failed, Unreadable };
+
+// One row's answer: the command's cells (none for a row without an answer,
+// which the row then leaves empty), its JSON object ("" for null), and
+// the result column's word with its detail.
+struct Answer {
+    Status Outcome = Status::Passed;
+    std::string Result;
+    std::string Detail;
+    std::vector<std::string> Cells;
+    std::string Json;
+};
+
+// Answers one record: `cells` are the record's, `at` where the command's
+// columns stand in it (csv_input.h, CsvHeader::At). Throws UsageError for a
+// value that cannot be read, which makes the row unreadable.
+using Answerer = std::function<void(const std::vector<std::string>& cells, const std::vector<std::optional<std::size_t>>& at,
+                                    std::string_view where, Answer& answer)>;
+
+struct BatchCommand {
+    const char* Name;
+    CsvColumns Input;
+    std::vector<Column> Answer;  // the command's columns, before result and detail
+    const char* FailedText;      // "failed a check"
+};
+
+const std::vector<Column> kOutcomeColumns = {Column{.Name = "result"}, Column{.Name = "detail"}};
+
+CsvColumns WithReserved(CsvColumns input, const std::vector<Column>& answer) {
+    for (const Column& col : answer) input.Reserved.push_back(Lower(col.Name));
+    for (const Column& col : kOutcomeColumns) input.Reserved.push_back(col.Name);
+    return input;
+}
+
+std::string InputObject(const std::vector<std::string>& names, const std::vector<std::string>& cells) {
+    JsonMembers members;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        members.emplace_back(names[i], cells[i].empty() ? "null" : JsonString(cells[i]));
+    return JsonObject(members);
+}
+
+// Whether `text` is UTF-8 (no stray, overlong or surrogate sequence), as a
+// JSON string must be.
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > text.size()) return false;
+        std::uint32_t code = n == 1 ? c : c & (0x7F >> n);
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            if ((b >> 6) != 0x2) return false;
+            code = (code << 6) | (b & 0x3F);
+        }
+        static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kLeast[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += n;
+    }
+    return true;
+}
+
+// The first cell of `cells` that is no UTF-8, named by its column: JSON can
+// carry no other text.
+std::optional<std::string> NotUtf8(const std::vector<std::string>& cells, const std::vector<std::string>& names) {
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        if (!IsUtf8(cells[i]))
+            return "the cell of column '" + EscapedName(i < names.size() ? names[i] : std::to_string(i + 1)) +
+                   "' is no UTF-8 text, which JSON needs (save the file as UTF-8)";
+    return std::nullopt;
+}
+
+std::string Rows(std::size_t n) { return n == 1 ? "1 row" : std::to_string(n) + " rows"; }
+
+int RunBatch(const InputOption& input, const BatchCommand& command, Format format, const Answerer& answerer) {
+    const std::string lead = std::string("lokracalc-cli: ") + command.Name + ": ";
+    std::optional<InputFile> file;
+    try {
+        file.emplace(input.Path);
+    } catch (const InputError& e) {
+        std::cerr << lead << "--input: " << EscapedName(e.what()) << '\n';
+        return 2;
+    }
+    CsvReader reader([&file](char* data, std::size_t size) { return file->Read(data, size); });
+    // Messages name the file and show the cells with their control
+    // characters escaped: a cell must not send the terminal an escape.
+    const std::string fileName = EscapedName(file->Name());
+    auto where = [&](std::size_t line) { return fileName + " line " + std::to_string(line); };
+    CsvRecord record;
+    std::size_t rows = 0, failed = 0, unreadable = 0;
+    int code = 0;
+    OutputText out(std::cout);
+    try {
+        if (!reader.Next(record)) {
+            std::cerr << lead << fileName << " has no header line (expected " << ColumnsText(command.Input) << ")\n";
+            return 2;
+        }
+        std::string problem;
+        const bool json = format == Format::Json;
+        std::optional<CsvHeader> header = MatchHeader(record, WithReserved(command.Input, command.Answer), problem);
+        if (header && json) {
+            if (const auto notUtf8 = NotUtf8(header->Names, {})) {
+                header.reset();
+                problem = "the header: " + *notUtf8;
+            }
+        }
+        if (!header) {
+            std::cerr << lead << where(record.Line) << ": " << EscapedName(problem) << '\n';
+            return 2;
+        }
+        const std::size_t inputCount = header->Names.size();
+        const std::size_t answerCount = command.Answer.size();
+        std::vector<Column> columns;
+        if (format == Format::Json) {
+            columns = {Column{.Name = "line", .JsonRaw = true}, Column{.Name = "input", .JsonRaw = true},
+                       Column{.Name = "result"}, Column{.Name = "detail"}, Column{.Name = command.Name, .JsonRaw = true}};
+        } else {
+            for (const std::string& name : header->Names) columns.push_back(Column{.Name = name});
+            columns.insert(columns.end(), command.Answer.begin(), command.Answer.end());
+            columns.insert(columns.end(), kOutcomeColumns.begin(), kOutcomeColumns.end());
+        }
+        RowStream stream(out, std::move(columns), format);
+        Row row;
+        row.Json = format == Format::Json;
+        Answer answer;
+        std::vector<std::string> cells;
+        while (!out.Failed() && !stream.Failed() && reader.Next(record)) {
+            ++rows;
+            answer = Answer{};
+            const std::string here = where(record.Line);
+            if (!record.Problem.empty()) {
+                answer.Outcome = Status::Unreadable;
+                answer.Detail = record.Problem;
+            } else if (record.Cells.size() != inputCount) {
+                answer.Outcome = Status::Unreadable;
+                const std::size_t n = record.Cells.size();
+                answer.Detail = std::to_string(n) + (n == 1 ? " cell" : " cells") + " where the header has " +
+                                std::to_string(inputCount);
+            } else if (const auto notUtf8 = json ? NotUtf8(record.Cells, header->Names) : std::nullopt) {
+                answer.Outcome = Status::Unreadable;
+                answer.Detail = *notUtf8;
+                // Shown escaped, as no JSON string can hold those bytes.
+                for (std::string& cell : record.Cells) cell = EscapedName(cell);
+            } else {
+                try {
+                    answerer(record.Cells, header->At, "line " + std::to_string(record.Line) + ": ", answer);
+                } catch (const UsageError& e) {
+                    answer = Answer{};
+                    answer.Outcome = Status::Unreadable;
+                    answer.Detail = e.what();
+                }
+            }
+            if (answer.Outcome == Status::Unreadable) {
+                answer.Result = "error";
+                answer.Cells.clear();
+                answer.Json.clear();
+                ++unreadable;
+                std::cerr << lead << here << ": " << EscapedName(answer.Detail) << '\n';
+            } else if (answer.Outcome == Status::Failed) {
+                ++failed;
+            }
+            cells = record.Cells;
+            cells.resize(inputCount);
+            row.Cells.clear();
+            row.Members.clear();
+            if (row.Json) {
+                row.Add(std::to_string(record.Line));
+                row.Add(InputObject(header->Names, cells));
+                row.Add(answer.Result);
+                row.Add(answer.Detail);
+                row.Add(answer.Json.empty() ? "null" : answer.Json);
+            } else {
+                row.Cells = std::move(cells);
+                answer.Cells.resize(answerCount);
+                for (std::string& cell : answer.Cells) row.Add(std::move(cell));
+                row.Add(answer.Result);
+                row.Add(answer.Detail);
+            }
+            stream.Add(row);
+        }
+        const std::string spoolFailure = stream.Finish();
+        if (!spoolFailure.empty()) {
+            std::cerr << lead << "cannot keep the table's rows in a temporary file: " << spoolFailure
+                      << " (--format csv and json need none)\n";
+            code = 2;
+        }
+    } catch (const InputError& e) {
+        out.Send();
+        std::cerr << lead << "--input: " << EscapedName(e.what()) << '\n';
+        return 2;
+    }
+    out.Send();
+    if (failed > 0) std::cerr << lead << Rows(failed) << " of " << rows << ' ' << command.FailedText << '\n';
+    if (unreadable > 0) std::cerr << lead << Rows(unreadable) << " of " << rows << " could not be read\n";
+    if (code != 0 || unreadable > 0) return 2;
+    return failed > 0 ? 1 : 0;
+}
+
+// The cell of column `i` of the command's columns, "" for an optional one
+// the file lacks.
+const std::string& Cell(const std::vector<std::string>& cells, const std::vector<std::optional<std::size_t>>& at,
+                        std::size_t i) {
+    static const std::string kNone;
+    return at[i] ? cells[*at[i]] : kNone;
+}
+
+// Each family's constraints, read once: the options are checked against the
+// family's registers, so a row of the other family may be refused alone.
+class FamilyConstraints {
+public:
+    explicit FamilyConstraints(const ConstraintOptions& options) : options_(options) {}
+    struct Entry {
+        SettingConstraints Constraints;
+        ConstraintsColumn Column;
+        std::string Problem;
+    };
+    const Entry& For(McuFamily family) {
+        std::optional<Entry>& entry = entries_[family == McuFamily::Corvane ? 0 : 1];
+        if (!entry) {
+            entry.emplace();
+            try {
+                entry->Constraints = ReadConstraints(options_, family);
+                FamilySelection selection;
+                LoadFamilyProfile(selection, family);
+                entry->Column = MakeConstraintsColumn(selection.Profile, entry->Constraints);
+            } catch (const UsageError& e) {
+                entry->Problem = e.what();
+            }
+        }
+        if (!entry->Problem.empty()) throw UsageError(entry->Problem);
+        return *entry;
+    }
+
+private:
+    const ConstraintOptions& options_;
+    std::array<std::optional<Entry>, 2> entries_;
+};
+
+}  // namespace
+
+int RunFindBatch(const InputOption& input, const FindBatch& batch) {
+    const bool anyConstraint = batch.Constraints.SynrOption->count() + batch.Constraints.RefdvOption->count() +
+                                   batch.Constraints.PostdivOption->count() + batch.Constraints.VcoMinOption->count() +
+                                   batch.Constraints.VcoMaxOption->count() >
+                               0;
+    // The columns of a single find's row, the constraints where it puts them.
+    const std::size_t at = FindColumns(batch.Prefer).size();
+    std::vector<Column> findColumns = FindRowColumns(batch.Prefer);
+    if (anyConstraint) InsertConstraintsColumn(findColumns, ConstraintsColumn{.Shown = true}, at);
+    const BatchCommand command{"find",
+                               {.Required = {"family", "osc", "bus"}, .Optional = {"tolerance_ppm"}},
+                               findColumns,
+                               "found no bus frequency, or none within the tolerance (or --strict)"};
+    PickCache cache;
+    FamilyConstraints constraintsOf(batch.Constraints);
+    Row single;
+    return RunBatch(
+        input, command, batch.OutputFormat, [&](const auto& cells, const auto& where, std::string_view line, Answer& answer) {
+            const McuFamily family = ParseFamily("family", Cell(cells, where, 0));
+            const float osc = ParseFrequency("osc", Cell(cells, where, 1));
+            const float bus = ParseFrequency("bus", Cell(cells, where, 2));
+            const std::string& toleranceCell = Cell(cells, where, 3);
+            const std::optional<double> tolerance = toleranceCell.empty() ? batch.TolerancePpm
+                                                                          : ParseTolerance(toleranceCell, "tolerance_ppm");
+            const FamilyConstraints::Entry& constraints = constraintsOf.For(family);
+
+            EngineState& state = cache.Pick(family, osc, constraints.Constraints, line, std::cerr);
+            const FindResult found = FindNearestBus(state, bus, batch.Prefer.Preference);
+            if (!found.Found) {
+                answer.Outcome = Status::Failed;
+                answer.Result = "none";
+                answer.Detail = NothingFoundReason(state, family, osc, constraints.Constraints);
+                if (constraints.Constraints.Any()) cache.Forget();
+                return;
+            }
+            const BusPick shown = ShowSetting(state, found.Setting, '.');
+            for (const bool json : {false, true}) {
+                if (json != (batch.OutputFormat == Format::Json)) continue;
+                single.Json = json;
+                single.Cells.clear();
+                single.Members.clear();
+                MakeFindRow(single, found, shown, batch.Prefer);
+                AddConstraintsCells(single, constraints.Column, at);
+                if (json) answer.Json = RowObject(findColumns, single);
+                else answer.Cells = std::move(single.Cells);
+            }
+            // Both reasons where both apply, as the single find gives them.
+            const bool missed = tolerance && MissesTolerance(found.ErrorPpm, *tolerance);
+            const bool strictFails = batch.Strict && !FlashClockInRange(shown);
+            answer.Outcome = missed || strictFails ? Status::Failed : Status::Passed;
+            answer.Result = missed ? "missed" : strictFails ? "strict" : "found";
+            if (missed) answer.Detail = ToleranceMissedReason(found, bus, *tolerance);
+            if (strictFails) answer.Detail += (missed ? "; " : "") + StrictFailureReason(shown);
+        });
+}
+
+int RunDecodeBatch(const InputOption& input, Format format) {
+    const auto right = [](const char* name) { return Column{.Name = name, .RightAlign = true}; };
+    const BatchCommand command{"decode",
+                               {.Required = {"family", "osc", "synr", "refdv", "postdiv"}, .Optional = {"fdiv"}},
+                               {right("bus"), right("vco"), right("refclk"), right("lock_time"), Column{.Name = "fdiv_used"},
+                                right("flash_clock"), Column{.Name = "failed"}},
+                               "failed a check"};
+    // The report's figures that the row shows, in the row's order.
+    static constexpr std::array<const char*, 6> kFigures = {"bus", "vco", "refclk", "lock_time", "fdiv", "flash_clock"};
+    PickCache cache;
+    return RunBatch(input, command, format, [&](const auto& cells, const auto& where, std::string_view line, Answer& answer) {
+        const McuFamily family = ParseFamily("family", Cell(cells, where, 0));
+        const float osc = ParseFrequency("osc", Cell(cells, where, 1));
+        DecodeRequest request;
+        request.Synr = ParseByte("synr", Cell(cells, where, 2));
+        request.Refdv = ParseByte("refdv", Cell(cells, where, 3));
+        request.Postdiv = ParseByte("postdiv", Cell(cells, where, 4));
+        if (const std::string& fdiv = Cell(cells, where, 5); !fdiv.empty()) request.Fdiv = ParseByte("fdiv", fdiv);
+
+        EngineState& state = cache.Pick(family, osc, {}, line, std::cerr);
+        const Decoded decoded = DecodeRegisters(state, request, '.');
+        answer.Outcome = decoded.Passed() ? Status::Passed : Status::Failed;
+        answer.Result = decoded.Passed() ? "pass" : "fail";
+        if (format == Format::Json) answer.Json = ReportJson(family, osc, request, decoded);
+        // The report's lines: a figure has no result, a check has one.
+        answer.Cells.assign(kFigures.size() + 1, std::string());
+        std::string failedNames;
+        for (const std::vector<std::string>& l : ReportLines(family, osc, request, decoded)) {
+            if (l[2].empty()) {
+                for (std::size_t f = 0; f < kFigures.size(); ++f)
+                    if (l[0] == kFigures[f]) answer.Cells[f] = l[1];
+            } else if (l[2] == CheckOutcomeName(CheckOutcome::Fail)) {
+                failedNames += (failedNames.empty() ? "" : " ") + l[0];
+                answer.Detail += (answer.Detail.empty() ? "" : "; ") + l[0] + ": " + l[3];
+            }
+        }
+        answer.Cells.back() = failedNames;
+    });
+}
+
+std::vector<std::pair<std::string, std::string>> ReadWantedLines(const InputOption& input) {
+    std::vector<std::pair<std::string, std::string>> wanted;
+    try {
+        InputFile file(input.Path);
+        CsvReader reader([&file](char* data, std::size_t size) { return file.Read(data, size); });
+        CsvRecord record;
+        bool first = true;
+        while (reader.Next(record)) {
+            const std::string where = "--input " + file.Name() + " line " + std::to_string(record.Line);
+            if (!record.Problem.empty()) throw UsageError(where + ": " + record.Problem);
+            if (record.Cells.size() != 1)
+                throw UsageError(where + ": " + std::to_string(record.Cells.size()) +
+                                 " cells; give one wanted frequency a line");
+            if (first && Lower(record.Cells[0]) == "bus") {
+                first = false;
+                continue;
+            }
+            first = false;
+            wanted.emplace_back(where, std::move(record.Cells[0]));
+        }
+    } catch (const InputError& e) {
+        throw UsageError(std::string("--input: ") + e.what());
+    }
+    return wanted;
+}
+
+}  // namespace lokra::cli

@@ -1,0 +1,46 @@
+#pragma once
+// The clock tree of one setting as a picture: an SVG 1.1 document that shows
+// the oscillator, the REFDV divider, REFCLK, the SYNR multiplier, the VCO,
+// the POSTDIV divider and the bus, and below them FDIV and the flash clock,
+// each clock with its frequency and window, each divider with its register
+// byte. A part whose check fails is drawn in the warning colour, and the
+// reason is written under the tree.
+//
+// Every text is one the window and lokracalc-cli show for the same setting
+// (ShowSetting's figures, DecodeRegisters' checks), with the caller's
+// decimal separator. The document is the same bytes on every platform: no
+// clock, locale or font metric is read; every colour is written out (its own
+// background, every text and fill), so it reads the same in light and dark
+// viewers.
+//
+// Parts carry ids for whoever styles or tests the picture: the groups
+// "oscillator", "refdv", "refclk", "synr", "vco", "postdiv", "bus", "fdiv",
+// "flash"; the register bytes "refdv-byte", "synr-byte", "postdiv-byte",
+// "fdiv-byte"; and one text "reason-<check>" per failing check (the names of
+// DecodeCheck). A failing part or byte has the class "fail", a flash clock
+// below 1 MHz bus (no NVM operations) the class "note".
+
+#include <string>
+
+#include "engine/decode.h"
+
+namespace lokra {
+
+// How the family divides the VCO for the bus: "÷ 2(POSTDIV+1)", "÷ 4·POSTDIV"
+// or "÷ 2 at POSTDIV 0".
+std::string PostdivRuleText(McuFamily family, unsigned postdiv);
+
+// The bytes a board holds for a shown setting: SYNR and REFDV with their
+// range bits, FDIV the engine's choice.
+DecodeRequest ShownRegisters(const BusPick& pick);
+
+// The picture of `registers` for the oscillator `state` holds picked
+// (RunOscillatorPick, as for DecodeRegisters, whose Selected* changes it
+// makes). Any bytes are drawn, legal or not.
+std::string ClockTreeSvg(EngineState& state, const DecodeRequest& registers, char decimalSeparator = '.');
+
+// The same from a decode already made; `decoded` must come from
+// DecodeRegisters with this family, oscillator and separator.
+std::string ClockTreeSvg(McuFamily family, float oscMHz, const Decoded& decoded, char decimalSeparator = '.');
+
+}  // namespace lokra

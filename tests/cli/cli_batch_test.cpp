@@ -1,0 +1,318 @@
+// find --input, decode --input and crystals --input as a script meets them:
+// the rows, the messages with their lines, the exit codes, standard input,
+// and an output that cannot be written. (Row-for-row equality with single
+// runs over thousands of rows: tests/cli/lib/batch_test.cpp.)
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_cli.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+// Runs lokracalc-cli with `args`, "FILE" among them standing for a file
+// holding `input`, or with `input` on its standard input where "-" is given.
+CliResult RunBatch(std::vector<std::string> args, const std::string& input, StdoutTo to = StdoutTo::Captured) {
+    lokra::test::TempDir dir;
+    const std::filesystem::path file = dir.path() / "questions.csv";
+    std::ofstream(file, std::ios::binary) << input;
+    bool stdinUsed = false;
+    for (std::string& a : args) {
+        if (a == "FILE") a = "questions.csv";  // in the working directory
+        stdinUsed = stdinUsed || a == "-";
+    }
+    if (!stdinUsed) return RunCli(args, dir.path(), to);
+    args.insert(args.begin(), CliPath());
+    lokra::test::ChildProcess child(args, dir.path(), to);
+    EXPECT_TRUE(child.WriteInput(input));
+    return child.Finish(std::chrono::seconds(30));
+}
+
+TEST(CliBatch, FindRowsInCsv) {
+    const CliResult r = RunBatch({"find", "--input", "FILE", "--format", "csv"},
+                                 "board,family,osc,bus,tolerance_ppm\n"
+                                 "A,corvane,16,40,\n"
+                                 "\"B, rev 2\",corvane,16,24.1,10\n"
+                                 "C,halden,0.16,5,\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out,
+              "board,family,osc,bus,tolerance_ppm,requested,achieved,achieved_mhz,error_ppm,prefer,tie,settings_at_bus,"
+              "synr,refdv,postdiv,vco,refclk,lock_time,fdiv,fdiv_warning,result,detail\n"
+              "A,corvane,16,40,,40,40.00000,40,0.000,window,,8,0x44,0x81,0x00,80.00,8.00,182.00,0x0F,,found,\n"
+              "\"B, rev 2\",corvane,16,24.1,10,24.1,24.00000,24,-4149.393,window,,24,0xC2,0xC0,0x01,96.00,16.00,166.00,"
+              "0x0F,,missed,\"the nearest bus frequency, 24.00000 MHz (exactly 24), misses the requested 24.1 MHz by "
+              "-4149.393 ppm, more than the tolerance of 10 ppm\"\n"
+              "C,halden,0.16,5,,,,,,,,,,,,,,,,,none,Halden with a 0.16 MHz oscillator reaches no bus frequency at all\n");
+    EXPECT_EQ(r.err, "lokracalc-cli: find: 2 rows of 3 found no bus frequency, or none within the tolerance (or --strict)\n");
+}
+
+TEST(CliBatch, DecodeRowsInATable) {
+    const CliResult r = RunBatch({"decode", "--input", "FILE"},
+                                 "family,osc,synr,refdv,postdiv,fdiv\n"
+                                 "corvane,16,0x44,0x81,0,\n"
+                                 "corvane,16,0x44,0x81,0,0x0D\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out,
+              "family   osc  synr  refdv  postdiv  fdiv       bus    vco  refclk  lock_time  fdiv_used  flash_clock  "
+              "failed       result  detail\n"
+              "corvane  16   0x44  0x81   0              40.00000  80.00    8.00     182.00  0x0F              1.00"
+              "               pass\n"
+              "corvane  16   0x44  0x81   0        0x0D  40.00000  80.00    8.00     182.00  0x0D              1.14"
+              "  flash_clock  fail    flash_clock: 1.14 MHz with FDIV 0x0D outside 0.8 to 1.05 MHz (the engine chooses "
+              "0x0F)\n");
+}
+
+struct BatchCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    int exitCode;
+    std::vector<std::string> err;  // parts of standard error, in order
+    std::string out;               // standard output, whole; "*" for any
+    friend void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliBatchCase : public ::testing::TestWithParam<BatchCase> {};
+
+TEST_P(CliBatchCase, OutputMessagesAndExit) {
+    const BatchCase& c = GetParam();
+    const CliResult r = RunBatch(c.args, c.input);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    std::size_t at = 0;
+    for (const std::string& part : c.err) {
+        const std::size_t found = r.err.find(part, at);
+        EXPECT_NE(found, std::string::npos) << "'" << part << "' in:\n" << r.err;
+        if (found != std::string::npos) at = found + part.size();
+    }
+    if (c.out != "*") {
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+const std::string kFindCsv = "find,--input,FILE,--format,csv";
+std::vector<std::string> Args(const std::string& joined, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = Cells(joined);
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+const std::string kFindHeaderOut =
+    "family,osc,bus,requested,achieved,achieved_mhz,error_ppm,prefer,tie,settings_at_bus,synr,refdv,postdiv,vco,refclk,"
+    "lock_time,fdiv,fdiv_warning,result,detail\n";
+const std::string kCorvane16Bus40 = "40,40.00000,40,0.000,window,,8,0x44,0x81,0x00,80.00,8.00,182.00,0x0F,,found,\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliBatchCase,
+    ::testing::Values(
+        // What editors and spreadsheets write reads as the plain file does.
+        BatchCase{"BomCrlfCommentsBlankLinesNoLastLineEnd",
+                  Args(kFindCsv),
+                  "\xEF\xBB\xBF# boards of rev 3\r\nfamily,osc,bus\r\n\r\n# A\r\ncorvane, 16 ,\"40\"",
+                  0,
+                  {},
+                  kFindHeaderOut + "corvane,16,40," + kCorvane16Bus40},
+        BatchCase{"ColumnsInAnyOrderAndCase",
+                  Args(kFindCsv),
+                  "BUS,Osc,Family\n40,16,CORVANE\n",
+                  0,
+                  {},
+                  "BUS,Osc,Family,requested,achieved,achieved_mhz,error_ppm,prefer,tie,settings_at_bus,synr,refdv,"
+                  "postdiv,vco,refclk,lock_time,fdiv,fdiv_warning,result,detail\n40,16,CORVANE," +
+                      kCorvane16Bus40},
+        BatchCase{"HeaderOnly", Args(kFindCsv), "family,osc,bus\n", 0, {}, kFindHeaderOut},
+        BatchCase{"HeaderOnlyJson", Args("find,--input,FILE,--format,json"), "family,osc,bus\n", 0, {}, "[]\n"},
+        BatchCase{"StandardInput",
+                  Args("find,--input,-,--format,csv"),
+                  "family,osc,bus\ncorvane,16,40\n",
+                  0,
+                  {},
+                  kFindHeaderOut + "corvane,16,40," + kCorvane16Bus40},
+        // Rows that cannot be read: each named with its line, the others
+        // answered, exit 2.
+        BatchCase{"UnreadableRows",
+                  Args(kFindCsv),
+                  "family,osc,bus\n"
+                  "corvane,\"1,5\",40\n"
+                  "# the next has a cell too many\n"
+                  "corvane,16,40,x\n"
+                  "corvane,16,40\n"
+                  "tessel,16,40\n"
+                  "corvane,16,\"40\n",
+                  2,
+                  {"find: 'questions.csv' line 2: osc: '1,5' is not a valid floating point value (the command line "
+                   "takes '.' as the decimal separator: 1.5)\n",
+                   "find: 'questions.csv' line 4: 4 cells where the header has 3\n",
+                   "find: 'questions.csv' line 6: family: unknown family 'tessel' (expected corvane or halden)\n",
+                   "find: 'questions.csv' line 7: the quote that opens cell 3 is not closed\n",
+                   "find: 4 rows of 5 could not be read\n"},
+                  "*"},
+        // A file that gives no questions: exit 2 before any output.
+        BatchCase{"Empty",
+                  Args(kFindCsv),
+                  "",
+                  2,
+                  {"find: 'questions.csv' has no header line (expected family,osc,bus[,tolerance_ppm])"},
+                  ""},
+        BatchCase{
+            "MissingColumn",
+            Args(kFindCsv),
+            "family,osc\ncorvane,16\n",
+            2,
+            {"find: 'questions.csv' line 1: the header lacks the column 'bus' (expected family,osc,bus[,tolerance_ppm])"},
+            ""},
+        BatchCase{"ColumnOfTheOutput",
+                  Args(kFindCsv),
+                  "family,osc,bus,vco\ncorvane,16,40,80\n",
+                  2,
+                  {"line 1: the header's column 'vco' has the name of a column of the output; rename it"},
+                  ""},
+        BatchCase{"NoSuchFile",
+                  Args("find,--input,no-such.csv"),
+                  "",
+                  2,
+                  {"find: --input: cannot open 'no-such.csv': No such file or directory"},
+                  ""},
+        // The options the file takes the place of.
+        BatchCase{"WithBus",
+                  Args("find,--input,FILE,--bus,40"),
+                  "family,osc,bus\n",
+                  2,
+                  {"--input and --bus cannot be given together"},
+                  ""},
+        BatchCase{"WithExport",
+                  Args("find,--input,FILE,--export,c"),
+                  "family,osc,bus\n",
+                  2,
+                  {"--input and --export cannot be given together"},
+                  ""},
+        BatchCase{"DecodeWithFdiv",
+                  Args("decode,--input,FILE,--fdiv,3"),
+                  "family,osc,synr,refdv,postdiv\n",
+                  2,
+                  {"--input and --fdiv cannot be given together"},
+                  ""},
+        // The run's options apply to every row; one a family refuses makes
+        // that family's rows unreadable only.
+        BatchCase{"ConstraintForOneFamily",
+                  Args(kFindCsv, {"--vco-max", "100"}),
+                  "family,osc,bus\nhalden,8,25\ncorvane,16,40\n",
+                  2,
+                  {"find: 'questions.csv' line 2: --vco-max: 100 MHz would widen Halden's VCO window of 32 to 64 MHz"},
+                  "*"},
+        BatchCase{"DecodeBadByte",
+                  Args("decode,--input,FILE,--format,csv"),
+                  "family,osc,synr,refdv,postdiv\ncorvane,16,0x144,0x81,0\n",
+                  2,
+                  {"decode: 'questions.csv' line 2: synr: '0x144' is not a register byte (0 to 255, or 0x00 to 0xFF)"},
+                  "*"},
+        // JSON holds only UTF-8: a Latin-1 cell makes its row unreadable
+        // there (shown escaped), not in CSV, which carries the bytes through.
+        BatchCase{
+            "NotUtf8InJson",
+            Args("find,--input,FILE,--format,json"),
+            "board,family,osc,bus\nM\xfcller,corvane,16,40\n",
+            2,
+            {"line 2: the cell of column 'board' is no UTF-8 text, which JSON needs (save the file as UTF-8)"},
+            "[\n {\"line\": 2, \"input\": {\"board\": \"M\\\\xFCller\", \"family\": \"corvane\", \"osc\": \"16\", \"bus\": "
+            "\"40\"}, \"result\": \"error\", \"detail\": \"the cell of column 'board' is no UTF-8 text, which JSON "
+            "needs (save the file as UTF-8)\", \"find\": null}\n]\n"},
+        BatchCase{"NotUtf8InCsv", Args(kFindCsv), "board,family,osc,bus\nM\xfcller,corvane,16,40\n", 0, {}, "*"},
+        // A cell never sends the terminal an escape through a message.
+        BatchCase{"EscapeInAMessage",
+                  Args(kFindCsv),
+                  "family,osc,bus\ncorvane,\x1b[31m,40\n",
+                  2,
+                  {"line 2: osc: '\\x1B[31m' is not a valid floating point value\n"},
+                  "*"},
+        // crystals: wanted frequencies one a line, a header optional.
+        BatchCase{"CrystalsTwice",
+                  Args("crystals,--family,corvane,--input,FILE,--bus,40"),
+                  "bus\n24\n40\n",
+                  2,
+                  {"--input 'questions.csv' line 3: 40 MHz is given twice"},
+                  ""},
+        BatchCase{"CrystalsTwoCells",
+                  Args("crystals,--family,corvane,--input,FILE"),
+                  "24,40\n",
+                  2,
+                  {"--input 'questions.csv' line 1: 2 cells; give one wanted frequency a line"},
+                  ""},
+        BatchCase{"CrystalsNone",
+                  Args("crystals,--family,corvane,--input,FILE"),
+                  "# none yet\n",
+                  2,
+                  {"--input: the file gives no wanted bus frequency, and no --bus is given"},
+                  ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The notes of a pick go out once per run of the oscillator, not per row.
+TEST(CliBatch, NotesOnlyWhereThePickChanges) {
+    const CliResult r = RunBatch({"find", "--input", "FILE", "--format", "csv"},
+                                 "family,osc,bus\nhalden,1,7\nhalden,1,5\nhalden,8,5\nhalden,1,6\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    EXPECT_NE(r.err.find("note: line 5: "), std::string::npos) << r.err;
+}
+
+// A table from standard input is the table from the file, though it is
+// read once.
+TEST(CliBatch, TableFromStandardInputAsFromTheFile) {
+    const std::string input = "family,osc,bus\ncorvane,16,40\nhalden,8,0.75\ncorvane,2.2,40\nhalden,0.16,1\n";
+    const CliResult file = RunBatch({"find", "--input", "FILE"}, input);
+    const CliResult piped = RunBatch({"find", "--input", "-"}, input);
+    EXPECT_EQ(file.exitCode, 1);
+    EXPECT_EQ(piped.exitCode, 1);
+    EXPECT_EQ(piped.out, file.out);
+    EXPECT_EQ(Lines(file.out).size(), 5u);
+}
+
+TEST(CliBatch, CrystalsInputIsTheBusList) {
+    const CliResult options =
+        RunCli({"crystals", "--family", "halden", "--bus", "24", "--bus", "33.333", "--bus", "8", "--format", "csv"});
+    const CliResult file = RunBatch({"crystals", "--family", "halden", "--bus", "24", "--input", "FILE", "--format", "csv"},
+                                    "bus\r\n33.333\r\n\r\n8\r\n");
+    ASSERT_EQ(options.exitCode, 0) << options.err;
+    EXPECT_EQ(file.exitCode, 0) << file.err;
+    EXPECT_EQ(file.out, options.out);
+}
+
+#ifndef _WIN32
+// A table whose cells have nowhere to wait: said, exit 2, no line of it.
+TEST(CliBatch, TableWithoutAScratchFile) {
+    lokra::test::TempDir dir;
+    std::ofstream(dir.path() / "questions.csv", std::ios::binary) << "family,osc,bus\ncorvane,16,40\n";
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(),
+                    {"/usr/bin/env", "TMPDIR=/nonexistent-lokra-dir", CliPath(), "find", "--input", "questions.csv"});
+        return lokra::test::RunProcess(args, dir.path(), StdoutTo::Captured, std::chrono::seconds(30));
+    };
+    const CliResult table = run({});
+    EXPECT_EQ(table.exitCode, 2);
+    EXPECT_EQ(table.out, "");
+    EXPECT_EQ(table.err,
+              "lokracalc-cli: find: cannot keep the table's rows in a temporary file: No such file or directory "
+              "(--format csv and json need none)\n");
+    const CliResult csv = run({"--format", "csv"});
+    EXPECT_EQ(csv.exitCode, 0) << csv.err;
+}
+
+// An output that cannot be written ends the run with the usual message and
+// exit 2, in every format.
+TEST(CliBatch, LostOutputExitsTwo) {
+    std::string input = "family,osc,synr,refdv,postdiv\n";
+    for (int i = 0; i < 2000; ++i) input += "corvane,16,0x44,0x81," + std::to_string(i % 32) + "\n";
+    for (const char* format : {"table", "csv", "json"}) {
+        const CliResult r = RunBatch({"decode", "--input", "FILE", "--format", format}, input, StdoutTo::DevFull);
+        EXPECT_EQ(r.exitCode, 2) << format;
+        EXPECT_NE(r.err.find("lokracalc-cli: cannot write the output: No space left on device\n"), std::string::npos)
+            << format << ": " << r.err;
+    }
+}
+#endif
+
+}  // namespace
