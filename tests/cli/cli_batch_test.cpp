@@ -196,6 +196,12 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   {"--input and --fdiv cannot be given together"},
                   ""},
+        BatchCase{"DecodeAsPicture",
+                  Args("decode,--input,FILE,--format,SVG"),
+                  "family,osc,synr,refdv,postdiv\n",
+                  2,
+                  {"--input and --format svg cannot be given together"},
+                  ""},
         // The run's options apply to every row; one a family refuses makes
         // that family's rows unreadable only.
         BatchCase{"ConstraintForOneFamily",

@@ -4,7 +4,8 @@
 # say), with lokracalc-cli being CLI, and compares what it prints with the indented lines
 # below it, up to the next example or the block's end. The examples run one
 # after another in one empty folder, so a later one may read a file an earlier
-# one wrote. Standard error counts as printed.
+# one wrote. Standard error counts as printed. EXAMPLE_PROMPT sets the prompt
+# (default "$ "; the Windows README's is "> "); line ends may be "\r\n".
 set -euo pipefail
 file=$(realpath "$1") cli=$(realpath "$2")
 work=$(mktemp -d)
@@ -29,10 +30,12 @@ check() {   # check COMMAND EXPECTED
 # An example ends at the next one or at the first line that is not indented;
 # blank lines inside a block belong to the output.
 command="" expected="" in_example=0 blanks=""
+prompt="    ${EXAMPLE_PROMPT:-\$ }"
 while IFS= read -r line || [ -n "$line" ]; do
-  if [[ $line == '    $ '* ]]; then
+  line=${line%$'\r'}
+  if [[ $line == "$prompt"* ]]; then
     [ "$in_example" = 0 ] || check "$command" "$expected"
-    command=${line#    \$ } expected="" in_example=1 blanks=""
+    command=${line#"$prompt"} expected="" in_example=1 blanks=""
   elif [ "$in_example" = 1 ] && [ -z "$line" ]; then
     blanks+=$'\n'
   elif [ "$in_example" = 1 ] && [[ $line == '    '* ]]; then
@@ -44,6 +47,6 @@ while IFS= read -r line || [ -n "$line" ]; do
 done <"$file"
 [ "$in_example" = 0 ] || check "$command" "$expected"
 
-[ "$examples" -gt 0 ] || { echo "FAIL: no example (    \$ COMMAND) in $file"; exit 1; }
+[ "$examples" -gt 0 ] || { echo "FAIL: no example ($prompt""COMMAND) in $file"; exit 1; }
 [ "$failures" -eq 0 ] || { echo "$failures of $examples example(s) differ"; exit 1; }
 echo "$(basename "$file"): every example prints what it shows ($examples)"

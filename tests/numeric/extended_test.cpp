@@ -174,6 +174,12 @@ TEST(ParseNumberExact, TiesAndRangeEnds) {
     EXPECT_THROW(ParseNumber("1e4933", '.'), ConversionError);
 }
 
+// The build option that forces the plain routes (LOKRA_PORTABLE_INT) must
+// leave the engine no 128-bit integers to take.
+#if defined(LOKRA_PORTABLE_INT) && defined(__SIZEOF_INT128__)
+#error "LOKRA_PORTABLE_INT is on, yet the compiler still says it has 128-bit integers"
+#endif
+
 // The plain 64-bit routes behind the products and quotients: a product and
 // remainder that are divided again come back, and where the compiler has
 // 128-bit integers both routes agree.

@@ -109,9 +109,16 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::file
     {
         std::lock_guard<std::mutex> lock(g_spawning);
         for (HANDLE h : {in.read, out.write, err.write}) Inheritable(h, true);
-        started = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                   workDir.empty() ? nullptr : workDir.c_str(), &startup, &info);
-        error = ::GetLastError();
+        // Wine on a loaded machine now and then fails to start a program
+        // with ERROR_INTERNAL_ERROR (1359) and no other cause: that start is
+        // tried again, a few times. Any other failure is the test's to see.
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (attempt > 0) ::Sleep(100 * attempt);
+            started = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                       workDir.empty() ? nullptr : workDir.c_str(), &startup, &info);
+            error = ::GetLastError();
+            if (started || error != ERROR_INTERNAL_ERROR) break;
+        }
         for (HANDLE h : {in.read, out.write, err.write}) ::CloseHandle(h);
     }
     in_ = in.write;

@@ -1,6 +1,10 @@
-# CLI11 is header-only. Under emscripten its Debian headers are used as they
-# are, through a folder that holds nothing but them: putting /usr/include
-# itself on the path would mix the host's C library headers into the build.
+# CLI11 is header-only. In the builds for another platform (emscripten, mingw:
+# CLI11_DIR names this folder) its Debian headers are used as they are,
+# through a folder that holds nothing but them: putting /usr/include itself on
+# the path would mix the host's C library headers into the build.
+if(NOT LOKRA_CLI11_HEADERS)
+  set(LOKRA_CLI11_HEADERS /usr/include)
+endif()
 if(NOT TARGET CLI11::CLI11)
   set(_lokra_cli11_stage "${CMAKE_BINARY_DIR}/cli11-include")
   file(MAKE_DIRECTORY "${_lokra_cli11_stage}")
