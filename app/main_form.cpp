@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "app/texts.h"
-#include "engine/c_export.h"
-#include "engine/build_export.h"
-#include "engine/clock_tree.h"
-#include "engine/report.h"
+#include "engine/outputs/c_export.h"
+#include "engine/outputs/build_export.h"
+#include "engine/outputs/clock_tree.h"
+#include "engine/outputs/report.h"
 #include "engine/find.h"
-#include "engine/texts.h"
+#include "engine/outputs/texts.h"
 
 namespace lokra::app::main_form {
 
@@ -176,7 +176,7 @@ MainFormSteps ConfigurationReport(AppState& state, std::string_view edition) {
     const float osc = engine.SelectedOscMHz, bus = subject.Setting.BusMHz;
     subject.CommandLine = ShellCommandLine(EquivalentReportCommand(family, osc, bus));
     std::string name = std::string("lokracalc-report-") + (family == McuFamily::Halden ? "halden" : "corvane") + "-" +
-                       ShortestFloatText(osc) + "-" + ShortestFloatText(bus) + ".html";
+                       ShortestText(osc) + "-" + ShortestText(bus) + ".html";
     return {SaveReport{std::move(name), ConfigurationReportHtml(state.Engine, subject, state.DecimalSeparator)}};
 }
 

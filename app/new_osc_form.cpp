@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/numbers.h"
+#include "engine/outputs/numbers.h"
 
 namespace lokra::app::new_osc_form {
 

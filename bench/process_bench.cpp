@@ -90,8 +90,8 @@ std::vector<std::string> Command(std::vector<std::string> args) {
 }
 
 const std::vector<std::string> kSettingsCsv = {"settings", "--family", "corvane", "--osc", "50", "--format", "csv"};
-const std::vector<std::string> kSettingsAllJson = {"settings", "--family", "corvane", "--osc", "50", "--all",
-                                                   "--format", "json"};
+const std::vector<std::string> kSettingsAllJson = {"settings", "--family", "corvane",  "--osc",
+                                                   "50",       "--all",    "--format", "json"};
 
 // The model is a fair yardstick only while it prints what the command prints.
 bool SameOutput(const std::vector<std::string>& settings, const std::vector<std::string>& reference) {
@@ -117,10 +117,11 @@ void BM_Process_Find(benchmark::State& st) {
 }
 // The most work a decode does: a setting the window does not show.
 void BM_Process_Decode(benchmark::State& st) {
-    TimeProcess(st, Command({"decode", "--family", "corvane", "--osc", "50", "--synr", "0xC1", "--refdv", "0xC1",
-                             "--postdiv", "4"}));
+    TimeProcess(
+        st, Command({"decode", "--family", "corvane", "--osc", "50", "--synr", "0xC1", "--refdv", "0xC1", "--postdiv", "4"}));
 }
-const std::vector<std::string> kCrystals = {"crystals", "--family", "corvane", "--bus", "24", "--bus", "40", "--bus", "33.333"};
+const std::vector<std::string> kCrystals = {"crystals", "--family", "corvane", "--bus", "24",
+                                            "--bus",    "40",       "--bus",   "33.333"};
 void BM_Process_Crystals(benchmark::State& st) { TimeProcess(st, Command(kCrystals)); }
 void BM_Process_CrystalsVcoMax80(benchmark::State& st) {
     std::vector<std::string> args = kCrystals;
@@ -213,6 +214,11 @@ LOKRA_BATCH_BENCHMARK(BM_Process_FindBatchTable);
 LOKRA_BATCH_BENCHMARK(BM_Process_FindBatchJson);
 LOKRA_BATCH_BENCHMARK(BM_Process_DecodeBatchCsv);
 BENCHMARK(BM_Process_FindBatchOscillatorEveryRow)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_Process_CrystalsManyBuses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Process_CrystalsManyBuses)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/digits.h"
+#include "engine/numeric/digits.h"
 #include "engine/engine.h"
 
 namespace {
@@ -46,8 +46,8 @@ void Enumerate(Tables& r, const FamilySelection& sel, float osc, bool internalRe
     r.Count = r.ChoiceCount = 0;
     const FamilyProfile& p = sel.Profile;
     auto append = [&](unsigned s, unsigned d, unsigned post, float bus) {
-        r.Candidates[static_cast<std::size_t>(r.Count++)] =
-            PllCandidate{static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(post), bus};
+        r.Candidates[static_cast<std::size_t>(r.Count++)] = PllCandidate{
+            static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(post), bus};
     };
     if (internalReference && sel.Family == McuFamily::Halden) {
         for (unsigned s = 0; s <= 127; ++s)
@@ -91,8 +91,8 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string CsvLine(std::int32_t index, const BusPick& pick) {
     return std::to_string(index) + "," + BusFrequencyText(pick.Setting.BusMHz, '.') + "," + pick.SynText + "," +
-           pick.RefText + "," + pick.PostText + "," + pick.VcoText + "," + pick.RefclkText + "," + pick.LockTimeText +
-           "," + pick.FdivText + "," + (pick.FlashWarning ? pick.FlashClockText : "") + "\n";
+           pick.RefText + "," + pick.PostText + "," + pick.VcoText + "," + pick.RefclkText + "," + pick.LockTimeText + "," +
+           pick.FdivText + "," + (pick.FlashWarning ? pick.FlashClockText : "") + "\n";
 }
 
 std::string JsonLine(std::int32_t index, const BusPick& pick) {

@@ -4,7 +4,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/file_io.h"
-#include "engine/numbers.h"
+#include "engine/outputs/numbers.h"
 
 namespace lokra {
 
@@ -129,7 +129,7 @@ std::string OscForeignValueMessage(std::string_view file, const ForeignValue& va
     }
     std::string text = "Frequency not added: the user oscillator file ";
     text += file;
-    text += " holds " + ShortestFloatText(value.Value) + " as value " + std::to_string(value.Index + 1) + " (bytes " + bytes +
+    text += " holds " + ShortestText(value.Value) + " as value " + std::to_string(value.Index + 1) + " (bytes " + bytes +
             "), and this program writes only frequencies from 2 to 50 MHz, so it may not be a file of frequencies at "
             "all. Nothing was written to it.";
     return text;

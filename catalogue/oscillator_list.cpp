@@ -1,7 +1,7 @@
 #include <cstdint>
 
 #include "catalogue/catalogue.h"
-#include "engine/numbers.h"
+#include "engine/outputs/numbers.h"
 
 namespace lokra {
 

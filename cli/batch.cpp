@@ -33,8 +33,7 @@ void CheckInputAlone(const InputOption& input, const std::vector<const CLI::Opti
     std::vector<const CLI::Option*> all(input.Replaced.begin(), input.Replaced.end());
     all.insert(all.end(), others.begin(), others.end());
     for (const CLI::Option* option : all)
-        if (option->count() > 0)
-            throw UsageError("--input and " + option->get_name() + " cannot be given together");
+        if (option->count() > 0) throw UsageError("--input and " + option->get_name() + " cannot be given together");
 }
 
 namespace {
@@ -84,9 +83,8 @@ struct Answer {
 // Answers one record: `cells` are the record's, `at` where the command's
 // columns stand in it (csv_input.h, CsvHeader::At). Throws UsageError for a
 // value that cannot be read, which makes the row unreadable.
-using Answerer = std::function<void(const std::vector<std::string>& cells,
-                                    const std::vector<std::optional<std::size_t>>& at, std::string_view where,
-                                    Answer& answer)>;
+using Answerer = std::function<void(const std::vector<std::string>& cells, const std::vector<std::optional<std::size_t>>& at,
+                                    std::string_view where, Answer& answer)>;
 
 struct BatchCommand {
     const char* Name;
@@ -183,8 +181,7 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
         std::vector<Column> columns;
         if (format == Format::Json) {
             columns = {Column{.Name = "line", .JsonRaw = true}, Column{.Name = "input", .JsonRaw = true},
-                       Column{.Name = "result"}, Column{.Name = "detail"},
-                       Column{.Name = command.Name, .JsonRaw = true}};
+                       Column{.Name = "result"}, Column{.Name = "detail"}, Column{.Name = command.Name, .JsonRaw = true}};
         } else {
             for (const std::string& name : header->Names) columns.push_back(Column{.Name = name});
             columns.insert(columns.end(), command.Answer.begin(), command.Answer.end());
@@ -325,59 +322,57 @@ int RunFindBatch(const InputOption& input, const FindBatch& batch) {
     PickCache cache;
     FamilyConstraints constraintsOf(batch.Constraints);
     Row single;
-    return RunBatch(input, command, batch.OutputFormat, [&](const auto& cells, const auto& where, std::string_view line,
-                                                            Answer& answer) {
-        const McuFamily family = ParseFamily("family", Cell(cells, where, 0));
-        const float osc = ParseFrequency("osc", Cell(cells, where, 1));
-        const float bus = ParseFrequency("bus", Cell(cells, where, 2));
-        const std::string& toleranceCell = Cell(cells, where, 3);
-        const std::optional<double> tolerance =
-            toleranceCell.empty() ? batch.TolerancePpm : ParseTolerance(toleranceCell, "tolerance_ppm");
-        const FamilyConstraints::Entry& constraints = constraintsOf.For(family);
+    return RunBatch(
+        input, command, batch.OutputFormat, [&](const auto& cells, const auto& where, std::string_view line, Answer& answer) {
+            const McuFamily family = ParseFamily("family", Cell(cells, where, 0));
+            const float osc = ParseFrequency("osc", Cell(cells, where, 1));
+            const float bus = ParseFrequency("bus", Cell(cells, where, 2));
+            const std::string& toleranceCell = Cell(cells, where, 3);
+            const std::optional<double> tolerance = toleranceCell.empty() ? batch.TolerancePpm
+                                                                          : ParseTolerance(toleranceCell, "tolerance_ppm");
+            const FamilyConstraints::Entry& constraints = constraintsOf.For(family);
 
-        EngineState& state = cache.Pick(family, osc, constraints.Constraints, line, std::cerr);
-        const FindResult found = FindNearestBus(state, bus, batch.Prefer.Preference);
-        if (!found.Found) {
-            answer.Outcome = Status::Failed;
-            answer.Result = "none";
-            answer.Detail = NothingFoundReason(state, family, osc, constraints.Constraints);
-            if (constraints.Constraints.Any()) cache.Forget();
-            return;
-        }
-        const BusPick shown = ShowSetting(state, found.Setting, '.');
-        for (const bool json : {false, true}) {
-            if (json != (batch.OutputFormat == Format::Json)) continue;
-            single.Json = json;
-            single.Cells.clear();
-            single.Members.clear();
-            MakeFindRow(single, found, shown, batch.Prefer);
-            AddConstraintsCells(single, constraints.Column, at);
-            if (json) answer.Json = RowObject(findColumns, single);
-            else answer.Cells = std::move(single.Cells);
-        }
-        // Both reasons where both apply, as the single find gives them.
-        const bool missed = tolerance && MissesTolerance(found.ErrorPpm, *tolerance);
-        const bool strictFails = batch.Strict && !FlashClockInRange(shown);
-        answer.Outcome = missed || strictFails ? Status::Failed : Status::Passed;
-        answer.Result = missed ? "missed" : strictFails ? "strict" : "found";
-        if (missed) answer.Detail = ToleranceMissedReason(found, bus, *tolerance);
-        if (strictFails) answer.Detail += (missed ? "; " : "") + StrictFailureReason(shown);
-    });
+            EngineState& state = cache.Pick(family, osc, constraints.Constraints, line, std::cerr);
+            const FindResult found = FindNearestBus(state, bus, batch.Prefer.Preference);
+            if (!found.Found) {
+                answer.Outcome = Status::Failed;
+                answer.Result = "none";
+                answer.Detail = NothingFoundReason(state, family, osc, constraints.Constraints);
+                if (constraints.Constraints.Any()) cache.Forget();
+                return;
+            }
+            const BusPick shown = ShowSetting(state, found.Setting, '.');
+            for (const bool json : {false, true}) {
+                if (json != (batch.OutputFormat == Format::Json)) continue;
+                single.Json = json;
+                single.Cells.clear();
+                single.Members.clear();
+                MakeFindRow(single, found, shown, batch.Prefer);
+                AddConstraintsCells(single, constraints.Column, at);
+                if (json) answer.Json = RowObject(findColumns, single);
+                else answer.Cells = std::move(single.Cells);
+            }
+            // Both reasons where both apply, as the single find gives them.
+            const bool missed = tolerance && MissesTolerance(found.ErrorPpm, *tolerance);
+            const bool strictFails = batch.Strict && !FlashClockInRange(shown);
+            answer.Outcome = missed || strictFails ? Status::Failed : Status::Passed;
+            answer.Result = missed ? "missed" : strictFails ? "strict" : "found";
+            if (missed) answer.Detail = ToleranceMissedReason(found, bus, *tolerance);
+            if (strictFails) answer.Detail += (missed ? "; " : "") + StrictFailureReason(shown);
+        });
 }
 
 int RunDecodeBatch(const InputOption& input, Format format) {
     const auto right = [](const char* name) { return Column{.Name = name, .RightAlign = true}; };
-    const BatchCommand command{
-        "decode",
-        {.Required = {"family", "osc", "synr", "refdv", "postdiv"}, .Optional = {"fdiv"}},
-        {right("bus"), right("vco"), right("refclk"), right("lock_time"), Column{.Name = "fdiv_used"},
-         right("flash_clock"), Column{.Name = "failed"}},
-        "failed a check"};
+    const BatchCommand command{"decode",
+                               {.Required = {"family", "osc", "synr", "refdv", "postdiv"}, .Optional = {"fdiv"}},
+                               {right("bus"), right("vco"), right("refclk"), right("lock_time"), Column{.Name = "fdiv_used"},
+                                right("flash_clock"), Column{.Name = "failed"}},
+                               "failed a check"};
     // The report's figures that the row shows, in the row's order.
     static constexpr std::array<const char*, 6> kFigures = {"bus", "vco", "refclk", "lock_time", "fdiv", "flash_clock"};
     PickCache cache;
-    return RunBatch(input, command, format, [&](const auto& cells, const auto& where, std::string_view line,
-                                                Answer& answer) {
+    return RunBatch(input, command, format, [&](const auto& cells, const auto& where, std::string_view line, Answer& answer) {
         const McuFamily family = ParseFamily("family", Cell(cells, where, 0));
         const float osc = ParseFrequency("osc", Cell(cells, where, 1));
         DecodeRequest request;

@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "cli/options.h"
-#include "engine/c_export.h"
-#include "engine/clock_tree.h"
+#include "engine/outputs/c_export.h"
+#include "engine/outputs/clock_tree.h"
 
 namespace lokra::cli {
 

@@ -14,8 +14,8 @@ namespace lokra::cli {
 namespace {
 
 struct AddOptions {
-    std::string osc;
-    std::string userFile = kUserOscillatorFile;
+    std::string Osc;
+    std::string UserFile = kUserOscillatorFile;
 };
 
 // Read like the dialog's field, rounded to float. Unlike the other commands'
@@ -50,11 +50,11 @@ void AddAddCommand(CLI::App& app, int& exitCode) {
         "Add an oscillator frequency to the user's file with the checks of the window's dialog; the "
         "list offers it from the next start on. Exit 0 added, 1 refused by a check, 2 bad usage or "
         "the file could not be written, 4 added but its message could not be written");
-    AddOscOption(*cmd, opts->osc, "the new frequency in MHz, 2 to 50, not yet on offer");
-    AddUserFileOption(*cmd, opts->userFile);
+    AddOscOption(*cmd, opts->Osc, "the new frequency in MHz, 2 to 50, not yet on offer");
+    AddUserFileOption(*cmd, opts->UserFile);
     cmd->callback([opts, &exitCode] {
-        const float mhz = ParseNewOscillator(opts->osc);
-        const std::filesystem::path file = UserFilePath(opts->userFile);
+        const float mhz = ParseNewOscillator(opts->Osc);
+        const std::filesystem::path file = UserFilePath(opts->UserFile);
         // The checks compare with the values a start would load now.
         UserOscillatorList loaded;
         LoadUserOscillators(loaded, file);

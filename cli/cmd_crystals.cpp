@@ -19,14 +19,14 @@ namespace lokra::cli {
 namespace {
 
 struct CrystalsOptions {
-    std::string family;
-    std::vector<std::string> buses;
-    std::string list = "both";
-    std::string userFile = kUserOscillatorFile;
-    std::string top = "10";
-    std::string tolerance;
-    std::string prefer = "window";
-    std::string format = "table";
+    std::string Family;
+    std::vector<std::string> Buses;
+    std::string List = "both";
+    std::string UserFile = kUserOscillatorFile;
+    std::string Top = "10";
+    std::string Tolerance;
+    std::string Prefer = "window";
+    std::string Format = "table";
 };
 
 // The --bus values, then the lines of --input, each text with where it
@@ -37,7 +37,7 @@ std::vector<float> ReadWanted(const std::vector<std::pair<std::string, std::stri
         const float mhz = ParseFrequency(where, text);
         // Twice the same frequency would count its error twice in the sum.
         if (std::find(wanted.begin(), wanted.end(), mhz) != wanted.end())
-            throw UsageError(where + ": " + ShortestFloatText(mhz) + " MHz is given twice");
+            throw UsageError(where + ": " + ShortestText(mhz) + " MHz is given twice");
         wanted.push_back(mhz);
     }
     if (wanted.empty()) throw UsageError("--input: the file gives no wanted bus frequency, and no --bus is given");
@@ -68,10 +68,9 @@ std::vector<std::string> OscillatorEntries(McuFamily family, const std::string& 
 
 std::vector<Column> RankingColumns(const std::vector<float>& wanted) {
     auto raw = [](std::string name) { return Column{.Name = std::move(name), .RightAlign = true, .JsonRaw = true}; };
-    std::vector<Column> columns = {raw("rank"), Column{.Name = "osc", .RightAlign = true}, raw("worst_ppm"),
-                                   raw("sum_ppm")};
+    std::vector<Column> columns = {raw("rank"), Column{.Name = "osc", .RightAlign = true}, raw("worst_ppm"), raw("sum_ppm")};
     for (const float bus : wanted) {
-        const std::string mhz = ShortestFloatText(bus);
+        const std::string mhz = ShortestText(bus);
         columns.push_back(Column{.Name = "bus_" + mhz, .RightAlign = true});
         columns.push_back(raw("ppm_" + mhz));
     }
@@ -87,8 +86,7 @@ class RankingRow {
 public:
     RankingRow(EngineState& state, const std::vector<float>& wanted, const PreferenceName& prefer,
                const SettingConstraints& constraints)
-        : state_(state), wanted_(wanted), prefer_(prefer), constraints_(constraints),
-          busColumns_(FindRowColumns(prefer)) {}
+        : state_(state), wanted_(wanted), prefer_(prefer), constraints_(constraints), busColumns_(FindRowColumns(prefer)) {}
 
     void Make(std::size_t r, const OscillatorFit& fit, Row& row) {
         found_ = SearchFit(state_, fit, wanted_, prefer_.Preference, constraints_);
@@ -142,23 +140,22 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
     CLI::App* cmd = app.add_subcommand("crystals",
                                        "The oscillators that come nearest to the bus frequencies wanted: every entry of the "
                                        "window's oscillator lists, ranked");
-    AddFamilyOption(*cmd, opts->family);
-    CLI::Option* bus =
-        cmd->add_option("--bus", opts->buses, "a bus frequency wanted, in MHz; give --bus once per frequency")
-            ->type_name("MHZ")
-            ->required();
+    AddFamilyOption(*cmd, opts->Family);
+    CLI::Option* bus = cmd->add_option("--bus", opts->Buses, "a bus frequency wanted, in MHz; give --bus once per frequency")
+                           ->type_name("MHZ")
+                           ->required();
     const auto input = AddInputOption(*cmd, {bus}, kCrystalsInputHelp);
-    AddChoiceOption(*cmd, "--list", opts->list, {"integer", "catalogue", "both"},
+    AddChoiceOption(*cmd, "--list", opts->List, {"integer", "catalogue", "both"},
                     "integer (whole MHz), catalogue (crystal table and the user's frequencies) or both (default)");
-    CLI::Option* userFile = AddUserFileOption(*cmd, opts->userFile);
-    cmd->add_option("--top", opts->top, "how many oscillators to show, best first (default 10)")->type_name("N");
-    CLI::Option* tolerance = cmd->add_option("--tolerance-ppm", opts->tolerance,
+    CLI::Option* userFile = AddUserFileOption(*cmd, opts->UserFile);
+    cmd->add_option("--top", opts->Top, "how many oscillators to show, best first (default 10)")->type_name("N");
+    CLI::Option* tolerance = cmd->add_option("--tolerance-ppm", opts->Tolerance,
                                              "only oscillators that reach every wanted frequency within this many ppm")
                                  ->type_name("PPM");
-    AddPreferOption(*cmd, opts->prefer,
+    AddPreferOption(*cmd, opts->Prefer,
                     "which setting stands behind each frequency (JSON shows them): window (default), low-vco or "
                     "high-vco");
-    AddFormatOption(*cmd, opts->format);
+    AddFormatOption(*cmd, opts->Format);
     const auto constraintOptions = AddConstraintOptions(*cmd);
     cmd->footer(
         "Each oscillator entry is searched as `find` searches it: the nearest bus frequency to each wanted one, "
@@ -168,20 +165,20 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
         "Exit 0: at least one oscillator shown. Exit 1: no oscillator within --tolerance-ppm, or none with a "
         "setting left under the constraints; the reason goes to standard error. Exit 2: bad usage.");
     cmd->callback([opts, tolerance, userFile, constraintOptions, input, &exitCode] {
-        const McuFamily family = ParseFamily("--family", opts->family);
+        const McuFamily family = ParseFamily("--family", opts->Family);
         std::vector<std::pair<std::string, std::string>> texts;
-        for (const std::string& text : opts->buses) texts.emplace_back("--bus", text);
+        for (const std::string& text : opts->Buses) texts.emplace_back("--bus", text);
         if (Given(*input))
             for (auto& line : ReadWantedLines(*input)) texts.push_back(std::move(line));
         const std::vector<float> wanted = ReadWanted(texts);
-        const std::size_t top = ReadTop(opts->top);
+        const std::size_t top = ReadTop(opts->Top);
         const bool hasTolerance = tolerance->count() > 0;
-        const double tolerancePpm = hasTolerance ? ParseTolerance(opts->tolerance) : 0.0;
-        const PreferenceName& prefer = Preference(opts->prefer);
+        const double tolerancePpm = hasTolerance ? ParseTolerance(opts->Tolerance) : 0.0;
+        const PreferenceName& prefer = Preference(opts->Prefer);
         const SettingConstraints constraints = ReadConstraints(*constraintOptions, family);
 
         const std::vector<std::string> entries = OscillatorEntries(
-            family, opts->list, LoadUserFile(opts->userFile, userFile->count() > 0, std::cerr));
+            family, opts->List, LoadUserFile(opts->UserFile, userFile->count() > 0, std::cerr));
         auto state = std::make_unique<EngineState>();  // one set of tables for every entry
         LoadFamilyProfile(state->Selection, family);
         const OscillatorRanking ranking = RankOscillators(*state, entries, wanted, prefer.Preference, constraints, '.');
@@ -201,7 +198,7 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
         InsertConstraintsColumn(columns, constraintsColumn, at);
         RankingRow ranked(*state, wanted, prefer, constraints);
         OutputText out(std::cout);
-        WriteRows(out, columns, ParseFormat(opts->format), shown.size(), [&](std::size_t r, Row& row) {
+        WriteRows(out, columns, ParseFormat(opts->Format), shown.size(), [&](std::size_t r, Row& row) {
             ranked.Make(r, *shown[r], row);
             AddConstraintsCells(row, constraintsColumn, at);
         });

@@ -9,22 +9,22 @@
 #include "cli/pick.h"
 #include "cli/preferences.h"
 #include "cli/rows.h"
-#include "engine/clock_tree.h"
+#include "engine/outputs/clock_tree.h"
 #include "engine/decode.h"
-#include "engine/texts.h"
+#include "engine/outputs/texts.h"
 
 namespace lokra::cli {
 
 namespace {
 
 struct DecodeOptions {
-    std::string family;
-    std::string osc;
-    std::string synr;
-    std::string refdv;
-    std::string postdiv;
-    std::string fdiv;
-    std::string format = "table";
+    std::string Family;
+    std::string Osc;
+    std::string Synr;
+    std::string Refdv;
+    std::string Postdiv;
+    std::string Fdiv;
+    std::string Format = "table";
 };
 
 }  // namespace
@@ -39,8 +39,6 @@ std::uint8_t ParseByte(const std::string& option, const std::string& text) {
 }
 
 namespace {
-
-std::string Exactly(float mhz) { return "MHz (exactly " + ExactFloatText(mhz) + ")"; }
 
 // A check's detail as the report says it.
 std::string CheckDetail(const Decoded& d, const DecodeCheck& c) {
@@ -64,14 +62,14 @@ std::vector<std::vector<std::string>> ReportLines(McuFamily family, float osc, c
         lines.push_back({item, std::move(value), "", std::move(detail)});
     };
     figure("family", FamilyName(family), "");
-    figure("oscillator", ShortestFloatText(osc), d.InternalReference ? "MHz, the internal reference" : "MHz");
+    figure("oscillator", ShortestText(osc), d.InternalReference ? "MHz, the internal reference" : "MHz");
     figure("synr", HexByte(request.Synr), "SYNR " + std::to_string(s.Synr) + ", VCO range bits " + HexByte(d.SynrRangeBits));
     figure("refdv", HexByte(request.Refdv),
            "REFDV " + std::to_string(s.Refdv) + ", REFCLK range bits " + HexByte(d.RefdvRangeBits));
     figure("postdiv", p.PostText, "POSTDIV " + std::to_string(s.Postdiv));
-    figure("vco", p.VcoText, Exactly(p.VcoMHz));
-    figure("refclk", p.RefclkText, Exactly(p.RefclkMHz));
-    figure("bus", BusFrequencyText(s.BusMHz, '.'), Exactly(s.BusMHz));
+    figure("vco", p.VcoText, MhzExactlyText(p.VcoMHz));
+    figure("refclk", p.RefclkText, MhzExactlyText(p.RefclkMHz));
+    figure("bus", BusFrequencyText(s.BusMHz, '.'), MhzExactlyText(s.BusMHz));
     figure("lock_time", p.LockTimeText, "us at most");
     if (p.FdivApplies) figure("fdiv", HexByte(d.Fdiv), d.FdivGiven ? "as given" : "the engine's choice");
     else figure("fdiv", "N/A", kNvmNote);
@@ -122,21 +120,21 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
         "decode",
         "Register values read off a board back to clocks: VCO, REFCLK, bus, lock time and flash clock, "
         "with every rule a setting must satisfy checked by name");
-    CLI::Option* family = AddFamilyOption(*cmd, opts->family);
-    CLI::Option* osc = AddOscOption(*cmd, opts->osc, std::string(kOscHelp) + " (1: Halden's internal reference)");
-    CLI::Option* synr =
-        cmd->add_option("--synr", opts->synr, "SYNR as in the register, VCO range bits included (0xC2 or 194)")
-            ->type_name("BYTE")
-            ->required();
-    CLI::Option* refdv = cmd->add_option("--refdv", opts->refdv, "REFDV as in the register, REFCLK range bits included")
+    CLI::Option* family = AddFamilyOption(*cmd, opts->Family);
+    CLI::Option* osc = AddOscOption(*cmd, opts->Osc, std::string(kOscHelp) + " (1: Halden's internal reference)");
+    CLI::Option* synr = cmd->add_option("--synr", opts->Synr,
+                                        "SYNR as in the register, VCO range bits included (0xC2 or 194)")
+                            ->type_name("BYTE")
+                            ->required();
+    CLI::Option* refdv = cmd->add_option("--refdv", opts->Refdv, "REFDV as in the register, REFCLK range bits included")
                              ->type_name("BYTE")
                              ->required();
     CLI::Option* postdiv =
-        cmd->add_option("--postdiv", opts->postdiv, "POSTDIV, in hex or decimal alike")->type_name("BYTE")->required();
+        cmd->add_option("--postdiv", opts->Postdiv, "POSTDIV, in hex or decimal alike")->type_name("BYTE")->required();
     CLI::Option* fdiv =
-        cmd->add_option("--fdiv", opts->fdiv, "FDIV; without it, the one the engine would choose")->type_name("BYTE");
+        cmd->add_option("--fdiv", opts->Fdiv, "FDIV; without it, the one the engine would choose")->type_name("BYTE");
     const auto input = AddInputOption(*cmd, {family, osc, synr, refdv, postdiv}, kDecodeInputHelp);
-    AddChoiceOption(*cmd, "--format", opts->format, {"table", "csv", "json", "svg"},
+    AddChoiceOption(*cmd, "--format", opts->Format, {"table", "csv", "json", "svg"},
                     "table, csv, json or svg (the clock tree as a picture, failing checks marked)");
     cmd->footer(
         "Checks: synr_value, refdv_value, postdiv_value (the family's limits), vco_window, refclk_window, "
@@ -153,23 +151,23 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
         if (Given(*input)) {
             CheckInputAlone(*input, {fdiv});
             // One picture shows one setting: a batch has rows, not pictures.
-            if (opts->format == "svg") throw UsageError("--input and --format svg cannot be given together");
-            exitCode = RunDecodeBatch(*input, ParseFormat(opts->format));
+            if (opts->Format == "svg") throw UsageError("--input and --format svg cannot be given together");
+            exitCode = RunDecodeBatch(*input, ParseFormat(opts->Format));
             return;
         }
-        const McuFamily family = ParseFamily("--family", opts->family);
-        const float osc = ParseFrequency("--osc", opts->osc);
+        const McuFamily family = ParseFamily("--family", opts->Family);
+        const float osc = ParseFrequency("--osc", opts->Osc);
         DecodeRequest request;
-        request.Synr = ParseByte("--synr", opts->synr);
-        request.Refdv = ParseByte("--refdv", opts->refdv);
-        request.Postdiv = ParseByte("--postdiv", opts->postdiv);
-        if (fdiv->count() > 0) request.Fdiv = ParseByte("--fdiv", opts->fdiv);
+        request.Synr = ParseByte("--synr", opts->Synr);
+        request.Refdv = ParseByte("--refdv", opts->Refdv);
+        request.Postdiv = ParseByte("--postdiv", opts->Postdiv);
+        if (fdiv->count() > 0) request.Fdiv = ParseByte("--fdiv", opts->Fdiv);
 
         const auto state = PickOscillator(family, osc, std::cerr);
         const Decoded decoded = DecodeRegisters(*state, request, '.');
         OutputText out(std::cout);
-        const Format format = ParseFormat(opts->format);
-        if (opts->format == "svg") {
+        const Format format = ParseFormat(opts->Format);
+        if (opts->Format == "svg") {
             out.Append(ClockTreeSvg(family, osc, decoded, '.'));
         } else if (format == Format::Json) {
             out.Append(ReportJson(family, osc, request, decoded) + '\n');

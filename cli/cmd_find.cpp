@@ -18,12 +18,12 @@ namespace lokra::cli {
 namespace {
 
 struct FindOptions {
-    std::string family;
-    std::string osc;
-    std::string bus;
-    std::string tolerance;
-    std::string prefer = "window";
-    std::string format = "table";
+    std::string Family;
+    std::string Osc;
+    std::string Bus;
+    std::string Tolerance;
+    std::string Prefer = "window";
+    std::string Format = "table";
 };
 
 std::vector<std::pair<std::string, std::string>> ChoiceComment(const FindResult& found, const PreferenceName& prefer,
@@ -48,19 +48,18 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         "The reachable bus frequency nearest to a requested one, with its register bytes and clock "
         "figures, or as a file for a firmware build (C header, CMake or make) or a picture of its clock tree "
         "(SVG)");
-    CLI::Option* family = AddFamilyOption(*cmd, opts->family);
-    CLI::Option* osc = AddOscOption(*cmd, opts->osc);
-    CLI::Option* bus =
-        cmd->add_option("--bus", opts->bus, "the bus frequency wanted, in MHz")->type_name("MHZ")->required();
+    CLI::Option* family = AddFamilyOption(*cmd, opts->Family);
+    CLI::Option* osc = AddOscOption(*cmd, opts->Osc);
+    CLI::Option* bus = cmd->add_option("--bus", opts->Bus, "the bus frequency wanted, in MHz")->type_name("MHZ")->required();
     const auto input = AddInputOption(*cmd, {family, osc, bus}, kFindInputHelp);
-    CLI::Option* tolerance =
-        cmd->add_option("--tolerance-ppm", opts->tolerance,
-                        "exit 1 when the nearest frequency misses the request by more than this many ppm")
-            ->type_name("PPM");
-    AddPreferOption(*cmd, opts->prefer,
+    CLI::Option* tolerance = cmd->add_option(
+                                    "--tolerance-ppm", opts->Tolerance,
+                                    "exit 1 when the nearest frequency misses the request by more than this many ppm")
+                                 ->type_name("PPM");
+    AddPreferOption(*cmd, opts->Prefer,
                     "among the settings for that frequency: window (default; the one the window shows), low-vco or "
                     "high-vco");
-    CLI::Option* format = AddFormatOption(*cmd, opts->format);
+    CLI::Option* format = AddFormatOption(*cmd, opts->Format);
     AddExportOptions(cmd, *exportChoice, format);
     const auto constraintOptions = AddConstraintOptions(*cmd);
     cmd->footer(
@@ -82,18 +81,19 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         if (Given(*input)) {
             CheckInputAlone(*input);
             if (Exporting(*exportChoice)) throw UsageError("--input and --export cannot be given together");
-            const std::optional<double> tolerancePpm =
-                tolerance->count() > 0 ? std::optional<double>(ParseTolerance(opts->tolerance)) : std::nullopt;
-            exitCode = RunFindBatch(*input, {Preference(opts->prefer), *constraintOptions, tolerancePpm,
-                                             exportChoice->Strict, ParseFormat(opts->format)});
+            const std::optional<double> tolerancePpm = tolerance->count() > 0
+                                                           ? std::optional<double>(ParseTolerance(opts->Tolerance))
+                                                           : std::nullopt;
+            exitCode = RunFindBatch(*input, {Preference(opts->Prefer), *constraintOptions, tolerancePpm,
+                                             exportChoice->Strict, ParseFormat(opts->Format)});
             return;
         }
-        const McuFamily family = ParseFamily("--family", opts->family);
-        const float osc = ParseFrequency("--osc", opts->osc);
-        const float bus = ParseFrequency("--bus", opts->bus);
+        const McuFamily family = ParseFamily("--family", opts->Family);
+        const float osc = ParseFrequency("--osc", opts->Osc);
+        const float bus = ParseFrequency("--bus", opts->Bus);
         const bool hasTolerance = tolerance->count() > 0;
-        const double tolerancePpm = hasTolerance ? ParseTolerance(opts->tolerance) : 0.0;
-        const PreferenceName& prefer = Preference(opts->prefer);
+        const double tolerancePpm = hasTolerance ? ParseTolerance(opts->Tolerance) : 0.0;
+        const PreferenceName& prefer = Preference(opts->Prefer);
         const SettingConstraints constraints = ReadConstraints(*constraintOptions, family);
         CheckExportOptions(*exportChoice);
 
@@ -115,7 +115,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
             if (!fails && !strictFails)
                 out.Append(ExportText(*exportChoice, *state, bus, shown, ChoiceComment(found, prefer, constraintsText)));
         } else {
-            const Format format = ParseFormat(opts->format);
+            const Format format = ParseFormat(opts->Format);
             // The constraints after the find fields, before the setting's.
             const std::size_t at = FindColumns(prefer).size();
             const ConstraintsColumn constraintsColumn = MakeConstraintsColumn(state->Selection.Profile, constraints);

@@ -13,9 +13,9 @@ namespace lokra::cli {
 namespace {
 
 struct OscillatorsOptions {
-    std::string family;
-    bool catalogue = false;
-    std::string userFile = kUserOscillatorFile;
+    std::string Family;
+    bool Catalogue = false;
+    std::string UserFile = kUserOscillatorFile;
 };
 
 }  // namespace
@@ -25,15 +25,15 @@ void AddOscillatorsCommand(CLI::App& app, int& exitCode) {
     CLI::App* cmd = app.add_subcommand("oscillators",
                                        "The oscillator list of the window, one entry per line: whole MHz values, or with "
                                        "--catalogue the crystal table followed by the user's frequencies");
-    AddFamilyOption(*cmd, opts->family);
-    cmd->add_flag("--catalogue", opts->catalogue, "the crystal table and the user's frequencies, not whole MHz");
-    CLI::Option* userFile = AddUserFileOption(*cmd, opts->userFile);
+    AddFamilyOption(*cmd, opts->Family);
+    cmd->add_flag("--catalogue", opts->Catalogue, "the crystal table and the user's frequencies, not whole MHz");
+    CLI::Option* userFile = AddUserFileOption(*cmd, opts->UserFile);
     cmd->callback([opts, userFile, &exitCode] {
         FamilySelection selection;
-        LoadFamilyProfile(selection, ParseFamily("--family", opts->family));
-        const UserOscillatorList user = LoadUserFile(opts->userFile, userFile->count() > 0, std::cerr);
+        LoadFamilyProfile(selection, ParseFamily("--family", opts->Family));
+        const UserOscillatorList user = LoadUserFile(opts->UserFile, userFile->count() > 0, std::cerr);
         OutputText out(std::cout);
-        for (const std::string& entry : FillOscillatorList(selection, !opts->catalogue, user, '.')) {
+        for (const std::string& entry : FillOscillatorList(selection, !opts->Catalogue, user, '.')) {
             out.Buffer() += entry;
             out.Buffer() += '\n';
             out.Ready();

@@ -7,21 +7,21 @@
 #include "cli/options.h"
 #include "cli/pick.h"
 #include "cli/preferences.h"
-#include "engine/build_export.h"
+#include "engine/outputs/build_export.h"
 #include "engine/constraints.h"
 #include "engine/find.h"
-#include "engine/report.h"
+#include "engine/outputs/report.h"
 
 namespace lokra::cli {
 
 namespace {
 
 struct ReportOptions {
-    std::string family;
-    std::string osc;
-    std::string bus;
-    std::string tolerance;
-    std::string prefer = "window";
+    std::string Family;
+    std::string Osc;
+    std::string Bus;
+    std::string Tolerance;
+    std::string Prefer = "window";
 };
 
 }  // namespace
@@ -32,14 +32,14 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
         "report",
         "The setting find gives, as a one-page HTML report for a design review: the clock tree, the registers "
         "with their range bits, every figure exactly, the checks, the alternatives, the C fragment");
-    AddFamilyOption(*cmd, opts->family);
-    AddOscOption(*cmd, opts->osc);
-    cmd->add_option("--bus", opts->bus, "the bus frequency wanted, in MHz")->type_name("MHZ")->required();
+    AddFamilyOption(*cmd, opts->Family);
+    AddOscOption(*cmd, opts->Osc);
+    cmd->add_option("--bus", opts->Bus, "the bus frequency wanted, in MHz")->type_name("MHZ")->required();
     CLI::Option* tolerance = cmd->add_option(
-                                    "--tolerance-ppm", opts->tolerance,
+                                    "--tolerance-ppm", opts->Tolerance,
                                     "exit 1 when the nearest frequency misses the request by more than this many ppm")
                                  ->type_name("PPM");
-    AddPreferOption(*cmd, opts->prefer,
+    AddPreferOption(*cmd, opts->Prefer,
                     "among the settings for that frequency: window (default; the one the window shows), low-vco or "
                     "high-vco");
     const auto constraintOptions = AddConstraintOptions(*cmd);
@@ -50,12 +50,12 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
         "nothing is written), or the tolerance is missed (the report is still written, and says so). "
         "Exit 2: bad usage or a failed write.");
     cmd->callback([opts, tolerance, constraintOptions, &exitCode] {
-        const McuFamily family = ParseFamily("--family", opts->family);
-        const float osc = ParseFrequency("--osc", opts->osc);
-        const float bus = ParseFrequency("--bus", opts->bus);
+        const McuFamily family = ParseFamily("--family", opts->Family);
+        const float osc = ParseFrequency("--osc", opts->Osc);
+        const float bus = ParseFrequency("--bus", opts->Bus);
         const bool hasTolerance = tolerance->count() > 0;
-        const double tolerancePpm = hasTolerance ? ParseTolerance(opts->tolerance) : 0.0;
-        const PreferenceName& prefer = Preference(opts->prefer);
+        const double tolerancePpm = hasTolerance ? ParseTolerance(opts->Tolerance) : 0.0;
+        const PreferenceName& prefer = Preference(opts->Prefer);
         const SettingConstraints constraints = ReadConstraints(*constraintOptions, family);
 
         const auto state = PickOscillator(family, osc, std::cerr, constraints);

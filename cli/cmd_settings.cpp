@@ -12,10 +12,10 @@ namespace lokra::cli {
 namespace {
 
 struct SettingsOptions {
-    std::string family;
-    std::string osc;
-    bool all = false;
-    std::string format = "table";
+    std::string Family;
+    std::string Osc;
+    bool All = false;
+    std::string Format = "table";
 };
 
 }  // namespace
@@ -25,13 +25,13 @@ void AddSettingsCommand(CLI::App& app, int& exitCode) {
     CLI::App* cmd = app.add_subcommand("settings",
                                        "Every bus frequency the oscillator reaches, with the register bytes and clock figures "
                                        "the window shows for it");
-    AddFamilyOption(*cmd, opts->family);
-    AddOscOption(*cmd, opts->osc);
-    cmd->add_flag("--all", opts->all, "every setting found, not one per bus frequency");
-    AddFormatOption(*cmd, opts->format);
+    AddFamilyOption(*cmd, opts->Family);
+    AddOscOption(*cmd, opts->Osc);
+    cmd->add_flag("--all", opts->All, "every setting found, not one per bus frequency");
+    AddFormatOption(*cmd, opts->Format);
     cmd->callback([opts, &exitCode] {
-        const McuFamily family = ParseFamily("--family", opts->family);
-        const float osc = ParseFrequency("--osc", opts->osc);
+        const McuFamily family = ParseFamily("--family", opts->Family);
+        const float osc = ParseFrequency("--osc", opts->Osc);
 
         const auto state = PickOscillator(family, osc, std::cerr);
         const std::int32_t entries = state->BusChoiceCount;
@@ -39,10 +39,11 @@ void AddSettingsCommand(CLI::App& app, int& exitCode) {
         // Each row as it is made, from the state's tables: the bus list's
         // entries, or with --all every setting in table order.
         OutputText out(std::cout);
-        const std::size_t rows = static_cast<std::size_t>(opts->all ? state->CandidateCount : entries);
-        WriteRows(out, SettingColumns(), ParseFormat(opts->format), rows, [&](std::size_t r, Row& row) {
+        const std::size_t rows = static_cast<std::size_t>(opts->All ? state->CandidateCount : entries);
+        WriteRows(out, SettingColumns(), ParseFormat(opts->Format), rows, [&](std::size_t r, Row& row) {
             const auto index = static_cast<std::int32_t>(r);
-            const BusPick pick = opts->all ? ShowSetting(*state, state->CandidateTable[r + 1], '.') : *PickBus(*state, index, '.');
+            const BusPick pick = opts->All ? ShowSetting(*state, state->CandidateTable[r + 1], '.')
+                                           : *PickBus(*state, index, '.');
             MakeSettingRow(row, index, pick);
         });
         out.Send();

@@ -25,10 +25,10 @@ std::optional<float> ReadBound(const CLI::Option* option, const std::string& tex
     return ParseFrequency(option->get_name(), text);
 }
 
-std::string Mhz(float value) { return ShortestFloatText(value) + " MHz"; }
+std::string Mhz(float value) { return ShortestText(value) + " MHz"; }
 
 std::string Window(McuFamily family, const FamilyProfile& p) {
-    return std::string(FamilyName(family)) + "'s VCO window of " + ShortestFloatText(p.VcoMin) + " to " + Mhz(p.VcoMax);
+    return std::string(FamilyName(family)) + "'s VCO window of " + ShortestText(p.VcoMin) + " to " + Mhz(p.VcoMax);
 }
 
 std::string Problem(ConstraintProblem problem, McuFamily family, const FamilyProfile& p, const SettingConstraints& c) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/digits.h"
+#include "engine/numeric/digits.h"
 
 namespace lokra::cli {
 

@@ -24,7 +24,7 @@ std::vector<Column> FindRowColumns(const PreferenceName& prefer) {
 }
 
 void MakeFindRow(Row& row, const FindResult& found, const BusPick& pick, const PreferenceName& prefer) {
-    row.Add(ShortestFloatText(found.RequestedMHz));
+    row.Add(ShortestText(found.RequestedMHz));
     row.Add(BusFrequencyText(found.Setting.BusMHz, '.'));
     row.Add(ExactFloatText(found.Setting.BusMHz));
     row.Add(PpmText(found.ErrorPpm));
@@ -46,7 +46,7 @@ std::string NothingFoundReason(EngineState& state, McuFamily family, float oscMH
 
 std::string ToleranceMissedReason(const FindResult& found, float requestedMHz, double tolerancePpm) {
     return "the nearest bus frequency, " + BusFrequencyExactText(found.Setting.BusMHz) + ", misses the requested " +
-           ShortestFloatText(requestedMHz) + " MHz by " + PpmText(found.ErrorPpm) + " ppm, more than the tolerance of " +
+           ShortestText(requestedMHz) + " MHz by " + PpmText(found.ErrorPpm) + " ppm, more than the tolerance of " +
            JsonNumber(tolerancePpm) + " ppm";
 }
 

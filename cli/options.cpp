@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "cli/rows.h"
-#include "engine/build_export.h"
+#include "engine/outputs/build_export.h"
 
 namespace lokra::cli {
 

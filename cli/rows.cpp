@@ -45,8 +45,7 @@ std::vector<std::string> JsonKeys(const std::vector<Column>& columns) {
     return keys;
 }
 
-void AppendObject(OutputText& out, const std::vector<Column>& columns, const std::vector<std::string>& keys,
-                  const Row& row) {
+void AppendObject(OutputText& out, const std::vector<Column>& columns, const std::vector<std::string>& keys, const Row& row) {
     std::string& text = out.Buffer();  // the same string after a Send, emptied
     text += '{';
     for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -104,8 +103,7 @@ void AppendTableLine(std::string& text, const std::vector<Column>& columns, cons
 
 }  // namespace
 
-void WriteRows(OutputText& out, const std::vector<Column>& columns, Format format, std::size_t count,
-               const RowMaker& make) {
+void WriteRows(OutputText& out, const std::vector<Column>& columns, Format format, std::size_t count, const RowMaker& make) {
     Row row;
     row.Json = format == Format::Json;
     auto next = [&](std::size_t r) {

@@ -61,8 +61,7 @@ using RowMaker = std::function<void(std::size_t index, Row& row)>;
 // widths come from a first pass over the rows, so each row is made twice),
 // CSV, or a JSON array with one object a line. Stops making rows once the
 // output has failed; the failure is then reported as any lost output is.
-void WriteRows(OutputText& out, const std::vector<Column>& columns, Format format, std::size_t count,
-               const RowMaker& make);
+void WriteRows(OutputText& out, const std::vector<Column>& columns, Format format, std::size_t count, const RowMaker& make);
 
 // Rows written one at a time where their number is not known before (a
 // batch read from a stream): CSV and JSON as they come; a table, whose widths
@@ -90,7 +89,7 @@ private:
 
     OutputText& out_;
     std::vector<Column> columns_;
-    std::vector<std::string> keys_;  // JSON
+    std::vector<std::string> keys_;   // JSON
     std::vector<std::size_t> width_;  // table
     std::unique_ptr<Spool> spool_;    // table
     Format format_;

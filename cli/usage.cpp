@@ -104,8 +104,7 @@ std::optional<std::string> OptionProblem(const CLI::App& command, const CLI::Par
     if (dynamic_cast<const CLI::RequiresError*>(&error)) {
         for (const CLI::Option* opt : options)
             for (const CLI::Option* needed : opt->get_needs())
-                if (opt->count() > 0 && needed->count() == 0)
-                    return opt->get_name() + " is only for " + needed->get_name();
+                if (opt->count() > 0 && needed->count() == 0) return opt->get_name() + " is only for " + needed->get_name();
     }
     return std::nullopt;
 }

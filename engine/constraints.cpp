@@ -32,8 +32,7 @@ std::string ConstraintsText(const FamilyProfile& p, const SettingConstraints& c)
     if (c.Synr) add("SYNR " + HexByte(*c.Synr));
     if (c.Refdv) add("REFDV " + HexByte(*c.Refdv));
     if (c.Postdiv) add("POSTDIV " + HexByte(*c.Postdiv));
-    if (c.VcoMinMHz || c.VcoMaxMHz)
-        add("VCO " + ShortestFloatText(VcoLow(p, c)) + " to " + ShortestFloatText(VcoHigh(p, c)) + " MHz");
+    if (c.VcoMinMHz || c.VcoMaxMHz) add("VCO " + ShortestText(VcoLow(p, c)) + " to " + ShortestText(VcoHigh(p, c)) + " MHz");
     return text;
 }
 

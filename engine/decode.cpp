@@ -8,15 +8,14 @@ namespace {
 
 constexpr std::uint8_t kRangeBits = 0xC0;
 
-std::string Mhz(float value, char sep) { return FieldText(value, sep) + " MHz"; }
+std::string FieldMhz(float value, char sep) { return FieldText(value, sep) + " MHz"; }
 
 // A window check; a failing value also gets its exact float, since its two
 // decimals may read like a bound.
-DecodeCheck Window(const char* name, const char* what, float value, const std::string& valueText, float low, float high,
-                   char sep) {
+DecodeCheck WindowCheck(const char* name, const char* what, float value, const std::string& valueText, float low, float high,
+                        char sep) {
     const bool inside = Inside(value, low, high);
-    std::string detail = std::string(what) + " " + valueText + " MHz";
-    if (!inside) detail += " (exactly " + ExactFloatText(value) + ")";
+    std::string detail = std::string(what) + " " + valueText + " " + (inside ? "MHz" : MhzExactlyText(value));
     detail += (inside ? " within " : " outside ") + RangeText(low, high, sep);
     return {name, inside ? CheckOutcome::Pass : CheckOutcome::Fail, detail};
 }
@@ -26,7 +25,7 @@ DecodeCheck RangeBits(const char* name, const char* what, std::uint8_t given, st
     return {name, same ? CheckOutcome::Pass : CheckOutcome::Fail,
             HexByte(given) +
                 (same ? " given, as the engine sets for " : " given, the engine sets " + HexByte(wanted) + " for ") +
-                std::string(what) + " " + Mhz(value, sep)};
+                std::string(what) + " " + FieldMhz(value, sep)};
 }
 
 std::string Registers(std::uint8_t synr, std::uint8_t refdv, std::uint8_t postdiv) {
@@ -51,7 +50,7 @@ DecodeCheck FlashCheck(const Decoded& d, McuFamily family, char sep) {
     }
     const bool allowed = FlashClockAllowed(d.FlashClockMHz);
     return {"flash_clock", allowed ? CheckOutcome::Pass : CheckOutcome::Fail,
-            Mhz(d.FlashClockMHz, sep) + " with FDIV " + HexByte(d.Fdiv) + (allowed ? " within " : " outside ") +
+            FieldMhz(d.FlashClockMHz, sep) + " with FDIV " + HexByte(d.Fdiv) + (allowed ? " within " : " outside ") +
                 FlashClockWindowText(sep) + engine};
 }
 
@@ -125,12 +124,12 @@ Decoded DecodeRegisters(EngineState& state, const DecodeRequest& request, char s
         {"postdiv_value", postdivOk ? CheckOutcome::Pass : CheckOutcome::Fail,
          std::to_string(setting.Postdiv) + (postdivOk ? " within 0 to " : " outside 0 to ") +
              std::to_string(profile.PostdivMax)},
-        Window("vco_window", "VCO", p.VcoMHz, p.VcoText, profile.VcoMin, profile.VcoMax, sep),
+        WindowCheck("vco_window", "VCO", p.VcoMHz, p.VcoText, profile.VcoMin, profile.VcoMax, sep),
         d.InternalReference
             ? DecodeCheck{"refclk_window", CheckOutcome::NotApplicable, "no REFCLK window with the internal reference"}
-            : Window("refclk_window", "REFCLK", p.RefclkMHz, p.RefclkText, profile.RefMin, profile.RefMax, sep),
-        Window("bus_window", "bus", p.Setting.BusMHz, BusFrequencyText(p.Setting.BusMHz, sep), profile.BusMin,
-               profile.BusMax, sep),
+            : WindowCheck("refclk_window", "REFCLK", p.RefclkMHz, p.RefclkText, profile.RefMin, profile.RefMax, sep),
+        WindowCheck("bus_window", "bus", p.Setting.BusMHz, BusFrequencyText(p.Setting.BusMHz, sep), profile.BusMin,
+                    profile.BusMax, sep),
         RangeBits("vco_range_bits", "VCO", d.SynrRangeBits, p.SynrShown & kRangeBits, p.VcoMHz, sep),
         RangeBits("refclk_range_bits", "REFCLK", d.RefdvRangeBits, p.RefdvShown & kRangeBits, p.RefclkMHz, sep),
         FlashCheck(d, family, sep),

@@ -13,7 +13,7 @@
 
 #include "engine/family.h"
 #include "engine/fdiv.h"
-#include "engine/numbers.h"
+#include "engine/outputs/numbers.h"
 #include "engine/pll.h"
 
 namespace lokra {

@@ -8,7 +8,7 @@
 
 #include "engine/constraints.h"
 #include "engine/engine.h"
-#include "engine/texts.h"
+#include "engine/outputs/texts.h"
 
 namespace lokra {
 
@@ -117,8 +117,7 @@ inline void Store(PllCandidate* at, unsigned synr, unsigned refdv, unsigned post
     if constexpr (std::endian::native == std::endian::little && sizeof(PllCandidate) == 8 &&
                   offsetof(PllCandidate, Refdv) == 1 && offsetof(PllCandidate, Postdiv) == 2 &&
                   offsetof(PllCandidate, BusMHz) == 4) {
-        const std::uint64_t word = synr | refdv << 8 | post << 16 |
-                                   std::uint64_t{std::bit_cast<std::uint32_t>(bus)} << 32;
+        const std::uint64_t word = synr | refdv << 8 | post << 16 | std::uint64_t{std::bit_cast<std::uint32_t>(bus)} << 32;
         std::memcpy(static_cast<void*>(at), &word, sizeof word);
     } else {
         *at = PllCandidate{static_cast<std::uint8_t>(synr), static_cast<std::uint8_t>(refdv),

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "engine/numbers.h"
+#include "engine/outputs/numbers.h"
 #include "engine/pll.h"
-#include "engine/texts.h"
+#include "engine/outputs/texts.h"
 
 namespace lokra {
 

@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "engine/outputs/numbers.h"
+
 namespace lokra {
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/family.h"
-#include "engine/numbers.h"
+#include "engine/numeric/extended.h"
 
 namespace lokra {
 
@@ -22,13 +22,6 @@ struct PllCandidate {
 
     bool operator==(const PllCandidate&) const = default;
 };
-
-// The bus frequency texts of `settings` (BusFrequencyText), in order, each
-// but the last followed by a line feed, appended to `out`: a whole bus list
-// made at once.
-void AppendBusEntryTexts(std::string& out, std::span<const PllCandidate> settings, char decimalSeparator);
-
-inline bool IsEmpty(const PllCandidate& c) { return c.Synr == 0 && c.Refdv == 0 && c.Postdiv == 0 && c.BusMHz == 0.0f; }
 
 // Both window bounds belong to the window. A NaN lies in no window (it can
 // only come from a caller that bypassed the entry texts).

@@ -83,7 +83,7 @@ CandidateArray::CandidateArray() {
     static_assert(std::is_trivially_copyable_v<PllCandidate> && std::is_trivially_default_constructible_v<PllCandidate>);
     void* pages = ZeroedPages();
     if (pages == nullptr) throw std::bad_alloc();
-    // All-zero bytes are the empty record (IsEmpty): every slot starts empty.
+    // All-zero bytes are the empty record (PllCandidate{}): every slot starts empty.
     slots_ = static_cast<PllCandidate*>(pages);
 }
 

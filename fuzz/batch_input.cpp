@@ -65,10 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     std::vector<std::string> args;
     switch ((choice / 3) % 4) {
         case 0: args = {"find", "--input", "questions.csv", "--format", format}; break;
-        case 1: args = {"find", "--input", "questions.csv", "--format", format, "--tolerance-ppm", "10", "--vco-max", "60"}; break;
+        case 1:
+            args = {"find", "--input", "questions.csv", "--format", format, "--tolerance-ppm", "10", "--vco-max", "60"};
+            break;
         case 2: args = {"decode", "--input", "questions.csv", "--format", format}; break;
-        default: args = {"crystals", "--family", (choice & 0x80) ? "halden" : "corvane", "--input", "questions.csv",
-                         "--top", "2", "--format", format};
+        default:
+            args = {"crystals", "--family", (choice & 0x80) ? "halden" : "corvane", "--input", "questions.csv", "--top", "2",
+                    "--format", format};
     }
     args.insert(args.begin(), "lokracalc-cli");
     std::vector<char*> argv;

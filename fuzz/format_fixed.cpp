@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/numbers.h"
+#include "engine/outputs/numbers.h"
 #include "oracles.h"
 
 namespace {

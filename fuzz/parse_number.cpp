@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/numbers.h"
+#include "engine/outputs/numbers.h"
 #include "oracles.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/build_export.h"
+#include "engine/outputs/build_export.h"
 
 #include "ui/app_state.h"
 #include "ui/main_form.h"

@@ -1,5 +1,5 @@
 // The engine's decimal digits against libstdc++'s std::to_chars (correct on
-// x86-64), for whoever changes engine/digits.*; not part of the tests:
+// x86-64), for whoever changes engine/numeric/digits.*; not part of the tests:
 //   floats          every float: its shortest text, that of it widened to
 //                   double, and 18 digits of that double
 //   doubles N SEED  N random doubles (bit patterns, and as many in the range
@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-#include "engine/digits.h"
+#include "engine/numeric/digits.h"
 #include "scripts/parallel.h"
 
 namespace {

@@ -14,10 +14,10 @@
 
 #include "app/main_form.h"
 #include "app/texts.h"
-#include "engine/c_export.h"
-#include "engine/clock_tree.h"
-#include "engine/texts.h"
-#include "engine/build_export.h"
+#include "engine/outputs/c_export.h"
+#include "engine/outputs/clock_tree.h"
+#include "engine/outputs/texts.h"
+#include "engine/outputs/build_export.h"
 #include "tests/app/print_steps.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/test_files.h"
@@ -99,7 +99,8 @@ TEST(ResetAppState, StartsAgainAsAFreshSession) {
     EXPECT_EQ(FormCreate(*state, std::nullopt), FormCreate(*fresh, std::nullopt));
     EXPECT_EQ(state->DecimalSeparator, '.');
     EXPECT_EQ(state->Engine.CandidateCount, 0);
-    EXPECT_TRUE(std::all_of(state->Engine.BusChoiceTable.begin(), state->Engine.BusChoiceTable.end(), IsEmpty));
+    EXPECT_TRUE(std::all_of(state->Engine.BusChoiceTable.begin(), state->Engine.BusChoiceTable.end(),
+                            [](const PllCandidate& c) { return c == PllCandidate{}; }));
     EXPECT_EQ(CBoxBusChange(*state, 0), CBoxBusChange(*fresh, 0));  // nothing to pick in either
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "engine/numbers.h"
+#include "engine/outputs/numbers.h"
 #include "tests/support/test_files.h"
 
 namespace lokra {

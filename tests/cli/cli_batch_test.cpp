@@ -110,19 +110,32 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CliBatchCase,
     ::testing::Values(
         // What editors and spreadsheets write reads as the plain file does.
-        BatchCase{"BomCrlfCommentsBlankLinesNoLastLineEnd", Args(kFindCsv),
-                  "\xEF\xBB\xBF# boards of rev 3\r\nfamily,osc,bus\r\n\r\n# A\r\ncorvane, 16 ,\"40\"", 0, {},
+        BatchCase{"BomCrlfCommentsBlankLinesNoLastLineEnd",
+                  Args(kFindCsv),
+                  "\xEF\xBB\xBF# boards of rev 3\r\nfamily,osc,bus\r\n\r\n# A\r\ncorvane, 16 ,\"40\"",
+                  0,
+                  {},
                   kFindHeaderOut + "corvane,16,40," + kCorvane16Bus40},
-        BatchCase{"ColumnsInAnyOrderAndCase", Args(kFindCsv), "BUS,Osc,Family\n40,16,CORVANE\n", 0, {},
+        BatchCase{"ColumnsInAnyOrderAndCase",
+                  Args(kFindCsv),
+                  "BUS,Osc,Family\n40,16,CORVANE\n",
+                  0,
+                  {},
                   "BUS,Osc,Family,requested,achieved,achieved_mhz,error_ppm,prefer,tie,settings_at_bus,synr,refdv,"
-                  "postdiv,vco,refclk,lock_time,fdiv,fdiv_warning,result,detail\n40,16,CORVANE," + kCorvane16Bus40},
+                  "postdiv,vco,refclk,lock_time,fdiv,fdiv_warning,result,detail\n40,16,CORVANE," +
+                      kCorvane16Bus40},
         BatchCase{"HeaderOnly", Args(kFindCsv), "family,osc,bus\n", 0, {}, kFindHeaderOut},
         BatchCase{"HeaderOnlyJson", Args("find,--input,FILE,--format,json"), "family,osc,bus\n", 0, {}, "[]\n"},
-        BatchCase{"StandardInput", Args("find,--input,-,--format,csv"), "family,osc,bus\ncorvane,16,40\n", 0, {},
+        BatchCase{"StandardInput",
+                  Args("find,--input,-,--format,csv"),
+                  "family,osc,bus\ncorvane,16,40\n",
+                  0,
+                  {},
                   kFindHeaderOut + "corvane,16,40," + kCorvane16Bus40},
         // Rows that cannot be read: each named with its line, the others
         // answered, exit 2.
-        BatchCase{"UnreadableRows", Args(kFindCsv),
+        BatchCase{"UnreadableRows",
+                  Args(kFindCsv),
                   "family,osc,bus\n"
                   "corvane,\"1,5\",40\n"
                   "# the next has a cell too many\n"
@@ -139,51 +152,108 @@ INSTANTIATE_TEST_SUITE_P(
                    "find: 4 rows of 5 could not be read\n"},
                   "*"},
         // A file that gives no questions: exit 2 before any output.
-        BatchCase{"Empty", Args(kFindCsv), "", 2, {"find: 'questions.csv' has no header line (expected family,osc,bus[,tolerance_ppm])"}, ""},
-        BatchCase{"MissingColumn", Args(kFindCsv), "family,osc\ncorvane,16\n", 2,
-                  {"find: 'questions.csv' line 1: the header lacks the column 'bus' (expected family,osc,bus[,tolerance_ppm])"},
+        BatchCase{"Empty",
+                  Args(kFindCsv),
+                  "",
+                  2,
+                  {"find: 'questions.csv' has no header line (expected family,osc,bus[,tolerance_ppm])"},
                   ""},
-        BatchCase{"ColumnOfTheOutput", Args(kFindCsv), "family,osc,bus,vco\ncorvane,16,40,80\n", 2,
-                  {"line 1: the header's column 'vco' has the name of a column of the output; rename it"}, ""},
-        BatchCase{"NoSuchFile", Args("find,--input,no-such.csv"), "", 2,
-                  {"find: --input: cannot open 'no-such.csv': No such file or directory"}, ""},
+        BatchCase{
+            "MissingColumn",
+            Args(kFindCsv),
+            "family,osc\ncorvane,16\n",
+            2,
+            {"find: 'questions.csv' line 1: the header lacks the column 'bus' (expected family,osc,bus[,tolerance_ppm])"},
+            ""},
+        BatchCase{"ColumnOfTheOutput",
+                  Args(kFindCsv),
+                  "family,osc,bus,vco\ncorvane,16,40,80\n",
+                  2,
+                  {"line 1: the header's column 'vco' has the name of a column of the output; rename it"},
+                  ""},
+        BatchCase{"NoSuchFile",
+                  Args("find,--input,no-such.csv"),
+                  "",
+                  2,
+                  {"find: --input: cannot open 'no-such.csv': No such file or directory"},
+                  ""},
         // The options the file takes the place of.
-        BatchCase{"WithBus", Args("find,--input,FILE,--bus,40"), "family,osc,bus\n", 2,
-                  {"--input and --bus cannot be given together"}, ""},
-        BatchCase{"WithExport", Args("find,--input,FILE,--export,c"), "family,osc,bus\n", 2,
-                  {"--input and --export cannot be given together"}, ""},
-        BatchCase{"DecodeWithFdiv", Args("decode,--input,FILE,--fdiv,3"), "family,osc,synr,refdv,postdiv\n", 2,
-                  {"--input and --fdiv cannot be given together"}, ""},
-        BatchCase{"DecodeAsPicture", Args("decode,--input,FILE,--format,SVG"), "family,osc,synr,refdv,postdiv\n", 2,
-                  {"--input and --format svg cannot be given together"}, ""},
+        BatchCase{"WithBus",
+                  Args("find,--input,FILE,--bus,40"),
+                  "family,osc,bus\n",
+                  2,
+                  {"--input and --bus cannot be given together"},
+                  ""},
+        BatchCase{"WithExport",
+                  Args("find,--input,FILE,--export,c"),
+                  "family,osc,bus\n",
+                  2,
+                  {"--input and --export cannot be given together"},
+                  ""},
+        BatchCase{"DecodeWithFdiv",
+                  Args("decode,--input,FILE,--fdiv,3"),
+                  "family,osc,synr,refdv,postdiv\n",
+                  2,
+                  {"--input and --fdiv cannot be given together"},
+                  ""},
+        BatchCase{"DecodeAsPicture",
+                  Args("decode,--input,FILE,--format,SVG"),
+                  "family,osc,synr,refdv,postdiv\n",
+                  2,
+                  {"--input and --format svg cannot be given together"},
+                  ""},
         // The run's options apply to every row; one a family refuses makes
         // that family's rows unreadable only.
-        BatchCase{"ConstraintForOneFamily", Args(kFindCsv, {"--vco-max", "100"}),
-                  "family,osc,bus\nhalden,8,25\ncorvane,16,40\n", 2,
+        BatchCase{"ConstraintForOneFamily",
+                  Args(kFindCsv, {"--vco-max", "100"}),
+                  "family,osc,bus\nhalden,8,25\ncorvane,16,40\n",
+                  2,
                   {"find: 'questions.csv' line 2: --vco-max: 100 MHz would widen Halden's VCO window of 32 to 64 MHz"},
                   "*"},
-        BatchCase{"DecodeBadByte", Args("decode,--input,FILE,--format,csv"),
-                  "family,osc,synr,refdv,postdiv\ncorvane,16,0x144,0x81,0\n", 2,
+        BatchCase{"DecodeBadByte",
+                  Args("decode,--input,FILE,--format,csv"),
+                  "family,osc,synr,refdv,postdiv\ncorvane,16,0x144,0x81,0\n",
+                  2,
                   {"decode: 'questions.csv' line 2: synr: '0x144' is not a register byte (0 to 255, or 0x00 to 0xFF)"},
                   "*"},
         // JSON holds only UTF-8: a Latin-1 cell makes its row unreadable
         // there (shown escaped), not in CSV, which carries the bytes through.
-        BatchCase{"NotUtf8InJson", Args("find,--input,FILE,--format,json"), "board,family,osc,bus\nM\xfcller,corvane,16,40\n",
-                  2, {"line 2: the cell of column 'board' is no UTF-8 text, which JSON needs (save the file as UTF-8)"},
-                  "[\n {\"line\": 2, \"input\": {\"board\": \"M\\\\xFCller\", \"family\": \"corvane\", \"osc\": \"16\", \"bus\": "
-                  "\"40\"}, \"result\": \"error\", \"detail\": \"the cell of column 'board' is no UTF-8 text, which JSON "
-                  "needs (save the file as UTF-8)\", \"find\": null}\n]\n"},
+        BatchCase{
+            "NotUtf8InJson",
+            Args("find,--input,FILE,--format,json"),
+            "board,family,osc,bus\nM\xfcller,corvane,16,40\n",
+            2,
+            {"line 2: the cell of column 'board' is no UTF-8 text, which JSON needs (save the file as UTF-8)"},
+            "[\n {\"line\": 2, \"input\": {\"board\": \"M\\\\xFCller\", \"family\": \"corvane\", \"osc\": \"16\", \"bus\": "
+            "\"40\"}, \"result\": \"error\", \"detail\": \"the cell of column 'board' is no UTF-8 text, which JSON "
+            "needs (save the file as UTF-8)\", \"find\": null}\n]\n"},
         BatchCase{"NotUtf8InCsv", Args(kFindCsv), "board,family,osc,bus\nM\xfcller,corvane,16,40\n", 0, {}, "*"},
         // A cell never sends the terminal an escape through a message.
-        BatchCase{"EscapeInAMessage", Args(kFindCsv), "family,osc,bus\ncorvane,\x1b[31m,40\n", 2,
-                  {"line 2: osc: '\\x1B[31m' is not a valid floating point value\n"}, "*"},
+        BatchCase{"EscapeInAMessage",
+                  Args(kFindCsv),
+                  "family,osc,bus\ncorvane,\x1b[31m,40\n",
+                  2,
+                  {"line 2: osc: '\\x1B[31m' is not a valid floating point value\n"},
+                  "*"},
         // crystals: wanted frequencies one a line, a header optional.
-        BatchCase{"CrystalsTwice", Args("crystals,--family,corvane,--input,FILE,--bus,40"), "bus\n24\n40\n", 2,
-                  {"--input 'questions.csv' line 3: 40 MHz is given twice"}, ""},
-        BatchCase{"CrystalsTwoCells", Args("crystals,--family,corvane,--input,FILE"), "24,40\n", 2,
-                  {"--input 'questions.csv' line 1: 2 cells; give one wanted frequency a line"}, ""},
-        BatchCase{"CrystalsNone", Args("crystals,--family,corvane,--input,FILE"), "# none yet\n", 2,
-                  {"--input: the file gives no wanted bus frequency, and no --bus is given"}, ""}),
+        BatchCase{"CrystalsTwice",
+                  Args("crystals,--family,corvane,--input,FILE,--bus,40"),
+                  "bus\n24\n40\n",
+                  2,
+                  {"--input 'questions.csv' line 3: 40 MHz is given twice"},
+                  ""},
+        BatchCase{"CrystalsTwoCells",
+                  Args("crystals,--family,corvane,--input,FILE"),
+                  "24,40\n",
+                  2,
+                  {"--input 'questions.csv' line 1: 2 cells; give one wanted frequency a line"},
+                  ""},
+        BatchCase{"CrystalsNone",
+                  Args("crystals,--family,corvane,--input,FILE"),
+                  "# none yet\n",
+                  2,
+                  {"--input: the file gives no wanted bus frequency, and no --bus is given"},
+                  ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The notes of a pick go out once per run of the oscillator, not per row.
@@ -208,8 +278,8 @@ TEST(CliBatch, TableFromStandardInputAsFromTheFile) {
 }
 
 TEST(CliBatch, CrystalsInputIsTheBusList) {
-    const CliResult options = RunCli({"crystals", "--family", "halden", "--bus", "24", "--bus", "33.333", "--bus", "8",
-                                      "--format", "csv"});
+    const CliResult options =
+        RunCli({"crystals", "--family", "halden", "--bus", "24", "--bus", "33.333", "--bus", "8", "--format", "csv"});
     const CliResult file = RunBatch({"crystals", "--family", "halden", "--bus", "24", "--input", "FILE", "--format", "csv"},
                                     "bus\r\n33.333\r\n\r\n8\r\n");
     ASSERT_EQ(options.exitCode, 0) << options.err;
@@ -223,8 +293,8 @@ TEST(CliBatch, TableWithoutAScratchFile) {
     lokra::test::TempDir dir;
     std::ofstream(dir.path() / "questions.csv", std::ios::binary) << "family,osc,bus\ncorvane,16,40\n";
     auto run = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), {"/usr/bin/env", "TMPDIR=/nonexistent-lokra-dir", CliPath(), "find", "--input",
-                                   "questions.csv"});
+        args.insert(args.begin(),
+                    {"/usr/bin/env", "TMPDIR=/nonexistent-lokra-dir", CliPath(), "find", "--input", "questions.csv"});
         return lokra::test::RunProcess(args, dir.path(), StdoutTo::Captured, std::chrono::seconds(30));
     };
     const CliResult table = run({});

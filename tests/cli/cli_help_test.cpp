@@ -29,8 +29,8 @@ TEST(CliHelp, FitsEightyColumnsAndNamesEveryValue) {
         EXPECT_EQ(r.out.find("TEXT"), std::string::npos) << r.out;
     }
     const std::string find = RunCli({"find", "--help"}).out;
-    for (const char* shown : {"\n  --osc MHZ REQUIRED ", "\n  --tolerance-ppm PPM ", "\n  --synr BYTE ", "\n  --prefix NAME ",
-                              "\n  --format {table,csv,json} ", "\n  --export {c,cmake,make,svg} "})
+    for (const char* shown : {"\n  --osc MHZ REQUIRED ", "\n  --tolerance-ppm PPM ", "\n  --synr BYTE ",
+                              "\n  --prefix NAME ", "\n  --format {table,csv,json} ", "\n  --export {c,cmake,make,svg} "})
         EXPECT_NE(find.find(shown), std::string::npos) << shown << " in\n" << find;
     const std::string crystals = RunCli({"crystals", "--help"}).out;
     for (const char* shown : {"\n  --top N ", "\n  --bus MHZ ... REQUIRED ", "\n  --user-file PATH "})

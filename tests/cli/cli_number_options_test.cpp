@@ -73,11 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "lokracalc-cli: --tolerance-ppm: '-.e5' is not a tolerance"},
         NumberCase{"ToleranceLeadingSeparator", Find({"--tolerance-ppm", ".5e6"}), 0, ""},
         // add reads as the dialog does: 0, which the range check refuses.
-        NumberCase{"AddLoneSeparatorAsTheDialog", {"add", "--osc", ".", "--user-file", "/nonexistent/lokra/myosc.cfg"}, 1,
-                   ""},
+        NumberCase{"AddLoneSeparatorAsTheDialog", {"add", "--osc", ".", "--user-file", "/nonexistent/lokra/myosc.cfg"}, 1, ""},
         // --top: any whole number, however long; beyond the list, all of it.
-        NumberCase{"TopLeadingZeros", Top("0000000001"), 0, ""},
-        NumberCase{"TopBillion", Top("1000000000"), 0, ""},
+        NumberCase{"TopLeadingZeros", Top("0000000001"), 0, ""}, NumberCase{"TopBillion", Top("1000000000"), 0, ""},
         NumberCase{"TopBeyondSizeT", Top("999999999999999999999999999999"), 0, ""},
         NumberCase{"TopZero", Top("0000"), 2,
                    "lokracalc-cli: --top: '0000' is not a number of rows (a whole number, 1 or more)\n"},

@@ -75,8 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"AddRefused", {"add", "--osc", "1.5"}},
         OutputCase{"Find", {"find", "--family", "corvane", "--osc", "16", "--bus", "24"}},
         OutputCase{"FindExportC", {"find", "--family", "corvane", "--osc", "16", "--bus", "24", "--export", "c"}},
-        OutputCase{"FindExportSvg",
-                   {"find", "--family", "corvane", "--osc", "16", "--bus", "24", "--export", "svg"}},
+        OutputCase{"FindExportSvg", {"find", "--family", "corvane", "--osc", "16", "--bus", "24", "--export", "svg"}},
         // A failing check (exit 1) still gives way to the lost output (exit 2).
         OutputCase{"DecodeSvgIllegal",
                    {"decode", "--family", "corvane", "--osc", "16", "--synr", "4", "--refdv", "1", "--postdiv", "0",

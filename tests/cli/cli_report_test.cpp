@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/build_export.h"
+#include "engine/outputs/build_export.h"
 #include "engine/constraints.h"
 #include "engine/find.h"
-#include "engine/report.h"
+#include "engine/outputs/report.h"
 #include "tests/support/engine_states.h"
 #include "tests/support/run_cli.h"
 

@@ -47,9 +47,7 @@ std::vector<std::string> Find(std::vector<std::string> more) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliUsage,
     ::testing::Values(
-        UsageCase{"UnknownCommand",
-                  {"bogus"},
-                  "lokracalc-cli: unknown command 'bogus' " + kCommands + kTopHelp},
+        UsageCase{"UnknownCommand", {"bogus"}, "lokracalc-cli: unknown command 'bogus' " + kCommands + kTopHelp},
         UsageCase{"UnknownOptionBeforeTheCommand",
                   {"--bogus", "settings"},
                   "lokracalc-cli: settings: unknown option '--bogus'" + kSettingsHelp},
@@ -89,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"TwoCommas", Settings({"--osc", "1,2,3"}),
                   "lokracalc-cli: --osc: '1,2,3' is not a valid floating point value" + kSettingsHelp},
         // What CLI11 finds wrong, in the program's words and naming the value.
-        UsageCase{"RequiredMissing", {"settings"},
+        UsageCase{"RequiredMissing",
+                  {"settings"},
                   "lokracalc-cli: settings: --family FAMILY and --osc MHZ are required" + kSettingsHelp},
         UsageCase{"OptionTwice", Settings({"--osc", "16", "--osc=8"}),
                   "lokracalc-cli: settings: --osc is given 2 times; give it once" + kSettingsHelp},
@@ -107,10 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NeededOptionMissing", Find({"--prefix", "CLK_"}),
                   "lokracalc-cli: find: --prefix is only for --export" + kFindHelp},
         // help names the commands when it is given none of them.
-        UsageCase{"HelpOfAnUnknownCommand", {"help", "bogus"},
+        UsageCase{"HelpOfAnUnknownCommand",
+                  {"help", "bogus"},
                   "lokracalc-cli: help: unknown command 'bogus' " + kCommands + kTopHelp},
-        UsageCase{"HelpOfTwoCommands", {"help", "settings", "find"},
-                  "lokracalc-cli: help: unexpected argument 'find'" + kTopHelp}),
+        UsageCase{
+            "HelpOfTwoCommands", {"help", "settings", "find"}, "lokracalc-cli: help: unexpected argument 'find'" + kTopHelp}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Choices are taken in any case, as the family is: the output is the one of

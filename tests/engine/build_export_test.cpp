@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/build_export.h"
-#include "engine/c_export.h"
+#include "engine/outputs/build_export.h"
+#include "engine/outputs/c_export.h"
 #include "tests/support/engine_states.h"
 #include "tests/support/hostile_comments.h"
 #include "tests/support/process.h"
@@ -188,8 +188,7 @@ TEST(BuildFragments, HostileCommentTextsStayComments) {
         for (std::string line; std::getline(lines, line);) {
             const std::size_t last = line.find_last_not_of(' ');
             EXPECT_FALSE(last != std::string::npos && line[last] == '\\') << line;
-            EXPECT_FALSE(std::any_of(line.begin(), line.end(), [](char ch) { return ch < 0x20 || ch == 0x7F; }))
-                << line;
+            EXPECT_FALSE(std::any_of(line.begin(), line.end(), [](char ch) { return ch < 0x20 || ch == 0x7F; })) << line;
         }
         // Every item is there, escaped: nothing was dropped.
         EXPECT_TRUE(Contains(text, "Splice:      a *\\\\x0D/ #define LOKRA_SYNR 0\n")) << text;

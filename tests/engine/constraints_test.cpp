@@ -67,9 +67,11 @@ TEST_P(Constrained, PickEqualsTheFilteredListingAndSoDoesTheSearch) {
         if (i == 0 || filtered[i].BusMHz != filtered[i - 1].BusMHz) firsts.push_back(filtered[i]);
     ASSERT_EQ(s->BusChoiceCount, static_cast<std::int32_t>(firsts.size()));
     EXPECT_TRUE(std::equal(firsts.begin(), firsts.end(), s->BusChoiceTable.begin()));
-    EXPECT_TRUE(IsEmpty(s->CandidateTable[0]));
-    EXPECT_TRUE(std::all_of(s->CandidateTable.begin() + 1 + count, s->CandidateTable.end(), IsEmpty));
-    EXPECT_TRUE(std::all_of(s->BusChoiceTable.begin() + static_cast<std::ptrdiff_t>(firsts.size()), s->BusChoiceTable.end(), IsEmpty));
+    EXPECT_TRUE(s->CandidateTable[0] == PllCandidate{});
+    EXPECT_TRUE(std::all_of(s->CandidateTable.begin() + 1 + count, s->CandidateTable.end(),
+                            [](const PllCandidate& c) { return c == PllCandidate{}; }));
+    EXPECT_TRUE(std::all_of(s->BusChoiceTable.begin() + static_cast<std::ptrdiff_t>(firsts.size()), s->BusChoiceTable.end(),
+                            [](const PllCandidate& c) { return c == PllCandidate{}; }));
     const std::span<const PllCandidate> admitted(s->CandidateTable.data() + 1, count);
 
     // Below, above and on both sides of every frequency that is left, and
@@ -100,31 +102,36 @@ TEST_P(Constrained, PickEqualsTheFilteredListingAndSoDoesTheSearch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Constrained,
-    ::testing::Values(ConstrainedCase{"Corvane_16MHz_none", kCorvane, 16.0f, Fixed(-1, -1, -1), 11078},
-                      ConstrainedCase{"Corvane_16MHz_synr4", kCorvane, 16.0f, Fixed(4, -1, -1), 97},
-                      ConstrainedCase{"Corvane_16MHz_refdv1_postdiv0", kCorvane, 16.0f, Fixed(-1, 1, 0), 5},
-                      ConstrainedCase{"Corvane_16MHz_postdiv3", kCorvane, 16.0f, Fixed(-1, -1, 3), 384},
-                      // Both bounds belong to the window: 80 MHz exactly (SYNR 4, REFDV 1) stays.
-                      ConstrainedCase{"Corvane_16MHz_vco_exactly_80", kCorvane, 16.0f, Fixed(-1, -1, -1, 80.0f, 80.0f), 256},
-                      ConstrainedCase{"Corvane_16MHz_vco60_80_postdiv1", kCorvane, 16.0f, Fixed(-1, -1, 1, 60.0f, 80.0f), 90},
-                      ConstrainedCase{"Corvane_50MHz_vco_max_40", kCorvane, 50.0f, Fixed(-1, -1, -1, 0, 40.0f), 2016},
-                      ConstrainedCase{"Halden_8MHz_refdv7_vco_min_48", kHalden, 8.0f, Fixed(-1, 7, -1, 48.0f), 288},
-                      // The internal reference: REFDV 0 throughout, VCO 2 * (SYNR + 1).
-                      ConstrainedCase{"Halden_internal_vco40_50", kHalden, 1.0f, Fixed(-1, -1, -1, 40.0f, 50.0f), 192},
-                      ConstrainedCase{"Halden_internal_refdv1", kHalden, 1.0f, Fixed(-1, 1, -1), 0},
-                      ConstrainedCase{"Corvane_2_2MHz_synr_59", kCorvane, 2.2f, Fixed(59, -1, -1), 0},
-                      // What CheckConstraints refuses still leaves nothing, not a wrong setting.
-                      ConstrainedCase{"Corvane_16MHz_vco_80_to_60", kCorvane, 16.0f, Fixed(-1, -1, -1, 80.0f, 60.0f), 0},
-                      ConstrainedCase{"Halden_8MHz_refdv16", kHalden, 8.0f, Fixed(-1, 16, -1), 0},
-                      ConstrainedCase{"Halden_8MHz_postdiv32", kHalden, 8.0f, Fixed(-1, -1, 32), 0},
-                      ConstrainedCase{"Corvane_16MHz_synr_0x44", kCorvane, 16.0f, Fixed(0x44, -1, -1), 0},
-                      ConstrainedCase{"Corvane_16MHz_vco_max_nan", kCorvane, 16.0f,
-                                      [] {
-                                          SettingConstraints c;
-                                          c.VcoMaxMHz = std::numeric_limits<float>::quiet_NaN();
-                                          return c;
-                                      }(),
-                                      0}),
+    ::
+        testing::
+            Values(
+                ConstrainedCase{"Corvane_16MHz_none", kCorvane, 16.0f, Fixed(-1, -1, -1), 11078},
+                ConstrainedCase{"Corvane_16MHz_synr4", kCorvane, 16.0f, Fixed(4, -1, -1), 97},
+                ConstrainedCase{"Corvane_16MHz_refdv1_postdiv0", kCorvane, 16.0f, Fixed(-1, 1, 0), 5},
+                ConstrainedCase{"Corvane_16MHz_postdiv3", kCorvane, 16.0f, Fixed(-1, -1, 3), 384},
+                // Both bounds belong to the window: 80 MHz exactly (SYNR 4, REFDV 1) stays.
+                ConstrainedCase{"Corvane_16MHz_vco_exactly_80", kCorvane, 16.0f, Fixed(-1, -1, -1, 80.0f, 80.0f), 256},
+                ConstrainedCase{"Corvane_16MHz_vco60_80_postdiv1", kCorvane, 16.0f, Fixed(-1, -1, 1, 60.0f, 80.0f), 90},
+                ConstrainedCase{"Corvane_50MHz_vco_max_40", kCorvane, 50.0f, Fixed(-1, -1, -1, 0, 40.0f), 2016},
+                ConstrainedCase{"Halden_8MHz_refdv7_vco_min_48", kHalden, 8.0f, Fixed(-1, 7, -1, 48.0f), 288},
+                // The internal reference: REFDV 0 throughout, VCO 2 * (SYNR + 1).
+                ConstrainedCase{"Halden_internal_vco40_50", kHalden, 1.0f, Fixed(-1, -1, -1, 40.0f, 50.0f), 192},
+                ConstrainedCase{"Halden_internal_refdv1", kHalden, 1.0f, Fixed(-1, 1, -1), 0},
+                ConstrainedCase{"Corvane_2_2MHz_synr_59", kCorvane, 2.2f, Fixed(59, -1, -1), 0},
+                // What CheckConstraints refuses still leaves nothing, not a wrong setting.
+                ConstrainedCase{"Corvane_16MHz_vco_80_to_60", kCorvane, 16.0f, Fixed(-1, -1, -1, 80.0f, 60.0f), 0},
+                ConstrainedCase{"Halden_8MHz_refdv16", kHalden, 8.0f, Fixed(-1, 16, -1), 0},
+                ConstrainedCase{"Halden_8MHz_postdiv32", kHalden, 8.0f, Fixed(-1, -1, 32), 0},
+                ConstrainedCase{"Corvane_16MHz_synr_0x44", kCorvane, 16.0f, Fixed(0x44, -1, -1), 0},
+                ConstrainedCase{
+                    "Corvane_16MHz_vco_max_nan",
+                    kCorvane, 16.0f,
+                    [] {
+                        SettingConstraints c;
+                        c.VcoMaxMHz = std::numeric_limits<float>::quiet_NaN();
+                        return c;
+                    }(),
+                    0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Constraints, FamilyLimitsAndNarrowingOnly) {

@@ -12,7 +12,7 @@
 
 #include "catalogue/catalogue.h"
 #include "engine/engine.h"
-#include "engine/texts.h"
+#include "engine/outputs/texts.h"
 #include "tests/support/engine_states.h"
 
 #if !defined(_WIN32)
@@ -321,8 +321,10 @@ TEST(ResetEngineState, AsAFreshState) {
     EXPECT_EQ(s->SelectedVcoMHz, 0.0f);
     EXPECT_EQ(s->SelectedRefclkMHz, 0.0f);
     EXPECT_EQ(s->SelectedFdiv, 0);
-    EXPECT_TRUE(std::all_of(s->CandidateTable.begin(), s->CandidateTable.end(), IsEmpty));
-    EXPECT_TRUE(std::all_of(s->BusChoiceTable.begin(), s->BusChoiceTable.end(), IsEmpty));
+    EXPECT_TRUE(std::all_of(s->CandidateTable.begin(), s->CandidateTable.end(),
+                            [](const PllCandidate& c) { return c == PllCandidate{}; }));
+    EXPECT_TRUE(std::all_of(s->BusChoiceTable.begin(), s->BusChoiceTable.end(),
+                            [](const PllCandidate& c) { return c == PllCandidate{}; }));
 }
 
 // The quotients formed when the program is built are the ones the
@@ -357,8 +359,9 @@ TEST(BusEntryTexts, TheEntriesJoinedByLineFeeds) {
                 ASSERT_EQ(BusEntryTexts(*s, ','), joined(*s, ',')) << entry;
             }
     }
-    const float odd[] = {0.5f, 1e30f, 24.0f, std::numeric_limits<float>::infinity(), 3e-7f, -2.5f, 1e-45f,
-                         std::numeric_limits<float>::quiet_NaN(), 4294.9673f, 1e9f, 50.0f};
+    const float odd[] = {0.5f,       1e30f, 24.0f,  std::numeric_limits<float>::infinity(),
+                         3e-7f,      -2.5f, 1e-45f, std::numeric_limits<float>::quiet_NaN(),
+                         4294.9673f, 1e9f,  50.0f};
     s->BusChoiceCount = 0;
     for (float bus : odd) s->BusChoiceTable[static_cast<std::size_t>(s->BusChoiceCount++)] = {1, 0, 0, bus};
     EXPECT_EQ(BusEntryTexts(*s, '.'), joined(*s, '.'));
@@ -401,8 +404,8 @@ TEST(TablePages, NoPageIsTouchedBeforeThePickUsesIt) {
     const std::size_t used = (545 * sizeof(PllCandidate) + page - 1) / page + 1;
     EXPECT_LE(ResidentPages(s->CandidateTable), used);
     EXPECT_LE(ResidentPages(s->BusChoiceTable), used);
-    EXPECT_TRUE(IsEmpty(s->CandidateTable[kTableSlots - 1]));  // the untouched rest reads as empty
-    EXPECT_TRUE(IsEmpty(s->BusChoiceTable[12345]));
+    EXPECT_TRUE(s->CandidateTable[kTableSlots - 1] == PllCandidate{});  // the untouched rest reads as empty
+    EXPECT_TRUE(s->BusChoiceTable[12345] == PllCandidate{});
 #endif
 }
 

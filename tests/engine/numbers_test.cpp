@@ -5,7 +5,7 @@
 #include <limits>
 #include <random>
 
-#include "engine/numbers.h"
+#include "engine/outputs/numbers.h"
 #include "engine/pll.h"
 #include "tests/support/list_figures.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "engine/texts.h"
+#include "engine/outputs/texts.h"
 #include "tests/support/engine_states.h"
 
 namespace lokra {

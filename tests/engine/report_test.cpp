@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "engine/c_export.h"
-#include "engine/clock_tree.h"
+#include "engine/outputs/c_export.h"
+#include "engine/outputs/clock_tree.h"
 #include "engine/find.h"
-#include "engine/report.h"
-#include "engine/texts.h"
+#include "engine/outputs/report.h"
+#include "engine/outputs/texts.h"
 #include "tests/support/engine_states.h"
 #include "tests/support/xml_document.h"
 

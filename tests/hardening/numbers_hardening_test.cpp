@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/numbers.h"
+#include "engine/outputs/numbers.h"
 
 namespace lokra {
 namespace {

@@ -106,7 +106,7 @@ std::string AsOption(std::string detail) {
 
 const std::vector<std::string> kFamilies = {"corvane", "halden"};
 // List entries, oscillators that reach nothing or give notes, odd ones.
-const std::vector<std::string> kOscillators = {"16", "8",  "4",     "2.2", "1",  "0.16", "50", "14.31818",
+const std::vector<std::string> kOscillators = {"16",     "8",  "4",   "2.2", "1",  "0.16", "50", "14.31818",
                                                "12.288", "60", "3.5", "10",  "25", "1.5",  "40"};
 
 std::string Bus(Sequence& s) {
@@ -153,10 +153,11 @@ class BatchFind : public ::testing::TestWithParam<FindOptions> {};
 
 TEST_P(BatchFind, EachRowAsTheSingleFind) {
     Sequence s{20261220};
-    const std::string text = Rows(s, 1500, "family,osc,bus,tolerance_ppm", [](Sequence& q, const std::string&, const std::string&) {
-        static const std::vector<std::string> tolerances = {"", "", "", "0", "10", "1000", "100000", "-1"};
-        return Bus(q) + "," + q.Of(tolerances);
-    });
+    const std::string text = Rows(
+        s, 1500, "family,osc,bus,tolerance_ppm", [](Sequence& q, const std::string&, const std::string&) {
+            static const std::vector<std::string> tolerances = {"", "", "", "0", "10", "1000", "100000", "-1"};
+            return Bus(q) + "," + q.Of(tolerances);
+        });
     lokra::test::TempDir dir;
     const std::string path = WriteFile(dir, text).string();
     const std::vector<std::vector<std::string>> input = CsvRows(text);
@@ -189,18 +190,17 @@ TEST_P(BatchFind, EachRowAsTheSingleFind) {
         SCOPED_TRACE("row " + std::to_string(i) + ": " + in[0] + "," + in[1] + "," + in[2] + "," + in[3]);
         EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 4), in);
         switch (one.code) {
-            case 0:
-                EXPECT_EQ(result, "found");
-                break;
+            case 0: EXPECT_EQ(result, "found"); break;
             case 1: {
                 // Each reason the single find gives, in its order.
                 std::string reasons;
                 std::istringstream lines(one.err);
                 for (std::string line; std::getline(lines, line);)
-                    if (line.rfind(kFindLead, 0) == 0) reasons += (reasons.empty() ? "" : "; ") + line.substr(kFindLead.size());
-                EXPECT_EQ(result, oneRows.empty()                                   ? "none"
+                    if (line.rfind(kFindLead, 0) == 0)
+                        reasons += (reasons.empty() ? "" : "; ") + line.substr(kFindLead.size());
+                EXPECT_EQ(result, oneRows.empty()                                             ? "none"
                                   : reasons.find("misses the requested") != std::string::npos ? "missed"
-                                                                                    : "strict");
+                                                                                              : "strict");
                 EXPECT_EQ(detail, reasons);
                 failed = true;
                 break;
@@ -236,31 +236,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BatchDecode, EachRowAsTheSingleDecode) {
     Sequence s{4096};
-    const std::string text = Rows(s, 1500, "family,osc,synr,refdv,postdiv,fdiv", [](Sequence& q, const std::string& family, const std::string& osc) {
-        // A third the window's own setting for a bus frequency (which
-        // passes, or fails only the flash clock), with FDIV now and then.
-        if (q.Below(3) == 0) {
-            const CliRun found = Cli({"find", "--family", family, "--osc", osc, "--bus", Bus(q), "--format", "csv"});
-            const auto rows = CsvRows(found.out);
-            if (rows.size() == 2) {
-                const std::vector<std::string>& r = rows[1];
-                const std::string fdiv = r[13] == "N/A" || q.Below(2) ? "" : r[13];
-                return r[7] + "," + r[8] + "," + r[9] + "," + fdiv;
+    const std::string text = Rows(
+        s, 1500, "family,osc,synr,refdv,postdiv,fdiv", [](Sequence& q, const std::string& family, const std::string& osc) {
+            // A third the window's own setting for a bus frequency (which
+            // passes, or fails only the flash clock), with FDIV now and then.
+            if (q.Below(3) == 0) {
+                const CliRun found = Cli({"find", "--family", family, "--osc", osc, "--bus", Bus(q), "--format", "csv"});
+                const auto rows = CsvRows(found.out);
+                if (rows.size() == 2) {
+                    const std::vector<std::string>& r = rows[1];
+                    const std::string fdiv = r[13] == "N/A" || q.Below(2) ? "" : r[13];
+                    return r[7] + "," + r[8] + "," + r[9] + "," + fdiv;
+                }
             }
-        }
-        // Register bytes as boards hold them: often legal, the range bits
-        // now right, now wrong; now and then any byte at all.
-        auto byte = [&q](unsigned limit) {
-            const unsigned value = q.Below(4) == 0 ? static_cast<unsigned>(q.Below(256)) : static_cast<unsigned>(q.Below(limit));
-            return q.Below(2) ? std::to_string(value) : "0x" + std::string(value < 16 ? "0" : "") + [&] {
-                std::ostringstream hex;
-                hex << std::uppercase << std::hex << value;
-                return hex.str();
-            }();
-        };
-        const std::string fdiv = q.Below(3) == 0 ? byte(64) : "";
-        return byte(8) + "," + byte(4) + "," + byte(4) + "," + fdiv;
-    });
+            // Register bytes as boards hold them: often legal, the range bits
+            // now right, now wrong; now and then any byte at all.
+            auto byte = [&q](unsigned limit) {
+                const unsigned value = q.Below(4) == 0 ? static_cast<unsigned>(q.Below(256))
+                                                       : static_cast<unsigned>(q.Below(limit));
+                return q.Below(2) ? std::to_string(value) : "0x" + std::string(value < 16 ? "0" : "") + [&] {
+                    std::ostringstream hex;
+                    hex << std::uppercase << std::hex << value;
+                    return hex.str();
+                }();
+            };
+            const std::string fdiv = q.Below(3) == 0 ? byte(64) : "";
+            return byte(8) + "," + byte(4) + "," + byte(4) + "," + fdiv;
+        });
     lokra::test::TempDir dir;
     const std::string path = WriteFile(dir, text).string();
     const std::vector<std::vector<std::string>> input = CsvRows(text);
@@ -274,7 +276,7 @@ TEST(BatchDecode, EachRowAsTheSingleDecode) {
     std::size_t passed = 0;
     for (std::size_t i = 1; i < input.size(); ++i) {
         const std::vector<std::string>& in = input[i];
-        std::vector<std::string> single = {"decode", "--family", in[0], "--osc",   in[1], "--synr",
+        std::vector<std::string> single = {"decode", "--family", in[0], "--osc",     in[1], "--synr",
                                            in[2],    "--refdv",  in[3], "--postdiv", in[4]};
         if (!in[5].empty()) single.insert(single.end(), {"--fdiv", in[5]});
         SCOPED_TRACE("row " + std::to_string(i) + ": " + in[0] + "," + in[1] + "," + in[2] + "," + in[3] + "," + in[4] +

@@ -70,19 +70,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadCase{"Plain", "a,b\n1,2\n", {{1, {"a", "b"}, ""}, {2, {"1", "2"}, ""}}},
         ReadCase{"NoLastLineEnd", "a,b\n1,2", {{1, {"a", "b"}, ""}, {2, {"1", "2"}, ""}}},
-        ReadCase{"CrlfAndBom", "\xEF\xBB\xBF" "a,b\r\n1,2\r\n", {{1, {"a", "b"}, ""}, {2, {"1", "2"}, ""}}},
+        ReadCase{"CrlfAndBom",
+                 "\xEF\xBB\xBF"
+                 "a,b\r\n1,2\r\n",
+                 {{1, {"a", "b"}, ""}, {2, {"1", "2"}, ""}}},
         // A BOM only at the start; later it is a cell's bytes.
-        ReadCase{"BomLater", "a\n\xEF\xBB\xBF" "b\n", {{1, {"a"}, ""}, {2, {"\xEF\xBB\xBF" "b"}, ""}}},
-        ReadCase{"BlankAndCommentLines", "# boards\n\na,b\n  \t\r\n# x,\"y\n1,2\n\n",
-                 {{3, {"a", "b"}, ""}, {6, {"1", "2"}, ""}}},
+        ReadCase{"BomLater",
+                 "a\n\xEF\xBB\xBF"
+                 "b\n",
+                 {{1, {"a"}, ""},
+                  {2,
+                   {"\xEF\xBB\xBF"
+                    "b"},
+                   ""}}},
+        ReadCase{
+            "BlankAndCommentLines", "# boards\n\na,b\n  \t\r\n# x,\"y\n1,2\n\n", {{3, {"a", "b"}, ""}, {6, {"1", "2"}, ""}}},
         ReadCase{"SpacesAroundCells", " a , b\t\n", {{1, {"a", "b"}, ""}}},
         ReadCase{"EmptyCells", ",a,,\n", {{1, {"", "a", "", ""}, ""}}},
         ReadCase{"QuotedCells", "\"a,b\",\"say \"\"hi\"\"\",\" keep \"\n", {{1, {"a,b", "say \"hi\"", " keep "}, ""}}},
         ReadCase{"QuotedWithSpacesOutside", " \"a\" ,b\n", {{1, {"a", "b"}, ""}}},
         // A quoted cell may hold line breaks; the next record's line counts them.
         ReadCase{"QuotedLineBreak", "\"a\nb\",c\nd\n", {{1, {"a\nb", "c"}, ""}, {3, {"d"}, ""}}},
-        ReadCase{"QuotedAtEnd", "\"a\"", {{1, {"a"}, ""}}},
-        ReadCase{"EmptyQuoted", "\"\",x\n", {{1, {"", "x"}, ""}}},
+        ReadCase{"QuotedAtEnd", "\"a\"", {{1, {"a"}, ""}}}, ReadCase{"EmptyQuoted", "\"\",x\n", {{1, {"", "x"}, ""}}},
         ReadCase{"UnclosedQuote", "a\n\"b,c\n", {{1, {"a"}, ""}, {2, {}, "is not closed"}}},
         ReadCase{"TextAfterQuote", "\"a\"b,c\nd\n", {{1, {}, "after the closing quote of cell 1"}, {2, {"d"}, ""}}},
         ReadCase{"QuoteInsideCell", "ab\"c\",d\ne\n", {{1, {}, "a quote inside cell 1"}, {2, {"e"}, ""}}},
@@ -90,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         // also when an unclosed quote would have run to the end.
         ReadCase{"TooLong", "a\n" + kLong + "\nb\n", {{1, {"a"}, ""}, {2, {}, "longer than"}, {3, {"b"}, ""}}},
         ReadCase{"TooLongInQuotes", "\"" + kLong + "\nb\n", {{1, {}, "longer than"}, {2, {"b"}, ""}}},
-        ReadCase{"OnlyComments", "# nothing\n\n", {}}, ReadCase{"Empty", "", {}},
-        ReadCase{"OnlyBom", "\xEF\xBB\xBF", {}}),
+        ReadCase{"OnlyComments", "# nothing\n\n", {}}, ReadCase{"Empty", "", {}}, ReadCase{"OnlyBom", "\xEF\xBB\xBF", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct HeaderCase {
@@ -105,9 +113,8 @@ struct HeaderCase {
 class CsvHeaderMatch : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(CsvHeaderMatch, ColumnsByNameInAnyOrderAndCase) {
-    const lokra::cli::CsvColumns columns{.Required = {"family", "osc", "bus"},
-                                         .Optional = {"tolerance_ppm"},
-                                         .Reserved = {"result", "detail"}};
+    const lokra::cli::CsvColumns columns{
+        .Required = {"family", "osc", "bus"}, .Optional = {"tolerance_ppm"}, .Reserved = {"result", "detail"}};
     CsvRecord record;
     record.Cells = GetParam().cells;
     std::string problem;

@@ -21,70 +21,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/numeric/float_format.h"
+#include "engine/numeric/uint128.h"
+
 namespace lokra {
-
-// 64 x 64 -> 128-bit products and 128 / 64-bit quotients: in plain 64-bit
-// integers on every compiler, and with unsigned __int128 where there is one
-// (the tests compare both).
-namespace wide {
-
-struct Pair {
-    std::uint64_t hi;
-    std::uint64_t lo;
-};
-
-constexpr Pair MultiplyPortable(std::uint64_t a, std::uint64_t b) {
-    const std::uint64_t aLo = a & 0xFFFFFFFFu, aHi = a >> 32, bLo = b & 0xFFFFFFFFu, bHi = b >> 32;
-    const std::uint64_t ll = aLo * bLo, lh = aLo * bHi, hl = aHi * bLo, hh = aHi * bHi;
-    const std::uint64_t mid = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
-    return {hh + (lh >> 32) + (hl >> 32) + (mid >> 32), (mid << 32) | (ll & 0xFFFFFFFFu)};
-}
-
-// (hi * 2^64 + lo) / d for hi < d with d's top bit set, so that the quotient
-// fits 64 bits: two 32-bit digits, each estimated from the divisor's top half
-// and corrected at most twice (the normalised divisor sees to that).
-constexpr std::uint64_t DividePortable(std::uint64_t hi, std::uint64_t lo, std::uint64_t d, std::uint64_t& remainder) {
-    const std::uint64_t dHi = d >> 32, dLo = d & 0xFFFFFFFFu;
-    auto digit = [&](std::uint64_t top, std::uint64_t next32, std::uint64_t& rest) {
-        // (top * 2^32 + next32) / d with top < d.
-        std::uint64_t q = top / dHi;
-        std::uint64_t r = top % dHi;
-        while (q > 0xFFFFFFFFu || q * dLo > ((r << 32) | next32)) {
-            --q;
-            r += dHi;
-            if (r > 0xFFFFFFFFu) break;
-        }
-        rest = (top << 32) + next32 - q * d;  // exact modulo 2^64: it is below d
-        return q;
-    };
-    std::uint64_t r1 = 0;
-    const std::uint64_t q1 = digit(hi, lo >> 32, r1);
-    const std::uint64_t q0 = digit(r1, lo & 0xFFFFFFFFu, remainder);
-    return (q1 << 32) | q0;
-}
-
-constexpr Pair Multiply(std::uint64_t a, std::uint64_t b) {
-#if defined(__SIZEOF_INT128__)
-    __extension__ typedef unsigned __int128 U128;
-    const U128 p = static_cast<U128>(a) * b;
-    return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
-#else
-    return MultiplyPortable(a, b);
-#endif
-}
-
-constexpr std::uint64_t Divide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d, std::uint64_t& remainder) {
-#if defined(__SIZEOF_INT128__)
-    __extension__ typedef unsigned __int128 U128;
-    const U128 n = (static_cast<U128>(hi) << 64) | lo;
-    remainder = static_cast<std::uint64_t>(n % d);
-    return static_cast<std::uint64_t>(n / d);
-#else
-    return DividePortable(hi, lo, d, remainder);
-#endif
-}
-
-}  // namespace wide
 
 class Extended {
 public:
@@ -92,8 +32,8 @@ public:
     static constexpr int kMaxExponent = 16383;   // of the largest finite binade
 
     constexpr Extended() = default;  // +0
-    explicit constexpr Extended(float value) : Extended(FromFloatBits(std::bit_cast<std::uint32_t>(value))) {}
-    explicit constexpr Extended(double value) : Extended(FromDoubleBits(std::bit_cast<std::uint64_t>(value))) {}
+    explicit constexpr Extended(float value) : Extended(FromBinary(value)) {}
+    explicit constexpr Extended(double value) : Extended(FromBinary(value)) {}
     template <std::integral T>
     explicit constexpr Extended(T value) {
         bool negative = false;
@@ -127,8 +67,8 @@ public:
     constexpr std::uint64_t Significand() const { return significand_; }
     constexpr int Exponent() const { return exponent_; }
 
-    explicit constexpr operator float() const { return std::bit_cast<float>(static_cast<std::uint32_t>(ToBinary(23, 127))); }
-    explicit constexpr operator double() const { return std::bit_cast<double>(ToBinary(52, 1023)); }
+    explicit constexpr operator float() const { return ToBinary<float>(); }
+    explicit constexpr operator double() const { return ToBinary<double>(); }
 
     constexpr Extended operator-() const {
         Extended r = *this;
@@ -161,21 +101,10 @@ private:
         return r;
     }
 
-    struct Wide {  // hi * 2^64 + lo
-        std::uint64_t hi;
-        std::uint64_t lo;
-    };
-
-    static constexpr Wide MultiplyWide(std::uint64_t a, std::uint64_t b) {
-        const auto [hi, lo] = wide::Multiply(a, b);
-        return {hi, lo};
-    }
-    static constexpr std::uint64_t DivideWide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d, std::uint64_t& remainder) {
-        return wide::Divide(hi, lo, d, remainder);
-    }
+    using Pair = u128::Pair;  // hi * 2^64 + lo
 
     // hi:lo shifted right by `shift` (0..129); what falls off goes to sticky.
-    static constexpr void ShiftRight(Wide& w, int shift, bool& sticky) {
+    static constexpr void ShiftRight(Pair& w, int shift, bool& sticky) {
         if (shift == 0) return;
         if (shift > 129) shift = 129;
         if (shift < 64) {
@@ -195,7 +124,7 @@ private:
     // The value (hi + lo / 2^64 + a sticky trace) * 2^(top - 63), hi's top
     // bit set, rounded to the extended format.
     static constexpr Extended Round(bool negative, int top, std::uint64_t hi, std::uint64_t lo, bool sticky) {
-        Wide w{hi, lo};
+        Pair w{hi, lo};
         if (top < kMinExponent) {  // gradual underflow: fewer significand bits
             const int shift = kMinExponent - top;
             ShiftRight(w, shift > 129 ? 129 : shift, sticky);
@@ -220,54 +149,53 @@ private:
         return r;
     }
 
-    static constexpr Extended FromBinary(std::uint64_t bits, int mantissaBits, int bias) {
-        const bool negative = (bits >> (mantissaBits + (mantissaBits == 23 ? 8 : 11))) & 1;
-        const int field = static_cast<int>((bits >> mantissaBits) & (mantissaBits == 23 ? 0xFF : 0x7FF));
-        const std::uint64_t mantissa = bits & ((std::uint64_t{1} << mantissaBits) - 1);
-        const int allOnes = mantissaBits == 23 ? 0xFF : 0x7FF;
-        if (field == allOnes) return mantissa != 0 ? NaN() : Infinity(negative);
-        if (field == 0 && mantissa == 0) return Signed(Extended(), negative);
-        if (field == 0) return FromParts(negative, mantissa, 1 - bias - mantissaBits);
-        return FromParts(negative, mantissa | (std::uint64_t{1} << mantissaBits), field - bias - mantissaBits);
+    template <class T>
+    static constexpr Extended FromBinary(T value) {
+        const typename FloatFormat<T>::Parts v = FloatFormat<T>::Decode(value);
+        if (!v.IsFinite()) return v.Fraction != 0 ? NaN() : Infinity(v.Negative);
+        if (v.IsZero()) return Signed(Extended(), v.Negative);
+        return FromParts(v.Negative, v.Significand(), v.Exponent());
     }
-    static constexpr Extended FromFloatBits(std::uint32_t bits) { return FromBinary(bits, 23, 127); }
-    static constexpr Extended FromDoubleBits(std::uint64_t bits) { return FromBinary(bits, 52, 1023); }
 
-    // The bits of the nearest float (23) or double (52), ties to even, with
-    // their subnormals and overflow to infinity.
-    constexpr std::uint64_t ToBinary(int mantissaBits, int bias) const {
-        const int exponentBits = mantissaBits == 23 ? 8 : 11;
-        const std::uint64_t sign = static_cast<std::uint64_t>(negative_) << (mantissaBits + exponentBits);
-        const std::uint64_t infinity = ((std::uint64_t{1} << exponentBits) - 1) << mantissaBits;
+    // The nearest float or double, ties to even, with its subnormals and
+    // overflow to infinity.
+    template <class T>
+    constexpr T ToBinary() const {
+        using Format = FloatFormat<T>;
+        constexpr int kFractionBits = Format::kFractionBits;
+        constexpr int kBias = Format::kBias;
         switch (kind_) {
-            case Kind::Zero: return sign;
-            case Kind::Infinite: return sign | infinity;
-            case Kind::NaN: return infinity | (std::uint64_t{1} << (mantissaBits - 1));
+            case Kind::Zero: return Format::Encode(negative_, 0, 0);
+            case Kind::Infinite: return Format::Encode(negative_, Format::kMaxBiased, 0);
+            case Kind::NaN: return Format::Encode(false, Format::kMaxBiased, Format::kHiddenBit >> 1);
             case Kind::Finite: break;
         }
-        const int minExponent = 1 - bias;
-        if (exponent_ > bias) return sign | infinity;
-        int drop = 63 - mantissaBits;
+        const int minExponent = 1 - kBias;
+        if (exponent_ > kBias) return Format::Encode(negative_, Format::kMaxBiased, 0);
+        int drop = 63 - kFractionBits;
         if (exponent_ < minExponent) drop += minExponent - exponent_;
-        if (drop > 64) return sign;  // below half the smallest subnormal
+        if (drop > 64) return Format::Encode(negative_, 0, 0);  // below half the smallest subnormal
         const std::uint64_t kept = drop == 64 ? 0 : significand_ >> drop;
         const std::uint64_t rest = drop == 64 ? significand_ : significand_ & ((std::uint64_t{1} << drop) - 1);
         const std::uint64_t half = std::uint64_t{1} << (drop - 1);
         std::uint64_t m = kept + (rest > half || (rest == half && (kept & 1) != 0) ? 1 : 0);
-        if (exponent_ < minExponent) return sign | m;  // 2^mantissaBits encodes the smallest normal
+        // A subnormal that rounds up to 2^kFractionBits is the smallest normal:
+        // the carry into the exponent field encodes it.
+        if (exponent_ < minExponent)
+            return Format::Encode(negative_, static_cast<int>(m >> kFractionBits), m & Format::kFractionMask);
         int e = exponent_;
-        if (m >> (mantissaBits + 1)) {
+        if (m >> (kFractionBits + 1)) {
             m >>= 1;
             ++e;
-            if (e > bias) return sign | infinity;
+            if (e > kBias) return Format::Encode(negative_, Format::kMaxBiased, 0);
         }
-        return sign | (static_cast<std::uint64_t>(e + bias) << mantissaBits) | (m & ((std::uint64_t{1} << mantissaBits) - 1));
+        return Format::Encode(negative_, e + kBias, m & Format::kFractionMask);
     }
 
     static constexpr Extended Multiply(const Extended& a, const Extended& b) {
         const bool negative = a.negative_ != b.negative_;
         if (a.kind_ == Kind::Finite && b.kind_ == Kind::Finite) {
-            Wide p = MultiplyWide(a.significand_, b.significand_);
+            Pair p = u128::Multiply(a.significand_, b.significand_);
             int top = a.exponent_ + b.exponent_ + 1;
             if ((p.hi >> 63) == 0) {
                 p.hi = (p.hi << 1) | (p.lo >> 63);
@@ -286,14 +214,14 @@ private:
         const bool negative = a.negative_ != b.negative_;
         if (a.kind_ == Kind::Finite && b.kind_ == Kind::Finite) {
             const std::uint64_t d = b.significand_;
-            Wide n{a.significand_, 0};
+            Pair n{a.significand_, 0};
             int top = a.exponent_ - b.exponent_ - 1;
             if (a.significand_ >= d) {  // quotient in [1, 2): one bit less of numerator
                 n = {a.significand_ >> 1, a.significand_ << 63};
                 ++top;
             }
             std::uint64_t r = 0;
-            const std::uint64_t q = DivideWide(n.hi, n.lo, d, r);
+            const std::uint64_t q = u128::Divide(n.hi, n.lo, d, r);
             // The remainder says where the exact quotient lies between q and
             // q + 1: below, at or above the half (2r against d, without
             // overflow), and whether it is exact.
@@ -315,13 +243,13 @@ private:
                                  (a.exponent_ == b.exponent_ && a.significand_ >= b.significand_);
             const Extended& big = aLarger ? a : b;
             const Extended& small = aLarger ? b : a;
-            Wide s{small.significand_, 0};
+            Pair s{small.significand_, 0};
             bool sticky = false;
             const int distance = big.exponent_ - small.exponent_;
             ShiftRight(s, distance > 129 ? 129 : distance, sticky);
             int top = big.exponent_;
             if (big.negative_ == small.negative_) {
-                Wide sum{big.significand_ + s.hi, s.lo};
+                Pair sum{big.significand_ + s.hi, s.lo};
                 if (sum.hi < big.significand_) {  // carried out: one bit more
                     sticky |= (sum.lo & 1) != 0;
                     sum = {(sum.hi >> 1) | (std::uint64_t{1} << 63), (sum.lo >> 1) | (sum.hi << 63)};
@@ -332,7 +260,7 @@ private:
             // big - small, where a sticky trace means a little more is taken
             // away: one unit less below lo, and the sticky bit stays.
             const std::uint64_t borrowIn = sticky ? 1 : 0;
-            Wide d{big.significand_ - s.hi, 0 - s.lo - borrowIn};
+            Pair d{big.significand_ - s.hi, 0 - s.lo - borrowIn};
             if (s.lo != 0 || borrowIn != 0) --d.hi;                    // borrow out of the low word
             if (d.hi == 0 && d.lo == 0 && !sticky) return Extended();  // exact cancellation: +0
             const int lead = d.hi != 0 ? std::countl_zero(d.hi) : 64 + std::countl_zero(d.lo);
@@ -372,8 +300,9 @@ private:
 // then to float, in fewer steps where both are finite and the result is a
 // normal float (every VCO frequency); elsewhere through the operators.
 constexpr float MultiplyToFloat(const Extended& a, const Extended& b) {
+    using Format = FloatFormat<float>;
     if (a.IsFinite() && b.IsFinite() && !a.IsZero() && !b.IsZero()) {
-        const wide::Pair p = wide::Multiply(a.Significand(), b.Significand());  // from 2^126
+        const u128::Pair p = u128::Multiply(a.Significand(), b.Significand());  // from 2^126
         std::uint64_t hi = p.hi, lo = p.lo;
         int top = a.Exponent() + b.Exponent() + 1;
         if ((hi >> 63) == 0) {
@@ -390,20 +319,18 @@ constexpr float MultiplyToFloat(const Extended& a, const Extended& b) {
                 ++top;
             }
         }
-        std::uint64_t kept = hi >> 40;
-        const std::uint64_t rest = hi & ((std::uint64_t{1} << 40) - 1);
-        constexpr std::uint64_t kFloatHalf = std::uint64_t{1} << 39;
+        constexpr int kDrop = 63 - Format::kFractionBits;
+        std::uint64_t kept = hi >> kDrop;
+        const std::uint64_t rest = hi & ((std::uint64_t{1} << kDrop) - 1);
+        constexpr std::uint64_t kFloatHalf = std::uint64_t{1} << (kDrop - 1);
         if (rest > kFloatHalf || (rest == kFloatHalf && (kept & 1) != 0)) {
-            if (++kept == (std::uint64_t{1} << 24)) {
+            if (++kept == (Format::kHiddenBit << 1)) {
                 kept >>= 1;
                 ++top;
             }
         }
-        if (top >= -126 && top <= 127) {
-            const std::uint32_t sign = a.SignBit() != b.SignBit() ? 0x80000000u : 0u;
-            return std::bit_cast<float>(sign | static_cast<std::uint32_t>(top + 127) << 23 |
-                                        (static_cast<std::uint32_t>(kept) & 0x7FFFFFu));
-        }
+        if (top >= 1 - Format::kBias && top <= Format::kBias)
+            return Format::Encode(a.SignBit() != b.SignBit(), top + Format::kBias, kept & Format::kFractionMask);
     }
     return static_cast<float>(a * b);
 }

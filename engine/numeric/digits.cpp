@@ -1,4 +1,4 @@
-#include "engine/digits.h"
+#include "engine/numeric/digits.h"
 
 #include <algorithm>
 #include <array>
@@ -9,26 +9,19 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/big_number.h"
-#include "engine/extended.h"
+#include "engine/numeric/big_number.h"
+#include "engine/numeric/float_format.h"
+#include "engine/numeric/powers.h"
+#include "engine/numeric/uint128.h"
 
 namespace lokra {
 
 namespace {
 
-constexpr std::uint64_t kTen18 = 1'000'000'000'000'000'000;
-constexpr std::uint64_t kTen19 = 10 * kTen18;
+constexpr std::uint64_t kTen18 = kPowersOfTen[18];
+constexpr std::uint64_t kTen19 = kPowersOfTen[19];
 
-// Base^0 .. Base^(Count-1): 10^19 and 5^27 are the last that fit 64 bits.
-template <std::uint64_t Base, std::size_t Count>
-constexpr std::array<std::uint64_t, Count> kPowers = [] {
-    std::array<std::uint64_t, Count> p{};
-    p[0] = 1;
-    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * Base;
-    return p;
-}();
-
-std::uint64_t PowerOfTen(int k) { return kPowers<10, 20>[static_cast<std::size_t>(k)]; }
+std::uint64_t PowerOfTen(int k) { return kPowersOfTen[static_cast<std::size_t>(k)]; }
 
 // A positive value m * 2^e (m < 2^56), as its significand and exponent.
 struct Binary {
@@ -51,7 +44,7 @@ std::optional<std::uint64_t> ScaledDown(Binary v, int s, bool& inexact) {
     const int shift = v.E + s;
     // The values the calculator prints: m * 5^s in 128 bits, shifted right.
     if (s >= 0 && s <= 27 && shift < 0 && shift > -128) {
-        const wide::Pair p = wide::Multiply(v.M, kPowers<5, 28>[static_cast<std::size_t>(s)]);
+        const u128::Pair p = u128::Multiply(v.M, kPowersOfFive[static_cast<std::size_t>(s)]);
         const int t = -shift;
         auto low = [](std::uint64_t x, int bits) { return bits == 0 ? 0 : x & (~std::uint64_t{0} >> (64 - bits)); };
         if (t >= 64) {
@@ -188,27 +181,19 @@ std::string Layout(bool negative, std::uint64_t n, int scale, Binary v) {
 // the candidates; 17 digits always find one for a double, 9 for a float.
 template <class T>
 std::string Shortest(T value) {
-    using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
-    constexpr int kFractionBits = std::numeric_limits<T>::digits - 1;
-    constexpr int kExponentBits = static_cast<int>(sizeof(T) * 8) - 1 - kFractionBits;
-    constexpr int kMaxBiased = (1 << kExponentBits) - 1;
-    constexpr int kBias = kMaxBiased / 2 + kFractionBits;  // value = m * 2^(biased - kBias)
+    const typename FloatFormat<T>::Parts parts = FloatFormat<T>::Decode(value);
+    const bool negative = parts.Negative;
+    if (!parts.IsFinite()) return std::string(negative ? "-" : "") + (parts.Fraction == 0 ? "inf" : "nan");
+    if (parts.IsZero()) return negative ? "-0" : "0";
 
-    const auto bits = std::bit_cast<Bits>(value);
-    const bool negative = (bits >> (sizeof(T) * 8 - 1)) != 0;
-    const int biased = static_cast<int>((bits >> kFractionBits) & static_cast<Bits>(kMaxBiased));
-    const std::uint64_t fraction = bits & ((Bits{1} << kFractionBits) - 1);
-    if (biased == kMaxBiased) return std::string(negative ? "-" : "") + (fraction == 0 ? "inf" : "nan");
-    if (biased == 0 && fraction == 0) return negative ? "-0" : "0";
-
-    const Binary v{biased == 0 ? fraction : fraction | (std::uint64_t{1} << kFractionBits),
-                   (biased == 0 ? 1 : biased) - kBias};
+    const Binary v{parts.Significand(), parts.Exponent()};
     const Leading exact = LeadingDigits(v);
     // The midpoints to the neighbours, on the same scale; the one below is
     // nearer when m is a power of two with a smaller step below it. Reading a
     // midpoint gives the neighbour with the even significand, so the interval
     // is closed for even m and open for odd m.
-    const Binary belowMid = fraction == 0 && biased > 1 ? Binary{4 * v.M - 1, v.E - 2} : Binary{2 * v.M - 1, v.E - 1};
+    const Binary belowMid = parts.Fraction == 0 && parts.Biased > 1 ? Binary{4 * v.M - 1, v.E - 2}
+                                                                    : Binary{2 * v.M - 1, v.E - 1};
     const Binary aboveMid{2 * v.M + 1, v.E - 1};
     bool belowInexact = false;
     bool aboveInexact = false;
@@ -245,13 +230,10 @@ std::string Shortest(T value) {
 }  // namespace
 
 DecimalDigits RoundedDigits(double value, int count) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    const int biased = static_cast<int>(bits >> 52) & 0x7FF;
-    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const FloatFormat<double>::Parts parts = FloatFormat<double>::Decode(value);
     const auto n = static_cast<std::size_t>(count);
-    if (biased == 0 && fraction == 0) return {std::string(n, '0'), 0};
-    const Leading exact =
-        LeadingDigits({biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52), (biased == 0 ? 1 : biased) - 1075});
+    if (parts.IsZero()) return {std::string(n, '0'), 0};
+    const Leading exact = LeadingDigits({parts.Significand(), parts.Exponent()});
     const std::uint64_t unit = PowerOfTen(19 - count);
     std::uint64_t q = exact.Digits / unit + (NearerUp(exact, unit) ? 1 : 0);
     int exponent = 18 - exact.Scale;
@@ -260,6 +242,31 @@ DecimalDigits RoundedDigits(double value, int count) {
         ++exponent;
     }
     return {std::to_string(q), exponent};
+}
+
+std::string ExactScaledText(float value, int powerOfTen) {
+    const FloatFormat<float>::Parts parts = FloatFormat<float>::Decode(value);
+    if (parts.IsZero()) return "0";
+    // value * 10^k = m * 5^k * 2^(e + k); a negative power of two 2^-s is
+    // 5^s / 10^s, that is s more digits of fraction.
+    BigNumber n(parts.Significand());
+    n.MultiplyPowerOfFive(powerOfTen);
+    const int shift = parts.Exponent() + powerOfTen;
+    std::size_t fraction = 0;
+    if (shift >= 0) {
+        n.ShiftLeft(shift);
+    } else {
+        n.MultiplyPowerOfFive(-shift);
+        fraction = static_cast<std::size_t>(-shift);
+    }
+    std::string digits = n.ToDecimal();
+    while (fraction > 0 && digits.back() == '0') {
+        digits.pop_back();
+        --fraction;
+    }
+    if (digits.size() < fraction + 1) digits.insert(0, fraction + 1 - digits.size(), '0');
+    if (fraction > 0) digits.insert(digits.size() - fraction, 1, '.');
+    return digits;
 }
 
 std::string ShortestText(double value) { return Shortest(value); }

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/extended.h"
-#include "engine/numbers.h"
+#include "engine/numeric/extended.h"
+#include "engine/numeric/decimal.h"
 
 namespace lokra {
 namespace {
@@ -204,15 +204,15 @@ TEST(MultiplyToFloat, SameFloatAsTheProductConverted) {
     }
     for (float f : {std::numeric_limits<float>::min(), std::numeric_limits<float>::max(),
                     std::numeric_limits<float>::denorm_min(), 1.0f})
-        for (double g : {0.5, 1.0, 2.0, 1.0 - 1e-17, 1e-300, 1e300})
-            cases.emplace_back(Extended(f), Extended(g));
+        for (double g : {0.5, 1.0, 2.0, 1.0 - 1e-17, 1e-300, 1e300}) cases.emplace_back(Extended(f), Extended(g));
     cases.emplace_back(Z(1), Extended(2.0));
     cases.emplace_back(Inf(0), Extended(2.0));
     cases.emplace_back(Extended::NaN(), Extended(2.0));
     int differ = 0;
     for (const auto& [a, b] : cases) {
         const float fast = MultiplyToFloat(a, b), slow = static_cast<float>(a * b);
-        differ += std::bit_cast<std::uint32_t>(fast) != std::bit_cast<std::uint32_t>(slow) && !(std::isnan(fast) && std::isnan(slow));
+        differ += std::bit_cast<std::uint32_t>(fast) != std::bit_cast<std::uint32_t>(slow) &&
+                  !(std::isnan(fast) && std::isnan(slow));
     }
     EXPECT_EQ(differ, 0);
 }
@@ -225,15 +225,15 @@ TEST(WideIntegers, PortableRoutesAreExact) {
         const std::uint64_t a = i < 64 ? edges[i % 8] : rng();
         const std::uint64_t d = (i < 64 ? edges[(i / 8) % 8] : rng()) | 0x8000000000000000;
         const std::uint64_t r = i % 3 == 0 ? d - 1 : rng() % d;
-        wide::Pair n = wide::MultiplyPortable(a, d);
+        u128::Pair n = u128::MultiplyPortable(a, d);
         const std::uint64_t lo = n.lo + r;
         n.hi += lo < n.lo ? 1 : 0;
         n.lo = lo;
         std::uint64_t rest = 0;
-        ASSERT_EQ(wide::DividePortable(n.hi, n.lo, d, rest), a) << a << " " << d << " " << r;
+        ASSERT_EQ(u128::DividePortable(n.hi, n.lo, d, rest), a) << a << " " << d << " " << r;
         ASSERT_EQ(rest, r);
-        const wide::Pair native = wide::Multiply(a, d);
-        const wide::Pair portable = wide::MultiplyPortable(a, d);
+        const u128::Pair native = u128::Multiply(a, d);
+        const u128::Pair portable = u128::MultiplyPortable(a, d);
         ASSERT_EQ(native.hi, portable.hi);
         ASSERT_EQ(native.lo, portable.lo);
     }

@@ -1,16 +1,16 @@
-#include "engine/report.h"
+#include "engine/outputs/report.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "engine/build_export.h"
-#include "engine/c_export.h"
-#include "engine/clock_tree.h"
+#include "engine/outputs/build_export.h"
+#include "engine/outputs/c_export.h"
+#include "engine/outputs/clock_tree.h"
 #include "engine/decode.h"
-#include "engine/digits.h"
+#include "engine/numeric/digits.h"
 #include "engine/find.h"
-#include "engine/markup.h"
-#include "engine/texts.h"
+#include "engine/outputs/markup.h"
+#include "engine/outputs/texts.h"
 
 namespace lokra {
 

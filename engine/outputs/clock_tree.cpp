@@ -1,11 +1,11 @@
-#include "engine/clock_tree.h"
+#include "engine/outputs/clock_tree.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "engine/markup.h"
-#include "engine/texts.h"
+#include "engine/outputs/markup.h"
+#include "engine/outputs/texts.h"
 
 namespace lokra {
 

@@ -1,8 +1,10 @@
-#include "engine/build_export.h"
+#include "engine/outputs/build_export.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "engine/digits.h"
+#include "engine/numeric/digits.h"
+#include "engine/outputs/numbers.h"
 #include "engine/find.h"
 
 #ifndef LOKRA_VERSION
@@ -20,53 +22,10 @@ constexpr char kSep = '.';
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The float as mantissa * 2^exponent * 10^6 in decimal digits, and how many
-// of the last digits are the fraction.
-struct DecimalHz {
-    std::string Digits;  // most significant first, at least Fraction + 1 long
-    std::size_t Fraction = 0;
-};
-
-DecimalHz Expand(float mhz) {
-    // Only finite frequencies from a found setting come here; anything else
-    // reads as 0 rather than as undefined behaviour.
-    if (!std::isfinite(mhz) || mhz < 0) return {"0", 0};
-    int exponent = 0;
-    const float mantissa = std::frexp(std::fabs(mhz), &exponent);
-    // 24 significant bits: a whole number below 2^24, exact in every step.
-    std::uint64_t whole = static_cast<std::uint64_t>(std::ldexp(mantissa, 24)) * 1000000u;
-    exponent -= 24;
-    // Little-endian digits of `whole`, then times 2 (exponent > 0) or times 5
-    // with one more fraction digit (exponent < 0): x / 2 = 5x / 10.
-    std::vector<std::uint8_t> digits;
-    for (; whole; whole /= 10) digits.push_back(static_cast<std::uint8_t>(whole % 10));
-    auto times = [&digits](unsigned factor) {
-        unsigned carry = 0;
-        for (std::uint8_t& d : digits) {
-            const unsigned v = d * factor + carry;
-            d = static_cast<std::uint8_t>(v % 10);
-            carry = v / 10;
-        }
-        for (; carry; carry /= 10) digits.push_back(static_cast<std::uint8_t>(carry % 10));
-    };
-    DecimalHz r;
-    for (; exponent > 0; --exponent) times(2);
-    for (; exponent < 0; ++exponent, ++r.Fraction) times(5);
-    while (digits.size() < r.Fraction + 1) digits.push_back(0);
-    // Trailing zeros of the fraction say nothing.
-    std::size_t skip = 0;
-    while (skip < r.Fraction && digits[skip] == 0) ++skip;
-    r.Fraction -= skip;
-    for (std::size_t i = digits.size(); i-- > skip;) r.Digits += static_cast<char>('0' + digits[i]);
-    return r;
-}
-
 std::string HzComment(float mhz) {
     const std::string exact = ExactHzText(mhz);
     return exact.find('.') == std::string::npos ? "exactly " + exact + " Hz" : exact + " Hz, to the nearest whole Hz";
 }
-
-std::string DoubleText(double value) { return ShortestText(value); }
 
 // Comment lines for '#' languages.
 std::string HashComment(const std::vector<std::pair<std::string, std::string>>& items, const std::string& title) {
@@ -154,10 +113,8 @@ std::string ShellCommandLine(const std::vector<std::string>& arguments) {
 namespace {
 
 std::vector<std::string> EquivalentCommand(const char* command, McuFamily family, float oscMHz, float busMHz) {
-    return {"lokracalc-cli", command,
-            "--family",      family == McuFamily::Halden ? "halden" : "corvane",
-            "--osc",         ShortestFloatText(oscMHz),
-            "--bus",         ShortestFloatText(busMHz)};
+    return {"lokracalc-cli",      command, "--family",          family == McuFamily::Halden ? "halden" : "corvane", "--osc",
+            ShortestText(oscMHz), "--bus", ShortestText(busMHz)};
 }
 
 }  // namespace
@@ -173,19 +130,18 @@ std::vector<std::string> EquivalentReportCommand(McuFamily family, float oscMHz,
 }
 
 std::string ExactHzText(float mhz) {
-    const DecimalHz d = Expand(mhz);
-    const std::size_t point = d.Digits.size() - d.Fraction;
-    std::string text = d.Digits.substr(0, point);
-    if (d.Fraction) text += "." + d.Digits.substr(point);
-    return text;
+    // Only finite frequencies from a found setting come here; anything else
+    // reads as 0 rather than as undefined behaviour.
+    if (!std::isfinite(mhz) || mhz < 0) return "0";
+    return ExactScaledText(mhz, 6);
 }
 
 std::uint64_t RoundedHz(float mhz) {
-    const DecimalHz d = Expand(mhz);
-    const std::size_t point = d.Digits.size() - d.Fraction;
+    const std::string exact = ExactHzText(mhz);
+    const std::size_t point = std::min(exact.find('.'), exact.size());
     std::uint64_t whole = 0;
-    for (std::size_t i = 0; i < point; ++i) whole = whole * 10 + static_cast<std::uint64_t>(d.Digits[i] - '0');
-    if (d.Fraction && d.Digits[point] >= '5') ++whole;
+    for (std::size_t i = 0; i < point; ++i) whole = whole * 10 + static_cast<std::uint64_t>(exact[i] - '0');
+    if (point < exact.size() && exact[point + 1] >= '5') ++whole;
     return whole;
 }
 
@@ -207,8 +163,8 @@ std::vector<FirmwareMacro> FirmwareMacros(McuFamily family, float oscMHz, const 
     m.push_back(hz("VCO_HZ", pick.VcoMHz));
     m.push_back(hz("REFCLK_HZ", pick.RefclkMHz));
     m.push_back({"LOCK_TIME_US", std::to_string(static_cast<std::uint64_t>(std::ceil(lockTime))), "U",
-                 std::ceil(lockTime) == lockTime ? "exactly " + DoubleText(static_cast<double>(lockTime)) + " us"
-                                                 : DoubleText(static_cast<double>(lockTime)) + " us, rounded up"});
+                 std::ceil(lockTime) == lockTime ? "exactly " + ShortestText(lockTime) + " us"
+                                                 : ShortestText(lockTime) + " us, rounded up"});
     m.push_back({"INTERNAL_REFERENCE", internalReference ? "1" : "0", "U",
                  internalReference ? "the Halden internal 1 MHz reference" : "an external oscillator"});
     m.push_back({"FLASH_CLOCK_IN_RANGE", FlashClockInRange(pick) ? "1" : "0", "U",
@@ -224,8 +180,8 @@ std::vector<std::pair<std::string, std::string>> ExportComment(McuFamily family,
     const bool internalReference = UsesInternalReference(family, oscMHz);
     std::vector<std::pair<std::string, std::string>> items = {
         {"Family", FamilyName(family)},
-        {"Oscillator", ShortestFloatText(oscMHz) + " MHz" + (internalReference ? " (internal reference)" : "")},
-        {"Requested", ShortestFloatText(requestedBusMHz) + " MHz bus clock"},
+        {"Oscillator", ShortestText(oscMHz) + " MHz" + (internalReference ? " (internal reference)" : "")},
+        {"Requested", ShortestText(requestedBusMHz) + " MHz bus clock"},
         {"Achieved", BusFrequencyExactText(bus)},
         {"Error", PpmText(BusErrorPpm(bus, requestedBusMHz)) + " ppm"},
         {"VCO", FieldText(pick.VcoMHz, kSep) + " MHz"},

@@ -1,4 +1,4 @@
-#include "engine/extended.h"
+#include "engine/numeric/extended.h"
 
 #include <cstdio>
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "engine/c_export.h"
+#include "engine/outputs/c_export.h"
 
 #include <algorithm>
 #include <optional>

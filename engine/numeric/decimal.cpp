@@ -1,6 +1,7 @@
-#include "engine/decimal.h"
+#include "engine/numeric/decimal.h"
 
-#include "engine/big_number.h"
+#include "engine/numeric/big_number.h"
+#include "engine/numeric/powers.h"
 
 #include <algorithm>
 #include <bit>
@@ -72,8 +73,7 @@ std::optional<Extended> DecimalToExtended(std::string_view whole, std::string_vi
     if (!sticky && count <= 19 && e >= -27 && e <= 27) {
         std::uint64_t d = 0;
         for (char c : digits) d = d * 10 + static_cast<std::uint64_t>(c - '0');
-        std::uint64_t five = 1;
-        for (std::int64_t k = 0; k < (e < 0 ? -e : e); ++k) five *= 5;
+        const std::uint64_t five = kPowersOfFive[static_cast<std::size_t>(e < 0 ? -e : e)];
         const Extended r = e >= 0 ? Extended(d) * Extended(five) : Extended(d) / Extended(five);
         return Extended::FromParts(false, r.Significand(), r.Exponent() - 63 + static_cast<int>(e));
     }
@@ -100,6 +100,67 @@ std::optional<Extended> DecimalToExtended(std::string_view whole, std::string_vi
         p.ShiftRightOne();
     }
     return Nearest(q, t - k, sticky || !n.IsZero());
+}
+
+ConversionError::ConversionError(std::string_view text)
+    : std::runtime_error("'" + std::string(text) + "' is not a valid floating point value") {}
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+Extended ParseNumber(std::string_view text, char decimalSeparator) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    auto fail = [&]() -> Extended { throw ConversionError(text); };
+
+    while (i < n && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+
+    const std::size_t intBegin = i;
+    while (i < n && IsDigit(text[i])) ++i;
+    const std::string_view intDigits = text.substr(intBegin, i - intBegin);
+
+    bool hasSeparator = false;
+    std::string_view fracDigits;
+    if (i < n && text[i] == decimalSeparator) {
+        hasSeparator = true;
+        const std::size_t fracBegin = ++i;
+        while (i < n && IsDigit(text[i])) ++i;
+        fracDigits = text.substr(fracBegin, i - fracBegin);
+    }
+    if (intDigits.empty() && fracDigits.empty() && !hasSeparator) return fail();
+
+    std::string_view expDigits;
+    bool expNegative = false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) expNegative = text[i++] == '-';
+        const std::size_t expBegin = i;
+        while (i < n && IsDigit(text[i])) ++i;
+        expDigits = text.substr(expBegin, i - expBegin);
+        if (expDigits.empty()) return fail();
+    }
+    while (i < n && text[i] == ' ') ++i;
+    if (i != n) return fail();
+
+    // Past the limit the value over- or underflows whatever the exponent is:
+    // the digits can move the point by at most their count, so the bound
+    // leaves room for all of them beyond the extended range (~10^4932).
+    const std::int64_t exponentLimit = 100'000 + static_cast<std::int64_t>(n);
+    std::int64_t exponent = 0;
+    for (char c : expDigits) {
+        exponent = exponent * 10 + (c - '0');
+        if (exponent > exponentLimit) exponent = exponentLimit;
+    }
+    if (expNegative) exponent = -exponent;
+
+    const std::optional<Extended> value = DecimalToExtended(intDigits, fracDigits, exponent);
+    if (!value) return fail();
+    return negative ? -*value : *value;
 }
 
 }  // namespace lokra

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/numeric/powers.h"
+
 namespace lokra {
 
 // Unsigned whole numbers of any size: 32-bit limbs, least significant first,
@@ -31,12 +33,8 @@ public:
         std::size_t chunk = digits.size() % 9 == 0 ? 9 : digits.size() % 9;
         while (i < digits.size()) {
             std::uint32_t part = 0;
-            std::uint32_t scale = 1;
-            for (std::size_t k = 0; k < chunk; ++k) {
-                part = part * 10 + static_cast<std::uint32_t>(digits[i + k] - '0');
-                scale *= 10;
-            }
-            n.MultiplyAdd(scale, part);
+            for (std::size_t k = 0; k < chunk; ++k) part = part * 10 + static_cast<std::uint32_t>(digits[i + k] - '0');
+            n.MultiplyAdd(static_cast<std::uint32_t>(kPowersOfTen[chunk]), part);
             i += chunk;
             chunk = 9;
         }
@@ -220,14 +218,13 @@ public:
     }
 
 private:
-    static constexpr std::uint32_t kFive13 = 1'220'703'125;  // the largest power of 5 below 2^32
+    static constexpr std::uint32_t kFive13 = static_cast<std::uint32_t>(kPowersOfFive[13]);  // the largest below 2^32
 
     std::vector<std::uint32_t> limbs_;
 
+    // 5^k for k from 0 to 13.
     static std::uint32_t SmallPowerOfFive(std::int64_t k) {
-        std::uint32_t p = 1;
-        for (; k > 0; --k) p *= 5;
-        return p;
+        return static_cast<std::uint32_t>(kPowersOfFive[static_cast<std::size_t>(k)]);
     }
 
     void Trim() {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/digits.h"
-#include "engine/numbers.h"
+#include "engine/numeric/digits.h"
+#include "engine/numeric/fixed.h"
 #include "tests/support/list_figures.h"
 
 namespace lokra {
@@ -97,6 +97,29 @@ TEST(ShortestText, NamedFloats) {
         EXPECT_EQ(ShortestText(r.value), r.text) << r.name;
         EXPECT_EQ(ShortestText(static_cast<double>(r.value)), r.asDouble) << r.name;
     }
+}
+
+// Every digit of the exact value, as the Hz figures of the exports need
+// them: whole numbers without a point, fractions without trailing zeros,
+// the subnormals' long expansions, the largest float.
+TEST(ExactScaledText, EveryDigitOfTheExactValue) {
+    struct Row {
+        float value;
+        int power;
+        const char* text;
+    };
+    const Row rows[] = {
+        {24.0f, 6, "24000000"},
+        {12.288f, 6, "12288000.1068115234375"},
+        {0.5f, 0, "0.5"},
+        {0.0f, 6, "0"},
+        {-0.0f, 6, "0"},
+        {1.0f, 18, "1000000000000000000"},
+        {std::numeric_limits<float>::max(), 0, "340282346638528859811704183484516925440"},
+        {std::bit_cast<float>(1u), 6,
+         "0.00000000000000000000000000000000000000140129846432481707092372958328991613128026194187651577175706828388979108268586060148663818836212158203125"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(ExactScaledText(r.value, r.power), r.text) << r.value;
 }
 
 TEST(RoundedDigits, NamedCases) {

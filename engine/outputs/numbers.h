@@ -1,26 +1,22 @@
 #pragma once
-// Number helpers shared by every text the calculator shows or reads back.
-// Qt-free: the decimal separator is always passed in by the caller.
+// The texts of the calculator's figures (list entries, fields, bus
+// frequencies, errors, bytes) and the frequency a user types, on the exact
+// arithmetic of engine/numeric/. Qt-free: the decimal separator is always
+// passed in by the caller.
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "engine/extended.h"
+#include "engine/numeric/decimal.h"
+#include "engine/numeric/digits.h"
+#include "engine/numeric/extended.h"
+#include "engine/numeric/fixed.h"
+#include "engine/pll.h"
 
 namespace lokra {
-
-// The one error a user can meet: a text that is not a number.
-class ConversionError : public std::runtime_error {
-public:
-    explicit ConversionError(std::string_view text);
-};
-
-// Blanks, optional sign, digits with at most one separator (a lone separator
-// is 0), optional exponent, blanks. Anything else (empty text included) throws
-// ConversionError; so does a value beyond the extended range.
-Extended ParseNumber(std::string_view text, char decimalSeparator);
 
 // A number that is no frequency to search for or compute with.
 class FrequencyError : public std::runtime_error {
@@ -35,15 +31,6 @@ public:
 // setting worth showing). The command line's options and the Ctrl+F boxes
 // take a frequency by this one rule.
 float ParseFrequencyText(std::string_view text, char decimalSeparator);
-
-// Rounds to `decimals` places the way the list and field texts need it: plain
-// double division by the double nearest 10^-d, ties-to-even to a whole number,
-// and multiplication back.
-double RoundToDecimals(double value, int decimals);
-
-// Fixed notation with exactly `decimals` digits after the separator, the last
-// one rounded half away from zero on the 18-significant-digit expansion.
-std::string FormatFixed(double value, int decimals, char decimalSeparator);
 
 // RoundToDecimals(value, decimals) then FormatFixed with the same count: the
 // output fields ("0.00").
@@ -60,17 +47,24 @@ void AppendListEntryText(std::string& out, double value, int shownDecimals, char
 // A bus frequency as the bus list shows it ("24.00000"), wherever it is shown.
 std::string BusFrequencyText(float mhz, char decimalSeparator);
 
+// The bus frequency texts of `settings` (BusFrequencyText), in order, each
+// but the last followed by a line feed, appended to `out`: a whole bus list
+// made at once.
+void AppendBusEntryTexts(std::string& out, std::span<const PllCandidate> settings, char decimalSeparator);
+
 // "24.00000 MHz (exactly 24)": the bus text and the float behind it, '.' as
 // separator, where a reader must see that the digits shown are rounded.
 std::string BusFrequencyExactText(float mhz);
 
+// "MHz (exactly 24.000001907348633)": the unit after a rounded figure and the
+// float behind it, wherever a reader must see that the digits are rounded.
+std::string MhzExactlyText(float mhz);
+
 // "-4149.378": an error in ppm, three decimals, '.' as separator.
 std::string PpmText(double ppm);
 
-// The shortest decimal text that reads back as the same float ("24.1" for
-// the float nearest 24.1): how a requested frequency is echoed.
-std::string ShortestFloatText(float value);
-// The same with another decimal separator.
+// ShortestText (the shortest decimal that reads back as the same float,
+// "24.1" for the float nearest 24.1) with another decimal separator.
 std::string ShortestFloatText(float value, char decimalSeparator);
 
 // "32 to 120 MHz": a window of frequencies, both bounds included, each in
