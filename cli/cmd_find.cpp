@@ -17,12 +17,7 @@ namespace lokra::cli {
 
 namespace {
 
-struct FindOptions {
-    std::string Family;
-    std::string Osc;
-    std::string Bus;
-    std::string Tolerance;
-    std::string Prefer = "window";
+struct FindOptions : NearestOptions {
     std::string Format = "table";
 };
 
@@ -50,15 +45,10 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         "(SVG)");
     CLI::Option* family = AddFamilyOption(*cmd, opts->Family);
     CLI::Option* osc = AddOscOption(*cmd, opts->Osc);
-    CLI::Option* bus = cmd->add_option("--bus", opts->Bus, "the bus frequency wanted, in MHz")->type_name("MHZ")->required();
+    CLI::Option* bus = AddWantedBusOption(*cmd, opts->Bus);
     const auto input = AddInputOption(*cmd, {family, osc, bus}, kFindInputHelp);
-    CLI::Option* tolerance = cmd->add_option(
-                                    "--tolerance-ppm", opts->Tolerance,
-                                    "exit 1 when the nearest frequency misses the request by more than this many ppm")
-                                 ->type_name("PPM");
-    AddPreferOption(*cmd, opts->Prefer,
-                    "among the settings for that frequency: window (default; the one the window shows), low-vco or "
-                    "high-vco");
+    CLI::Option* tolerance = AddToleranceOption(*cmd, opts->Tolerance);
+    AddNearestPreferOption(*cmd, opts->Prefer);
     CLI::Option* format = AddFormatOption(*cmd, opts->Format);
     AddExportOptions(cmd, *exportChoice, format);
     const auto constraintOptions = AddConstraintOptions(*cmd);
@@ -88,41 +78,35 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
                                              exportChoice->Strict, ParseFormat(opts->Format)});
             return;
         }
-        const McuFamily family = ParseFamily("--family", opts->Family);
-        const float osc = ParseFrequency("--osc", opts->Osc);
-        const float bus = ParseFrequency("--bus", opts->Bus);
-        const bool hasTolerance = tolerance->count() > 0;
-        const double tolerancePpm = hasTolerance ? ParseTolerance(opts->Tolerance) : 0.0;
-        const PreferenceName& prefer = Preference(opts->Prefer);
-        const SettingConstraints constraints = ReadConstraints(*constraintOptions, family);
+        const NearestQuestion question = ReadNearestQuestion(*opts, tolerance->count() > 0, *constraintOptions);
         CheckExportOptions(*exportChoice);
 
-        // The constraints narrow the enumeration itself.
-        const auto state = PickOscillator(family, osc, std::cerr, constraints);
-        const FindResult found = FindNearestBus(*state, bus, prefer.Preference);
-        if (!found.Found) {
-            std::cerr << "lokracalc-cli: find: " << NothingFoundReason(*state, family, osc, constraints) << '\n';
+        const std::optional<NearestAnswer> answer = AnswerNearestQuestion(question, "find", std::cerr);
+        if (!answer) {
             exitCode = 1;
             return;
         }
-        const std::string constraintsText = ConstraintsText(state->Selection.Profile, constraints);
-        const BusPick shown = ShowSetting(*state, found.Setting, '.');
-        const bool fails = hasTolerance && MissesTolerance(found.ErrorPpm, tolerancePpm);
+        EngineState& state = *answer->State;
+        const FindResult& found = answer->Found;
+        const std::string constraintsText = ConstraintsText(state.Selection.Profile, question.Constraints);
+        const BusPick shown = ShowSetting(state, found.Setting, '.');
+        const bool fails = question.TolerancePpm && MissesTolerance(found.ErrorPpm, *question.TolerancePpm);
         const bool strictFails = StrictFails(*exportChoice, shown);
 
         OutputText out(std::cout);
         if (Exporting(*exportChoice)) {
             if (!fails && !strictFails)
-                out.Append(ExportText(*exportChoice, *state, bus, shown, ChoiceComment(found, prefer, constraintsText)));
+                out.Append(ExportText(*exportChoice, state, question.BusMHz, shown,
+                                      ChoiceComment(found, question.Prefer, constraintsText)));
         } else {
             const Format format = ParseFormat(opts->Format);
             // The constraints after the find fields, before the setting's.
-            const std::size_t at = FindColumns(prefer).size();
-            const ConstraintsColumn constraintsColumn = MakeConstraintsColumn(state->Selection.Profile, constraints);
-            std::vector<Column> columns = FindRowColumns(prefer);
+            const std::size_t at = FindColumns(question.Prefer).size();
+            const ConstraintsColumn constraintsColumn = MakeConstraintsColumn(state.Selection.Profile, question.Constraints);
+            std::vector<Column> columns = FindRowColumns(question.Prefer);
             InsertConstraintsColumn(columns, constraintsColumn, at);
             auto make = [&](std::size_t, Row& row) {
-                MakeFindRow(row, found, shown, prefer);
+                MakeFindRow(row, found, shown, question.Prefer);
                 AddConstraintsCells(row, constraintsColumn, at);
             };
             switch (format) {
@@ -143,7 +127,9 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
             }
         }
         out.Send();
-        if (fails) std::cerr << "lokracalc-cli: find: " << ToleranceMissedReason(found, bus, tolerancePpm) << '\n';
+        if (fails)
+            std::cerr << "lokracalc-cli: find: " << ToleranceMissedReason(found, question.BusMHz, *question.TolerancePpm)
+                      << '\n';
         if (strictFails) ReportStrictFailure(std::cerr, "find", shown);
         exitCode = fails || strictFails ? 1 : 0;
     });

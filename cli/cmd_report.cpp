@@ -16,13 +16,7 @@ namespace lokra::cli {
 
 namespace {
 
-struct ReportOptions {
-    std::string Family;
-    std::string Osc;
-    std::string Bus;
-    std::string Tolerance;
-    std::string Prefer = "window";
-};
+struct ReportOptions : NearestOptions {};
 
 }  // namespace
 
@@ -34,14 +28,9 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
         "with their range bits, every figure exactly, the checks, the alternatives, the C fragment");
     AddFamilyOption(*cmd, opts->Family);
     AddOscOption(*cmd, opts->Osc);
-    cmd->add_option("--bus", opts->Bus, "the bus frequency wanted, in MHz")->type_name("MHZ")->required();
-    CLI::Option* tolerance = cmd->add_option(
-                                    "--tolerance-ppm", opts->Tolerance,
-                                    "exit 1 when the nearest frequency misses the request by more than this many ppm")
-                                 ->type_name("PPM");
-    AddPreferOption(*cmd, opts->Prefer,
-                    "among the settings for that frequency: window (default; the one the window shows), low-vco or "
-                    "high-vco");
+    AddWantedBusOption(*cmd, opts->Bus);
+    CLI::Option* tolerance = AddToleranceOption(*cmd, opts->Tolerance);
+    AddNearestPreferOption(*cmd, opts->Prefer);
     const auto constraintOptions = AddConstraintOptions(*cmd);
     cmd->footer(
         "The setting is the one find prints for the same options. The page needs no other file and no script; "
@@ -50,34 +39,30 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
         "nothing is written), or the tolerance is missed (the report is still written, and says so). "
         "Exit 2: bad usage or a failed write.");
     cmd->callback([opts, tolerance, constraintOptions, &exitCode] {
-        const McuFamily family = ParseFamily("--family", opts->Family);
-        const float osc = ParseFrequency("--osc", opts->Osc);
-        const float bus = ParseFrequency("--bus", opts->Bus);
-        const bool hasTolerance = tolerance->count() > 0;
-        const double tolerancePpm = hasTolerance ? ParseTolerance(opts->Tolerance) : 0.0;
-        const PreferenceName& prefer = Preference(opts->Prefer);
-        const SettingConstraints constraints = ReadConstraints(*constraintOptions, family);
+        const NearestQuestion question = ReadNearestQuestion(*opts, tolerance->count() > 0, *constraintOptions);
 
-        const auto state = PickOscillator(family, osc, std::cerr, constraints);
-        const FindResult found = FindNearestBus(*state, bus, prefer.Preference);
-        if (!found.Found) {
-            std::cerr << "lokracalc-cli: report: " << NothingFoundReason(*state, family, osc, constraints) << '\n';
+        const std::optional<NearestAnswer> answer = AnswerNearestQuestion(question, "report", std::cerr);
+        if (!answer) {
             exitCode = 1;
             return;
         }
+        EngineState& state = *answer->State;
+        const FindResult& found = answer->Found;
         ReportSubject subject;
         subject.Setting = found.Setting;
-        subject.RequestedBusMHz = bus;
-        subject.Choice = std::string(prefer.Name) + ", " + prefer.Rule;
-        subject.Constraints = ConstraintsText(state->Selection.Profile, constraints);
+        subject.RequestedBusMHz = question.BusMHz;
+        subject.Choice = std::string(question.Prefer.Name) + ", " + question.Prefer.Rule;
+        subject.Constraints = ConstraintsText(state.Selection.Profile, question.Constraints);
         subject.Program = std::string("lokracalc-cli ") + ProgramVersion();
         subject.CommandLine = TypedCommandLine();
 
         OutputText out(std::cout);
-        out.Append(ConfigurationReportHtml(*state, subject));
+        out.Append(ConfigurationReportHtml(state, subject));
         out.Send();
-        const bool fails = hasTolerance && MissesTolerance(found.ErrorPpm, tolerancePpm);
-        if (fails) std::cerr << "lokracalc-cli: report: " << ToleranceMissedReason(found, bus, tolerancePpm) << '\n';
+        const bool fails = question.TolerancePpm && MissesTolerance(found.ErrorPpm, *question.TolerancePpm);
+        if (fails)
+            std::cerr << "lokracalc-cli: report: " << ToleranceMissedReason(found, question.BusMHz, *question.TolerancePpm)
+                      << '\n';
         exitCode = fails ? 1 : 0;
     });
 }

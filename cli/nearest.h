@@ -1,10 +1,15 @@
 #pragma once
 // What `find` and `crystals` share besides the --prefer choices
 // (preferences.h): the row that shows one found bus frequency with its
-// setting.
+// setting; and what `find` and `report` share: the question they answer.
 
+#include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "cli/preferences.h"
 #include "cli/rows.h"
@@ -12,6 +17,35 @@
 #include "engine/find.h"
 
 namespace lokra::cli {
+
+struct ConstraintOptions;
+
+// The question of find and report as typed: --family, --osc, --bus,
+// --tolerance-ppm and --prefer (the constraints are options of their own).
+struct NearestOptions {
+    std::string Family;
+    std::string Osc;
+    std::string Bus;
+    std::string Tolerance;
+    std::string Prefer = "window";
+};
+
+// --bus, --tolerance-ppm and --prefer with the help find and report give.
+CLI::Option* AddWantedBusOption(CLI::App& cmd, std::string& bus);
+CLI::Option* AddToleranceOption(CLI::App& cmd, std::string& tolerance);
+void AddNearestPreferOption(CLI::App& cmd, std::string& prefer);
+
+// The question read, in the order of its options (the first bad one is the
+// one reported); the tolerance only when `toleranceGiven`.
+struct NearestQuestion {
+    McuFamily Family;
+    float OscMHz;
+    float BusMHz;
+    std::optional<double> TolerancePpm;
+    const PreferenceName& Prefer;
+    SettingConstraints Constraints;
+};
+NearestQuestion ReadNearestQuestion(const NearestOptions& options, bool toleranceGiven, const ConstraintOptions& constraints);
 
 // requested,achieved,achieved_mhz,error_ppm,prefer,tie,settings_at_bus
 std::vector<Column> FindColumns(const PreferenceName& prefer);
@@ -22,6 +56,17 @@ std::vector<Column> FindRowColumns(const PreferenceName& prefer);
 // JSON names as a `settings` row; JSON adds requested_mhz before their
 // numbers.
 void MakeFindRow(Row& row, const FindResult& found, const BusPick& pick, const PreferenceName& prefer);
+
+// The oscillator picked under the question's constraints and the setting
+// nearest its bus frequency; none, when there is no bus frequency at all or
+// none left under the constraints: then the reason is on `err`, as
+// "lokracalc-cli: COMMAND: ...".
+struct NearestAnswer {
+    std::unique_ptr<EngineState> State;
+    FindResult Found;
+};
+std::optional<NearestAnswer> AnswerNearestQuestion(const NearestQuestion& question, std::string_view command,
+                                                   std::ostream& err);
 
 // Why find found nothing on `state`, the pick of `oscMHz` under
 // `constraints`: no setting left under them (and which rules all out), or
