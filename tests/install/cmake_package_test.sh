@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# cmake_package_test.sh FIXTURE [BUILD_DIR]: the CMake package of lokracalc-cli
+# used as a firmware's build uses it. With BUILD_DIR, its components cli and
+# cmake_package are installed with `cmake --install` into a temporary prefix
+# first; without, the installed package is used (the .deb: scripts/fresh-check).
+# For make and for ninja, the firmware-like project in FIXTURE:
+#   the first build makes the header and compiles; a second build does
+#   nothing; a changed bus makes the header again and recompiles; an
+#   unreachable bus fails the build with lokracalc-cli's reason (again on the
+#   next build) and leaves the last header as it was; a hand edit of board.h
+#   that breaks the PLL fails the build with decode's report.
+# Then the register check's reading of C literals, case by case.
+set -euo pipefail
+fixture=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+if [ $# -ge 2 ]; then
+  prefix=$work/prefix
+  for component in cli cmake_package; do
+    cmake --install "$2" --prefix "$prefix" --component "$component" >/dev/null
+  done
+  prefix_args=(-DCMAKE_PREFIX_PATH="$prefix")
+  package_dir=$prefix/lib/cmake/LokraCalc cli=$prefix/bin/lokracalc-cli
+else
+  prefix_args=()
+  package_dir=/usr/lib/cmake/LokraCalc cli=/usr/bin/lokracalc-cli
+fi
+
+generators=("Unix Makefiles")
+if command -v ninja >/dev/null; then generators+=(Ninja); else echo "note: no ninja; make only"; fi
+
+# build NAME: builds the project, its output in $work/NAME.log; returns its exit code.
+build() { cmake --build "$bin" >"$work/$1.log" 2>&1; }
+log() { cat "$work/$1.log"; }
+# The lines that say a step ran: the header made, the check, a compile, a link.
+work_lines() { grep -E 'lokracalc-cli:|Building C|Linking C' "$work/$1.log" || true; }
+set_bus() { sed -i -E "s/BUS [0-9.]+\)/BUS $1)/" "$src/CMakeLists.txt"; }
+
+for generator in "${generators[@]}"; do
+  g=${generator// /-}
+  src=$work/src-$g bin=$work/build-$g
+  cp -r "$fixture" "$src"
+  header=$bin/lokracalc/firmware/lokracalc_clock.h
+  cmake -S "$src" -B "$bin" -G "$generator" "${prefix_args[@]}" >"$work/$g-configure.log" 2>&1 ||
+    { cat "$work/$g-configure.log"; fail "$generator: configure"; continue; }
+
+  if ! build "$g-first"; then log "$g-first"; fail "$generator: the first build failed"; continue; fi
+  grep -q '^#define LOKRA_BUS_HZ  *40000000UL' "$header" || fail "$generator: the header is not the 40 MHz one"
+  [ "$("$bin/firmware")" = "bus 40000000 Hz, SYNR 0x44, board SYNR 0x44" ] ||
+    fail "$generator: the firmware prints '$("$bin/firmware")'"
+
+  stamp=$(stat -c %y "$header")
+  build "$g-second" || { log "$g-second"; fail "$generator: the second build failed"; }
+  [ -z "$(work_lines "$g-second")" ] || fail "$generator: the second build did work: $(work_lines "$g-second")"
+  if [ "$generator" = Ninja ]; then
+    grep -q 'ninja: no work to do' "$work/$g-second.log" || fail "ninja did not say 'no work to do': $(log "$g-second")"
+  fi
+  [ "$(stat -c %y "$header")" = "$stamp" ] ||
+    fail "$generator: the second build touched the header"
+
+  # The bus changed in the project's CMakeLists.txt, as a user edits it.
+  set_bus 24
+  build "$g-changed" || { log "$g-changed"; fail "$generator: the build after the change failed"; }
+  grep -q '^#define LOKRA_BUS_HZ  *24000000UL' "$header" || fail "$generator: the header was not made again for 24 MHz"
+  grep -q 'Building C object.*main\.c' "$work/$g-changed.log" || fail "$generator: main.c was not compiled again"
+  [ "$("$bin/firmware")" = "bus 24000000 Hz, SYNR 0xC2, board SYNR 0x44" ] ||
+    fail "$generator: after the change the firmware prints '$("$bin/firmware")'"
+
+  # A bus no setting reaches: the build fails with the program's reason, and
+  # again on the next build; the header stays the 24 MHz one.
+  cp "$header" "$work/header-24"
+  set_bus 200
+  for attempt in unreachable unreachable-again; do
+    if build "$g-$attempt"; then
+      fail "$generator: the $attempt build passed"
+    else
+      grep -q 'misses the requested 200 MHz' "$work/$g-$attempt.log" ||
+        fail "$generator: the $attempt build does not give the reason: $(log "$g-$attempt")"
+    fi
+  done
+  cmp -s "$header" "$work/header-24" || fail "$generator: the failed build changed the header"
+  set_bus 24
+  build "$g-back" || { log "$g-back"; fail "$generator: the build with the bus set back failed"; }
+
+  # A hand edit of board.h that breaks the PLL (REFDV without its divider:
+  # a 160 MHz VCO): decode's report fails the build; set back, it builds.
+  sed -i 's/BOARD_REFDV   0x81U/BOARD_REFDV   0x80U/' "$src/board.h"
+  if build "$g-broken"; then
+    fail "$generator: the build with a broken REFDV in board.h passed"
+  else
+    grep -qE 'vco_window +.*fail' "$work/$g-broken.log" ||
+      fail "$generator: no decode report of the VCO window: $(log "$g-broken")"
+    grep -q 'board.h:6: BOARD_REFDV 0x80U' "$work/$g-broken.log" ||
+      fail "$generator: the report does not say what it read where: $(log "$g-broken")"
+  fi
+  sed -i 's/BOARD_REFDV   0x80U/BOARD_REFDV   0x81U/' "$src/board.h"
+  build "$g-mended" || { log "$g-mended"; fail "$generator: the build with board.h set back failed"; }
+done
+
+# The check's reading of a #define, straight through its script. SYNR 0x44
+# passes for a 16 MHz Corvane with REFDV 0x81 and POSTDIV 0; the same digits
+# read in another base do not (0104 read as decimal is 0x68).
+check() {   # check SYNR_DEFINITION_LINE...: runs the check on a board.h with these lines
+  printf '%s\n' "$@" '#define REFDV 0x81' '#define POSTDIV 0' >"$work/literal.h"
+  cmake -DLOKRACALC_CLI="$cli" -DSOURCE="$work/literal.h" -DFAMILY=corvane -DOSC=16 -DSYNR=SYNR -DREFDV=REFDV \
+    -DPOSTDIV=POSTDIV -DSTAMP="$work/literal.stamp" -P "$package_dir/LokraCalcCheckRegisters.cmake" >"$work/literal.log" 2>&1
+}
+while IFS='|' read -r line expected; do
+  if check "$line"; then result=pass; else result=$(tr '\n' ' ' <"$work/literal.log"); fi
+  case "$expected" in
+    pass) [ "$result" = pass ] || fail "'$line': $result" ;;
+    *) [[ "$result" == *"$expected"* ]] || fail "'$line' gives '$result', not '$expected'" ;;
+  esac
+done <<'EOF'
+#define SYNR 0x44U|pass
+#  define SYNR (0X44ul) /* comment */|pass
+#define SYNR 68 // comment|pass
+#define SYNR 0104|pass
+#define SYNR 0b1000100|pass
+#define SYNR 104|vco_window
+#define SYNR ((uint8_t)0x44)|SYNR is '(uint8_t)0x44', not an integer literal
+#define SYNR 0x44 + 0|not an integer literal
+#define SYNR_VALUE 0x44|no '#define SYNR <value>' found
+EOF
+if check '#ifdef A' '#define SYNR 0x44' '#else' '#define SYNR 0x45' '#endif'; then
+  fail "a macro defined twice passes"
+else
+  grep -q 'SYNR is defined 2 times (lines 2, 4)' "$work/literal.log" || fail "a macro defined twice: $(cat "$work/literal.log")"
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "cmake package: header made, kept and made again, failures reported, with ${generators[*]}; literals read as C reads them"
