@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# cmake_package_test.sh FIXTURE [BUILD_DIR]: the CMake package of lokracalc-cli
-# used as a firmware's build uses it. With BUILD_DIR, its components cli and
-# cmake_package are installed with `cmake --install` into a temporary prefix
-# first; without, the installed package is used (the .deb: scripts/fresh-check).
-# For make and for ninja, the firmware-like project in FIXTURE:
+# cmake_package_test.sh SOURCE_TOP [BUILD_DIR]: the CMake package of
+# lokracalc-cli used as a firmware's build uses it. With BUILD_DIR, its
+# components cli and cmake_package are installed with `cmake --install` into a
+# temporary prefix first; without, the installed package is used (the .deb:
+# scripts/install_check, scripts/fresh-check).
+# For make and for ninja, the firmware-like project in
+# tests/install/cmake_package:
 #   the first build makes the header and compiles; a second build does
 #   nothing; a changed bus makes the header again and recompiles; an
 #   unreachable bus fails the build with lokracalc-cli's reason (again on the
 #   next build) and leaves the last header as it was; a hand edit of board.h
 #   that breaks the PLL fails the build with decode's report.
-# Then the register check's reading of C literals, case by case.
+# Then the register check's reading of C literals, case by case, and the
+# README's example (its lines of CMake, with the sources of
+# tests/install/cmake_package/readme): it builds, and a second build does
+# nothing.
 set -euo pipefail
-fixture=$(realpath "$1")
+top=$(realpath "$1")
+fixture=$top/tests/install/cmake_package
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -131,5 +137,23 @@ else
   grep -q 'SYNR is defined 2 times (lines 2, 4)' "$work/literal.log" || fail "a macro defined twice: $(cat "$work/literal.log")"
 fi
 
+# The README's example as a project of its own: its lines from
+# find_package to the blank line after them.
+readme=$work/readme-example
+cp -r "$fixture/readme" "$readme"
+{
+  printf 'cmake_minimum_required(VERSION 3.21)\nproject(firmware C)\n'
+  sed -n '/^    find_package(LokraCalc/,/^$/ s/^    //p' "$top/README.md"
+} >"$readme/CMakeLists.txt"
+grep -q lokracalc_check_registers "$readme/CMakeLists.txt" || fail "no example of both functions in README.md"
+src=$readme bin=$work/build-readme
+if ! { cmake -S "$src" -B "$bin" "${prefix_args[@]}" >"$work/readme-configure.log" 2>&1 && build readme-first; }; then
+  cat "$work/readme-configure.log"; log readme-first; fail "the README's example does not build"
+else
+  [ "$("$bin/firmware")" = "bus 25000000 Hz, SYNR 0x58, board SYNR 0x58" ] ||
+    fail "the README's example prints '$("$bin/firmware")'"
+  build readme-second && [ -z "$(work_lines readme-second)" ] || fail "the README's example builds again: $(log readme-second)"
+fi
+
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
-echo "cmake package: header made, kept and made again, failures reported, with ${generators[*]}; literals read as C reads them"
+echo "cmake package: header made, kept and made again, failures reported, with ${generators[*]}; literals read as C reads them; the README's example builds"
