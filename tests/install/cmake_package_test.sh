@@ -55,7 +55,13 @@ for generator in "${generators[@]}"; do
 
   if ! build "$g-first"; then log "$g-first"; fail "$generator: the first build failed"; continue; fi
   grep -q '^#define LOKRA_BUS_HZ  *40000000UL' "$header" || fail "$generator: the header is not the 40 MHz one"
-  [ "$("$bin/firmware")" = "bus 40000000 Hz, SYNR 0x44, board SYNR 0x44" ] ||
+  # Each argument reaches its option: the preference, both VCO bounds, the
+  # prefix (high-vco alone would take POSTDIV 3 and a 120 MHz VCO).
+  alt=$bin/lokracalc/firmware/board/alt_clock.h
+  for line in ' \* Choice: *high-vco,' ' \* Constraints: VCO 50 to 100 MHz' '#define ALT_POSTDIV *0x02U'; do
+    grep -q "^$line" "$alt" || fail "$generator: board/alt_clock.h has no line '$line'"
+  done
+  [ "$("$bin/firmware")" = "bus 40000000 Hz, SYNR 0x44, board SYNR 0x44, alternative POSTDIV 0x02" ] ||
     fail "$generator: the firmware prints '$("$bin/firmware")'"
 
   stamp=$(stat -c %y "$header")
@@ -72,7 +78,7 @@ for generator in "${generators[@]}"; do
   build "$g-changed" || { log "$g-changed"; fail "$generator: the build after the change failed"; }
   grep -q '^#define LOKRA_BUS_HZ  *24000000UL' "$header" || fail "$generator: the header was not made again for 24 MHz"
   grep -q 'Building C object.*main\.c' "$work/$g-changed.log" || fail "$generator: main.c was not compiled again"
-  [ "$("$bin/firmware")" = "bus 24000000 Hz, SYNR 0xC2, board SYNR 0x44" ] ||
+  [ "$("$bin/firmware")" = "bus 24000000 Hz, SYNR 0xC2, board SYNR 0x44, alternative POSTDIV 0x02" ] ||
     fail "$generator: after the change the firmware prints '$("$bin/firmware")'"
 
   # A bus no setting reaches: the build fails with the program's reason, and
@@ -93,7 +99,7 @@ for generator in "${generators[@]}"; do
 
   # A hand edit of board.h that breaks the PLL (REFDV without its divider:
   # a 160 MHz VCO): decode's report fails the build; set back, it builds.
-  sed -i 's/BOARD_REFDV   0x81U/BOARD_REFDV   0x80U/' "$src/board.h"
+  sed -i 's/BOARD_REFDV 0x81U/BOARD_REFDV 0x80U/' "$src/board.h"
   if build "$g-broken"; then
     fail "$generator: the build with a broken REFDV in board.h passed"
   else
@@ -102,7 +108,7 @@ for generator in "${generators[@]}"; do
     grep -q 'board.h:6: BOARD_REFDV 0x80U' "$work/$g-broken.log" ||
       fail "$generator: the report does not say what it read where: $(log "$g-broken")"
   fi
-  sed -i 's/BOARD_REFDV   0x80U/BOARD_REFDV   0x81U/' "$src/board.h"
+  sed -i 's/BOARD_REFDV 0x80U/BOARD_REFDV 0x81U/' "$src/board.h"
   build "$g-mended" || { log "$g-mended"; fail "$generator: the build with board.h set back failed"; }
 done
 

@@ -2,9 +2,9 @@
 #ifndef BOARD_H
 #define BOARD_H
 
-#define BOARD_SYNR    0x44U /* 16 MHz crystal, 40 MHz bus */
-#define BOARD_REFDV   0x81U
+#define BOARD_SYNR 0x44U /* 16 MHz crystal, 40 MHz bus */
+#define BOARD_REFDV 0x81U
 #define BOARD_POSTDIV 0x00U
-#define BOARD_FDIV    0x0FU
+#define BOARD_FDIV 0x0FU
 
 #endif
