@@ -50,12 +50,18 @@ int RunCli(int argc, char** argv) {
     AddDecodeCommand(app, exitCode);
     AddReportCommand(app, exitCode);
     AddHelpCommand(app, exitCode);
+    // -o FILE on every command that writes a result (add's output is a
+    // message about the file it writes, help's the help).
+    OutputRedirection output;
+    for (const char* name : {"settings", "oscillators", "find", "crystals", "decode", "report"})
+        output.AddOption(*app.get_subcommand(name));
     // After the commands, which would take it over.
     app.footer("Run 'lokracalc-cli COMMAND --help' or 'lokracalc-cli help COMMAND' for the options of a command.");
     RememberCommandArguments(argc, argv);
     try {
         app.parse(argc, argv);
-    } catch (const CLI::Success& e) {  // --help, --version
+    } catch (const CLI::Success& e) {  // --help, --version: on standard output, with -o too
+        output.Cancel();
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         return BadUsage(app, ParseErrorMessage(app, e));
@@ -70,7 +76,7 @@ int RunCli(int argc, char** argv) {
         std::cerr << "lokracalc-cli: unexpected error\n";
         return 2;
     }
-    return exitCode;
+    return output.Finish(exitCode, std::cerr);
 }
 
 int RunCliProcess(int argc, char** argv) {

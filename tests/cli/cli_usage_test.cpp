@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownOptionAlone", {"--bogus"}, "lokracalc-cli: unknown option '--bogus'" + kTopHelp},
         UsageCase{"SingleDashOption", Settings({"-osc", "16"}),
                   "lokracalc-cli: settings: unknown option '-osc' (did you mean --osc?)" + kSettingsHelp},
+        // Not -o with the file "utput=x.csv": nothing may be written there.
+        UsageCase{"SingleDashOutput", Settings({"--osc", "16", "-output=x.csv"}),
+                  "lokracalc-cli: settings: unknown option '-output=x.csv' (did you mean --output?)" + kSettingsHelp},
         UsageCase{"UpperCaseOption", Settings({"--OSC", "16"}),
                   "lokracalc-cli: settings: unknown option '--OSC' (did you mean --osc?)" + kSettingsHelp},
         UsageCase{"ValueGluedToTheOption", Settings({"--osc16"}),

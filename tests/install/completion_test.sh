@@ -56,6 +56,9 @@ settings --family corvane --osc 16 --f|--family --format
 add --user-file my|myboard.cfg myosc.cfg
 oscillators --catalogue --user-file o|other.txt
 decode --input myb|myboard.cfg
+find --output my|myboard.cfg myosc.cfg
+report -o o|other.txt
+settings --osc 16 -|--all --family --format --help --osc --output -h -o
 help |add crystals decode find help oscillators report settings
 help cr|crystals
 help find |
