@@ -7,7 +7,9 @@
 # For make and for ninja, the firmware-like project in
 # tests/install/cmake_package:
 #   the first build makes the header and compiles; a second build does
-#   nothing; a changed bus makes the header again and recompiles; an
+#   nothing; a newer program makes the header again, which keeps its bytes
+#   and time stamp, so nothing is compiled; a changed bus makes the header
+#   again and recompiles; an
 #   unreachable bus fails the build with lokracalc-cli's reason (again on the
 #   next build) and leaves the last header as it was; a hand edit of board.h
 #   that breaks the PLL fails the build with decode's report.
@@ -72,6 +74,20 @@ for generator in "${generators[@]}"; do
   fi
   [ "$(stat -c %y "$header")" = "$stamp" ] ||
     fail "$generator: the second build touched the header"
+
+  # A new program (here: the same one, newer) makes the header again, but
+  # the same bytes leave it untouched: nothing is compiled again, and the
+  # build after does nothing. (Only where the program may be touched.)
+  if [ -w "$cli" ]; then
+    touch "$cli"
+    build "$g-new-program" || { log "$g-new-program"; fail "$generator: the build after a new program failed"; }
+    grep -q 'lokracalc-cli: lokracalc_clock.h' "$work/$g-new-program.log" ||
+      fail "$generator: a new program did not make the header again: $(log "$g-new-program")"
+    ! grep -q 'Building C' "$work/$g-new-program.log" || fail "$generator: the same header compiled main.c again"
+    [ "$(stat -c %y "$header")" = "$stamp" ] || fail "$generator: the same header was touched"
+    build "$g-after-new" && [ -z "$(work_lines "$g-after-new")" ] ||
+      fail "$generator: the build after the new program's did work: $(log "$g-after-new")"
+  fi
 
   # The bus changed in the project's CMakeLists.txt, as a user edits it.
   set_bus 24
