@@ -99,6 +99,8 @@ std::filesystem::path PathFromText(std::string_view utf8);
 // UTF-16 as UTF-8; nothing when it holds a lone surrogate, which no UTF-8
 // text can carry (so a name made of it would name another file).
 std::optional<std::string> TextFromWide(std::wstring_view wide);
+// UTF-8 as UTF-16, a byte that is no part of UTF-8 as U+FFFD.
+std::wstring WideFromText(std::string_view utf8);
 #endif
 
 #ifdef _WIN32

@@ -140,14 +140,16 @@ std::string PathText(const std::filesystem::path& file) { return Utf8(file.nativ
 
 std::optional<std::string> TextFromWide(std::wstring_view wide) { return Utf8(wide, WC_ERR_INVALID_CHARS); }
 
-std::filesystem::path PathFromText(std::string_view utf8) {
+std::wstring WideFromText(std::string_view utf8) {
     if (utf8.empty()) return {};
     const int length = static_cast<int>(utf8.size());
     const int chars = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(std::max(chars, 0)), L'\0');
     if (chars > 0) ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), chars);
-    return std::filesystem::path(wide);
+    return wide;
 }
+
+std::filesystem::path PathFromText(std::string_view utf8) { return std::filesystem::path(WideFromText(utf8)); }
 
 int WriteAllTo(Descriptor to, const unsigned char* data, std::size_t size) {
     while (size > 0) {

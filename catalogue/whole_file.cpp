@@ -96,8 +96,7 @@ bool WholeFile::CompareWithOld(const unsigned char* data, std::size_t size) {
     oldBytes_.resize(kChunk);
     while (size > 0) {
         const std::size_t n = std::min(size, kChunk);
-        if (old_->ReadAt(oldBytes_.data(), n, compared_) != n || std::memcmp(oldBytes_.data(), data, n) != 0)
-            return false;
+        if (old_->ReadAt(oldBytes_.data(), n, compared_) != n || std::memcmp(oldBytes_.data(), data, n) != 0) return false;
         compared_ += n;
         data += n;
         size -= n;

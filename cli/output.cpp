@@ -39,25 +39,91 @@ bool ToWholeFile(WholeFile& file, const char* data, std::size_t size, std::strin
 
 }  // namespace
 
+std::size_t WholeUtf8Length(std::string_view text) {
+    // The last byte that starts a character, among the last four.
+    std::size_t lead = text.size();
+    for (std::size_t back = 1; back <= std::min<std::size_t>(4, text.size()); ++back) {
+        if ((static_cast<unsigned char>(text[text.size() - back]) & 0xC0) != 0x80) {
+            lead = text.size() - back;
+            break;
+        }
+    }
+    if (lead == text.size()) return text.size();
+    const auto byte = static_cast<unsigned char>(text[lead]);
+    const std::size_t length = byte >= 0xF0 && byte <= 0xF4   ? 4
+                               : byte >= 0xE0 && byte <= 0xEF ? 3
+                               : byte >= 0xC2 && byte <= 0xDF ? 2
+                                                              : 1;
+    return text.size() - lead < length ? lead : text.size();
+}
+
 #ifdef _WIN32
+namespace {
+
+HANDLE HandleOf(int fd) {
+    return fd == 1   ? ::GetStdHandle(STD_OUTPUT_HANDLE)
+           : fd == 2 ? ::GetStdHandle(STD_ERROR_HANDLE)
+                     : reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+bool IsConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return ::GetConsoleMode(handle, &mode) != 0;
+}
+
+}  // namespace
+
 // Straight to the handle: no text mode in between, and a failure in Windows'
 // own words. A program started without a standard output has no handle at
-// all, and must not take that for success.
+// all, and must not take that for success. A console gets the text as
+// UTF-16 (WriteConsoleW), so that it shows what a UTF-8 terminal shows
+// whatever its code page; a pipe or a file gets the bytes.
 bool CheckedOutput::WriteAll(const char* data, std::size_t size) {
     if (file_) return ToWholeFile(*file_, data, size, failure_);
-    const HANDLE handle = fd_ == 1   ? ::GetStdHandle(STD_OUTPUT_HANDLE)
-                          : fd_ == 2 ? ::GetStdHandle(STD_ERROR_HANDLE)
-                                     : reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
     if (size == 0 || !failure_.empty()) return failure_.empty();
+    const HANDLE handle = HandleOf(fd_);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
         failure_ = file_io::SystemErrorText(ERROR_INVALID_HANDLE);
         return false;
     }
+    if (IsConsole(handle)) return WriteToConsole(handle, data, size, false);
     if (const int code = file_io::WriteAllTo(handle, reinterpret_cast<const unsigned char*>(data), size))
         failure_ = file_io::SystemErrorText(code);
     return failure_.empty();
 }
+
+bool CheckedOutput::WriteToConsole(void* console, const char* data, std::size_t size, bool last) {
+    consolePending_.append(data, size);
+    const std::size_t whole = last ? consolePending_.size() : WholeUtf8Length(consolePending_);
+    const std::wstring text = file_io::WideFromText(std::string_view(consolePending_).substr(0, whole));
+    consolePending_.erase(0, whole);
+    // In pieces a console takes at once, none ending inside a surrogate pair.
+    constexpr std::size_t kPiece = 8192;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t n = std::min(text.size() - at, kPiece);
+        if (at + n < text.size() && IS_HIGH_SURROGATE(text[at + n - 1])) --n;
+        DWORD written = 0;
+        if (!::WriteConsoleW(static_cast<HANDLE>(console), text.data() + at, static_cast<DWORD>(n), &written, nullptr)) {
+            failure_ = file_io::SystemErrorText(static_cast<int>(::GetLastError()));
+            return false;
+        }
+        if (written == 0) {
+            failure_ = file_io::SystemErrorText(ERROR_WRITE_FAULT);
+            return false;
+        }
+        at += written;
+    }
+    return true;
+}
+
+bool CheckedOutput::FlushToTheEnd() {
+    if (!Flush()) return false;
+    if (consolePending_.empty()) return true;
+    return WriteToConsole(HandleOf(fd_), "", 0, true);
+}
 #else
+bool CheckedOutput::FlushToTheEnd() { return Flush(); }
+
 bool CheckedOutput::WriteAll(const char* data, std::size_t size) {
     if (file_) return ToWholeFile(*file_, data, size, failure_);
     if (size == 0 || !failure_.empty()) return failure_.empty();
@@ -124,7 +190,7 @@ void OutputText::Send() {
 bool OutputText::Failed() const { return !out_.good(); }
 
 int FinishOutput(int exitCode, CheckedOutput& out, std::ostream& err) {
-    if (out.Flush() || out.FailureReported()) return exitCode;
+    if (out.FlushToTheEnd() || out.FailureReported()) return exitCode;
     err << "lokracalc-cli: cannot write the output: " << out.Failure() << '\n';
     return 2;
 }

@@ -30,6 +30,9 @@ public:
 
     // Writes what is buffered; false once any write has failed.
     bool Flush();
+    // Flush, and the end of the text: a UTF-8 sequence that a Windows
+    // console was still waiting for the rest of goes out as U+FFFD.
+    bool FlushToTheEnd();
     // The system's reason for the first failure, "" while there was none.
     const std::string& Failure() const { return failure_; }
     // Whether a command has said itself what the failure cost
@@ -48,6 +51,12 @@ protected:
 
 private:
     bool WriteAll(const char* data, std::size_t size);
+#ifdef _WIN32
+    bool WriteToConsole(void* console, const char* data, std::size_t size, bool last);
+    // The start of a UTF-8 sequence whose other bytes a console is to get
+    // with the next write: it takes whole characters only.
+    std::string consolePending_;
+#endif
 
     int fd_ = -1;
     WholeFile* file_ = nullptr;
@@ -56,6 +65,11 @@ private:
     bool keptOnFailure_ = false;
     char buffer_[1 << 16];
 };
+
+// How much of `text` is whole characters: all of it but the start of a UTF-8
+// sequence at its end whose last bytes are still to come (1 to 3 bytes).
+// Bytes that are no UTF-8 at all count as whole (a console shows U+FFFD).
+std::size_t WholeUtf8Length(std::string_view text);
 
 // Text on its way to a stream (standard output, checked), gathered in a
 // buffer that goes out whenever it has grown past a chunk: a command appends

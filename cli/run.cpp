@@ -88,9 +88,20 @@ int RunCliProcess(int argc, char** argv) {
     ReserveStandardDescriptors();
     CheckedOutput out(STDOUT_FILENO);
     std::streambuf* const previous = std::cout.rdbuf(&out);
+#ifdef _WIN32
+    // The messages through the same writer, so that a console shows the
+    // names in them as typed (Łódź.cfg), not as its code page reads UTF-8.
+    // std::cerr is unit-buffered: each message goes out as it is made.
+    CheckedOutput errors(STDERR_FILENO);
+    std::streambuf* const previousErrors = std::cerr.rdbuf(&errors);
+#endif
     const int exitCode = RunCli(argc, argv);
     const int finalCode = FinishOutput(exitCode, out, std::cerr);
     std::cout.rdbuf(previous);
+#ifdef _WIN32
+    errors.FlushToTheEnd();
+    std::cerr.rdbuf(previousErrors);
+#endif
     return finalCode;
 }
 

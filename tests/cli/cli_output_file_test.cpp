@@ -97,12 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
         SameBytesCase{"Report", {"report", "--family", "corvane", "--osc", "16", "--bus", "24"}, 0},
         SameBytesCase{"CrystalsTable", {"crystals", "--family", "corvane", "--bus", "24", "--bus", "40"}, 0},
         SameBytesCase{"DecodeFailedCheck",
-                      {"decode", "--family", "halden", "--osc", "8", "--synr", "0x44", "--refdv", "0x80", "--postdiv",
-                       "0", "--format", "csv"},
+                      {"decode", "--family", "halden", "--osc", "8", "--synr", "0x44", "--refdv", "0x80", "--postdiv", "0",
+                       "--format", "csv"},
                       1},
-        SameBytesCase{"FindBatchWithAMissedRow",
-                      {"find", "--input", "boards.csv", "--tolerance-ppm", "100", "--format", "csv"},
-                      1},
+        SameBytesCase{
+            "FindBatchWithAMissedRow", {"find", "--input", "boards.csv", "--tolerance-ppm", "100", "--format", "csv"}, 1},
         SameBytesCase{"DecodeBatchWithAFailedRow", {"decode", "--input", "registers.csv", "--format", "json"}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -312,8 +311,9 @@ TEST(OutputFile, LinksDevicesAndFolders) {
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     const CliResult full = RunCli(With(kHeader40, {"-o", "/dev/full"}), dir.path());
     EXPECT_EQ(full.exitCode, 2);
-    EXPECT_EQ(full.err, "lokracalc-cli: cannot write the output to '/dev/full': No space left on device (the file is left "
-                        "as it was)\n");
+    EXPECT_EQ(full.err,
+              "lokracalc-cli: cannot write the output to '/dev/full': No space left on device (the file is left "
+              "as it was)\n");
     // Where standard output is a pipe, /dev/stdout is that pipe.
     const CliResult piped = RunCli(With(kHeader40, {"-o", "/dev/stdout"}), dir.path());
     EXPECT_EQ(piped.exitCode, 0);
