@@ -97,16 +97,19 @@ for generator in "${generators[@]}"; do
   [ "$("$bin/firmware")" = "bus 24000000 Hz, SYNR 0xC2, board SYNR 0x44, alternative POSTDIV 0x02" ] ||
     fail "$generator: after the change the firmware prints '$("$bin/firmware")'"
 
-  # A bus no setting reaches: the build fails with the program's reason, and
-  # again on the next build; the header stays the 24 MHz one.
+  # A bus no setting reaches: the build fails with the program's reason (what
+  # it says on standard error, run by hand), and again on the next build;
+  # the header stays the 24 MHz one.
   cp "$header" "$work/header-24"
   set_bus 200
+  reason=$("$cli" find --family corvane --osc 16 --bus 200 --tolerance-ppm 0 --export c 2>&1 >/dev/null || true)
+  [ -n "$reason" ] || fail "lokracalc-cli gives no reason for a 200 MHz bus"
   for attempt in unreachable unreachable-again; do
     if build "$g-$attempt"; then
       fail "$generator: the $attempt build passed"
     else
-      grep -q 'misses the requested 200 MHz' "$work/$g-$attempt.log" ||
-        fail "$generator: the $attempt build does not give the reason: $(log "$g-$attempt")"
+      grep -qF "$reason" "$work/$g-$attempt.log" ||
+        fail "$generator: the $attempt build does not give the reason '$reason': $(log "$g-$attempt")"
     fi
   done
   cmp -s "$header" "$work/header-24" || fail "$generator: the failed build changed the header"
