@@ -46,11 +46,13 @@ expected="-rwxr-xr-x ./usr/bin/lokracalc
 -rw-r--r-- ./usr/share/bash-completion/completions/lokracalc-cli
 -rw-r--r-- ./usr/share/doc/lokracalc/changelog.gz
 -rw-r--r-- ./usr/share/doc/lokracalc/copyright
+-rw-r--r-- ./usr/share/fish/vendor_completions.d/lokracalc-cli.fish
 -rw-r--r-- ./usr/share/icons/hicolor/16x16/apps/lokracalc.svg
 -rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/lokracalc.svg
 -rw-r--r-- ./usr/share/man/man1/lokracalc-cli.1.gz
 -rw-r--r-- ./usr/share/man/man1/lokracalc.1.gz
--rw-r--r-- ./usr/share/metainfo/example.lokracalc.LokraCalc.metainfo.xml"
+-rw-r--r-- ./usr/share/metainfo/example.lokracalc.LokraCalc.metainfo.xml
+-rw-r--r-- ./usr/share/zsh/vendor-completions/_lokracalc-cli"
 if [ "$files" != "$expected" ]; then
   fail "the file list differs (< expected, > package):"
   diff <(echo "$expected") <(echo "$files") || true
