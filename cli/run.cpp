@@ -49,11 +49,12 @@ int RunCli(int argc, char** argv) {
     AddCrystalsCommand(app, exitCode);
     AddDecodeCommand(app, exitCode);
     AddReportCommand(app, exitCode);
+    AddCompletionCommand(app, exitCode);
     AddHelpCommand(app, exitCode);
     // -o FILE on every command that writes a result (add's output is a
     // message about the file it writes, help's the help).
     OutputRedirection output;
-    for (const char* name : {"settings", "oscillators", "find", "crystals", "decode", "report"})
+    for (const char* name : {"settings", "oscillators", "find", "crystals", "decode", "report", "completion"})
         output.AddOption(*app.get_subcommand(name));
     // After the commands, which would take it over.
     app.footer("Run 'lokracalc-cli COMMAND --help' or 'lokracalc-cli help COMMAND' for the options of a command.");

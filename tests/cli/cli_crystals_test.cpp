@@ -290,8 +290,9 @@ TEST(CliCrystalsCandidates, RefusedAsOscRefusesThem) {
 
         const CliResult listed = RunCli({"crystals", "--family", "halden", "--bus", "24", "--candidates", "8," + text});
         EXPECT_EQ(listed.exitCode, 2) << text;
-        if (text.find(',') == std::string::npos)
+        if (text.find(',') == std::string::npos) {
             EXPECT_EQ(Lines(listed.err).at(0), "lokracalc-cli: --candidates: " + reason) << text;
+        }
         lokra::test::WriteText(dir / "stock.txt", "8\n\"" + text + "\"\n");
         const CliResult filed = RunCli({"crystals", "--family", "halden", "--bus", "24", "--candidates-file", "stock.txt"},
                                        dir.path());

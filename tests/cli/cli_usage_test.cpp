@@ -29,7 +29,7 @@ TEST_P(CliUsage, ExitsTwoNamingTheArgument) {
 const std::string kTopHelp = "\nRun 'lokracalc-cli --help' for usage.\n";
 const std::string kSettingsHelp = "\nRun 'lokracalc-cli settings --help' for usage.\n";
 const std::string kFindHelp = "\nRun 'lokracalc-cli find --help' for usage.\n";
-const std::string kCommands = "(expected settings, oscillators, add, find, crystals, decode, report or help)";
+const std::string kCommands = "(expected settings, oscillators, add, find, crystals, decode, report, completion or help)";
 const std::string kCommaHint = " is not a valid floating point value (the command line takes '.' as the decimal separator: ";
 
 std::vector<std::string> Settings(std::vector<std::string> more) {

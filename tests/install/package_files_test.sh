@@ -75,7 +75,9 @@ expect_files "$cli_deb" "-rwxr-xr-x ./usr/bin/lokracalc-cli
 -rw-r--r-- ./usr/share/bash-completion/completions/lokracalc-cli
 -rw-r--r-- ./usr/share/doc/lokracalc-cli/changelog.gz
 -rw-r--r-- ./usr/share/doc/lokracalc-cli/copyright
--rw-r--r-- ./usr/share/man/man1/lokracalc-cli.1.gz"
+-rw-r--r-- ./usr/share/fish/vendor_completions.d/lokracalc-cli.fish
+-rw-r--r-- ./usr/share/man/man1/lokracalc-cli.1.gz
+-rw-r--r-- ./usr/share/zsh/vendor-completions/_lokracalc-cli"
 expect_files "$window_deb" "-rwxr-xr-x ./usr/bin/lokracalc
 -rw-r--r-- ./usr/share/applications/lokracalc.desktop
 -rw-r--r-- ./usr/share/doc/lokracalc/changelog.gz

@@ -5,8 +5,9 @@
 # pages, the bash completion and the desktop data, the documentation under
 # /usr/share/doc/lokracalc, and the window's dependencies. Its files are put
 # together from the two new packages, so the upgrade meets every file that
-# moves to lokracalc-cli at the path where 1.0.3 had it; the CMake package
-# and lokracalc-cli's own documentation are new, and left out.
+# moves to lokracalc-cli at the path where 1.0.3 had it; the CMake package,
+# the zsh and fish completions and lokracalc-cli's own documentation are
+# new, and left out.
 set -euo pipefail
 cli_deb=$(realpath "$1") window_deb=$(realpath "$2") out=$3
 work=$(mktemp -d)
@@ -14,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 root=$work/root
 dpkg-deb -x "$cli_deb" "$root"
 dpkg-deb -x "$window_deb" "$root"
-rm -rf "$root/usr/lib/cmake" "$root/usr/share/doc/lokracalc-cli"
+rm -rf "$root/usr/lib/cmake" "$root/usr/share/doc/lokracalc-cli" "$root/usr/share/zsh" "$root/usr/share/fish"
 rmdir "$root/usr/lib" 2>/dev/null || true
 arch=$(dpkg-deb -f "$window_deb" Architecture)
 mkdir "$root/DEBIAN"
