@@ -2,8 +2,9 @@
 # package_files_test.sh BUILD_DIR VERSION CPACK: makes the two .debs from
 # BUILD_DIR with CPack into a temporary folder and checks their names, control
 # fields (lokracalc-cli without Qt, taking over the files of an older
-# lokracalc), file lists and permissions, that the programs are stripped, and
-# their changelogs.
+# lokracalc), file lists and permissions, that together they hold all that
+# `cmake --install` installs, that the programs are stripped, and their
+# changelogs.
 # Skipped (exit 77) where file or dpkg-deb is missing (CPack's dependency
 # search, dpkg-shlibdeps, needs file).
 set -euo pipefail
@@ -86,6 +87,16 @@ expect_files "$window_deb" "-rwxr-xr-x ./usr/bin/lokracalc
 -rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/lokracalc.svg
 -rw-r--r-- ./usr/share/man/man1/lokracalc.1.gz
 -rw-r--r-- ./usr/share/metainfo/example.lokracalc.LokraCalc.metainfo.xml"
+
+# Everything the build installs is in one of them: an install rule outside the
+# packages' components would be left out of both without a word.
+cmake --install "$build" --prefix "$out/all" >/dev/null
+installed=$(cd "$out/all" && find . ! -type d | sed 's|^\./||' | sort)
+packed=$(for d in "$cli_deb" "$window_deb"; do files "$d"; done | sed 's|^[^ ]* \./usr/||' | sort)
+if [ "$installed" != "$packed" ]; then
+  fail "cmake --install and the packages differ (< installed, > packed):"
+  diff <(echo "$installed") <(echo "$packed") || true
+fi
 
 dpkg-deb -x "$cli_deb" "$out/root"
 dpkg-deb -x "$window_deb" "$out/root"
