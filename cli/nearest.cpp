@@ -5,6 +5,7 @@
 #include "cli/options.h"
 #include "cli/pick.h"
 #include "cli/setting_rows.h"
+#include "engine/outputs/reach.h"
 
 namespace lokra::cli {
 
@@ -25,6 +26,20 @@ void AddNearestPreferOption(CLI::App& cmd, std::string& prefer) {
                     "high-vco");
 }
 
+void AddAllowOutOfRangeOption(CLI::App& cmd, bool& allow) {
+    cmd.add_flag("--allow-out-of-range", allow,
+                 "answer with the nearest setting even for a bus frequency above the highest or below the lowest "
+                 "that the oscillator reaches (otherwise refused, exit 1)");
+}
+
+const char* const kReachFooter =
+    "A bus frequency above the highest or below the lowest that the oscillator reaches (under the constraints, "
+    "when given) is refused: exit 1, nothing on standard output, the reason on standard error; "
+    "--allow-out-of-range gives the nearest setting instead. Inside that range the nearest setting is the "
+    "answer; when it is not exactly the one asked for, a note on standard error says by how much. Exact means "
+    "at most 4 floats apart (under 0.5 ppm), the most that rounding the typed oscillator, the VCO, the bus and "
+    "the typed request can put between a setting and its own decimal value.";
+
 NearestQuestion ReadNearestQuestion(const NearestOptions& options, bool toleranceGiven, const ConstraintOptions& constraints) {
     const McuFamily family = ParseFamily("--family", options.Family);
     const float osc = ParseFrequency("--osc", options.Osc);
@@ -32,7 +47,7 @@ NearestQuestion ReadNearestQuestion(const NearestOptions& options, bool toleranc
     const std::optional<double> tolerance = toleranceGiven ? std::optional<double>(ParseTolerance(options.Tolerance))
                                                            : std::nullopt;
     const PreferenceName& prefer = Preference(options.Prefer);
-    return {family, osc, bus, tolerance, prefer, ReadConstraints(constraints, family)};
+    return {family, osc, bus, tolerance, prefer, ReadConstraints(constraints, family), options.AllowOutOfRange};
 }
 
 std::optional<NearestAnswer> AnswerNearestQuestion(const NearestQuestion& question, std::string_view command,
@@ -45,7 +60,39 @@ std::optional<NearestAnswer> AnswerNearestQuestion(const NearestQuestion& questi
             << NothingFoundReason(*state, question.Family, question.OscMHz, question.Constraints) << '\n';
         return std::nullopt;
     }
-    return NearestAnswer{std::move(state), found};
+    std::string constraints = ConstraintsText(state->Selection.Profile, question.Constraints);
+    if (OutOfRange(found.Reach) && !question.AllowOutOfRange) {
+        err << "lokracalc-cli: " << command << ": " << OutOfRangeReason(question.Family, question.OscMHz, found, constraints)
+            << '\n';
+        return std::nullopt;
+    }
+    return NearestAnswer{std::move(state), found, std::move(constraints)};
+}
+
+std::string ReachNote(McuFamily family, float oscMHz, const FindResult& found, std::string_view constraints) {
+    switch (found.Reach) {
+        case BusReach::Exact: return {};
+        case BusReach::Nearest: return NearestMissText(found);
+        case BusReach::AboveHighest:
+        case BusReach::BelowLowest: break;
+    }
+    return OutOfRangeReason(family, oscMHz, found, constraints);
+}
+
+void NoteReach(std::ostream& err, McuFamily family, float oscMHz, const FindResult& found, std::string_view constraints,
+               bool toleranceMissed) {
+    const std::string note = toleranceMissed ? std::string() : ReachNote(family, oscMHz, found, constraints);
+    if (!note.empty()) err << "note: " << note << '\n';
+}
+
+const char* ReachResult(BusReach reach) {
+    switch (reach) {
+        case BusReach::Exact: return "found";
+        case BusReach::Nearest: return "nearest";
+        case BusReach::AboveHighest:
+        case BusReach::BelowLowest: break;
+    }
+    return "out-of-range";
 }
 
 std::vector<Column> FindColumns(const PreferenceName& prefer) {

@@ -154,6 +154,7 @@ std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& sub
     options.CommandLine = subject.CommandLine;
     if (!subject.Choice.empty()) options.ExtraComment.emplace_back("Choice", subject.Choice);
     if (!subject.Constraints.empty()) options.ExtraComment.emplace_back("Constraints", subject.Constraints);
+    if (!subject.Reach.empty()) options.ExtraComment.emplace_back("Reach", subject.Reach);
     const std::string fragment = CHeaderFragment(family, osc, requested, p, options);
 
     const std::string title = std::string(FamilyName(family)) + " PLL configuration: " + ListEntryText(osc, 4, sep) +
@@ -166,8 +167,9 @@ std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& sub
     page.Out += std::string("</title>\n<style>") + kStyle + "</style>\n</head>\n<body>\n";
     page.Open("h1", title);
     std::string meta = "Requested " + ShortestFloatText(requested, sep) + " MHz, reached " +
-                       BusFrequencyText(s.BusMHz, sep) + " MHz (" + PpmText(BusErrorPpm(s.BusMHz, requested)) + " ppm). " +
-                       (d.Passed() ? "Every check passes." : "Some checks fail: see below.");
+                       BusFrequencyText(s.BusMHz, sep) + " MHz (" + PpmText(BusErrorPpm(s.BusMHz, requested)) + " ppm). ";
+    if (!subject.Reach.empty()) meta += "Out of range: " + subject.Reach + ". ";
+    meta += d.Passed() ? "Every check passes." : "Some checks fail: see below.";
     if (!subject.Choice.empty()) meta += " Choice: " + subject.Choice + ".";
     if (!subject.Constraints.empty()) meta += " Constraints: " + subject.Constraints + ".";
     page.Out += "<p class=\"meta\">";

@@ -23,6 +23,7 @@ struct ReportSubject {
     std::string Constraints;       // the constraints of the search; may be empty
     std::string Program;           // "lokracalc-cli 1.0.3"
     std::string CommandLine;       // already quoted (ShellCommandLine): what writes this report again
+    std::string Reach;             // why the request is out of range, when it was answered anyway; may be empty
 };
 
 // `state` holds the pick of the oscillator the setting belongs to

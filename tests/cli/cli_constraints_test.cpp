@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliFindConstrained,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliFindConstraints, TheOutputStatesThem) {
-    const std::vector<std::string> base = {"find",      "--family", "corvane",   "--osc", "16",        "--bus", "24.1",
+    const std::vector<std::string> base = {"find",      "--family", "corvane",   "--osc", "16",        "--bus", "19.9",
                                            "--postdiv", "0x01",     "--vco-min", "60",    "--vco-max", "80"};
     const CliResult table = RunCli(base);
     ASSERT_EQ(table.exitCode, 0) << table.err;

@@ -34,7 +34,7 @@ Report MakeReport(McuFamily family, float osc, float bus, const std::string& com
     const auto state = PickedState(family, osc);
     Report r;
     r.Found = FindNearestBus(*state, bus, FindPreference::WindowChoice);
-    ReportSubject subject{r.Found.Setting, bus, choice, "", "lokracalc-cli 9.9", commandLine};
+    ReportSubject subject{r.Found.Setting, bus, choice, "", "lokracalc-cli 9.9", commandLine, ""};
     r.Html = ConfigurationReportHtml(*state, subject);
     const BusPick shown = ShowSetting(*state, r.Found.Setting, '.');
     r.Svg = ClockTreeSvg(*state, ShownRegisters(shown));
