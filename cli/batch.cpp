@@ -320,7 +320,7 @@ int RunFindBatch(const InputOption& input, const FindBatch& batch) {
                                0;
     // The columns of a single find's row, the constraints where it puts them.
     const std::size_t at = FindColumns(batch.Prefer).size();
-    std::vector<Column> findColumns = FindRowColumns(batch.Prefer);
+    std::vector<Column> findColumns = FindRowColumns(batch.Prefer, anyConstraint);
     if (anyConstraint) InsertConstraintsColumn(findColumns, ConstraintsColumn{.Shown = true}, at);
     const BatchCommand command{"find",
                                {.Required = {"family", "osc", "bus"}, .Optional = {"tolerance_ppm"}},

@@ -24,10 +24,12 @@ struct FindOptions : NearestOptions {
 
 std::vector<std::pair<std::string, std::string>> ChoiceComment(const NearestAnswer& answer, const NearestQuestion& question) {
     const FindResult& found = answer.Found;
+    const std::string allowed = answer.Constraints.empty() ? "" : " the constraints allow";
     std::vector<std::pair<std::string, std::string>> items = {
-        {"Choice", std::string(question.Prefer.Name) + ", " + question.Prefer.Rule},
-        {"Candidates", found.SettingsAtBus == 1 ? std::string("1 setting reaches this bus frequency")
-                                                : std::to_string(found.SettingsAtBus) + " settings reach this bus frequency"}};
+        {"Choice", ChoiceText(question.Prefer, answer)},
+        {"Candidates", found.SettingsAtBus == 1
+                           ? "1 setting" + allowed + " reaches this bus frequency"
+                           : std::to_string(found.SettingsAtBus) + " settings" + allowed + " reach this bus frequency"}};
     if (found.Tie)
         items.emplace_back("Tie", BusFrequencyText(found.TiedMHz, '.') + " MHz lies as near; the lower was taken");
     if (!answer.Constraints.empty()) items.emplace_back("Constraints", answer.Constraints);
@@ -110,7 +112,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
             // The constraints after the find fields, before the setting's.
             const std::size_t at = FindColumns(question.Prefer).size();
             const ConstraintsColumn constraintsColumn = MakeConstraintsColumn(state.Selection.Profile, question.Constraints);
-            std::vector<Column> columns = FindRowColumns(question.Prefer);
+            std::vector<Column> columns = FindRowColumns(question.Prefer, constraintsColumn.Shown);
             InsertConstraintsColumn(columns, constraintsColumn, at);
             auto make = [&](std::size_t, Row& row) {
                 MakeFindRow(row, found, shown, question.Prefer);

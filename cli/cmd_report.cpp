@@ -54,7 +54,7 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
         ReportSubject subject;
         subject.Setting = found.Setting;
         subject.RequestedBusMHz = question.BusMHz;
-        subject.Choice = std::string(question.Prefer.Name) + ", " + question.Prefer.Rule;
+        subject.Choice = ChoiceText(question.Prefer, *answer);
         subject.Constraints = answer->Constraints;
         if (OutOfRange(found.Reach))
             subject.Reach = OutOfRangeReason(question.Family, question.OscMHz, found, answer->Constraints) +

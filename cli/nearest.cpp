@@ -5,6 +5,8 @@
 #include "cli/options.h"
 #include "cli/pick.h"
 #include "cli/setting_rows.h"
+#include "engine/decode.h"
+#include "engine/outputs/clock_tree.h"
 #include "engine/outputs/reach.h"
 
 namespace lokra::cli {
@@ -95,18 +97,42 @@ const char* ReachResult(BusReach reach) {
     return "out-of-range";
 }
 
-std::vector<Column> FindColumns(const PreferenceName& prefer) {
+std::string ChoiceText(const PreferenceName& prefer, const NearestAnswer& answer) {
+    // What the window shows for the entry, as decode says it: from the
+    // pick without constraints, whose table is the window's.
+    const McuFamily family = answer.State->Selection.Family;
+    std::unique_ptr<EngineState> unconstrained;
+    if (!answer.Constraints.empty()) {
+        unconstrained = std::make_unique<EngineState>();
+        LoadFamilyProfile(unconstrained->Selection, family);
+        RunOscillatorPick(*unconstrained, ClassifyOscillator(family, answer.State->SelectedOscMHz));
+    }
+    EngineState& window = unconstrained ? *unconstrained : *answer.State;
+    const Decoded decoded = DecodeRegisters(window, ShownRegisters(ShowSetting(window, answer.Found.Setting, '.')), '.');
+    const bool constrained = !answer.Constraints.empty();
+    const std::string text = std::string(prefer.Name) + ", " + PreferAside(prefer, constrained);
+    // Without constraints the rule's words say whether it is the window's.
+    if (!constrained && decoded.WindowSetting == answer.Found.Setting) return text;
+    return text + "; " + decoded.WindowShows;
+}
+
+std::string PreferAside(const PreferenceName& prefer, bool constrained) {
+    if (!constrained) return prefer.Rule;
+    return std::string(prefer.Order ? prefer.Order : prefer.Rule) + ", among the settings the constraints allow";
+}
+
+std::vector<Column> FindColumns(const PreferenceName& prefer, bool constrained) {
     return {Column{.Name = "requested", .RightAlign = true},
             Column{.Name = "achieved", .RightAlign = true},
             Column{.Name = "achieved_mhz", .RightAlign = true, .JsonRaw = true},
             Column{.Name = "error_ppm", .RightAlign = true, .JsonRaw = true},
-            Column{.Name = "prefer", .Aside = prefer.Rule},
+            Column{.Name = "prefer", .Aside = PreferAside(prefer, constrained)},
             Column{.Name = "tie", .RightAlign = true, .Aside = "as near as the achieved one; the lower was taken"},
             Column{.Name = "settings_at_bus", .RightAlign = true, .JsonRaw = true}};
 }
 
-std::vector<Column> FindRowColumns(const PreferenceName& prefer) {
-    std::vector<Column> columns = FindColumns(prefer);
+std::vector<Column> FindRowColumns(const PreferenceName& prefer, bool constrained) {
+    std::vector<Column> columns = FindColumns(prefer, constrained);
     for (Column& figure : SettingFigureColumns()) columns.push_back(std::move(figure));
     return columns;
 }

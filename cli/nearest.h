@@ -55,10 +55,14 @@ struct NearestQuestion {
 };
 NearestQuestion ReadNearestQuestion(const NearestOptions& options, bool toleranceGiven, const ConstraintOptions& constraints);
 
+// What the prefer field says of the rule: among the settings the
+// constraints allow, when `constrained`.
+std::string PreferAside(const PreferenceName& prefer, bool constrained);
+
 // requested,achieved,achieved_mhz,error_ppm,prefer,tie,settings_at_bus
-std::vector<Column> FindColumns(const PreferenceName& prefer);
+std::vector<Column> FindColumns(const PreferenceName& prefer, bool constrained = false);
 // Those, then the figures of the setting (setting_rows.h).
-std::vector<Column> FindRowColumns(const PreferenceName& prefer);
+std::vector<Column> FindRowColumns(const PreferenceName& prefer, bool constrained = false);
 
 // The find fields, then the figures of the setting with the same texts and
 // JSON names as a `settings` row; JSON adds requested_mhz before their
@@ -97,6 +101,12 @@ void NoteReach(std::ostream& err, McuFamily family, float oscMHz, const FindResu
 // The batch row's result word for where the answer stands: found (exact),
 // nearest, or out-of-range.
 const char* ReachResult(BusReach reach);
+
+// How the setting was chosen among those at its bus frequency, for the
+// Choice line of the exports and of the report: the --prefer rule, "among
+// the settings the constraints allow" with constraints, and when the window
+// shows another setting for that entry, which.
+std::string ChoiceText(const PreferenceName& prefer, const NearestAnswer& answer);
 
 // "the nearest bus frequency, 24.0000 MHz (exactly 24), misses the requested
 // 24.1 MHz by ... ppm, more than the tolerance of 10 ppm".

@@ -53,6 +53,16 @@ bool IsExactBus(float achievedMHz, float requestedMHz);
 // settings that reach `range`: outside it only when it is not exact.
 BusReach ReachOf(const BusRange& range, float achievedMHz, float requestedMHz);
 
+// The value of lokracalc-cli's --prefer that asks for `preference`.
+constexpr const char* PreferenceOptionValue(FindPreference preference) {
+    switch (preference) {
+        case FindPreference::WindowChoice: return "window";
+        case FindPreference::LowVco: return "low-vco";
+        case FindPreference::HighVco: return "high-vco";
+    }
+    return "window";
+}
+
 struct FindResult {
     bool Found = false;  // false: the oscillator reaches no bus frequency at all
     float RequestedMHz = 0.0f;
@@ -80,6 +90,15 @@ NearestBus FindNearest(std::span<const PllCandidate> sorted, float requestedMHz)
 // The bus list entry (BusChoiceTable slot) nearest to the request, by the
 // same rule; nullopt while the list is empty.
 std::optional<std::int32_t> NearestBusEntry(const EngineState& state, float requestedMHz);
+
+// The settings of CandidateTable that reach exactly `busMHz`, in table
+// order; empty when none does.
+std::span<const PllCandidate> SettingsAt(const EngineState& state, float busMHz);
+
+// The setting the window shows for the bus list entry of `busMHz`: the
+// first at that frequency in CandidateTable (of a pick without constraints,
+// for it to be the window's); nullopt when the list has no such entry.
+std::optional<PllCandidate> WindowSettingAt(const EngineState& state, float busMHz);
 
 // Searches CandidateTable positions 1..CandidateCount of a state after
 // RunOscillatorPick.

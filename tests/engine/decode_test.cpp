@@ -218,7 +218,10 @@ TEST(Decode, ALegalSettingTheWindowDoesNotShowNamesFindsRule) {
     EXPECT_TRUE(d.Passed());
     const DecodeCheck& choice = Check(d, "window_choice");
     EXPECT_EQ(choice.Outcome, CheckOutcome::Other);
-    EXPECT_EQ(choice.Detail, "the window shows SYNR 0xC2, REFDV 0xC0, POSTDIV 0x01 for the 24.00000 MHz entry");
+    EXPECT_EQ(choice.Detail,
+              "the window shows SYNR 0xC2, REFDV 0xC0, POSTDIV 0x01 for the 24.00000 MHz entry; find --prefer low-vco "
+              "picks this one");
+    EXPECT_EQ(d.WindowShows, "the window shows SYNR 0xC2, REFDV 0xC0, POSTDIV 0x01 for the 24.00000 MHz entry");
     EXPECT_EQ(d.PickedBy, FindPreference::LowVco);
 }
 
