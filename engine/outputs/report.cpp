@@ -164,7 +164,9 @@ std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& sub
     const McuFamily family = state.Selection.Family;
     const float osc = state.SelectedOscMHz;
     const PllCandidate& s = subject.Setting;
-    const float requested = subject.RequestedBusMHz > 0.0f ? subject.RequestedBusMHz : s.BusMHz;
+    // A setting picked from the bus list answers no request.
+    const bool requestedBus = subject.RequestedBusMHz > 0.0f;
+    const float requested = requestedBus ? subject.RequestedBusMHz : s.BusMHz;
     const bool constrained = !subject.Constraints.empty();
 
     // What the window shows for the entry comes from the pick without
@@ -204,7 +206,7 @@ std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& sub
     if (!subject.Choice.empty()) options.ExtraComment.emplace_back("Choice", subject.Choice);
     if (!subject.Constraints.empty()) options.ExtraComment.emplace_back("Constraints", subject.Constraints);
     if (!subject.Reach.empty()) options.ExtraComment.emplace_back("Reach", subject.Reach);
-    const std::string fragment = CHeaderFragment(family, osc, requested, p, options);
+    const std::string fragment = CHeaderFragment(family, osc, requestedBus ? requested : 0.0f, p, options);
 
     const std::string title = std::string(FamilyName(family)) + " PLL configuration: " + ListEntryText(osc, 4, sep) +
                               " MHz oscillator, " + BusFrequencyText(s.BusMHz, sep) + " MHz bus";
@@ -215,8 +217,10 @@ std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& sub
     AppendEscaped(page.Out, title);
     page.Out += std::string("</title>\n<style>") + kStyle + "</style>\n</head>\n<body>\n";
     page.Open("h1", title);
-    std::string meta = "Requested " + ShortestFloatText(requested, sep) + " MHz, reached " +
-                       BusFrequencyText(s.BusMHz, sep) + " MHz (" + PpmText(BusErrorPpm(s.BusMHz, requested)) + " ppm). ";
+    std::string meta = requestedBus ? "Requested " + ShortestFloatText(requested, sep) + " MHz, reached " +
+                                          BusFrequencyText(s.BusMHz, sep) + " MHz (" +
+                                          PpmText(BusErrorPpm(s.BusMHz, requested)) + " ppm). "
+                                    : "The " + BusFrequencyText(s.BusMHz, sep) + " MHz entry picked from the bus list. ";
     if (!subject.Reach.empty()) meta += "Out of range: " + subject.Reach + ". ";
     meta += d.Passed() ? "Every check passes." : "Some checks fail: see below.";
     if (!subject.Choice.empty()) meta += " Choice: " + subject.Choice + ".";
@@ -260,9 +264,11 @@ std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& sub
         Frequency("REFCLK", p.RefclkText, p.RefclkMHz),
         Frequency("VCO", p.VcoText, p.VcoMHz),
         Frequency("Bus", BusFrequencyText(s.BusMHz, sep), s.BusMHz),
-        Frequency("Requested bus", ShortestFloatText(requested, sep), requested),
-        {"Error", Num(PpmText(BusErrorPpm(s.BusMHz, requested)) + " ppm"), "", ""},
     };
+    if (requestedBus) {
+        figures.push_back(Frequency("Requested bus", ShortestFloatText(requested, sep), requested));
+        figures.push_back({"Error", Num(PpmText(BusErrorPpm(s.BusMHz, requested)) + " ppm"), "", ""});
+    }
     if (d.HasFlashClock) figures.push_back(Frequency("Flash clock", FieldText(d.FlashClockMHz, sep), d.FlashClockMHz));
     figures.push_back({"Lock time", Num(p.LockTimeText + " µs"), Num(ShortestText(p.LockTimeUs) + " µs"), ""});
     page.Table({"Figure", "Shown", "As held", "Exact"}, figures);

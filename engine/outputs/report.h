@@ -18,7 +18,7 @@ namespace lokra {
 
 struct ReportSubject {
     PllCandidate Setting{};        // the shown setting, plain register values (a CandidateTable record)
-    float RequestedBusMHz = 0.0f;  // above 0: what was asked for; the setting's own bus when nothing was
+    float RequestedBusMHz = 0.0f;  // above 0: what was asked for; 0: the setting was picked from the bus list
     std::string Choice;            // how the setting was chosen among those at its bus; may be empty
     std::string Constraints;       // the constraints of the search (ConstraintsText); may be empty
     std::string Program;           // "lokracalc-cli 1.0.3"
