@@ -173,6 +173,25 @@ TEST(Report, UnderConstraintsTheWindowsSettingIsToldApart) {
               "find --prefer low-vco picks this one");
 }
 
+// A check that does not apply is no failure: neither its row nor the
+// picture marks it, and the headline still says every check passes.
+TEST(Report, CheckThatDoesNotApplyFailsNothing) {
+    const struct {
+        McuFamily family;
+        float osc, bus;
+        int notApplicable;
+    } cases[] = {
+        {McuFamily::Halden, 1.0f, 20.0f, 1}, {McuFamily::Corvane, 16.0f, 0.5f, 1}, {McuFamily::Halden, 1.0f, 0.5f, 2}};
+    for (const auto& c : cases) {
+        const XmlDocument doc = XmlDocument::Html(MakeReport(c.family, c.osc, c.bus).Html);
+        SCOPED_TRACE(std::string(FamilyName(c.family)) + " " + std::to_string(c.osc) + " " + std::to_string(c.bus));
+        EXPECT_EQ(doc.Count("//tr[td[2]='n/a']"), c.notApplicable);
+        EXPECT_EQ(doc.Count("//tr[td[2]='fail']"), 0);
+        EXPECT_EQ(doc.Count("//*[contains(concat(' ', @class, ' '), ' fail ')]"), 0);
+        EXPECT_NE(doc.String("//p[@class='meta'][1]").find("Every check passes."), std::string::npos);
+    }
+}
+
 // What a caller passes reaches the page as text, never as markup.
 TEST(Report, TextsAreEscaped) {
     const std::string line = "lokracalc-cli report --osc '<b>16</b>' && echo \"done\"";
