@@ -144,10 +144,12 @@ Decoded DecodeRegisters(EngineState& state, const DecodeRequest& request, char s
     else if (SameRegisters(d.WindowSetting, setting))
         d.Checks.push_back({"window_choice", CheckOutcome::Pass, d.WindowShows});
     else
+        // Said of find without constraints: under constraints (a report of
+        // find --refdv 3, say) a rule may well have picked it.
         d.Checks.push_back(
             {"window_choice", CheckOutcome::Other,
              shows + (d.PickedBy ? std::string("; find --prefer ") + PreferenceOptionValue(*d.PickedBy) + " picks this one"
-                                 : std::string("; no --prefer rule of find picks this one"))});
+                                 : std::string("; no --prefer rule of find picks this one without constraints"))});
     return d;
 }
 
