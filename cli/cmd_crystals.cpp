@@ -173,7 +173,7 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
     AddPreferOption(*cmd, opts->Prefer,
                     "which setting stands behind each frequency (JSON shows them): window (default), low-vco or "
                     "high-vco");
-    AddAllowOutOfRangeOption(*cmd, opts->AllowOutOfRange);
+    AddAllowOutOfRangeOption(*cmd, opts->AllowOutOfRange, true);
     AddFormatOption(*cmd, opts->Format);
     const auto constraintOptions = AddConstraintOptions(*cmd);
     cmd->footer(

@@ -28,10 +28,12 @@ void AddNearestPreferOption(CLI::App& cmd, std::string& prefer) {
                     "high-vco");
 }
 
-void AddAllowOutOfRangeOption(CLI::App& cmd, bool& allow) {
+void AddAllowOutOfRangeOption(CLI::App& cmd, bool& allow, bool ranking) {
     cmd.add_flag("--allow-out-of-range", allow,
-                 "answer with the nearest setting even for a bus frequency above the highest or below the lowest "
-                 "that the oscillator reaches (otherwise refused, exit 1)");
+                 ranking ? "rank the oscillators even when a wanted bus frequency lies outside the range of bus "
+                           "frequencies of each of them (otherwise that refuses the ranking, exit 1)"
+                         : "answer with the nearest setting even for a bus frequency above the highest or below the "
+                           "lowest that the oscillator reaches (otherwise refused, exit 1)");
 }
 
 const char* const kReachFooter =

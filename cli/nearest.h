@@ -35,8 +35,10 @@ struct NearestOptions {
 CLI::Option* AddWantedBusOption(CLI::App& cmd, std::string& bus);
 CLI::Option* AddToleranceOption(CLI::App& cmd, std::string& tolerance);
 void AddNearestPreferOption(CLI::App& cmd, std::string& prefer);
-// --allow-out-of-range, for find, report and crystals.
-void AddAllowOutOfRangeOption(CLI::App& cmd, bool& allow);
+// --allow-out-of-range, for find and report; with `ranking`, as crystals
+// takes it: a wanted frequency out of range of some oscillators ranks them
+// all the same, one out of range of every one refuses the ranking.
+void AddAllowOutOfRangeOption(CLI::App& cmd, bool& allow, bool ranking = false);
 
 // The paragraph of the help of find, report and crystals on the reachable
 // range and on exact and nearest answers.
