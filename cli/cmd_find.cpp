@@ -64,7 +64,8 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
                     "taken and the output says so. error_ppm = (achieved - requested) / requested * 10^6. Notes of the "
                     "oscillator go to standard error.\n") +
         kReachFooter +
-        "\nExit 0: found, or the nearest inside the range (and within --tolerance-ppm when given). Exit 1: no bus "
+        "\nExit 0: found, the nearest inside the range, or with --allow-out-of-range the nearest outside it (each "
+        "within --tolerance-ppm when given). Exit 1: no bus "
         "frequency at all for this oscillator, the request out of range, or the tolerance is missed; the reason goes "
         "to standard error, and standard output still carries what was found when only the tolerance is missed, "
         "except with --export, which then prints nothing, so that no header for a clock out of tolerance is "
