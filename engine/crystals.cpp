@@ -31,6 +31,7 @@ bool Search(EngineState& s, const OscillatorPick& pick, std::span<const float> w
 OscillatorRanking RankOscillators(EngineState& s, std::span<const std::string> entries, std::span<const float> wanted,
                                   FindPreference preference, const SettingConstraints& constraints, char sep) {
     OscillatorRanking ranking;
+    ranking.Reached.assign(wanted.size(), false);
     std::unordered_set<std::string> seen;
     const McuFamily family = s.Selection.Family;
     for (const std::string& text : entries) {
@@ -39,15 +40,23 @@ OscillatorRanking RankOscillators(EngineState& s, std::span<const std::string> e
         fit.EntryText = text;
         fit.Pick = ReadOscillatorEntry(family, text, sep);
         double sum = 0;
+        std::size_t w = 0;
+        BusRange range;
         const bool any = Search(s, fit.Pick, wanted, preference, constraints, [&](const FindResult& found) {
             const double miss = std::fabs(found.ErrorPpm);
             fit.WorstPpm = std::max(fit.WorstPpm, miss);
             sum += miss;
+            if (!OutOfRange(found.Reach)) ranking.Reached[w] = true;
+            ++w;
+            range = found.Range;
         });
         if (!any) {
             ++ranking.WithoutSetting;
             continue;
         }
+        const bool first = ranking.Ranked.empty();
+        ranking.Overall.LowestMHz = first ? range.LowestMHz : std::min(ranking.Overall.LowestMHz, range.LowestMHz);
+        ranking.Overall.HighestMHz = first ? range.HighestMHz : std::max(ranking.Overall.HighestMHz, range.HighestMHz);
         fit.SumPpm = sum;
         ranking.Ranked.push_back(std::move(fit));
     }
