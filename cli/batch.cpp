@@ -16,6 +16,7 @@
 #include "cli/pick.h"
 #include "engine/decode.h"
 #include "engine/find.h"
+#include "engine/outputs/reach.h"
 
 namespace lokra::cli {
 
@@ -74,6 +75,7 @@ enum class Status { Passed, Failed, Unreadable };
 // the result column's word with its detail.
 struct Answer {
     Status Outcome = Status::Passed;
+    bool Noted = false;  // passed, but not quite what was asked (BatchCommand::NotedText)
     std::string Result;
     std::string Detail;
     std::vector<std::string> Cells;
@@ -91,6 +93,7 @@ struct BatchCommand {
     CsvColumns Input;
     std::vector<Column> Answer;  // the command's columns, before result and detail
     const char* FailedText;      // "failed a check"
+    const char* NotedText = "";  // what a Noted row is, for the count on standard error
 };
 
 const std::vector<Column> kOutcomeColumns = {Column{.Name = "result"}, Column{.Name = "detail"}};
@@ -155,7 +158,7 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
     const std::string fileName = EscapedName(file->Name());
     auto where = [&](std::size_t line) { return fileName + " line " + std::to_string(line); };
     CsvRecord record;
-    std::size_t rows = 0, failed = 0, unreadable = 0;
+    std::size_t rows = 0, failed = 0, unreadable = 0, noted = 0;
     int code = 0;
     OutputText out(std::cout);
     try {
@@ -226,6 +229,8 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
                 std::cerr << lead << here << ": " << EscapedName(answer.Detail) << '\n';
             } else if (answer.Outcome == Status::Failed) {
                 ++failed;
+            } else if (answer.Noted) {
+                ++noted;
             }
             cells = record.Cells;
             cells.resize(inputCount);
@@ -259,6 +264,8 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
     }
     out.Send();
     if (failed > 0) std::cerr << lead << Rows(failed) << " of " << rows << ' ' << command.FailedText << '\n';
+    if (noted > 0)
+        std::cerr << "note: " << command.Name << ": " << Rows(noted) << " of " << rows << ' ' << command.NotedText << '\n';
     if (unreadable > 0) std::cerr << lead << Rows(unreadable) << " of " << rows << " could not be read\n";
     if (code != 0 || unreadable > 0) return 2;
     return failed > 0 ? 1 : 0;
@@ -313,12 +320,13 @@ int RunFindBatch(const InputOption& input, const FindBatch& batch) {
                                0;
     // The columns of a single find's row, the constraints where it puts them.
     const std::size_t at = FindColumns(batch.Prefer).size();
-    std::vector<Column> findColumns = FindRowColumns(batch.Prefer);
+    std::vector<Column> findColumns = FindRowColumns(batch.Prefer, anyConstraint);
     if (anyConstraint) InsertConstraintsColumn(findColumns, ConstraintsColumn{.Shown = true}, at);
     const BatchCommand command{"find",
                                {.Required = {"family", "osc", "bus"}, .Optional = {"tolerance_ppm"}},
                                findColumns,
-                               "found no bus frequency, or none within the tolerance (or --strict)"};
+                               "found no bus frequency, asked for one out of range, or missed the tolerance (or --strict)",
+                               "got the nearest setting, not the bus frequency asked for (result nearest or out-of-range)"};
     PickCache cache;
     FamilyConstraints constraintsOf(batch.Constraints);
     Row single;
@@ -341,6 +349,13 @@ int RunFindBatch(const InputOption& input, const FindBatch& batch) {
                 if (constraints.Constraints.Any()) cache.Forget();
                 return;
             }
+            const bool outOfRange = OutOfRange(found.Reach);
+            if (outOfRange && !batch.AllowOutOfRange) {
+                answer.Outcome = Status::Failed;
+                answer.Result = ReachResult(found.Reach);
+                answer.Detail = OutOfRangeReason(family, osc, found, constraints.Column.Text);
+                return;
+            }
             const BusPick shown = ShowSetting(state, found.Setting, '.');
             for (const bool json : {false, true}) {
                 if (json != (batch.OutputFormat == Format::Json)) continue;
@@ -356,9 +371,13 @@ int RunFindBatch(const InputOption& input, const FindBatch& batch) {
             const bool missed = tolerance && MissesTolerance(found.ErrorPpm, *tolerance);
             const bool strictFails = batch.Strict && !FlashClockInRange(shown);
             answer.Outcome = missed || strictFails ? Status::Failed : Status::Passed;
-            answer.Result = missed ? "missed" : strictFails ? "strict" : "found";
+            answer.Result = missed ? "missed" : strictFails ? "strict" : ReachResult(found.Reach);
             if (missed) answer.Detail = ToleranceMissedReason(found, bus, *tolerance);
             if (strictFails) answer.Detail += (missed ? "; " : "") + StrictFailureReason(shown);
+            // A failing row's detail says why it fails; any other, what it
+            // is instead of the request, as the single find's note does.
+            if (!missed && !strictFails) answer.Detail = ReachNote(family, osc, found, constraints.Column.Text);
+            answer.Noted = !answer.Detail.empty();
         });
 }
 

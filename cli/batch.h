@@ -11,8 +11,8 @@
 // single command prints for that question, or null}.
 //
 // Exit 2 when a row could not be read (or the file, or its header), else 1
-// when a row failed (decode: a check; find: nothing found, or the tolerance
-// missed), else 0.
+// when a row failed (decode: a check; find: nothing found, a request out of
+// range, or the tolerance missed), else 0.
 
 #include <CLI/CLI.hpp>
 
@@ -66,6 +66,7 @@ struct FindBatch {
     std::optional<double> TolerancePpm;
     bool Strict = false;  // a flash clock out of its window fails the row
     Format OutputFormat;
+    bool AllowOutOfRange = false;  // a request out of range is answered (result out-of-range), not refused
 };
 
 // The whole run; returns the exit code.

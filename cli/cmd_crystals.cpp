@@ -13,6 +13,7 @@
 #include "cli/rows.h"
 #include "cli/setting_rows.h"
 #include "engine/crystals.h"
+#include "engine/outputs/reach.h"
 
 namespace lokra::cli {
 
@@ -29,7 +30,24 @@ struct CrystalsOptions {
     std::string Format = "table";
     std::vector<std::string> Candidates;
     std::string CandidatesFile;
+    bool AllowOutOfRange = false;
 };
+
+// The wanted frequencies no ranked oscillator reaches, one line each on
+// `err` after `lead`, at most kMostLines of them and then how many more.
+std::size_t ReportUnreached(std::ostream& err, const std::string& lead, const OscillatorRanking& ranking,
+                            const std::vector<float>& wanted, const std::string& constraints) {
+    constexpr std::size_t kMostLines = 20;
+    std::size_t unreached = 0;
+    for (std::size_t w = 0; w < wanted.size(); ++w) {
+        if (ranking.Reached[w]) continue;
+        if (++unreached <= kMostLines)
+            err << lead << UnreachedByAnyReason(wanted[w], ranking.Overall, ranking.Ranked.size(), constraints) << '\n';
+    }
+    if (unreached > kMostLines)
+        err << lead << "and " << unreached - kMostLines << " more wanted bus frequencies that no oscillator reaches\n";
+    return unreached;
+}
 
 // The --bus values, then the lines of --input, each text with where it
 // comes from for the messages.
@@ -193,6 +211,7 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
     AddPreferOption(*cmd, opts->Prefer,
                     "which setting stands behind each frequency (JSON shows them): window (default), low-vco or "
                     "high-vco");
+    AddAllowOutOfRangeOption(*cmd, opts->AllowOutOfRange, true);
     AddFormatOption(*cmd, opts->Format);
     const auto constraintOptions = AddConstraintOptions(*cmd);
     cmd->footer(
@@ -201,9 +220,13 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
         "absolute error over the wanted frequencies (worst_ppm), then their sum (sum_ppm); of those that miss by "
         "the same, those whose pick shows no note first, then the lower oscillator frequency. The notes a pick "
         "shows are the columns one_mhz_note and range_note.\n"
-        "Exit 0: at least one oscillator shown. Exit 1: no oscillator within --tolerance-ppm, or none with a "
-        "setting left under the constraints (of --candidates: none that reaches a bus frequency); the reason goes to "
-        "standard error. Exit 2: bad usage.");
+        "A wanted frequency that no oscillator reaches (above the highest or below the lowest bus frequency of "
+        "each, under the constraints when given) is named on standard error (the first 20, then how many "
+        "more); without --tolerance-ppm or "
+        "--allow-out-of-range that refuses the ranking.\n"
+        "Exit 0: at least one oscillator shown. Exit 1: no oscillator within --tolerance-ppm, none with a "
+        "setting left under the constraints (of --candidates: none that reaches a bus frequency), or a wanted "
+        "frequency that none reaches; the reason goes to standard error. Exit 2: bad usage.");
     cmd->callback([opts, tolerance, list, userFile, candidates, candidatesFile, constraintOptions, input, &exitCode] {
         const McuFamily family = ParseFamily("--family", opts->Family);
         if (Given(*input) && input->Path == "-" && candidatesFile->count() > 0 && opts->CandidatesFile == "-")
@@ -243,8 +266,19 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
         const std::size_t triedCount = ranking.Ranked.size() + ranking.WithoutSetting;
         const std::string constraintsText = ConstraintsText(state->Selection.Profile, constraints);
 
+        // A wanted frequency that no oscillator reaches refuses the ranking,
+        // as find refuses it, unless a tolerance decides what is near enough.
+        const bool refuse = !hasTolerance && !opts->AllowOutOfRange;
+        const std::size_t unreached = ranking.Ranked.empty()
+                                          ? 0
+                                          : ReportUnreached(std::cerr,
+                                                            refuse ? "lokracalc-cli: crystals: " : "note: ", ranking, wanted,
+                                                            constraintsText);
+        const bool refused = refuse && unreached > 0;
+
         std::vector<const OscillatorFit*> shown;
         for (const OscillatorFit& fit : ranking.Ranked) {
+            if (refused) break;
             if (shown.size() == top) break;
             if (hasTolerance && MissesTolerance(fit.WorstPpm, tolerancePpm)) break;  // so are all after it
             shown.push_back(&fit);
@@ -267,7 +301,7 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
                       << (constraints.Any() ? " has a setting left under the constraints (" + constraintsText + ")"
                                             : std::string(" reaches any bus frequency"))
                       << '\n';
-        } else if (shown.empty()) {
+        } else if (shown.empty() && !refused) {
             const OscillatorFit& best = ranking.Ranked.front();
             std::cerr << "lokracalc-cli: crystals: none of the " << Oscillators(ranking.Ranked.size())
                       << " reaches every wanted bus frequency within " << JsonNumber(tolerancePpm) << " ppm; the nearest, "

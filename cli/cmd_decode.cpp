@@ -40,13 +40,6 @@ std::uint8_t ParseByte(const std::string& option, const std::string& text) {
 
 namespace {
 
-// A check's detail as the report says it.
-std::string CheckDetail(const Decoded& d, const DecodeCheck& c) {
-    if (c.Outcome != CheckOutcome::Other) return c.Detail;
-    return c.Detail + (d.PickedBy ? std::string("; find --prefer ") + Preference(*d.PickedBy).Name + " picks this one"
-                                  : std::string("; no --prefer rule of find picks this one"));
-}
-
 const std::vector<Column> kReportColumns = {Column{.Name = "item"}, Column{.Name = "value", .RightAlign = true},
                                             Column{.Name = "result"}, Column{.Name = "detail"}};
 
@@ -74,7 +67,7 @@ std::vector<std::vector<std::string>> ReportLines(McuFamily family, float osc, c
     if (p.FdivApplies) figure("fdiv", HexByte(d.Fdiv), d.FdivGiven ? "as given" : "the engine's choice");
     else figure("fdiv", "N/A", kNvmNote);
     if (d.HasFlashClock) figure("flash_clock", FieldText(d.FlashClockMHz, '.'), "MHz = oscillator / (FDIV + 1)");
-    for (const DecodeCheck& c : d.Checks) lines.push_back({c.Name, "", CheckOutcomeName(c.Outcome), CheckDetail(d, c)});
+    for (const DecodeCheck& c : d.Checks) lines.push_back({c.Name, "", CheckOutcomeName(c.Outcome), c.Detail});
     return lines;
 }
 
@@ -86,7 +79,7 @@ std::string ReportJson(McuFamily family, float osc, const DecodeRequest& request
     for (const DecodeCheck& c : d.Checks)
         checks.push_back(JsonObject({{"check", JsonString(c.Name)},
                                      {"result", JsonString(CheckOutcomeName(c.Outcome))},
-                                     {"detail", JsonString(CheckDetail(d, c))}}));
+                                     {"detail", JsonString(c.Detail)}}));
     return JsonObject({
         {"family", JsonString(FamilyName(family))},
         {"osc_mhz", JsonNumber(osc)},

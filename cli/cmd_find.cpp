@@ -12,6 +12,7 @@
 #include "cli/rows.h"
 #include "engine/constraints.h"
 #include "engine/find.h"
+#include "engine/outputs/reach.h"
 
 namespace lokra::cli {
 
@@ -21,15 +22,20 @@ struct FindOptions : NearestOptions {
     std::string Format = "table";
 };
 
-std::vector<std::pair<std::string, std::string>> ChoiceComment(const FindResult& found, const PreferenceName& prefer,
-                                                               const std::string& constraints) {
+std::vector<std::pair<std::string, std::string>> ChoiceComment(const NearestAnswer& answer, const NearestQuestion& question) {
+    const FindResult& found = answer.Found;
+    const std::string allowed = answer.Constraints.empty() ? "" : " the constraints allow";
     std::vector<std::pair<std::string, std::string>> items = {
-        {"Choice", std::string(prefer.Name) + ", " + prefer.Rule},
-        {"Candidates", found.SettingsAtBus == 1 ? std::string("1 setting reaches this bus frequency")
-                                                : std::to_string(found.SettingsAtBus) + " settings reach this bus frequency"}};
+        {"Choice", ChoiceText(question.Prefer, answer)},
+        {"Candidates", found.SettingsAtBus == 1
+                           ? "1 setting" + allowed + " reaches this bus frequency"
+                           : std::to_string(found.SettingsAtBus) + " settings" + allowed + " reach this bus frequency"}};
     if (found.Tie)
         items.emplace_back("Tie", BusFrequencyText(found.TiedMHz, '.') + " MHz lies as near; the lower was taken");
-    if (!constraints.empty()) items.emplace_back("Constraints", constraints);
+    if (!answer.Constraints.empty()) items.emplace_back("Constraints", answer.Constraints);
+    if (OutOfRange(found.Reach))
+        items.emplace_back("Reach", OutOfRangeReason(question.Family, question.OscMHz, found, answer.Constraints) +
+                                        "; written as --allow-out-of-range asks");
     return items;
 }
 
@@ -49,24 +55,30 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
     const auto input = AddInputOption(*cmd, {family, osc, bus}, kFindInputHelp);
     CLI::Option* tolerance = AddToleranceOption(*cmd, opts->Tolerance);
     AddNearestPreferOption(*cmd, opts->Prefer);
+    AddAllowOutOfRangeOption(*cmd, opts->AllowOutOfRange);
     CLI::Option* format = AddFormatOption(*cmd, opts->Format);
     AddExportOptions(cmd, *exportChoice, format);
     const auto constraintOptions = AddConstraintOptions(*cmd);
     cmd->footer(
         std::string("Every setting the oscillator allows is searched; of two bus frequencies equally near, the lower is "
                     "taken and the output says so. error_ppm = (achieved - requested) / requested * 10^6. Notes of the "
-                    "oscillator go to standard error.\n"
-                    "Exit 0: found (and within --tolerance-ppm when given). Exit 1: no bus frequency at all for this "
-                    "oscillator, or the tolerance is missed; the reason goes to standard error, and standard output "
-                    "still carries what was found, except with --export, which then prints nothing, so that no "
-                    "header for a clock out of tolerance is written. ") +
+                    "oscillator go to standard error.\n") +
+        kReachFooter +
+        "\nExit 0: found, the nearest inside the range, or with --allow-out-of-range the nearest outside it (each "
+        "within --tolerance-ppm when given). Exit 1: no bus "
+        "frequency at all for this oscillator, the request out of range, or the tolerance is missed; the reason goes "
+        "to standard error, and standard output still carries what was found when only the tolerance is missed, "
+        "except with --export, which then prints nothing, so that no header for a clock out of tolerance is "
+        "written. " +
         kStrictFooter +
         " Exit 2: bad usage.\n"
         "--synr, --refdv, --postdiv, --vco-min and --vco-max search only the settings they admit; the output "
         "states them, and when none is left the reason goes to standard error with exit 1.\n" +
-        std::string(kBatchFooter) +
-        " The options apply to every row; a tolerance_ppm cell takes the place of --tolerance-ppm. result: found, "
-        "missed (the tolerance), strict (--strict) or none (no bus frequency, or none under the constraints).");
+        kBatchFooter +
+        " The options apply to every row; a tolerance_ppm cell takes the place of --tolerance-ppm. result: found "
+        "(exactly the bus frequency asked for), nearest (the nearest inside the range), out-of-range (refused, or "
+        "answered with --allow-out-of-range), missed (the tolerance), strict (--strict) or none (no bus frequency, "
+        "or none under the constraints).");
     cmd->callback([opts, exportChoice, tolerance, constraintOptions, input, &exitCode] {
         if (Given(*input)) {
             CheckInputAlone(*input);
@@ -76,7 +88,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
                                                            : std::nullopt;
             KeepOutputOnFailure(std::cout);  // each row says how it fared
             exitCode = RunFindBatch(*input, {Preference(opts->Prefer), *constraintOptions, tolerancePpm,
-                                             exportChoice->Strict, ParseFormat(opts->Format)});
+                                             exportChoice->Strict, ParseFormat(opts->Format), opts->AllowOutOfRange});
             return;
         }
         const NearestQuestion question = ReadNearestQuestion(*opts, tolerance->count() > 0, *constraintOptions);
@@ -89,7 +101,6 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         }
         EngineState& state = *answer->State;
         const FindResult& found = answer->Found;
-        const std::string constraintsText = ConstraintsText(state.Selection.Profile, question.Constraints);
         const BusPick shown = ShowSetting(state, found.Setting, '.');
         const bool fails = question.TolerancePpm && MissesTolerance(found.ErrorPpm, *question.TolerancePpm);
         const bool strictFails = StrictFails(*exportChoice, shown);
@@ -97,14 +108,13 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         OutputText out(std::cout);
         if (Exporting(*exportChoice)) {
             if (!fails && !strictFails)
-                out.Append(ExportText(*exportChoice, state, question.BusMHz, shown,
-                                      ChoiceComment(found, question.Prefer, constraintsText)));
+                out.Append(ExportText(*exportChoice, state, question.BusMHz, shown, ChoiceComment(*answer, question)));
         } else {
             const Format format = ParseFormat(opts->Format);
             // The constraints after the find fields, before the setting's.
             const std::size_t at = FindColumns(question.Prefer).size();
             const ConstraintsColumn constraintsColumn = MakeConstraintsColumn(state.Selection.Profile, question.Constraints);
-            std::vector<Column> columns = FindRowColumns(question.Prefer);
+            std::vector<Column> columns = FindRowColumns(question.Prefer, constraintsColumn.Shown);
             InsertConstraintsColumn(columns, constraintsColumn, at);
             auto make = [&](std::size_t, Row& row) {
                 MakeFindRow(row, found, shown, question.Prefer);
@@ -132,6 +142,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
             std::cerr << "lokracalc-cli: find: " << ToleranceMissedReason(found, question.BusMHz, *question.TolerancePpm)
                       << '\n';
         if (strictFails) ReportStrictFailure(std::cerr, "find", shown);
+        NoteReach(std::cerr, question.Family, question.OscMHz, found, answer->Constraints, fails);
         exitCode = fails || strictFails ? 1 : 0;
     });
 }

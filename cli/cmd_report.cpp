@@ -10,6 +10,7 @@
 #include "engine/outputs/build_export.h"
 #include "engine/constraints.h"
 #include "engine/find.h"
+#include "engine/outputs/reach.h"
 #include "engine/outputs/report.h"
 
 namespace lokra::cli {
@@ -31,13 +32,15 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
     AddWantedBusOption(*cmd, opts->Bus);
     CLI::Option* tolerance = AddToleranceOption(*cmd, opts->Tolerance);
     AddNearestPreferOption(*cmd, opts->Prefer);
+    AddAllowOutOfRangeOption(*cmd, opts->AllowOutOfRange);
     const auto constraintOptions = AddConstraintOptions(*cmd);
     cmd->footer(
         "The setting is the one find prints for the same options. The page needs no other file and no script; "
-        "printed from a browser it fits one A4 page. Notes of the oscillator go to standard error.\n"
-        "Exit 0: written. Exit 1: no bus frequency for this oscillator (or none left under the constraints: "
-        "nothing is written), or the tolerance is missed (the report is still written, and says so). "
-        "Exit 2: bad usage or a failed write.");
+        "printed from a browser it fits one A4 page. Notes of the oscillator go to standard error.\n" +
+        std::string(kReachFooter) +
+        "\nExit 0: written. Exit 1: no bus frequency for this oscillator, none left under the constraints or the "
+        "request out of range (nothing is written), or the tolerance is missed (the report is still written, and "
+        "says so). Exit 2: bad usage or a failed write.");
     cmd->callback([opts, tolerance, constraintOptions, &exitCode] {
         const NearestQuestion question = ReadNearestQuestion(*opts, tolerance->count() > 0, *constraintOptions);
 
@@ -51,8 +54,11 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
         ReportSubject subject;
         subject.Setting = found.Setting;
         subject.RequestedBusMHz = question.BusMHz;
-        subject.Choice = std::string(question.Prefer.Name) + ", " + question.Prefer.Rule;
-        subject.Constraints = ConstraintsText(state.Selection.Profile, question.Constraints);
+        subject.Choice = ChoiceText(question.Prefer, *answer);
+        subject.Constraints = answer->Constraints;
+        if (OutOfRange(found.Reach))
+            subject.Reach = OutOfRangeReason(question.Family, question.OscMHz, found, answer->Constraints) +
+                            "; written as --allow-out-of-range asks";
         subject.Program = std::string("lokracalc-cli ") + ProgramVersion();
         subject.CommandLine = TypedCommandLine();
 
@@ -64,6 +70,7 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
         if (fails)
             std::cerr << "lokracalc-cli: report: " << ToleranceMissedReason(found, question.BusMHz, *question.TolerancePpm)
                       << '\n';
+        NoteReach(std::cerr, question.Family, question.OscMHz, found, answer->Constraints, fails);
         exitCode = fails ? 1 : 0;
     });
 }

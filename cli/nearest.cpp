@@ -5,6 +5,9 @@
 #include "cli/options.h"
 #include "cli/pick.h"
 #include "cli/setting_rows.h"
+#include "engine/decode.h"
+#include "engine/outputs/clock_tree.h"
+#include "engine/outputs/reach.h"
 
 namespace lokra::cli {
 
@@ -25,6 +28,22 @@ void AddNearestPreferOption(CLI::App& cmd, std::string& prefer) {
                     "high-vco");
 }
 
+void AddAllowOutOfRangeOption(CLI::App& cmd, bool& allow, bool ranking) {
+    cmd.add_flag("--allow-out-of-range", allow,
+                 ranking ? "rank the oscillators even when a wanted bus frequency lies outside the range of bus "
+                           "frequencies of each of them (otherwise that refuses the ranking, exit 1)"
+                         : "answer with the nearest setting even for a bus frequency above the highest or below the "
+                           "lowest that the oscillator reaches (otherwise refused, exit 1)");
+}
+
+const char* const kReachFooter =
+    "A bus frequency above the highest or below the lowest that the oscillator reaches (under the constraints, "
+    "when given) is refused: exit 1, nothing on standard output, the reason on standard error; "
+    "--allow-out-of-range gives the nearest setting instead. Inside that range the nearest setting is the "
+    "answer; when it is not exactly the one asked for, a note on standard error says by how much. Exact means "
+    "at most 4 floats apart (under 0.5 ppm), the most that rounding the typed oscillator, the VCO, the bus and "
+    "the typed request can put between a setting and its own decimal value.";
+
 NearestQuestion ReadNearestQuestion(const NearestOptions& options, bool toleranceGiven, const ConstraintOptions& constraints) {
     const McuFamily family = ParseFamily("--family", options.Family);
     const float osc = ParseFrequency("--osc", options.Osc);
@@ -32,7 +51,7 @@ NearestQuestion ReadNearestQuestion(const NearestOptions& options, bool toleranc
     const std::optional<double> tolerance = toleranceGiven ? std::optional<double>(ParseTolerance(options.Tolerance))
                                                            : std::nullopt;
     const PreferenceName& prefer = Preference(options.Prefer);
-    return {family, osc, bus, tolerance, prefer, ReadConstraints(constraints, family)};
+    return {family, osc, bus, tolerance, prefer, ReadConstraints(constraints, family), options.AllowOutOfRange};
 }
 
 std::optional<NearestAnswer> AnswerNearestQuestion(const NearestQuestion& question, std::string_view command,
@@ -45,21 +64,77 @@ std::optional<NearestAnswer> AnswerNearestQuestion(const NearestQuestion& questi
             << NothingFoundReason(*state, question.Family, question.OscMHz, question.Constraints) << '\n';
         return std::nullopt;
     }
-    return NearestAnswer{std::move(state), found};
+    std::string constraints = ConstraintsText(state->Selection.Profile, question.Constraints);
+    if (OutOfRange(found.Reach) && !question.AllowOutOfRange) {
+        err << "lokracalc-cli: " << command << ": " << OutOfRangeReason(question.Family, question.OscMHz, found, constraints)
+            << '\n';
+        return std::nullopt;
+    }
+    return NearestAnswer{std::move(state), found, std::move(constraints)};
 }
 
-std::vector<Column> FindColumns(const PreferenceName& prefer) {
+std::string ReachNote(McuFamily family, float oscMHz, const FindResult& found, std::string_view constraints) {
+    switch (found.Reach) {
+        case BusReach::Exact: return {};
+        case BusReach::Nearest: return NearestMissText(found);
+        case BusReach::AboveHighest:
+        case BusReach::BelowLowest: break;
+    }
+    return OutOfRangeReason(family, oscMHz, found, constraints);
+}
+
+void NoteReach(std::ostream& err, McuFamily family, float oscMHz, const FindResult& found, std::string_view constraints,
+               bool toleranceMissed) {
+    const std::string note = toleranceMissed ? std::string() : ReachNote(family, oscMHz, found, constraints);
+    if (!note.empty()) err << "note: " << note << '\n';
+}
+
+const char* ReachResult(BusReach reach) {
+    switch (reach) {
+        case BusReach::Exact: return "found";
+        case BusReach::Nearest: return "nearest";
+        case BusReach::AboveHighest:
+        case BusReach::BelowLowest: break;
+    }
+    return "out-of-range";
+}
+
+std::string ChoiceText(const PreferenceName& prefer, const NearestAnswer& answer) {
+    // What the window shows for the entry, as decode says it: from the
+    // pick without constraints, whose table is the window's.
+    const McuFamily family = answer.State->Selection.Family;
+    std::unique_ptr<EngineState> unconstrained;
+    if (!answer.Constraints.empty()) {
+        unconstrained = std::make_unique<EngineState>();
+        LoadFamilyProfile(unconstrained->Selection, family);
+        RunOscillatorPick(*unconstrained, ClassifyOscillator(family, answer.State->SelectedOscMHz));
+    }
+    EngineState& window = unconstrained ? *unconstrained : *answer.State;
+    const Decoded decoded = DecodeRegisters(window, ShownRegisters(ShowSetting(window, answer.Found.Setting, '.')), '.');
+    const bool constrained = !answer.Constraints.empty();
+    const std::string text = std::string(prefer.Name) + ", " + PreferAside(prefer, constrained);
+    // Without constraints the rule's words say whether it is the window's.
+    if (!constrained && decoded.WindowSetting == answer.Found.Setting) return text;
+    return text + "; " + decoded.WindowShows;
+}
+
+std::string PreferAside(const PreferenceName& prefer, bool constrained) {
+    if (!constrained) return prefer.Rule;
+    return std::string(prefer.Order ? prefer.Order : prefer.Rule) + ", among the settings the constraints allow";
+}
+
+std::vector<Column> FindColumns(const PreferenceName& prefer, bool constrained) {
     return {Column{.Name = "requested", .RightAlign = true},
             Column{.Name = "achieved", .RightAlign = true},
             Column{.Name = "achieved_mhz", .RightAlign = true, .JsonRaw = true},
             Column{.Name = "error_ppm", .RightAlign = true, .JsonRaw = true},
-            Column{.Name = "prefer", .Aside = prefer.Rule},
+            Column{.Name = "prefer", .Aside = PreferAside(prefer, constrained)},
             Column{.Name = "tie", .RightAlign = true, .Aside = "as near as the achieved one; the lower was taken"},
             Column{.Name = "settings_at_bus", .RightAlign = true, .JsonRaw = true}};
 }
 
-std::vector<Column> FindRowColumns(const PreferenceName& prefer) {
-    std::vector<Column> columns = FindColumns(prefer);
+std::vector<Column> FindRowColumns(const PreferenceName& prefer, bool constrained) {
+    std::vector<Column> columns = FindColumns(prefer, constrained);
     for (Column& figure : SettingFigureColumns()) columns.push_back(std::move(figure));
     return columns;
 }

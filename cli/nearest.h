@@ -28,12 +28,21 @@ struct NearestOptions {
     std::string Bus;
     std::string Tolerance;
     std::string Prefer = "window";
+    bool AllowOutOfRange = false;
 };
 
 // --bus, --tolerance-ppm and --prefer with the help find and report give.
 CLI::Option* AddWantedBusOption(CLI::App& cmd, std::string& bus);
 CLI::Option* AddToleranceOption(CLI::App& cmd, std::string& tolerance);
 void AddNearestPreferOption(CLI::App& cmd, std::string& prefer);
+// --allow-out-of-range, for find and report; with `ranking`, as crystals
+// takes it: a wanted frequency out of range of some oscillators ranks them
+// all the same, one out of range of every one refuses the ranking.
+void AddAllowOutOfRangeOption(CLI::App& cmd, bool& allow, bool ranking = false);
+
+// The paragraph of the help of find, report and crystals on the reachable
+// range and on exact and nearest answers.
+extern const char* const kReachFooter;
 
 // The question read, in the order of its options (the first bad one is the
 // one reported); the tolerance only when `toleranceGiven`.
@@ -44,13 +53,18 @@ struct NearestQuestion {
     std::optional<double> TolerancePpm;
     const PreferenceName& Prefer;
     SettingConstraints Constraints;
+    bool AllowOutOfRange;
 };
 NearestQuestion ReadNearestQuestion(const NearestOptions& options, bool toleranceGiven, const ConstraintOptions& constraints);
 
+// What the prefer field says of the rule: among the settings the
+// constraints allow, when `constrained`.
+std::string PreferAside(const PreferenceName& prefer, bool constrained);
+
 // requested,achieved,achieved_mhz,error_ppm,prefer,tie,settings_at_bus
-std::vector<Column> FindColumns(const PreferenceName& prefer);
+std::vector<Column> FindColumns(const PreferenceName& prefer, bool constrained = false);
 // Those, then the figures of the setting (setting_rows.h).
-std::vector<Column> FindRowColumns(const PreferenceName& prefer);
+std::vector<Column> FindRowColumns(const PreferenceName& prefer, bool constrained = false);
 
 // The find fields, then the figures of the setting with the same texts and
 // JSON names as a `settings` row; JSON adds requested_mhz before their
@@ -58,12 +72,14 @@ std::vector<Column> FindRowColumns(const PreferenceName& prefer);
 void MakeFindRow(Row& row, const FindResult& found, const BusPick& pick, const PreferenceName& prefer);
 
 // The oscillator picked under the question's constraints and the setting
-// nearest its bus frequency; none, when there is no bus frequency at all or
-// none left under the constraints: then the reason is on `err`, as
+// nearest its bus frequency; none, when there is no bus frequency at all,
+// none left under the constraints, or the request lies outside the range
+// reached (unless AllowOutOfRange): then the reason is on `err`, as
 // "lokracalc-cli: COMMAND: ...".
 struct NearestAnswer {
     std::unique_ptr<EngineState> State;
     FindResult Found;
+    std::string Constraints;  // ConstraintsText of the question's, empty for none
 };
 std::optional<NearestAnswer> AnswerNearestQuestion(const NearestQuestion& question, std::string_view command,
                                                    std::ostream& err);
@@ -73,6 +89,26 @@ std::optional<NearestAnswer> AnswerNearestQuestion(const NearestQuestion& questi
 // no bus frequency at all. With constraints, `state` is then left holding
 // other picks than that one.
 std::string NothingFoundReason(EngineState& state, McuFamily family, float oscMHz, const SettingConstraints& constraints);
+
+// What an answer is instead of the request: NearestMissText for a nearest
+// one, OutOfRangeReason for one outside the range that --allow-out-of-range
+// lets through (reach.h); empty for an exact one. `constraints` is the
+// ConstraintsText of the search.
+std::string ReachNote(McuFamily family, float oscMHz, const FindResult& found, std::string_view constraints);
+// That as a "note: " line on `err`, unless `toleranceMissed` (whose reason
+// already says by how much).
+void NoteReach(std::ostream& err, McuFamily family, float oscMHz, const FindResult& found, std::string_view constraints,
+               bool toleranceMissed);
+
+// The batch row's result word for where the answer stands: found (exact),
+// nearest, or out-of-range.
+const char* ReachResult(BusReach reach);
+
+// How the setting was chosen among those at its bus frequency, for the
+// Choice line of the exports and of the report: the --prefer rule, "among
+// the settings the constraints allow" with constraints, and when the window
+// shows another setting for that entry, which.
+std::string ChoiceText(const PreferenceName& prefer, const NearestAnswer& answer);
 
 // "the nearest bus frequency, 24.0000 MHz (exactly 24), misses the requested
 // 24.1 MHz by ... ppm, more than the tolerance of 10 ppm".

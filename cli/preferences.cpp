@@ -7,9 +7,12 @@ namespace lokra::cli {
 namespace {
 
 constexpr PreferenceName kPreferences[] = {
-    {"window", FindPreference::WindowChoice, "the one the window shows: smallest SYNR, then REFDV"},
-    {"low-vco", FindPreference::LowVco, "lowest VCO (less power), ties by SYNR, then REFDV"},
-    {"high-vco", FindPreference::HighVco, "highest VCO (less jitter), ties by SYNR, then REFDV"},
+    {PreferenceOptionValue(FindPreference::WindowChoice), FindPreference::WindowChoice,
+     "the one the window shows: smallest SYNR, then REFDV", "smallest SYNR, then REFDV"},
+    {PreferenceOptionValue(FindPreference::LowVco), FindPreference::LowVco,
+     "lowest VCO (less power), ties by SYNR, then REFDV"},
+    {PreferenceOptionValue(FindPreference::HighVco), FindPreference::HighVco,
+     "highest VCO (less jitter), ties by SYNR, then REFDV"},
 };
 
 }  // namespace

@@ -13,7 +13,9 @@ namespace lokra::cli {
 struct PreferenceName {
     const char* Name;
     FindPreference Preference;
-    const char* Rule;
+    const char* Rule;             // what it takes, for the output
+    const char* Order = nullptr;  // the rule among a subset of the settings (the constraints'), where
+                                  // Rule would not hold; none: Rule holds there too
 };
 
 // Throws UsageError for an unknown name.

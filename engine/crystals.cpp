@@ -41,6 +41,7 @@ OscillatorRanking RankOscillators(EngineState& s, std::span<const OscillatorCand
                                   std::span<const float> wanted, FindPreference preference,
                                   const SettingConstraints& constraints) {
     OscillatorRanking ranking;
+    ranking.Reached.assign(wanted.size(), false);
     std::unordered_set<float> seen;
     for (const OscillatorCandidate& candidate : candidates) {
         if (!seen.insert(candidate.Pick.OscMHz).second) continue;
@@ -48,15 +49,23 @@ OscillatorRanking RankOscillators(EngineState& s, std::span<const OscillatorCand
         fit.EntryText = candidate.Text;
         fit.Pick = candidate.Pick;
         double sum = 0;
+        std::size_t w = 0;
+        BusRange range;
         const bool any = Search(s, fit.Pick, wanted, preference, constraints, [&](const FindResult& found) {
             const double miss = std::fabs(found.ErrorPpm);
             fit.WorstPpm = std::max(fit.WorstPpm, miss);
             sum += miss;
+            if (!OutOfRange(found.Reach)) ranking.Reached[w] = true;
+            ++w;
+            range = found.Range;
         });
         if (!any) {
             ++ranking.WithoutSetting;
             continue;
         }
+        const bool first = ranking.Ranked.empty();
+        ranking.Overall.LowestMHz = first ? range.LowestMHz : std::min(ranking.Overall.LowestMHz, range.LowestMHz);
+        ranking.Overall.HighestMHz = first ? range.HighestMHz : std::max(ranking.Overall.HighestMHz, range.HighestMHz);
         fit.SumPpm = sum;
         ranking.Ranked.push_back(std::move(fit));
     }

@@ -29,6 +29,11 @@ struct OscillatorRanking {
     // Entries for which the constraints left no setting at all (without
     // constraints, entries that reach no bus frequency); not ranked.
     std::size_t WithoutSetting = 0;
+    // One per wanted frequency, in their order: whether some ranked entry
+    // reaches it (its search is not out of range, find.h's BusReach).
+    std::vector<bool> Reached;
+    // The lowest and the highest bus frequency any ranked entry reaches.
+    BusRange Overall;
 };
 
 // One oscillator to try: the text its row shows, and its pick.

@@ -84,20 +84,16 @@ Decoded DecodeRegisters(EngineState& state, const DecodeRequest& request, char s
 
     // The window's choice first: ShowSetting leaves the Selected* values of
     // the last setting shown, which is to be the decoded one.
-    const PllCandidate* first = state.CandidateTable.data() + 1;
-    const PllCandidate* last = first + std::max(state.CandidateCount, 0);
-    const auto byBus = [](const PllCandidate& c, float f) { return c.BusMHz < f; };
-    const PllCandidate* group = std::lower_bound(first, last, setting.BusMHz, byBus);
-    d.WindowOffersBus = group != last && group->BusMHz == setting.BusMHz;
+    const std::span<const PllCandidate> group = SettingsAt(state, setting.BusMHz);
+    d.WindowOffersBus = !group.empty();
     bool enumerated = false;
     if (d.WindowOffersBus) {
-        d.WindowSetting = *group;
-        const BusPick window = ShowSetting(state, *group, sep);
+        d.WindowSetting = group.front();
+        const BusPick window = ShowSetting(state, group.front(), sep);
         d.WindowSynrShown = window.SynrShown;
         d.WindowRefdvShown = window.RefdvShown;
-        for (const PllCandidate* c = group; c != last && c->BusMHz == setting.BusMHz; ++c)
-            enumerated = enumerated || SameRegisters(*c, setting);
-        if (enumerated && !SameRegisters(*group, setting)) {
+        for (const PllCandidate& c : group) enumerated = enumerated || SameRegisters(c, setting);
+        if (enumerated && !SameRegisters(group.front(), setting)) {
             for (FindPreference p : {FindPreference::LowVco, FindPreference::HighVco})
                 if (!d.PickedBy && SameRegisters(FindNearestBus(state, setting.BusMHz, p).Setting, setting)) d.PickedBy = p;
         }
@@ -138,14 +134,22 @@ Decoded DecodeRegisters(EngineState& state, const DecodeRequest& request, char s
     const std::string entry = "the " + BusFrequencyText(setting.BusMHz, sep) + " MHz entry";
     const std::string shows = "the window shows " +
                               Registers(d.WindowSynrShown, d.WindowRefdvShown, d.WindowSetting.Postdiv) + " for " + entry;
+    if (d.WindowOffersBus)
+        d.WindowShows = SameRegisters(d.WindowSetting, setting) ? "the window shows this setting for " + entry : shows;
     if (!d.WindowOffersBus)
         d.Checks.push_back(
             {"window_choice", CheckOutcome::Fail, "the window offers no " + entry.substr(4) + " for this oscillator"});
     else if (!enumerated)
         d.Checks.push_back({"window_choice", CheckOutcome::Fail, "not a setting the window finds; " + shows});
     else if (SameRegisters(d.WindowSetting, setting))
-        d.Checks.push_back({"window_choice", CheckOutcome::Pass, "the window shows this setting for " + entry});
-    else d.Checks.push_back({"window_choice", CheckOutcome::Other, shows});
+        d.Checks.push_back({"window_choice", CheckOutcome::Pass, d.WindowShows});
+    else
+        // Said of find without constraints: under constraints (a report of
+        // find --refdv 3, say) a rule may well have picked it.
+        d.Checks.push_back(
+            {"window_choice", CheckOutcome::Other,
+             shows + (d.PickedBy ? std::string("; find --prefer ") + PreferenceOptionValue(*d.PickedBy) + " picks this one"
+                                 : std::string("; no --prefer rule of find picks this one without constraints"))});
     return d;
 }
 

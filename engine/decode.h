@@ -49,6 +49,9 @@ struct Decoded {
     std::uint8_t WindowSynrShown = 0, WindowRefdvShown = 0;
     // When the window shows another setting: find's rule that takes this one.
     std::optional<FindPreference> PickedBy;
+    // "the window shows this setting for the 24.00000 MHz entry", or which
+    // it shows; empty when it offers no entry for the bus frequency.
+    std::string WindowShows;
 
     bool Passed() const;  // no check failed
 };

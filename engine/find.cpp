@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/numeric/float_format.h"
+
 namespace lokra {
 
 namespace {
@@ -60,6 +62,19 @@ std::optional<std::int32_t> NearestBusEntry(const EngineState& s, float requeste
     return static_cast<std::int32_t>(FindNearest(entries, requested).Index);
 }
 
+std::span<const PllCandidate> SettingsAt(const EngineState& s, float busMHz) {
+    const PllCandidate* first = s.CandidateTable.data() + 1;
+    const PllCandidate* last = first + std::max(s.CandidateCount, 0);
+    const PllCandidate* begin = std::lower_bound(first, last, busMHz, BusBelow);
+    return {begin, std::upper_bound(begin, last, busMHz, BelowBus)};
+}
+
+std::optional<PllCandidate> WindowSettingAt(const EngineState& s, float busMHz) {
+    const std::span<const PllCandidate> group = SettingsAt(s, busMHz);
+    if (group.empty()) return std::nullopt;
+    return group.front();
+}
+
 FindResult FindNearestBus(const EngineState& s, float requested, FindPreference preference) {
     const std::size_t count = s.CandidateCount > 0 ? static_cast<std::size_t>(s.CandidateCount) : 0;
     return FindNearestBus(std::span<const PllCandidate>(s.CandidateTable.data() + 1, count), s.SelectedOscMHz, requested,
@@ -81,7 +96,28 @@ FindResult FindNearestBus(std::span<const PllCandidate> settings, float oscMHz, 
     r.Tie = nearest.Tie;
     r.TiedMHz = nearest.TiedMHz;
     r.ErrorPpm = BusErrorPpm(r.Setting.BusMHz, requested);
+    r.Range = {settings.front().BusMHz, settings.back().BusMHz};
+    r.Reach = ReachOf(r.Range, r.Setting.BusMHz, requested);
     return r;
+}
+
+bool IsExactBus(float achievedMHz, float requestedMHz) {
+    // Positive floats are ordered as their exponent and fraction bits are:
+    // the difference of those counts the floats between them.
+    using Format = FloatFormat<float>;
+    auto position = [](float value) {
+        const Format::Parts parts = Format::Decode(value);
+        return (static_cast<std::int64_t>(parts.Biased) << Format::kFractionBits) | static_cast<std::int64_t>(parts.Fraction);
+    };
+    const std::int64_t steps = position(achievedMHz) - position(requestedMHz);
+    return (steps < 0 ? -steps : steps) <= kExactFloatSteps;
+}
+
+BusReach ReachOf(const BusRange& range, float achievedMHz, float requestedMHz) {
+    if (IsExactBus(achievedMHz, requestedMHz)) return BusReach::Exact;
+    if (requestedMHz > range.HighestMHz) return BusReach::AboveHighest;
+    if (requestedMHz < range.LowestMHz) return BusReach::BelowLowest;
+    return BusReach::Nearest;
 }
 
 double BusErrorPpm(float achievedMHz, float requestedMHz) {

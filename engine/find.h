@@ -20,14 +20,59 @@ enum class FindPreference : std::uint8_t {
     HighVco,       // the highest VCO (less jitter); ties as WindowChoice
 };
 
+// The lowest and the highest bus frequency that a set of settings reaches.
+struct BusRange {
+    float LowestMHz = 0.0f;
+    float HighestMHz = 0.0f;
+};
+
+// How the bus frequency found stands to the one requested.
+enum class BusReach : std::uint8_t {
+    Exact,         // the request itself, as far as floats can tell (IsExactBus)
+    Nearest,       // inside the reachable range, but not the request
+    AboveHighest,  // above the highest bus frequency reached, and not it
+    BelowLowest,   // below the lowest, and not it
+};
+inline bool OutOfRange(BusReach reach) { return reach == BusReach::AboveHighest || reach == BusReach::BelowLowest; }
+
+// The most floats that lie between a setting's bus frequency and the
+// request of its own decimal value: the typed oscillator, the VCO product,
+// the bus division and the typed request are each rounded to the nearest
+// float, half a float step relative at most, so the two floats can be up to
+// 4 steps apart (under 0.5 ppm) though the setting gives exactly what was
+// asked. (Over every entry of the window's oscillator lists the most is 2.)
+inline constexpr std::uint32_t kExactFloatSteps = 4;
+
+// The one rule for "exactly what was asked": the achieved and the requested
+// frequency (finite, above 0) at most kExactFloatSteps floats apart. A
+// request of 6.6 reached as the float 6.6000004 is exact; 39.5 reached as
+// 39.46667 is not.
+bool IsExactBus(float achievedMHz, float requestedMHz);
+
+// Where `requestedMHz` stands, reached as `achievedMHz` (the nearest) among
+// settings that reach `range`: outside it only when it is not exact.
+BusReach ReachOf(const BusRange& range, float achievedMHz, float requestedMHz);
+
+// The value of lokracalc-cli's --prefer that asks for `preference`.
+constexpr const char* PreferenceOptionValue(FindPreference preference) {
+    switch (preference) {
+        case FindPreference::WindowChoice: return "window";
+        case FindPreference::LowVco: return "low-vco";
+        case FindPreference::HighVco: return "high-vco";
+    }
+    return "window";
+}
+
 struct FindResult {
     bool Found = false;  // false: the oscillator reaches no bus frequency at all
     float RequestedMHz = 0.0f;
-    PllCandidate Setting{};          // plain register values, as in the tables
-    std::int32_t SettingsAtBus = 0;  // how many settings reach Setting.BusMHz
-    bool Tie = false;                // a higher frequency lay exactly as near
-    float TiedMHz = 0.0f;            // that frequency, passed over for the lower one
-    double ErrorPpm = 0.0;           // BusErrorPpm(Setting.BusMHz, RequestedMHz)
+    BusReach Reach = BusReach::Exact;  // valid when Found
+    BusRange Range;                    // of the settings searched; valid when Found
+    PllCandidate Setting{};            // plain register values, as in the tables
+    std::int32_t SettingsAtBus = 0;    // how many settings reach Setting.BusMHz
+    bool Tie = false;                  // a higher frequency lay exactly as near
+    float TiedMHz = 0.0f;              // that frequency, passed over for the lower one
+    double ErrorPpm = 0.0;             // BusErrorPpm(Setting.BusMHz, RequestedMHz)
 };
 
 // The one rule for "the nearest bus frequency": over settings or entries
@@ -45,6 +90,15 @@ NearestBus FindNearest(std::span<const PllCandidate> sorted, float requestedMHz)
 // The bus list entry (BusChoiceTable slot) nearest to the request, by the
 // same rule; nullopt while the list is empty.
 std::optional<std::int32_t> NearestBusEntry(const EngineState& state, float requestedMHz);
+
+// The settings of CandidateTable that reach exactly `busMHz`, in table
+// order; empty when none does.
+std::span<const PllCandidate> SettingsAt(const EngineState& state, float busMHz);
+
+// The setting the window shows for the bus list entry of `busMHz`: the
+// first at that frequency in CandidateTable (of a pick without constraints,
+// for it to be the window's); nullopt when the list has no such entry.
+std::optional<PllCandidate> WindowSettingAt(const EngineState& state, float busMHz);
 
 // Searches CandidateTable positions 1..CandidateCount of a state after
 // RunOscillatorPick.

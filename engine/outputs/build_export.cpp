@@ -181,13 +181,19 @@ std::vector<std::pair<std::string, std::string>> ExportComment(McuFamily family,
     std::vector<std::pair<std::string, std::string>> items = {
         {"Family", FamilyName(family)},
         {"Oscillator", ShortestText(oscMHz) + " MHz" + (internalReference ? " (internal reference)" : "")},
-        {"Requested", ShortestText(requestedBusMHz) + " MHz bus clock"},
-        {"Achieved", BusFrequencyExactText(bus)},
-        {"Error", PpmText(BusErrorPpm(bus, requestedBusMHz)) + " ppm"},
-        {"VCO", FieldText(pick.VcoMHz, kSep) + " MHz"},
-        {"REFCLK", FieldText(pick.RefclkMHz, kSep) + " MHz"},
-        {"Lock time", FieldText(pick.LockTimeUs, kSep) + " us at most"},
     };
+    if (requestedBusMHz > 0.0f) {
+        items.emplace_back("Requested", ShortestText(requestedBusMHz) + " MHz bus clock");
+        items.emplace_back("Achieved", BusFrequencyExactText(bus));
+        items.emplace_back("Error", PpmText(BusErrorPpm(bus, requestedBusMHz)) + " ppm");
+    } else {
+        // Nothing was asked for: the float behind the entry is no request.
+        items.emplace_back("Picked", "the " + BusFrequencyText(bus, kSep) + " MHz entry of the bus list");
+        items.emplace_back("Achieved", BusFrequencyExactText(bus));
+    }
+    items.insert(items.end(), {{"VCO", FieldText(pick.VcoMHz, kSep) + " MHz"},
+                               {"REFCLK", FieldText(pick.RefclkMHz, kSep) + " MHz"},
+                               {"Lock time", FieldText(pick.LockTimeUs, kSep) + " us at most"}});
     if (!pick.FdivApplies)
         items.emplace_back("FDIV", "none: NVM erase/write is not possible with a bus clock\nbelow 1 MHz, so " +
                                        options.Prefix + "FDIV is left undefined on purpose.");

@@ -89,7 +89,9 @@ struct FirmwareMacro {
 // In the order they are written. LOKRA_FDIV is missing below 1 MHz bus.
 std::vector<FirmwareMacro> FirmwareMacros(McuFamily family, float oscMHz, const BusPick& pick);
 
-// The (label, text) items of the comment block, every format alike.
+// The (label, text) items of the comment block, every format alike: the
+// request, the bus frequency achieved and the error, or with a
+// `requestedBusMHz` of 0 (nothing asked for) the bus list's entry picked.
 std::vector<std::pair<std::string, std::string>> ExportComment(McuFamily family, float oscMHz, float requestedBusMHz,
                                                                const BusPick& pick, const ExportOptions& options);
 

@@ -38,7 +38,7 @@ std::string CopiedSettingAsC(EngineState& state, std::int32_t index, std::string
     ExportOptions options;
     options.Program = "Lokra Calc " + std::string(edition) + " " + ProgramVersion() + ", Ctrl+C";
     options.CommandLine = ShellCommandLine(EquivalentFindCommand(family, osc, shown->Setting.BusMHz));
-    return CHeaderFragment(family, osc, shown->Setting.BusMHz, *shown, options);
+    return CHeaderFragment(family, osc, 0.0f, *shown, options);  // picked, not requested
 }
 
 }  // namespace lokra

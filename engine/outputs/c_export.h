@@ -14,8 +14,9 @@ namespace lokra {
 
 // `pick` comes from ShowSetting or PickBus with `oscMHz` as the oscillator;
 // only its numbers are used, never its texts (they carry the caller's
-// separator). `requestedBusMHz` (above 0) is what the user asked for; give the
-// setting's own BusMHz when nothing else was asked, which makes the error 0.
+// separator). `requestedBusMHz` (above 0) is what the user asked for; 0 when
+// nothing was asked (an entry picked from the bus list), which the comment
+// then says instead of a request and an error.
 // Below 1 MHz bus there is no flash divider: <prefix>FDIV stays undefined, so
 // firmware that needs it does not build. `options.Prefix` must have passed
 // MacroPrefixProblem.

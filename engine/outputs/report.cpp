@@ -1,6 +1,9 @@
 #include "engine/outputs/report.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/outputs/build_export.h"
@@ -90,47 +93,94 @@ std::string RangeBitsText(const char* clock, std::uint8_t bits, const RangeBand*
     return HexByte(bits) + ": " + clock + " " + RangeBandText(band, sep);
 }
 
+// The settings that reach the shown one's bus frequency, as the report's
+// table lists them: the first ones in table order and, whatever their place,
+// the shown one, each --prefer rule's pick and the one the window shows,
+// marked, at most kMostAlternatives rows in all.
+struct Alternatives {
+    std::vector<std::vector<std::string>> Rows;
+    std::vector<const char*> Classes;
+    std::size_t AtBus = 0;       // how many reach the bus frequency
+    bool WindowsListed = false;  // the window's own setting is among them
+};
+
+constexpr std::size_t kMostAlternatives = 10;  // what one page holds
+
+// `state` holds the pick the setting was chosen from (under constraints,
+// when `constrained`); `window` is the setting the window shows for the entry.
+Alternatives ListAlternatives(EngineState& state, const PllCandidate& shown, const PllCandidate& window, bool constrained,
+                              char sep) {
+    const std::span<const PllCandidate> group = SettingsAt(state, shown.BusMHz);
+
+    // Each row's marks; the window's rule among a subset of the settings is
+    // no longer the window's choice, so it is named by its order there.
+    struct Rule {
+        FindPreference Preference;
+        const char* Name;
+    };
+    const Rule rules[] = {{FindPreference::WindowChoice, constrained ? "smallest SYNR" : "window"},
+                          {FindPreference::LowVco, "low VCO"},
+                          {FindPreference::HighVco, "high VCO"}};
+    const std::size_t count = group.size();
+    std::vector<std::string> marks(count);
+    std::vector<bool> listed(count);  // whatever its place
+    auto mark = [&](const PllCandidate& setting, std::string_view name) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (group[i] != setting) continue;
+            listed[i] = true;
+            std::string& m = marks[i];
+            if (!name.empty()) m += (m.empty() ? "" : ", ") + std::string(name);
+        }
+    };
+    Alternatives a;
+    a.AtBus = count;
+    if (constrained) mark(window, "window");
+    for (const Rule& rule : rules) {
+        const FindResult r = FindNearestBus(state, shown.BusMHz, rule.Preference);
+        if (r.Found && r.Setting.BusMHz == shown.BusMHz) mark(r.Setting, rule.Name);
+    }
+    mark(shown, "");  // bold, and marked by the rule that took it
+
+    // The first rows, as many as leave room for the marked ones after them.
+    std::size_t firstRows = std::min(count, kMostAlternatives);
+    auto listedFrom = [&](std::size_t from) {
+        return static_cast<std::size_t>(std::count(listed.begin() + static_cast<std::ptrdiff_t>(from), listed.end(), true));
+    };
+    while (firstRows > 0 && firstRows + listedFrom(firstRows) > kMostAlternatives) --firstRows;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i >= firstRows && !listed[i]) continue;
+        const BusPick p = ShowSetting(state, group[i], sep);
+        a.Rows.push_back({Num(std::to_string(i + 1)), Num(p.SynText), Num(p.RefText), Num(p.PostText), Num(p.VcoText),
+                          Num(p.RefclkText), Num(p.LockTimeText), marks[i]});
+        a.Classes.push_back(group[i] == shown ? "this" : "");
+        a.WindowsListed = a.WindowsListed || group[i] == window;
+    }
+    return a;
+}
+
 }  // namespace
 
 std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& subject, char sep) {
     const McuFamily family = state.Selection.Family;
     const float osc = state.SelectedOscMHz;
     const PllCandidate& s = subject.Setting;
-    const float requested = subject.RequestedBusMHz > 0.0f ? subject.RequestedBusMHz : s.BusMHz;
+    // A setting picked from the bus list answers no request.
+    const bool requestedBus = subject.RequestedBusMHz > 0.0f;
+    const float requested = requestedBus ? subject.RequestedBusMHz : s.BusMHz;
+    const bool constrained = !subject.Constraints.empty();
 
-    // The settings that reach the same bus frequency, and which rule of find
-    // takes which; shown first, since showing moves the Selected* values.
-    const PllCandidate* first = state.CandidateTable.data() + 1;
-    const PllCandidate* last = first + std::max(state.CandidateCount, 0);
-    const auto byBus = [](const PllCandidate& c, float f) { return c.BusMHz < f; };
-    const PllCandidate* group = std::lower_bound(first, last, s.BusMHz, byBus);
-    struct Rule {
-        FindPreference Preference;
-        const char* Name;
-    };
-    static constexpr Rule kRules[] = {
-        {FindPreference::WindowChoice, "window"}, {FindPreference::LowVco, "low VCO"}, {FindPreference::HighVco, "high VCO"}};
-    std::vector<std::pair<FindPreference, PllCandidate>> picks;
-    for (const Rule& rule : kRules) {
-        const FindResult r = FindNearestBus(state, s.BusMHz, rule.Preference);
-        if (r.Found && r.Setting.BusMHz == s.BusMHz) picks.emplace_back(rule.Preference, r.Setting);
+    // What the window shows for the entry comes from the pick without
+    // constraints, the window's own; the report's tables and choices come
+    // from the pick the setting was chosen from, so they are made first.
+    std::unique_ptr<EngineState> unconstrained;
+    if (constrained) {
+        unconstrained = std::make_unique<EngineState>();
+        LoadFamilyProfile(unconstrained->Selection, family);
+        RunOscillatorPick(*unconstrained, ClassifyOscillator(family, osc));
     }
-    constexpr std::size_t kMostAlternatives = 10;  // what one page holds
-    std::vector<std::vector<std::string>> alternatives;
-    std::vector<const char*> alternativeClasses;
-    std::size_t atBus = 0;
-    for (const PllCandidate* c = group; c != last && c->BusMHz == s.BusMHz; ++c, ++atBus) {
-        if (alternatives.size() == kMostAlternatives) continue;
-        const BusPick p = ShowSetting(state, *c, sep);
-        std::string pickedBy;
-        for (const Rule& rule : kRules)
-            for (const auto& [preference, setting] : picks)
-                if (preference == rule.Preference && setting == *c)
-                    pickedBy += (pickedBy.empty() ? "" : ", ") + std::string(rule.Name);
-        alternatives.push_back({Num(p.SynText), Num(p.RefText), Num(p.PostText), Num(p.VcoText), Num(p.RefclkText),
-                                Num(p.LockTimeText), pickedBy});
-        alternativeClasses.push_back(*c == s ? "this" : "");
-    }
+    EngineState& windowState = constrained ? *unconstrained : state;
+    const std::optional<PllCandidate> window = WindowSettingAt(windowState, s.BusMHz);
+    const Alternatives alternatives = ListAlternatives(state, s, window.value_or(s), constrained, sep);
 
     // The bus frequencies either side of the one reached.
     std::vector<std::vector<std::string>> neighbours;
@@ -143,8 +193,9 @@ std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& sub
         }
     }
 
-    const BusPick shown = ShowSetting(state, s, sep);
-    const Decoded d = DecodeRegisters(state, ShownRegisters(shown), sep);
+    // decode's checks against the window's table, as decode gives them.
+    const Decoded d = DecodeRegisters(windowState, ShownRegisters(ShowSetting(windowState, s, sep)), sep);
+    ShowSetting(state, s, sep);
     const BusPick& p = d.Shown;
     std::string svg = ClockTreeSvg(family, osc, d, sep);
     svg.erase(0, svg.find("<svg"));  // inline: no XML declaration
@@ -154,7 +205,8 @@ std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& sub
     options.CommandLine = subject.CommandLine;
     if (!subject.Choice.empty()) options.ExtraComment.emplace_back("Choice", subject.Choice);
     if (!subject.Constraints.empty()) options.ExtraComment.emplace_back("Constraints", subject.Constraints);
-    const std::string fragment = CHeaderFragment(family, osc, requested, p, options);
+    if (!subject.Reach.empty()) options.ExtraComment.emplace_back("Reach", subject.Reach);
+    const std::string fragment = CHeaderFragment(family, osc, requestedBus ? requested : 0.0f, p, options);
 
     const std::string title = std::string(FamilyName(family)) + " PLL configuration: " + ListEntryText(osc, 4, sep) +
                               " MHz oscillator, " + BusFrequencyText(s.BusMHz, sep) + " MHz bus";
@@ -165,9 +217,12 @@ std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& sub
     AppendEscaped(page.Out, title);
     page.Out += std::string("</title>\n<style>") + kStyle + "</style>\n</head>\n<body>\n";
     page.Open("h1", title);
-    std::string meta = "Requested " + ShortestFloatText(requested, sep) + " MHz, reached " +
-                       BusFrequencyText(s.BusMHz, sep) + " MHz (" + PpmText(BusErrorPpm(s.BusMHz, requested)) + " ppm). " +
-                       (d.Passed() ? "Every check passes." : "Some checks fail: see below.");
+    std::string meta = requestedBus ? "Requested " + ShortestFloatText(requested, sep) + " MHz, reached " +
+                                          BusFrequencyText(s.BusMHz, sep) + " MHz (" +
+                                          PpmText(BusErrorPpm(s.BusMHz, requested)) + " ppm). "
+                                    : "The " + BusFrequencyText(s.BusMHz, sep) + " MHz entry picked from the bus list. ";
+    if (!subject.Reach.empty()) meta += "Out of range: " + subject.Reach + ". ";
+    meta += d.Passed() ? "Every check passes." : "Some checks fail: see below.";
     if (!subject.Choice.empty()) meta += " Choice: " + subject.Choice + ".";
     if (!subject.Constraints.empty()) meta += " Constraints: " + subject.Constraints + ".";
     page.Out += "<p class=\"meta\">";
@@ -209,18 +264,25 @@ std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& sub
         Frequency("REFCLK", p.RefclkText, p.RefclkMHz),
         Frequency("VCO", p.VcoText, p.VcoMHz),
         Frequency("Bus", BusFrequencyText(s.BusMHz, sep), s.BusMHz),
-        Frequency("Requested bus", ShortestFloatText(requested, sep), requested),
-        {"Error", Num(PpmText(BusErrorPpm(s.BusMHz, requested)) + " ppm"), "", ""},
     };
+    if (requestedBus) {
+        figures.push_back(Frequency("Requested bus", ShortestFloatText(requested, sep), requested));
+        figures.push_back({"Error", Num(PpmText(BusErrorPpm(s.BusMHz, requested)) + " ppm"), "", ""});
+    }
     if (d.HasFlashClock) figures.push_back(Frequency("Flash clock", FieldText(d.FlashClockMHz, sep), d.FlashClockMHz));
     figures.push_back({"Lock time", Num(p.LockTimeText + " µs"), Num(ShortestText(p.LockTimeUs) + " µs"), ""});
     page.Table({"Figure", "Shown", "As held", "Exact"}, figures);
     page.Out += "<div class=\"columns code\">\n<div>\n";
-    page.Open("h2", atBus == 1 ? std::string("The one setting that reaches this bus frequency")
-                               : std::to_string(atBus) + " settings reach this bus frequency");
-    page.Table({"SYNR", "REFDV", "POSTDIV", "VCO", "REFCLK", "Lock µs", "Taken by"}, alternatives, alternativeClasses);
-    if (atBus > alternatives.size())
-        page.Open("p", "and " + std::to_string(atBus - alternatives.size()) + " more, in the same order");
+    const std::size_t atBus = alternatives.AtBus;
+    const std::string allowed = constrained ? " the constraints allow" : "";
+    page.Open("h2", atBus == 1 ? "The one setting" + allowed + " that reaches this bus frequency"
+                               : std::to_string(atBus) + " settings" + allowed + " reach this bus frequency");
+    page.Table({"#", "SYNR", "REFDV", "POSTDIV", "VCO", "REFCLK", "Lock µs", "Taken by"}, alternatives.Rows,
+               alternatives.Classes);
+    if (atBus > alternatives.Rows.size())
+        page.Open("p", "and " + std::to_string(atBus - alternatives.Rows.size()) + " more (#: the place in table order)");
+    if (constrained && !alternatives.WindowsListed && !d.WindowShows.empty())
+        page.Open("p", "Not among them: " + d.WindowShows + ", which the constraints exclude");
     if (!neighbours.empty()) {
         page.Open("h2", "Nearby bus frequencies");
         page.Table({"Bus", "Error (ppm)"}, neighbours, neighbourClasses);

@@ -18,16 +18,20 @@ namespace lokra {
 
 struct ReportSubject {
     PllCandidate Setting{};        // the shown setting, plain register values (a CandidateTable record)
-    float RequestedBusMHz = 0.0f;  // above 0: what was asked for; the setting's own bus when nothing was
+    float RequestedBusMHz = 0.0f;  // above 0: what was asked for; 0: the setting was picked from the bus list
     std::string Choice;            // how the setting was chosen among those at its bus; may be empty
-    std::string Constraints;       // the constraints of the search; may be empty
+    std::string Constraints;       // the constraints of the search (ConstraintsText); may be empty
     std::string Program;           // "lokracalc-cli 1.0.3"
     std::string CommandLine;       // already quoted (ShellCommandLine): what writes this report again
+    std::string Reach;             // why the request is out of range, when it was answered anyway; may be empty
 };
 
 // `state` holds the pick of the oscillator the setting belongs to
-// (RunOscillatorPick, constraints included); its Selected* values end as
-// after showing the setting. Figures with `decimalSeparator`; the C fragment
+// (RunOscillatorPick; under constraints, when subject.Constraints is not
+// empty). The settings at the bus and their --prefer picks come from that
+// pick; what the window shows, and decode's checks, from the pick without
+// constraints (made apart). Its Selected* values end as after showing the
+// setting. Figures with `decimalSeparator`; the C fragment
 // always with '.'.
 std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& subject, char decimalSeparator = '.');
 

@@ -282,10 +282,19 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+// The text between the first `from` and the next `to` after it (both
+// included) removed.
+std::string Cut(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) return text;
+    return text.erase(at, text.find(to, at) + to.size() - at);
+}
+
 // Ctrl+P: the report of the setting the fields show, which the command it
 // names writes again (lokracalc-cli's report of the same setting, but for who
-// wrote it and how the setting was chosen); the fields' separator in its
-// figures; the state as the pick left it.
+// wrote it, how the setting was chosen, and that it was picked from the bus
+// list where the command asks for its frequency); the fields' separator in
+// its figures; the state as the pick left it.
 TEST_P(BusPickTest, CtrlPReportsTheShownSettingAsTheCommandItNamesWritesIt) {
     const BusCase& c = GetParam();
     auto state = Started(c.Family, c.IntegerOnly, c.Separator);
@@ -314,7 +323,16 @@ TEST_P(BusPickTest, CtrlPReportsTheShownSettingAsTheCommandItNamesWritesIt) {
     std::string expected = Replaced(cli.out, "lokracalc-cli " + std::string(ProgramVersion()),
                                     "Lokra Calc window " + std::string(ProgramVersion()));
     expected = Replaced(expected, "window, the one the window shows: smallest SYNR, then REFDV", kReportChoice);
+    // Nothing was requested: no request, no error, in the page and in its fragment.
+    const std::string requested = command[7];
+    expected = Replaced(expected, "Requested " + requested + " MHz, reached " + c.Bus + " MHz (0.000 ppm). ",
+                        "The " + std::string(c.Bus) + " MHz entry picked from the bus list. ");
+    expected = Cut(Cut(expected, "<tr><td>Requested bus</td>", "</tr>\n"), "<tr><td>Error</td>", "</tr>\n");
+    expected = Replaced(expected, " * Requested:   " + requested + " MHz bus clock\n",
+                        " * Picked:      the " + std::string(c.Bus) + " MHz entry of the bus list\n");
+    expected = Replaced(expected, " * Error:       0.000 ppm\n", "");
     EXPECT_EQ(report.Html, expected);
+    EXPECT_EQ(report.Html.find("Requested"), std::string::npos);
 }
 
 struct ClearingCase {

@@ -49,7 +49,9 @@ TEST(CliBatch, FindRowsInCsv) {
               "0x0F,,missed,\"the nearest bus frequency, 24.00000 MHz (exactly 24), misses the requested 24.1 MHz by "
               "-4149.393 ppm, more than the tolerance of 10 ppm\"\n"
               "C,halden,0.16,5,,,,,,,,,,,,,,,,,none,Halden with a 0.16 MHz oscillator reaches no bus frequency at all\n");
-    EXPECT_EQ(r.err, "lokracalc-cli: find: 2 rows of 3 found no bus frequency, or none within the tolerance (or --strict)\n");
+    EXPECT_EQ(r.err,
+              "lokracalc-cli: find: 2 rows of 3 found no bus frequency, asked for one out of range, or missed the "
+              "tolerance (or --strict)\n");
 }
 
 TEST(CliBatch, DecodeRowsInATable) {
@@ -279,9 +281,9 @@ TEST(CliBatch, TableFromStandardInputAsFromTheFile) {
 
 TEST(CliBatch, CrystalsInputIsTheBusList) {
     const CliResult options =
-        RunCli({"crystals", "--family", "halden", "--bus", "24", "--bus", "33.333", "--bus", "8", "--format", "csv"});
+        RunCli({"crystals", "--family", "halden", "--bus", "24", "--bus", "23.333", "--bus", "8", "--format", "csv"});
     const CliResult file = RunBatch({"crystals", "--family", "halden", "--bus", "24", "--input", "FILE", "--format", "csv"},
-                                    "bus\r\n33.333\r\n\r\n8\r\n");
+                                    "bus\r\n23.333\r\n\r\n8\r\n");
     ASSERT_EQ(options.exitCode, 0) << options.err;
     EXPECT_EQ(file.exitCode, 0) << file.err;
     EXPECT_EQ(file.out, options.out);

@@ -96,8 +96,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliFindConstrained,
                                            FilterCase{"Halden_16MHz_tie_refdv15", "halden", "16", "16.5", -1, 15, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An export says which rule chose the setting, among which settings, and
+// what the window shows for the entry when that is another.
+TEST(CliFindConstraints, TheChoiceSaysWhatTheWindowShows) {
+    const std::string windowShows = "the window shows SYNR 0xC2, REFDV 0xC0, POSTDIV 0x01 for the 24.00000 MHz entry";
+    const struct {
+        std::vector<std::string> options;
+        std::string choice, candidates;
+    } cases[] = {
+        {{}, "window, the one the window shows: smallest SYNR, then REFDV", "24 settings reach this bus frequency"},
+        {{"--prefer", "low-vco"},
+         "low-vco, lowest VCO (less power), ties by SYNR, then REFDV; " + windowShows,
+         "24 settings reach this bus frequency"},
+        {{"--refdv", "1"},
+         "window, smallest SYNR, then REFDV, among the settings the constraints allow; " + windowShows,
+         "2 settings the constraints allow reach this bus frequency"},
+        {{"--postdiv", "1"},
+         "window, smallest SYNR, then REFDV, among the settings the constraints allow; the window shows this setting "
+         "for the 24.00000 MHz entry",
+         "16 settings the constraints allow reach this bus frequency"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"find", "--family", "corvane", "--osc", "16", "--bus", "24", "--export", "c"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const CliResult r = RunCli(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(" * Choice:      " + c.choice + "\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(" * Candidates:  " + c.candidates + "\n"), std::string::npos) << r.out;
+    }
+}
+
 TEST(CliFindConstraints, TheOutputStatesThem) {
-    const std::vector<std::string> base = {"find",      "--family", "corvane",   "--osc", "16",        "--bus", "24.1",
+    const std::vector<std::string> base = {"find",      "--family", "corvane",   "--osc", "16",        "--bus", "19.9",
                                            "--postdiv", "0x01",     "--vco-min", "60",    "--vco-max", "80"};
     const CliResult table = RunCli(base);
     ASSERT_EQ(table.exitCode, 0) << table.err;
@@ -123,6 +153,12 @@ TEST(CliFindConstraints, TheOutputStatesThem) {
     args = base;
     args.insert(args.end(), {"--export", "c"});
     EXPECT_NE(RunCli(args).out.find(" * Constraints: POSTDIV 0x01; VCO 60 to 80 MHz\n"), std::string::npos);
+
+    // The rule's words hold among the settings allowed.
+    EXPECT_NE(table.out.find("\nprefer:          window (smallest SYNR, then REFDV, among the settings the constraints "
+                             "allow)\n"),
+              std::string::npos)
+        << table.out;
 
     // Without constraints the output has no such field at all.
     const CliResult plain = RunCli({"find", "--family", "corvane", "--osc", "16", "--bus", "24.1", "--format", "csv"});

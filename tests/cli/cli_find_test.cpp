@@ -20,10 +20,14 @@ const std::string kRangeNoteLine =
     "note: NOTE: Please keep the following frequency ranges:  LCP-Pierce: 4 - 16MHz FS-Pierce:  2 - 40MHz "
     "Ext. clock:  2 - 50MHz(Corvane), 40MHz(Tessel)\n";
 
+const std::string kNearest24_1 =
+    "note: 24.1 MHz is not reached exactly: the nearest bus frequency is 24.00000 MHz, -4149.393 ppm off\n";
+
+// The nearest setting is the answer, and standard error says it is not the request.
 TEST(CliFind, TableBetweenTwoEntries) {
     const CliResult r = RunCli(Find({"--family", "corvane", "--osc", "16", "--bus", "24.1"}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, kNearest24_1);
     EXPECT_EQ(r.out,
               "requested:       24.1\n"
               "achieved:        24.00000\n"
@@ -44,7 +48,9 @@ TEST(CliFind, TableBetweenTwoEntries) {
 TEST(CliFind, CsvCellsEqualTheSettingsRowAndNotesGoToStandardError) {
     const CliResult found = RunCli(Find({"--family", "corvane", "--osc", "2.2", "--bus", "40", "--format", "csv"}));
     ASSERT_EQ(found.exitCode, 0) << found.err;
-    EXPECT_EQ(found.err, kRangeNoteLine);
+    EXPECT_EQ(found.err, kRangeNoteLine +
+                             "note: 40 MHz is not reached exactly: the nearest bus frequency is 39.60000 MHz, "
+                             "-9999.943 ppm off\n");
     const auto lines = Lines(found.out);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0],
@@ -121,10 +127,10 @@ constexpr const char* kMissed24_1 =
     "-4149.393 ppm, more than the tolerance of 4149 ppm\n";
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliFindTolerance,
-                         ::testing::Values(ToleranceCase{"Within", "24.1", "4150", false, 0, ""},
+                         ::testing::Values(ToleranceCase{"Within", "24.1", "4150", false, 0, kNearest24_1.c_str()},
                                            ToleranceCase{"Missed", "24.1", "4149", false, 1, kMissed24_1},
                                            ToleranceCase{"MissedExport", "24.1", "4149", true, 1, kMissed24_1},
-                                           ToleranceCase{"WithinExport", "24.1", "1e4", true, 0, ""},
+                                           ToleranceCase{"WithinExport", "24.1", "1e4", true, 0, kNearest24_1.c_str()},
                                            ToleranceCase{"ExactHitZero", "24", "0", false, 0, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -161,26 +167,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StrictCase{"InRangeC", {"--family", "corvane", "--osc", "16", "--bus", "40", "--export", "c", "--strict"}, 0, ""},
         StrictCase{"WarnedC",
-                   {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export", "c", "--strict"},
+                   {"--family", "corvane", "--osc", "2.2", "--bus", "39.6", "--export", "c", "--strict"},
                    1,
                    kRangeNoteLine + kStrictWarned},
         StrictCase{"WarnedCMake",
-                   {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export", "cmake", "--strict"},
+                   {"--family", "corvane", "--osc", "2.2", "--bus", "39.6", "--export", "cmake", "--strict"},
                    1,
                    kRangeNoteLine + kStrictWarned},
         StrictCase{"WarnedMake",
-                   {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export", "make", "--strict"},
+                   {"--family", "corvane", "--osc", "2.2", "--bus", "39.6", "--export", "make", "--strict"},
                    1,
                    kRangeNoteLine + kStrictWarned},
         StrictCase{"WarnedWithoutStrict",
-                   {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export", "make"},
+                   {"--family", "corvane", "--osc", "2.2", "--bus", "39.6", "--export", "make"},
                    0,
                    kRangeNoteLine},
         StrictCase{
             "BelowOneMHz", {"--family", "corvane", "--osc", "16", "--bus", "0.5", "--export", "c", "--strict"}, 1, kStrictSlow},
         // Without an export the answer is still printed, as for a missed tolerance.
         StrictCase{"WarnedTable",
-                   {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--strict"},
+                   {"--family", "corvane", "--osc", "2.2", "--bus", "39.6", "--strict"},
                    1,
                    kRangeNoteLine + kStrictWarned},
         StrictCase{
@@ -198,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliFind, JsonCarriesEveryFigureAsANumber) {
-    const CliResult warned = RunCli(Find({"--family", "corvane", "--osc", "2.2", "--bus", "40", "--format", "json"}));
+    const CliResult warned = RunCli(Find({"--family", "corvane", "--osc", "2.2", "--bus", "39.6", "--format", "json"}));
     ASSERT_EQ(warned.exitCode, 0);
     EXPECT_NE(warned.out.find("\"vco_mhz\": 79.20000457763672, \"refclk_mhz\": 2.200000047683716, "
                               "\"lock_time_us\": 266.3636338415225, \"fdiv_value\": 2, "
@@ -278,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"PrefixUnderscoreAlone", With({"--export", "c", "--prefix", "_"}), "reserved"},
                       UsageCase{"PrefixTooLong", With({"--export", "c", "--prefix", std::string(44, 'A')}), "longer than 43"},
                       UsageCase{"PrefixBadEvenWhenStrictFails",
-                                {"--family", "corvane", "--osc", "2.2", "--bus", "40", "--export", "c", "--strict",
+                                {"--family", "corvane", "--osc", "2.2", "--bus", "39.6", "--export", "c", "--strict",
                                  "--prefix", "A B"},
                                 "'A B'"}),
     [](const auto& info) { return std::string(info.param.name); });

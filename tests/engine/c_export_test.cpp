@@ -18,7 +18,6 @@ BusPick Show(McuFamily family, float osc, PllCandidate setting, char sep = '.') 
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// As the window copies it: requested = the entry's own frequency.
 TEST(CHeaderFragment, WholeTextForCorvane16MHzBus40) {
     const BusPick pick = Show(McuFamily::Corvane, 16.0f, {4, 1, 0, 40.0f});
     ExportOptions options;
@@ -57,6 +56,28 @@ TEST(CHeaderFragment, WholeTextForCorvane16MHzBus40) {
               "#define LOKRA_FLASH_CLOCK_IN_RANGE 1U /* FDIV brings the flash clock into its allowed range */\n"
               "\n"
               "#endif /* LOKRA_PLL_SETTINGS_H */\n");
+}
+
+// Ctrl+C of the window and of the page: an entry picked from the bus list
+// is no request. Its comment names the entry and the float behind it, with
+// no error against a frequency that nobody asked for.
+TEST(CopiedSettingAsC, NamesThePickedEntryNotARequest) {
+    auto state = test::PickedState(McuFamily::Corvane, 2.2f);
+    std::int32_t entry = 0;
+    while (entry < state->BusChoiceCount && BusEntryText(*state, entry, '.') != "6.60000") ++entry;
+    ASSERT_LT(entry, state->BusChoiceCount);
+    const std::string text = CopiedSettingAsC(*state, entry, "window");
+    EXPECT_TRUE(Contains(text,
+                         " * Oscillator:  2.2 MHz\n"
+                         " * Picked:      the 6.60000 MHz entry of the bus list\n"
+                         " * Achieved:    6.60000 MHz (exactly 6.600000381469727)\n"
+                         " * VCO:         52.80 MHz\n"))
+        << text;
+    EXPECT_FALSE(Contains(text, "Requested")) << text;
+    EXPECT_FALSE(Contains(text, "Error:")) << text;
+    EXPECT_TRUE(Contains(text, " * Made by:     Lokra Calc window "));
+    // The command it names asks for that float, and says so.
+    EXPECT_TRUE(Contains(text, " * Regenerate:  lokracalc-cli find --family corvane --osc 2.2 --bus 6.6000004 --export c\n"));
 }
 
 // A pick made for a ',' locale still exports '.': the fragment formats the

@@ -41,7 +41,8 @@ struct CrystalsCase {
     std::vector<float> wanted;
     FindPreference preference;
     SettingConstraints constraints;
-    const char* best;  // the entry ranked first
+    const char* best;              // the entry ranked first
+    std::ptrdiff_t unreached = 0;  // wanted frequencies no entry reaches
 };
 
 void PrintTo(const CrystalsCase& c, std::ostream* os) { *os << c.name; }
@@ -52,6 +53,7 @@ struct Scanned {
     bool noted;  // the pick shows a note
     std::vector<FindResult> buses;
     double worst, sum;
+    std::vector<PllCandidate> settings;  // those the constraints admit, in table order
 };
 
 // The slow way: one fresh state for the scan, each distinct entry picked as
@@ -67,8 +69,8 @@ std::vector<Scanned> Scan(const CrystalsCase& c, const std::vector<std::string>&
         if (!seen.insert(text).second) continue;
         const OscillatorPick pick = ReadOscillatorEntry(c.family, text, '.');
         RunOscillatorPick(*s, pick);
-        Scanned row{text, s->SelectedOscMHz, pick.Notes().Count > 0, {}, 0, 0};
-        const std::vector<PllCandidate> settings = AdmittedByFilter(*s, c.constraints);
+        Scanned row{text, s->SelectedOscMHz, pick.Notes().Count > 0, {}, 0, 0, AdmittedByFilter(*s, c.constraints)};
+        const std::vector<PllCandidate>& settings = row.settings;
         double sum = 0;
         for (const float w : c.wanted) {
             const FindResult f = FindNearestBus(settings, s->SelectedOscMHz, w, c.preference);
@@ -126,6 +128,26 @@ TEST_P(Crystals, RankingEqualsAScanOfFindOverEveryEntry) {
     }
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(ranking.Ranked.front().EntryText, c.best);
+
+    // A wanted frequency is reached when it lies within some entry's range
+    // of bus frequencies, up to the exact rule at either end.
+    ASSERT_EQ(ranking.Reached.size(), c.wanted.size());
+    float lowest = expected.front().settings.front().BusMHz, highest = expected.front().settings.back().BusMHz;
+    for (const Scanned& row : expected) {
+        lowest = std::min(lowest, row.settings.front().BusMHz);
+        highest = std::max(highest, row.settings.back().BusMHz);
+    }
+    EXPECT_EQ(ranking.Overall.LowestMHz, lowest);
+    EXPECT_EQ(ranking.Overall.HighestMHz, highest);
+    for (std::size_t w = 0; w < c.wanted.size(); ++w) {
+        const float wanted = c.wanted[w];
+        const bool reached = std::any_of(expected.begin(), expected.end(), [&](const Scanned& row) {
+            const float low = row.settings.front().BusMHz, high = row.settings.back().BusMHz;
+            return (wanted >= low && wanted <= high) || IsExactBus(low, wanted) || IsExactBus(high, wanted);
+        });
+        EXPECT_EQ(ranking.Reached[w], reached) << wanted;
+    }
+    EXPECT_EQ(std::count(ranking.Reached.begin(), ranking.Reached.end(), false), c.unreached);
 }
 
 SettingConstraints Postdiv(std::uint8_t value) {
@@ -168,7 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
         CrystalsCase{
             "Corvane_both_vco_at_most_40", kCorvane, Lists::Both, {20.0f, 10.0f}, kWindow, VcoAtMost(40.0f), "4.0000"},
         // SYNR 3 leaves nothing for the internal reference (VCO 8 MHz).
-        CrystalsCase{"Halden_both_synr3", kHalden, Lists::Both, {24.0f}, kWindow, Synr(3), "6.0000"}),
+        CrystalsCase{"Halden_both_synr3", kHalden, Lists::Both, {24.0f}, kWindow, Synr(3), "6.0000"},
+        // Halden's bus window ends at 32 MHz, and no Corvane VCO of at most
+        // 40 MHz comes down to 0.3 MHz: ranked all the same, but unreached
+        // (and the entries with a note, 1 MHz and 2 MHz, after 4 MHz).
+        CrystalsCase{"Halden_both_24_40_above_all", kHalden, Lists::Both, {24.0f, 40.0f}, kWindow, {}, "4.0000", 1},
+        CrystalsCase{
+            "Corvane_both_0_3_below_all", kCorvane, Lists::Both, {0.3f, 20.0f}, kWindow, VcoAtMost(40.0f), "4.0000", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CrystalsRanking, NotesOfEachEntryAndEachEntryOnce) {

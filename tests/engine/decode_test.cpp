@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -212,14 +213,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Decode, ALegalSettingTheWindowDoesNotShowNamesFindsRule) {
-    auto state = PickedState(McuFamily::Corvane, 16.0f);
-    // VCO 48, REFCLK 8, bus 24: the lowest VCO for 24 MHz; the window shows VCO 96.
-    const Decoded d = DecodeRegisters(*state, {0x02, 0x81, 0x00, std::nullopt}, '.');
-    EXPECT_TRUE(d.Passed());
-    const DecodeCheck& choice = Check(d, "window_choice");
-    EXPECT_EQ(choice.Outcome, CheckOutcome::Other);
-    EXPECT_EQ(choice.Detail, "the window shows SYNR 0xC2, REFDV 0xC0, POSTDIV 0x01 for the 24.00000 MHz entry");
-    EXPECT_EQ(d.PickedBy, FindPreference::LowVco);
+    const struct {
+        DecodeRequest Registers;
+        std::optional<FindPreference> PickedBy;
+        const char* After;  // the detail after what the window shows
+    } cases[] = {
+        // VCO 48, REFCLK 8, bus 24: the lowest VCO for 24 MHz; the window shows VCO 96.
+        {{0x02, 0x81, 0x00, std::nullopt}, FindPreference::LowVco, "; find --prefer low-vco picks this one"},
+        // VCO 48, REFCLK 4: neither the lowest nor the highest VCO first, so
+        // only constraints (find --refdv 3) pick it; the report of that says
+        // this detail too, so it must not deny it.
+        {{0x05, 0x43, 0x00, std::nullopt}, std::nullopt, "; no --prefer rule of find picks this one without constraints"},
+    };
+    for (const auto& c : cases) {
+        auto state = PickedState(McuFamily::Corvane, 16.0f);
+        const Decoded d = DecodeRegisters(*state, c.Registers, '.');
+        EXPECT_TRUE(d.Passed());
+        const DecodeCheck& choice = Check(d, "window_choice");
+        EXPECT_EQ(choice.Outcome, CheckOutcome::Other);
+        EXPECT_EQ(d.WindowShows, "the window shows SYNR 0xC2, REFDV 0xC0, POSTDIV 0x01 for the 24.00000 MHz entry");
+        EXPECT_EQ(choice.Detail, d.WindowShows + c.After);
+        EXPECT_EQ(d.PickedBy, c.PickedBy);
+    }
 }
 
 TEST(Decode, DetailsSayWhatWasFoundAndWhatWasExpected) {

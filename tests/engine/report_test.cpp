@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "engine/constraints.h"
 #include "engine/outputs/c_export.h"
 #include "engine/outputs/clock_tree.h"
 #include "engine/find.h"
@@ -30,11 +31,11 @@ struct Report {
 };
 
 Report MakeReport(McuFamily family, float osc, float bus, const std::string& commandLine = "lokracalc-cli report",
-                  const std::string& choice = "window") {
+                  const std::string& choice = "window", FindPreference preference = FindPreference::WindowChoice) {
     const auto state = PickedState(family, osc);
     Report r;
-    r.Found = FindNearestBus(*state, bus, FindPreference::WindowChoice);
-    ReportSubject subject{r.Found.Setting, bus, choice, "", "lokracalc-cli 9.9", commandLine};
+    r.Found = FindNearestBus(*state, bus, preference);
+    ReportSubject subject{r.Found.Setting, bus, choice, "", "lokracalc-cli 9.9", commandLine, ""};
     r.Html = ConfigurationReportHtml(*state, subject);
     const BusPick shown = ShowSetting(*state, r.Found.Setting, '.');
     r.Svg = ClockTreeSvg(*state, ShownRegisters(shown));
@@ -88,9 +89,9 @@ TEST(Report, SelfContainedWithEverySection) {
 
     // The eight settings at 40 MHz, this one first and marked.
     EXPECT_EQ(doc.String("//h2[starts-with(., '8 settings')]"), "8 settings reach this bus frequency");
-    EXPECT_EQ(doc.Count("//tr[td[1]='0x44' and td[2]='0x81']"), 1);
-    EXPECT_EQ(doc.String("//tr[@class='this'][1]/td[7]"), "window, low VCO, high VCO");
-    EXPECT_EQ(doc.String("//tr[td[1]='0x67']/td[5]"), "1.00");
+    EXPECT_EQ(doc.Count("//tr[td[2]='0x44' and td[3]='0x81']"), 1);
+    EXPECT_EQ(doc.String("//tr[@class='this'][1]/td[8]"), "window, low VCO, high VCO");
+    EXPECT_EQ(doc.String("//tr[td[2]='0x67']/td[6]"), "1.00");
     // The bus list either side, with the error against the request.
     EXPECT_EQ(Row(doc, "39.46667 MHz"), "39.46667 MHz|-13333.321");
 
@@ -130,7 +131,65 @@ TEST(Report, ManySettingsAtOneBusAreCut) {
     const XmlDocument doc = XmlDocument::Html(MakeReport(McuFamily::Corvane, 50.0f, 25.0f).Html);
     EXPECT_EQ(doc.String("//h2[starts-with(., '74 settings')]"), "74 settings reach this bus frequency");
     EXPECT_EQ(doc.Count("//table[preceding-sibling::h2[1][starts-with(., '74 settings')]]/tr[td]"), 10);
-    EXPECT_EQ(doc.String("//p[starts-with(., 'and ')]"), "and 64 more, in the same order");
+    EXPECT_EQ(doc.String("//p[starts-with(., 'and ')]"), "and 64 more (#: the place in table order)");
+}
+
+// Wherever they stand in table order, the shown setting and each rule's pick
+// are listed, marked, with their places; the page still holds ten rows.
+TEST(Report, ShownSettingAndEveryRulesPickAreListed) {
+    const XmlDocument doc =
+        XmlDocument::Html(MakeReport(McuFamily::Corvane, 2.0f, 0.5f, "r", "high-vco", FindPreference::HighVco).Html);
+    const std::string table = "//table[preceding-sibling::h2[1][starts-with(., '24 settings')]]";
+    EXPECT_EQ(doc.Count(table + "/tr[td]"), 10);
+    EXPECT_EQ(doc.String(table + "/tr[td[1]='1']/td[8]"), "window, low VCO");
+    EXPECT_EQ(doc.String(table + "/tr[@class='this']/td[1]"), "24");
+    EXPECT_EQ(doc.String(table + "/tr[@class='this']/td[8]"), "high VCO");
+    EXPECT_EQ(doc.String(table + "/tr[td[1]='9']/td[2]"), "0x0F");  // the first nine, then the 24th
+    EXPECT_EQ(doc.String("//p[starts-with(., 'and ')]"), "and 14 more (#: the place in table order)");
+}
+
+// Under constraints the rules choose among the settings they allow: the
+// window's rule is named by its order, the setting the window shows only
+// where the constraints allow it, and said where they do not.
+TEST(Report, UnderConstraintsTheWindowsSettingIsToldApart) {
+    auto state = test::FreshState(McuFamily::Corvane);
+    SettingConstraints refdv1;
+    refdv1.Refdv = 1;
+    RunOscillatorPick(*state, ClassifyOscillator(McuFamily::Corvane, 16.0f), refdv1);
+    const FindResult found = FindNearestBus(*state, 24.0f, FindPreference::WindowChoice);
+    ReportSubject subject{found.Setting, 24.0f, "", ConstraintsText(state->Selection.Profile, refdv1), "p", "c", ""};
+    const XmlDocument doc = XmlDocument::Html(ConfigurationReportHtml(*state, subject));
+    const std::string table = "//table[preceding-sibling::h2[1][contains(., 'the constraints allow')]]";
+    EXPECT_EQ(doc.String("//h2[contains(., 'the constraints allow')]"),
+              "2 settings the constraints allow reach this bus frequency");
+    EXPECT_EQ(doc.String(table + "/tr[td[1]='1']/td[8]"), "smallest SYNR, low VCO");
+    EXPECT_EQ(doc.String(table + "/tr[td[1]='2']/td[8]"), "high VCO");
+    EXPECT_EQ(doc.String("//p[starts-with(., 'Not among them')]"),
+              "Not among them: the window shows SYNR 0xC2, REFDV 0xC0, POSTDIV 0x01 for the 24.00000 MHz entry, which "
+              "the constraints exclude");
+    // decode's verdict on the window's own list, not on the constrained one.
+    EXPECT_EQ(Row(doc, "window_choice"),
+              "window_choice|other|the window shows SYNR 0xC2, REFDV 0xC0, POSTDIV 0x01 for the 24.00000 MHz entry; "
+              "find --prefer low-vco picks this one");
+}
+
+// A check that does not apply is no failure: neither its row nor the
+// picture marks it, and the headline still says every check passes.
+TEST(Report, CheckThatDoesNotApplyFailsNothing) {
+    const struct {
+        McuFamily family;
+        float osc, bus;
+        int notApplicable;
+    } cases[] = {
+        {McuFamily::Halden, 1.0f, 20.0f, 1}, {McuFamily::Corvane, 16.0f, 0.5f, 1}, {McuFamily::Halden, 1.0f, 0.5f, 2}};
+    for (const auto& c : cases) {
+        const XmlDocument doc = XmlDocument::Html(MakeReport(c.family, c.osc, c.bus).Html);
+        SCOPED_TRACE(std::string(FamilyName(c.family)) + " " + std::to_string(c.osc) + " " + std::to_string(c.bus));
+        EXPECT_EQ(doc.Count("//tr[td[2]='n/a']"), c.notApplicable);
+        EXPECT_EQ(doc.Count("//tr[td[2]='fail']"), 0);
+        EXPECT_EQ(doc.Count("//*[contains(concat(' ', @class, ' '), ' fail ')]"), 0);
+        EXPECT_NE(doc.String("//p[@class='meta'][1]").find("Every check passes."), std::string::npos);
+    }
 }
 
 // What a caller passes reaches the page as text, never as markup.

@@ -354,14 +354,15 @@ private slots:
         PickBusEntry("40.00000");
         QTest::keySequence(Form.get(), QKeySequence::Copy);
         const QString text = clipboard->text();
-        // The one function the command line uses, with the command that gives the same values.
+        // The one function the command line uses, with the command that gives the same values;
+        // the entry was picked, not requested (0).
         auto model = std::make_unique<EngineState>();
         model->SelectedOscMHz = 16.0f;
         const BusPick shown = ShowSetting(*model, {4, 1, 0, 40.0f}, '.');
         ExportOptions options;
         options.Program = std::string("Lokra Calc window ") + ProgramVersion() + ", Ctrl+C";
         options.CommandLine = "lokracalc-cli find --family corvane --osc 16 --bus 40 --export c";
-        QCOMPARE(text, QString::fromStdString(CHeaderFragment(McuFamily::Corvane, 16.0f, 40.0f, shown, options)));
+        QCOMPARE(text, QString::fromStdString(CHeaderFragment(McuFamily::Corvane, 16.0f, 0.0f, shown, options)));
         QVERIFY2(text.contains(QStringLiteral("#define LOKRA_SYNR                 0x44U")), qPrintable(text));
         QCOMPARE(Fields()[0], QStringLiteral("0x44"));  // the window is unchanged
         QVERIFY(Boxes->Boxes.empty());

@@ -863,10 +863,19 @@ test("the page's menu downloads the configuration report of the shown setting, t
   for (let i = 0; i < 100 && !done(); ++i) await new Promise((r) => setTimeout(r, 50));
   const html = fs.readFileSync(file, "utf8");
   const version = native("--version").trim().split(" ").pop();
+  // The command's report, but for who wrote it, how the setting was chosen,
+  // and that the entry was picked, not requested: no request and no error,
+  // in the page and in its C fragment.
   const expected = native("report", "--family", "corvane", "--osc", "16", "--bus", "40")
     .split(`lokracalc-cli ${version}`).join(`Lokra Calc web edition ${version}`)
-    .split("window, the one the window shows: smallest SYNR, then REFDV").join(T.kReportChoice);
+    .split("window, the one the window shows: smallest SYNR, then REFDV").join(T.kReportChoice)
+    .replace("Requested 40 MHz, reached 40.00000 MHz (0.000 ppm). ", "The 40.00000 MHz entry picked from the bus list. ")
+    .replace(/<tr><td>Requested bus<\/td>.*?<\/tr>\n/, "")
+    .replace(/<tr><td>Error<\/td>.*?<\/tr>\n/, "")
+    .replace(" * Requested:   40 MHz bus clock\n", " * Picked:      the 40.00000 MHz entry of the bus list\n")
+    .replace(" * Error:       0.000 ppm\n", "");
   assert.equal(html, expected);
+  assert.doesNotMatch(html, /Requested/);
   assert.deepEqual(await boxes(page), []);
   fs.rmSync(dir, { recursive: true });
 });
@@ -971,8 +980,11 @@ test("Ctrl+F picks the bus entry nearest to a typed frequency, as find does; err
     assert.equal(await findOpen(page), false);
     const [text, focused] = await page.$eval("#CBoxBus", (e) => [e.querySelector(".dd-text").textContent,
                                                                   document.activeElement === e]);
-    // The entry that the command line's find reaches from the same request.
-    const achieved = native("find", "--family", "corvane", "--osc", osc, "--bus", typed).match(/^achieved: +(\S+)/m)[1];
+    // The entry that the command line's find reaches from the same request;
+    // the box picks the nearest entry even beyond the list's ends, which find
+    // only answers when asked to.
+    const achieved = native("find", "--family", "corvane", "--osc", osc, "--bus", typed, "--allow-out-of-range")
+      .match(/^achieved: +(\S+)/m)[1];
     assert.equal(text, achieved, typed);
     assert.ok(focused);
     // The pick's own effects: its fields, and its notes below 1 MHz.

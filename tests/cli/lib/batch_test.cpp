@@ -190,7 +190,14 @@ TEST_P(BatchFind, EachRowAsTheSingleFind) {
         SCOPED_TRACE("row " + std::to_string(i) + ": " + in[0] + "," + in[1] + "," + in[2] + "," + in[3]);
         EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 4), in);
         switch (one.code) {
-            case 0: EXPECT_EQ(result, "found"); break;
+            case 0: {
+                // A nearest answer says so, in the words of the single find's note.
+                const std::size_t at = one.err.find(" is not reached exactly: ");
+                const std::size_t start = at == std::string::npos ? at : one.err.rfind("note: ", at) + 6;
+                EXPECT_EQ(result, at == std::string::npos ? "found" : "nearest");
+                EXPECT_EQ(detail, at == std::string::npos ? "" : one.err.substr(start, one.err.find('\n', at) - start));
+                break;
+            }
             case 1: {
                 // Each reason the single find gives, in its order.
                 std::string reasons;
@@ -198,7 +205,10 @@ TEST_P(BatchFind, EachRowAsTheSingleFind) {
                 for (std::string line; std::getline(lines, line);)
                     if (line.rfind(kFindLead, 0) == 0)
                         reasons += (reasons.empty() ? "" : "; ") + line.substr(kFindLead.size());
-                EXPECT_EQ(result, oneRows.empty()                                             ? "none"
+                const bool outOfRange = reasons.find(" is above the highest bus frequency ") != std::string::npos ||
+                                        reasons.find(" is below the lowest bus frequency ") != std::string::npos;
+                EXPECT_EQ(result, outOfRange                                                  ? "out-of-range"
+                                  : oneRows.empty()                                           ? "none"
                                   : reasons.find("misses the requested") != std::string::npos ? "missed"
                                                                                               : "strict");
                 EXPECT_EQ(detail, reasons);
