@@ -37,6 +37,24 @@ macro(_lokracalc_begin fn target)
   set(state "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/lokracalc/${target}")
 endmacro()
 
+# Sets `name` in the caller to the file name, in `state`, of a step's stamp
+# and arguments: readable, and one of its own for each distinct IDENTITY
+# (a C identifier alone would give board/clock.h and board_clock.h the same
+# files). A step of the same identity given twice for one target is refused
+# with MESSAGE rather than left to CMake's "already has a custom rule".
+macro(_lokracalc_step_name fn kind identity message)
+  string(MD5 _lokracalc_hash "${identity}")
+  string(SUBSTRING "${_lokracalc_hash}" 0 8 _lokracalc_hash)
+  string(MAKE_C_IDENTIFIER "${kind}_${identity}" name)
+  string(SUBSTRING "${name}" 0 48 name)
+  set(name "${name}_${_lokracalc_hash}")
+  get_property(_lokracalc_steps GLOBAL PROPERTY LOKRACALC_STEPS)
+  if("${state}/${name}" IN_LIST _lokracalc_steps)
+    message(FATAL_ERROR "${fn}: ${message}")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY LOKRACALC_STEPS "${state}/${name}")
+endmacro()
+
 # Writes FILE only when CONTENT differs from it. The step depends on the
 # file, so that a changed argument makes it again whatever the generator:
 # ninja and CMake's makefiles see a changed command line themselves, not
@@ -65,18 +83,20 @@ function(lokracalc_clock_header target)
   if("${arg_OUTPUT}" STREQUAL "")
     set(arg_OUTPUT lokracalc_clock.h)
   endif()
-  if(IS_ABSOLUTE "${arg_OUTPUT}" OR arg_OUTPUT MATCHES "(^|/)\\.\\.(/|$)")
-    message(FATAL_ERROR "lokracalc_clock_header: OUTPUT '${arg_OUTPUT}' must be a path inside the target's "
+  # One spelling per file (./clock.h is clock.h, board\clock.h is
+  # board/clock.h as Windows reads it), so that the checks below see through
+  # another way of writing the same header.
+  string(REPLACE "\\" "/" output "${arg_OUTPUT}")
+  cmake_path(NORMAL_PATH output)
+  cmake_path(GET output FILENAME file_name)
+  if(IS_ABSOLUTE "${output}" OR output MATCHES "^\\.\\.(/|$)" OR file_name STREQUAL "" OR file_name MATCHES "^\\.\\.?$")
+    message(FATAL_ERROR "lokracalc_clock_header: OUTPUT '${arg_OUTPUT}' must name a file inside the target's "
                         "include folder (such as clock.h or board/clock.h)")
   endif()
   set(include_dir "${CMAKE_CURRENT_BINARY_DIR}/lokracalc/${target}")
-  set(header "${include_dir}/${arg_OUTPUT}")
-  get_property(made GLOBAL PROPERTY LOKRACALC_HEADERS)
-  if(header IN_LIST made)
-    message(FATAL_ERROR "lokracalc_clock_header: '${target}' has a header ${arg_OUTPUT} already; "
-                        "give the second one an OUTPUT (and a PREFIX) of its own")
-  endif()
-  set_property(GLOBAL APPEND PROPERTY LOKRACALC_HEADERS "${header}")
+  set(header "${include_dir}/${output}")
+  _lokracalc_step_name(lokracalc_clock_header header "${output}"
+                       "'${target}' has a header ${output} already; give the second one an OUTPUT (and a PREFIX) of its own")
   if("${arg_TOLERANCE_PPM}" STREQUAL "")
     set(arg_TOLERANCE_PPM 0)
   endif()
@@ -95,7 +115,6 @@ function(lokracalc_clock_header target)
   endif()
   list(APPEND cli_args --export c --output "${header}")
 
-  string(MAKE_C_IDENTIFIER "${arg_OUTPUT}" name)
   set(stamp "${state}/${name}.stamp")
   _lokracalc_record("${state}/${name}.args" "${cli_args}")
   get_filename_component(header_dir "${header}" DIRECTORY)
@@ -108,7 +127,7 @@ function(lokracalc_clock_header target)
                      COMMAND LokraCalc::lokracalc-cli ${cli_args}
                      COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
                      DEPENDS "$<TARGET_FILE:LokraCalc::lokracalc-cli>" "${state}/${name}.args"
-                     COMMENT "lokracalc-cli: ${arg_OUTPUT} for ${target}: ${arg_FAMILY}, ${arg_OSC} MHz oscillator, ${arg_BUS} MHz bus"
+                     COMMENT "lokracalc-cli: ${output} for ${target}: ${arg_FAMILY}, ${arg_OSC} MHz oscillator, ${arg_BUS} MHz bus"
                      VERBATIM)
   target_sources("${target}" PRIVATE "${stamp}")
   target_include_directories("${target}" PRIVATE "${include_dir}")
@@ -134,7 +153,11 @@ function(lokracalc_check_registers target)
                  "-DFAMILY=${arg_FAMILY}" "-DOSC=${arg_OSC}" "-DSYNR=${arg_SYNR}" "-DREFDV=${arg_REFDV}"
                  "-DPOSTDIV=${arg_POSTDIV}" "-DFDIV=${arg_FDIV}")
   file(RELATIVE_PATH shown "${CMAKE_CURRENT_SOURCE_DIR}" "${source}")
-  string(MAKE_C_IDENTIFIER "check_${shown}" name)
+  # A file may hold more than one setting (one to boot with, one to run):
+  # each set of macros is a check of its own.
+  _lokracalc_step_name(lokracalc_check_registers check
+                       "${shown};${arg_SYNR};${arg_REFDV};${arg_POSTDIV};${arg_FDIV}"
+                       "'${target}' has this check of ${shown} (the same macros) already")
   set(stamp "${state}/${name}.stamp")
   _lokracalc_record("${state}/${name}.args" "${check_args}")
   add_custom_command(OUTPUT "${stamp}"

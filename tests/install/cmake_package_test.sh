@@ -63,7 +63,7 @@ for generator in "${generators[@]}"; do
   for line in ' \* Choice: *high-vco,' ' \* Constraints: VCO 50 to 100 MHz' '#define ALT_POSTDIV *0x02U'; do
     grep -q "^$line" "$alt" || fail "$generator: board/alt_clock.h has no line '$line'"
   done
-  [ "$("$bin/firmware")" = "bus 40000000 Hz, SYNR 0x44, board SYNR 0x44, alternative POSTDIV 0x02" ] ||
+  [ "$("$bin/firmware")" = "bus 40000000 Hz, SYNR 0x44, board SYNR 0x44, alternative POSTDIV 0x02, boot SYNR 0xC2" ] ||
     fail "$generator: the firmware prints '$("$bin/firmware")'"
 
   stamp=$(stat -c %y "$header")
@@ -94,7 +94,7 @@ for generator in "${generators[@]}"; do
   build "$g-changed" || { log "$g-changed"; fail "$generator: the build after the change failed"; }
   grep -q '^#define LOKRA_BUS_HZ  *24000000UL' "$header" || fail "$generator: the header was not made again for 24 MHz"
   grep -q 'Building C object.*main\.c' "$work/$g-changed.log" || fail "$generator: main.c was not compiled again"
-  [ "$("$bin/firmware")" = "bus 24000000 Hz, SYNR 0xC2, board SYNR 0x44, alternative POSTDIV 0x02" ] ||
+  [ "$("$bin/firmware")" = "bus 24000000 Hz, SYNR 0xC2, board SYNR 0x44, alternative POSTDIV 0x02, boot SYNR 0xC2" ] ||
     fail "$generator: after the change the firmware prints '$("$bin/firmware")'"
 
   # A bus no setting reaches: the build fails with the program's reason (what
@@ -161,6 +161,29 @@ if check '#ifdef A' '#define SYNR 0x44' '#else' '#define SYNR 0x45' '#endif'; th
 else
   grep -q 'SYNR is defined 2 times (lines 2, 4)' "$work/literal.log" || fail "a macro defined twice: $(cat "$work/literal.log")"
 fi
+
+# Calls refused when CMake configures, with the function's reason rather than
+# CMake's "already has a custom rule" or ninja's "multiple rules generate".
+calls=$work/calls
+mkdir -p "$calls"
+printf 'int main(void) { return 0; }\n' >"$calls/main.c"
+printf '#define S 0x44\n#define R 0x81\n#define P 0\n' >"$calls/board.h"
+printf '%s\n' 'cmake_minimum_required(VERSION 3.21)' 'project(calls C)' 'find_package(LokraCalc 1.1 REQUIRED)' \
+  'add_executable(firmware main.c)' 'include(calls.cmake)' >"$calls/CMakeLists.txt"
+while IFS='|' read -r first second expected; do
+  printf '%s\n' "$first" "$second" >"$calls/calls.cmake"
+  if cmake -S "$calls" -B "$work/build-calls" "${prefix_args[@]}" >"$work/calls.log" 2>&1; then
+    fail "configured: $first $second"
+  else
+    tr -s ' \n' ' ' <"$work/calls.log" | grep -qF "$expected" || fail "$first $second: $(cat "$work/calls.log")"
+  fi
+done <<'EOF'
+lokracalc_clock_header(firmware FAMILY corvane OSC 16 BUS 40 OUTPUT ../clock.h)||OUTPUT '../clock.h' must name a file inside
+lokracalc_clock_header(firmware FAMILY corvane OSC 16 BUS 40 OUTPUT board/)||OUTPUT 'board/' must name a file inside
+lokracalc_clock_header(firmware FAMILY corvane OSC 16 BUS 40 OUTPUT board\\..\\..\\clock.h)||must name a file inside
+lokracalc_clock_header(firmware FAMILY corvane OSC 16 BUS 40)|lokracalc_clock_header(firmware FAMILY corvane OSC 16 BUS 24 PREFIX B_ OUTPUT ./lokracalc_clock.h)|'firmware' has a header lokracalc_clock.h already
+lokracalc_check_registers(firmware FAMILY corvane OSC 16 SOURCE board.h SYNR S REFDV R POSTDIV P)|lokracalc_check_registers(firmware FAMILY corvane OSC 16 SOURCE ./board.h SYNR S REFDV R POSTDIV P)|'firmware' has this check of board.h (the same macros) already
+EOF
 
 # The README's example as a project of its own: its lines from
 # find_package to the blank line after them.

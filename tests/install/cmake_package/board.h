@@ -7,4 +7,9 @@
 #define BOARD_POSTDIV 0x00U
 #define BOARD_FDIV 0x0FU
 
+/* While booting, before the PLL runs the bus at 40 MHz: 24 MHz. */
+#define BOARD_BOOT_SYNR 0xC2U
+#define BOARD_BOOT_REFDV 0xC0U
+#define BOARD_BOOT_POSTDIV 0x01U
+
 #endif
