@@ -6,19 +6,143 @@
 # decode and touches STAMP when every check passes. Otherwise it prints what
 # it read and decode's report, and fails.
 
+cmake_minimum_required(VERSION 3.21)  # its policies: a macro named like a variable here is only a name
+
 set(where "")
 set(problems "")
 
 # The file as a list of its lines, so that a line's index is its number
 # less one. List syntax is taken out of the text first (';' separates
-# elements, brackets would join them).
+# elements, brackets would join them, and a backslash that ends a line would
+# join it to the next).
 file(READ "${SOURCE}" text)
 string(REPLACE "\r" "" text "${text}")
 string(REPLACE ";" "<semicolon>" text "${text}")
 string(REPLACE "[" "<open>" text "${text}")
 string(REPLACE "]" "<close>" text "${text}")
-string(REPLACE "\\" "<backslash>" text "${text}")
+string(REPLACE "\\\n" "<backslash>\n" text "${text}")
 string(REPLACE "\n" ";" lines "${text}")
+
+# _strip_comments(LINE STATE): LINE without its comments, each a blank, as
+# the compiler reads it. STATE carries what goes on into the next line: a /*
+# comment not closed yet ("block"), or a // comment that ends in a backslash
+# ("line"). String and character literals stay whole, so that a "/*" in one
+# starts no comment.
+function(_strip_comments line_var state_var)
+  set(rest "${${line_var}}")
+  set(state "${${state_var}}")
+  set(out "")
+  if(state STREQUAL "line")
+    if(NOT rest MATCHES "<backslash>$")
+      set(state "")
+    endif()
+    set(rest "")
+  endif()
+  while(NOT rest STREQUAL "")
+    if(state STREQUAL "block")
+      string(FIND "${rest}" "*/" end)
+      if(end LESS 0)
+        break()
+      endif()
+      math(EXPR end "${end} + 2")
+      string(SUBSTRING "${rest}" ${end} -1 rest)
+      string(APPEND out " ")
+      set(state "")
+    elseif(rest MATCHES "^([^/\"']+|\"([^\"\\\\]|\\\\.)*\"|'([^'\\\\]|\\\\.)*')")
+      string(APPEND out "${CMAKE_MATCH_0}")
+      string(LENGTH "${CMAKE_MATCH_0}" n)
+      string(SUBSTRING "${rest}" ${n} -1 rest)
+    elseif(rest MATCHES "^//")
+      if(rest MATCHES "<backslash>$")
+        set(state "line")
+      endif()
+      break()
+    elseif(rest MATCHES "^/\\*")
+      string(SUBSTRING "${rest}" 2 -1 rest)
+      set(state "block")
+    else()
+      # A lone / or an unclosed quote: taken as it is.
+      string(SUBSTRING "${rest}" 0 1 c)
+      string(APPEND out "${c}")
+      string(SUBSTRING "${rest}" 1 -1 rest)
+    endif()
+  endwhile()
+  set(${line_var} "${out}" PARENT_SCOPE)
+  set(${state_var} "${state}" PARENT_SCOPE)
+endfunction()
+
+# One pass over the lines: for each macro asked for, the lines of its
+# #defines that the compiler reads (found_<name>, its value raw_<name>) and of
+# those it skips (skipped_<name>): a branch of #if 0, or the #else of #if 1.
+# Any other condition is taken as read, both of its branches.
+set(wanted "")
+foreach(register IN ITEMS SYNR REFDV POSTDIV FDIV)
+  if(NOT "${${register}}" STREQUAL "")
+    list(APPEND wanted "${${register}}")
+    set(found_${${register}} "")
+    set(skipped_${${register}} "")
+  endif()
+endforeach()
+set(number 0)
+set(comment "")
+set(dead "")   # per open #if: 1 while its branch at hand is skipped
+set(taken "")  # per open #if: 1 once a branch is known to be the one compiled
+foreach(line IN LISTS lines)
+  math(EXPR number "${number} + 1")
+  if(NOT comment STREQUAL "" OR line MATCHES "[/\"']")
+    _strip_comments(line comment)
+  endif()
+  if(NOT line MATCHES "^[ \t]*#")
+    continue()
+  endif()
+  if(line MATCHES "^[ \t]*#[ \t]*(if|ifdef|ifndef|elif|else|endif)([^A-Za-z0-9_](.*))?$")
+    set(directive "${CMAKE_MATCH_1}")
+    string(STRIP "${CMAKE_MATCH_3}" condition)
+    while(condition MATCHES "^\\((.*)\\)$")
+      string(STRIP "${CMAKE_MATCH_1}" condition)
+    endwhile()
+    if(NOT directive MATCHES "^(if|elif)$")
+      set(condition "")
+    endif()
+    list(LENGTH dead depth)
+    if(directive MATCHES "^if")
+      list(APPEND dead 0)  # its branch is decided below
+      list(APPEND taken 0)
+      list(LENGTH dead depth)
+    elseif(depth EQUAL 0)
+      continue()  # an #else or #endif without its #if: the compiler says so
+    elseif(directive STREQUAL "endif")
+      list(POP_BACK dead)
+      list(POP_BACK taken)
+      continue()
+    endif()
+    math(EXPR top "${depth} - 1")
+    list(GET taken ${top} was_taken)
+    if(was_taken OR condition STREQUAL "0")
+      set(skip 1)
+    else()
+      set(skip 0)
+    endif()
+    if(condition STREQUAL "1")
+      list(REMOVE_AT taken ${top})
+      list(INSERT taken ${top} 1)
+    endif()
+    list(REMOVE_AT dead ${top})
+    list(INSERT dead ${top} ${skip})
+    continue()
+  endif()
+  if(line MATCHES "^[ \t]*#[ \t]*define[ \t]+([A-Za-z_][A-Za-z0-9_]*)([ \t]+(.*))?$")
+    set(name "${CMAKE_MATCH_1}")
+    if(name IN_LIST wanted)
+      if("1" IN_LIST dead)
+        list(APPEND skipped_${name} "${number}")
+      else()
+        list(APPEND found_${name} "${number}")
+        set(raw_${name} "${CMAKE_MATCH_3}")
+      endif()
+    endif()
+  endif()
+endforeach()
 
 # C's value of an integer literal, in hexadecimal, or "" when TEXT is not one.
 # A leading 0 is octal in C (decode would read 010 as ten), so it is turned
@@ -61,18 +185,17 @@ endfunction()
 
 # macro_value(NAME OUT): the value of `#define NAME value` in SOURCE.
 function(macro_value name out)
-  set(found "")
-  set(number 0)
-  foreach(line IN LISTS lines)
-    math(EXPR number "${number} + 1")
-    if(line MATCHES "^[ \t]*#[ \t]*define[ \t]+${name}[ \t]+(.*)$")
-      list(APPEND found "${number}")
-      set(raw "${CMAKE_MATCH_1}")
-    endif()
-  endforeach()
+  set(found "${found_${name}}")
+  set(raw "${raw_${name}}")
   get_filename_component(file "${SOURCE}" NAME)
   list(LENGTH found count)
   if(count EQUAL 0)
+    if(NOT "${skipped_${name}}" STREQUAL "")
+      list(JOIN skipped_${name} ", " at)
+      set(problems "${problems}${file}: ${name} is defined only where the compiler skips it (line ${at}, under #if 0 or the #else of #if 1)\n"
+          PARENT_SCOPE)
+      return()
+    endif()
     set(problems "${problems}${file}: no '#define ${name} <value>' found\n" PARENT_SCOPE)
     return()
   endif()
@@ -82,10 +205,9 @@ function(macro_value name out)
         PARENT_SCOPE)
     return()
   endif()
-  # The value without comments, blanks and enclosing parentheses.
-  string(REGEX REPLACE "/\\*.*\\*/" "" value "${raw}")
-  string(REGEX REPLACE "//.*$" "" value "${value}")
-  string(STRIP "${value}" value)
+  # The value without blanks and enclosing parentheses (the comments are
+  # gone already).
+  string(STRIP "${raw}" value)
   while(value MATCHES "^\\((.*)\\)$")
     string(STRIP "${CMAKE_MATCH_1}" value)
   endwhile()

@@ -137,7 +137,8 @@ endfunction()
 #     SYNR <macro> REFDV <macro> POSTDIV <macro> [FDIV <macro>])
 # Checks register values set by hand in the firmware's own SOURCE: each
 # named macro's `#define` there (a C integer literal: decimal, 0x hex, 0
-# octal, 0b binary, any U/L suffix, in parentheses or not) goes to
+# octal, 0b binary, any U/L suffix, in parentheses or not; comments and what
+# #if 0 skips do not count) goes to
 # `lokracalc-cli decode` at build time, before the target is compiled. A
 # check that fails fails the build with decode's report, so a hand edit that
 # breaks the PLL cannot ship; the check runs again whenever SOURCE changes.

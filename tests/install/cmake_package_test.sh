@@ -118,7 +118,7 @@ for generator in "${generators[@]}"; do
 
   # A hand edit of board.h that breaks the PLL (REFDV without its divider:
   # a 160 MHz VCO): decode's report fails the build; set back, it builds.
-  sed -i 's/BOARD_REFDV 0x81U/BOARD_REFDV 0x80U/' "$src/board.h"
+  sed -i '6s/BOARD_REFDV 0x81U/BOARD_REFDV 0x80U/' "$src/board.h"
   if build "$g-broken"; then
     fail "$generator: the build with a broken REFDV in board.h passed"
   else
@@ -127,22 +127,25 @@ for generator in "${generators[@]}"; do
     grep -q 'board.h:6: BOARD_REFDV 0x80U' "$work/$g-broken.log" ||
       fail "$generator: the report does not say what it read where: $(log "$g-broken")"
   fi
-  sed -i 's/BOARD_REFDV 0x80U/BOARD_REFDV 0x81U/' "$src/board.h"
+  sed -i '6s/BOARD_REFDV 0x80U/BOARD_REFDV 0x81U/' "$src/board.h"
   build "$g-mended" || { log "$g-mended"; fail "$generator: the build with board.h set back failed"; }
 done
 
 # The check's reading of a #define, straight through its script. SYNR 0x44
 # passes for a 16 MHz Corvane with REFDV 0x81 and POSTDIV 0; the same digits
-# read in another base do not (0104 read as decimal is 0x68).
-check() {   # check SYNR_DEFINITION_LINE...: runs the check on a board.h with these lines
-  printf '%s\n' "$@" '#define REFDV 0x81' '#define POSTDIV 0' >"$work/literal.h"
+# read in another base do not (0104 read as decimal is 0x68). A case's lines
+# are separated by \n; what the compiler does not see (comments, #if 0, the
+# #else of #if 1) must not count, and a pass says nothing else (no CMake
+# warning: the macro SYNR has the name of one of the script's variables).
+check() {   # check LINES...: runs the check on a file of these lines, then REFDV's and POSTDIV's
+  printf '%b\n' "$@" '#define REFDV 0x81' '#define POSTDIV 0' >"$work/literal.h"
   cmake -DLOKRACALC_CLI="$cli" -DSOURCE="$work/literal.h" -DFAMILY=corvane -DOSC=16 -DSYNR=SYNR -DREFDV=REFDV \
     -DPOSTDIV=POSTDIV -DSTAMP="$work/literal.stamp" -P "$package_dir/LokraCalcCheckRegisters.cmake" >"$work/literal.log" 2>&1
 }
 while IFS='|' read -r line expected; do
   if check "$line"; then result=pass; else result=$(tr '\n' ' ' <"$work/literal.log"); fi
   case "$expected" in
-    pass) [ "$result" = pass ] || fail "'$line': $result" ;;
+    pass) [ "$result" = pass ] && [ ! -s "$work/literal.log" ] || fail "'$line': $result $(cat "$work/literal.log")" ;;
     *) [[ "$result" == *"$expected"* ]] || fail "'$line' gives '$result', not '$expected'" ;;
   esac
 done <<'EOF'
@@ -151,16 +154,22 @@ done <<'EOF'
 #define SYNR 68 // comment|pass
 #define SYNR 0104|pass
 #define SYNR 0b1000100|pass
+#define SYNR 0x44\r|pass
 #define SYNR 104|vco_window
 #define SYNR ((uint8_t)0x44)|SYNR is '(uint8_t)0x44', not an integer literal
 #define SYNR 0x44 + 0|not an integer literal
+#define SYNR 0x44 /* one */ + 1 /* two */|+ 1', not an integer literal
 #define SYNR_VALUE 0x44|no '#define SYNR <value>' found
+#define SYNR 0x44 /* a comment\n   over two lines */|pass
+/* the old value:\n#define SYNR 0x43\n*/\n#define SYNR 0x44|pass
+// the old value, its line continued \\\n#define SYNR 0x43\n#define SYNR 0x44|pass
+const char *s = "/*";\n#define SYNR 0x44|pass
+#if 0\n#define SYNR 0x43\n#endif\n#define SYNR 0x44|pass
+# if (0) /* off */\n#  if 1\n#define SYNR 0x43\n#  endif\n#else\n#define SYNR 0x44\n#endif|pass
+#if 1\n#define SYNR 0x44\n#elif X\n#define SYNR 0x43\n#else\n#define SYNR 0x42\n#endif|pass
+#if 0\n#define SYNR 0x44\n#endif|SYNR is defined only where the compiler skips it (line 2
+#ifdef A\n#define SYNR 0x44\n#else\n#define SYNR 0x45\n#endif|SYNR is defined 2 times (lines 2, 4)
 EOF
-if check '#ifdef A' '#define SYNR 0x44' '#else' '#define SYNR 0x45' '#endif'; then
-  fail "a macro defined twice passes"
-else
-  grep -q 'SYNR is defined 2 times (lines 2, 4)' "$work/literal.log" || fail "a macro defined twice: $(cat "$work/literal.log")"
-fi
 
 # Calls refused when CMake configures, with the function's reason rather than
 # CMake's "already has a custom rule" or ninja's "multiple rules generate".
