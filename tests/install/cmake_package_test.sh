@@ -13,10 +13,11 @@
 #   unreachable bus fails the build with lokracalc-cli's reason (again on the
 #   next build) and leaves the last header as it was; a hand edit of board.h
 #   that breaks the PLL fails the build with decode's report.
-# Then the register check's reading of C literals, case by case, and the
-# README's example (its lines of CMake, with the sources of
-# tests/install/cmake_package/readme): it builds, and a second build does
-# nothing.
+# Then the register check's reading of C literals, case by case, the calls
+# refused when CMake configures, and the README's example (its lines of
+# CMake, with the sources of tests/install/cmake_package/readme): it builds,
+# natively and with a cross toolchain file that searches packages only in
+# the target's root, and a second build does nothing.
 set -euo pipefail
 top=$(realpath "$1")
 fixture=$top/tests/install/cmake_package
@@ -203,14 +204,29 @@ cp -r "$fixture/readme" "$readme"
   sed -n '/^    find_package(LokraCalc/,/^$/ s/^    //p' "$top/README.md"
 } >"$readme/CMakeLists.txt"
 grep -q lokracalc_check_registers "$readme/CMakeLists.txt" || fail "no example of both functions in README.md"
-src=$readme bin=$work/build-readme
-if ! { cmake -S "$src" -B "$bin" "${prefix_args[@]}" >"$work/readme-configure.log" 2>&1 && build readme-first; }; then
-  cat "$work/readme-configure.log"; log readme-first; fail "the README's example does not build"
-else
-  [ "$("$bin/firmware")" = "bus 25000000 Hz, SYNR 0x58, board SYNR 0x58" ] ||
-    fail "the README's example prints '$("$bin/firmware")'"
-  build readme-second && [ -z "$(work_lines readme-second)" ] || fail "the README's example builds again: $(log readme-second)"
-fi
+# A cross toolchain file as embedded ones are: a bare-metal system, pointers
+# of 2 bytes, packages searched only in the target's root (an empty one).
+# The program runs on the build machine all the same.
+mkdir -p "$work/target-root"
+printf '%s\n' 'set(CMAKE_SYSTEM_NAME Generic)' 'set(CMAKE_C_COMPILER cc)' 'set(CMAKE_SIZEOF_VOID_P 2)' \
+  'set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)' "set(CMAKE_FIND_ROOT_PATH \"$work/target-root\")" \
+  'set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)' 'set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)' \
+  'set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)' 'set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)' >"$work/toolchain.cmake"
+src=$readme
+for kind in native cross; do
+  bin=$work/build-readme-$kind
+  toolchain=()
+  [ "$kind" = native ] || toolchain=(--toolchain "$work/toolchain.cmake")
+  if ! { cmake -S "$src" -B "$bin" "${toolchain[@]}" "${prefix_args[@]}" >"$work/readme-configure.log" 2>&1 &&
+         build readme-first; }; then
+    cat "$work/readme-configure.log"; log readme-first; fail "the README's example does not build ($kind)"
+  else
+    [ "$("$bin/firmware")" = "bus 25000000 Hz, SYNR 0x58, board SYNR 0x58" ] ||
+      fail "the README's example prints '$("$bin/firmware")' ($kind)"
+    build readme-second && [ -z "$(work_lines readme-second)" ] ||
+      fail "the README's example builds again ($kind): $(log readme-second)"
+  fi
+done
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "cmake package: header made, kept and made again, failures reported, with ${generators[*]}; literals read as C reads them; the README's example builds"
