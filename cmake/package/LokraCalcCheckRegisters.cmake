@@ -16,6 +16,11 @@ set(problems "")
 # elements, brackets would join them, and a backslash that ends a line would
 # join it to the next).
 file(READ "${SOURCE}" text)
+string(ASCII 239 187 191 bom)  # UTF-8's byte order mark, as some Windows editors begin a file
+string(SUBSTRING "${text}" 0 3 head)
+if(head STREQUAL bom)
+  string(SUBSTRING "${text}" 3 -1 text)
+endif()
 string(REPLACE "\r" "" text "${text}")
 string(REPLACE ";" "<semicolon>" text "${text}")
 string(REPLACE "[" "<open>" text "${text}")

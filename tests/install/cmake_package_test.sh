@@ -156,6 +156,7 @@ done <<'EOF'
 #define SYNR 0104|pass
 #define SYNR 0b1000100|pass
 #define SYNR 0x44\r|pass
+\xef\xbb\xbf#define SYNR 0x44|pass
 #define SYNR 104|vco_window
 #define SYNR ((uint8_t)0x44)|SYNR is '(uint8_t)0x44', not an integer literal
 #define SYNR 0x44 + 0|not an integer literal
