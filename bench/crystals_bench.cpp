@@ -19,15 +19,16 @@ void Ranking(benchmark::State& st, McuFamily family, const SettingConstraints& c
     FamilySelection selection;
     LoadFamilyProfile(selection, family);
     const UserOscillatorList noUserFile{};
-    std::vector<std::string> entries = FillOscillatorList(selection, true, noUserFile, '.');
-    for (std::string& e : FillOscillatorList(selection, false, noUserFile, '.')) entries.push_back(std::move(e));
+    std::vector<std::string> texts = FillOscillatorList(selection, true, noUserFile, '.');
+    for (std::string& e : FillOscillatorList(selection, false, noUserFile, '.')) texts.push_back(std::move(e));
+    const std::vector<OscillatorCandidate> entries = EntryCandidates(family, texts, '.');
     const std::vector<float> wanted = {24.0f, 40.0f, 33.333f};
 
     auto state = std::make_unique<EngineState>();
     LoadFamilyProfile(state->Selection, family);
     std::size_t ranked = 0;
     for (auto _ : st) {
-        const OscillatorRanking r = RankOscillators(*state, entries, wanted, FindPreference::WindowChoice, constraints, '.');
+        const OscillatorRanking r = RankOscillators(*state, entries, wanted, FindPreference::WindowChoice, constraints);
         ranked = r.Ranked.size();
         benchmark::DoNotOptimize(r.Ranked.data());
     }

@@ -1,9 +1,11 @@
 #pragma once
-// The few file operations the user oscillator file needs, one interface over
-// POSIX descriptors (file_io_posix.cpp) and Windows handles
-// (file_io_windows.cpp). user_file.cpp builds every guarantee of an append
-// (checks and write under one lock, one write of the whole record, sync
-// before success, rollback) from these alone, so both systems keep them.
+// The few file operations the user oscillator file and the command line's
+// output files need, one interface over POSIX descriptors (file_io_posix.cpp)
+// and Windows handles (file_io_windows.cpp). user_file.cpp builds every
+// guarantee of an append (checks and write under one lock, one write of the
+// whole record, sync before success, rollback) from these alone, and
+// whole_file.cpp every guarantee of a replacement (a new file beside the old
+// one, synced, moved over it in one step), so both systems keep them.
 //
 // Bytes go to and from the file untouched on both: there is no text mode.
 // Paths are std::filesystem paths, wide on Windows, so any name the system
@@ -44,6 +46,8 @@ struct FileInfo {
     std::uintmax_t Size = 0;
     std::uintmax_t Links = 0;  // 0 once the file was removed while open
     std::uint64_t Owner = 0;   // the owner's user id on POSIX; 0 on Windows
+    std::uint64_t Group = 0;   // the group id on POSIX; 0 on Windows
+    std::uint32_t Mode = 0;    // the permission bits on POSIX; 0 on Windows
     // Which file it is: equal for two names or handles of one file.
     std::uint64_t Device = 0, Index = 0;
 };
@@ -60,11 +64,29 @@ std::optional<FileInfo> InfoAt(const std::filesystem::path& file);
 // or the developer mode, and its owner is not judged.
 std::optional<FileInfo> LinkAt(const std::filesystem::path& file);
 
+// Where a path ending in a symbolic link leads: the path of the file it
+// names in the end, its links followed as an opening follows them. Where the
+// system refuses to follow a link for this process, so does this: Linux, for
+// one, follows no other user's link in a shared folder such as /tmp, which
+// keeps a planted link from making its follower replace a file it names. On
+// Windows, where links are not judged (LinkAt), the path itself. Nothing,
+// with the reason in `error`, when it leads nowhere or cannot be followed.
+std::optional<std::filesystem::path> FollowedPath(const std::filesystem::path& file, Error& error);
+
 // Whom the process acts for: the effective user id on POSIX, 0 on Windows.
 std::uint64_t CurrentUser();
 
 // Removes the name; false when that failed.
 bool RemoveFile(const std::filesystem::path& file);
+
+// Puts the file `from` in the place of `to` in one step, replacing what is
+// there (a symbolic link is replaced, not followed), `from` and `to` in one
+// folder: whoever opens `to` finds either the old file or the new one, never
+// a part of either, also after a crash. The move is through to the disk when
+// this returns (POSIX: rename, then the folder synced; Windows: MoveFileExW
+// with MOVEFILE_WRITE_THROUGH, tried again for a moment while another program,
+// a virus scanner say, holds `to` open). The error, Kind None on success.
+Error MoveOver(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // A path as text for messages: the native bytes on POSIX, UTF-8 on Windows.
 std::string PathText(const std::filesystem::path& file);
@@ -77,13 +99,29 @@ std::filesystem::path PathFromText(std::string_view utf8);
 // UTF-16 as UTF-8; nothing when it holds a lone surrogate, which no UTF-8
 // text can carry (so a name made of it would name another file).
 std::optional<std::string> TextFromWide(std::wstring_view wide);
+// UTF-8 as UTF-16, a byte that is no part of UTF-8 as U+FFFD.
+std::wstring WideFromText(std::string_view utf8);
 #endif
+
+#ifdef _WIN32
+using Descriptor = void*;  // a HANDLE
+#else
+using Descriptor = int;
+#endif
+
+// Writes all of `data` to an open descriptor (a File's, or standard
+// output's) where the last write ended: retried after a signal, waiting for
+// room in a full pipe left non-blocking. 0, or the system's error code of the
+// failure (for SystemErrorText).
+int WriteAllTo(Descriptor to, const unsigned char* data, std::size_t size);
 
 enum class OpenFor {
     Reading,
     AppendingExisting,  // read and append; the file must exist
     AppendingNew,       // read and append; created here, refused when one exists
     Appending,          // read and append; created when missing
+    WritingNew,         // write only; created here, refused when one exists
+    WritingExisting,    // write only, from its start; nothing created or cut (a device, a FIFO)
 };
 
 // What an opening does when the path ends in a symbolic link.
@@ -106,6 +144,11 @@ public:
     // Windows: GetTempPath); it is gone once closed, also after a crash on
     // POSIX, where its name is removed at once.
     static File Scratch();
+    // A file of no name in `folder`, for writing, where the system has them
+    // (Linux: O_TMPFILE, on most file systems); a process killed before
+    // Name() leaves nothing behind. Fails elsewhere (and on Windows), where
+    // the caller makes a named file instead.
+    static File Unnamed(const std::filesystem::path& folder);
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;  // closes this one first
@@ -130,6 +173,18 @@ public:
     // One write of the whole buffer at the end of the file; how many bytes
     // went in, or nothing when none did and the call failed.
     std::optional<std::size_t> Append(const unsigned char* data, std::size_t size);
+    // Writes all of `data` where the last write ended, waiting for room in a
+    // full pipe; false at the first failure. For the Writing purposes (an
+    // appending one has Append).
+    bool Write(const unsigned char* data, std::size_t size);
+    // Gives a file from Unnamed() the name `file` in its folder; fails with
+    // AlreadyExists when the name is taken.
+    bool Name(const std::filesystem::path& file);
+    // The owner, group and permission bits of `like`, for a file that takes
+    // another's place: the owner and group where the system lets this
+    // process give them (else its own stay), the bits always. Nothing on
+    // Windows, where a new file takes its folder's permissions.
+    bool TakeAccessOf(const FileInfo& like);
     bool Truncate(std::uintmax_t length);
     // Through to the disk.
     bool Sync();

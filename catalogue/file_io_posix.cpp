@@ -1,10 +1,12 @@
 // The file layer on POSIX descriptors.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -33,12 +35,30 @@ FileInfo InfoOf(const struct stat& s) {
     info.Device = static_cast<std::uint64_t>(s.st_dev);
     info.Index = static_cast<std::uint64_t>(s.st_ino);
     info.Owner = static_cast<std::uint64_t>(s.st_uid);
+    info.Group = static_cast<std::uint64_t>(s.st_gid);
+    info.Mode = static_cast<std::uint32_t>(s.st_mode & 07777);
     return info;
 }
 
 }  // namespace
 
 std::string SystemErrorText(int code) { return std::generic_category().message(code); }
+
+namespace {
+
+Error ErrorOf(int code) {
+    Error e;
+    switch (code) {
+        case ENOENT: e.Kind = ErrorKind::NotFound; break;
+        case EEXIST: e.Kind = ErrorKind::AlreadyExists; break;
+        case ELOOP: e.Kind = ErrorKind::IsLink; break;
+        default: e.Kind = ErrorKind::Other; break;
+    }
+    e.Reason = SystemErrorText(code);
+    return e;
+}
+
+}  // namespace
 
 std::optional<FileInfo> InfoAt(const std::filesystem::path& file) {
     struct stat s {};
@@ -52,13 +72,81 @@ std::optional<FileInfo> LinkAt(const std::filesystem::path& file) {
     return InfoOf(s);
 }
 
+std::optional<std::filesystem::path> FollowedPath(const std::filesystem::path& file, Error& error) {
+#ifdef O_PATH
+    constexpr int kLookOnly = O_PATH | O_CLOEXEC;  // no right to read the file needed
+#else
+    constexpr int kLookOnly = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+#endif
+    // The kernel follows the links, and judges them as for any opening;
+    // the descriptor then says which file that was.
+    const int fd = ::open(file.c_str(), kLookOnly);
+    if (fd < 0) {
+        error = ErrorOf(errno);
+        return std::nullopt;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(self.c_str(), target.data(), target.size());
+    const int code = n < 0 ? errno : ENAMETOOLONG;
+    ::close(fd);
+    if (n < 0 || static_cast<std::size_t>(n) == target.size()) {
+        error = ErrorOf(code);
+        return std::nullopt;
+    }
+    target.resize(static_cast<std::size_t>(n));
+    return std::filesystem::path(target);
+}
+
 std::uint64_t CurrentUser() { return static_cast<std::uint64_t>(::geteuid()); }
 
 bool RemoveFile(const std::filesystem::path& file) { return ::unlink(file.c_str()) == 0; }
 
+namespace {
+
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+}  // namespace
+
+Error MoveOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return ErrorOf(errno);
+    // The new name through to the disk too. Some file systems cannot sync a
+    // folder (EINVAL); the move has been made either way.
+    const int folder = ::open(FolderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return {};
+}
+
 std::string PathText(const std::filesystem::path& file) { return file.string(); }
 
 std::filesystem::path PathFromText(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }
+
+int WriteAllTo(Descriptor fd, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n >= 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        // A FIFO opened without blocking, or an output descriptor left
+        // non-blocking by whoever started us: wait for room rather than
+        // count a full pipe as a failure.
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
+        }
+        return errno;
+    }
+    return 0;
+}
 
 File File::Open(const std::filesystem::path& file, OpenFor purpose, AtLink atLink) {
     // Without blocking: opening a FIFO could wait for a partner. For a
@@ -71,6 +159,8 @@ File File::Open(const std::filesystem::path& file, OpenFor purpose, AtLink atLin
         case OpenFor::AppendingExisting: flags = kAppend; break;
         case OpenFor::AppendingNew: flags = kAppend | O_CREAT | O_EXCL; break;
         case OpenFor::Appending: flags = kAppend | O_CREAT; break;
+        case OpenFor::WritingNew: flags = kAlways | O_WRONLY | O_CREAT | O_EXCL; break;
+        case OpenFor::WritingExisting: flags = kAlways | O_WRONLY; break;
     }
     if (atLink == AtLink::Refuse) flags |= O_NOFOLLOW;
     File f;
@@ -87,6 +177,22 @@ File File::Scratch() {
     f.fd_ = ::mkostemp(name.data(), O_CLOEXEC | O_APPEND);
     if (f.fd_ < 0) f.Fail(errno);
     else ::unlink(name.c_str());
+    return f;
+}
+
+File File::Unnamed(const std::filesystem::path& folder) {
+    File f;
+#ifdef O_TMPFILE
+    // Naming it later goes through /proc (linkat with AT_EMPTY_PATH would
+    // need a privilege): without /proc, a named file is the way.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        f.fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (f.fd_ < 0) f.Fail(errno);
+        return f;
+    }
+#endif
+    (void)folder;
+    f.Fail(EOPNOTSUPP);
     return f;
 }
 
@@ -109,13 +215,7 @@ File::~File() {
 bool File::Valid() const { return fd_ >= 0; }
 
 bool File::Fail(int code) {
-    switch (code) {
-        case ENOENT: error_.Kind = ErrorKind::NotFound; break;
-        case EEXIST: error_.Kind = ErrorKind::AlreadyExists; break;
-        case ELOOP: error_.Kind = ErrorKind::IsLink; break;
-        default: error_.Kind = ErrorKind::Other; break;
-    }
-    error_.Reason = SystemErrorText(code);
+    error_ = ErrorOf(code);
     return false;
 }
 
@@ -171,6 +271,26 @@ std::optional<std::size_t> File::Append(const unsigned char* data, std::size_t s
             return std::nullopt;
         }
     }
+}
+
+bool File::Write(const unsigned char* data, std::size_t size) {
+    const int code = WriteAllTo(fd_, data, size);
+    return code == 0 || Fail(code);
+}
+
+bool File::Name(const std::filesystem::path& file) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.c_str(), AT_SYMLINK_FOLLOW) == 0 || Fail(errno);
+}
+
+bool File::TakeAccessOf(const FileInfo& like) {
+    // Giving the file away takes a privilege; a group of one's own does not.
+    // Either may be refused, and the file then stays the writer's, as a file
+    // made by a redirection would be.
+    if (::fchown(fd_, static_cast<uid_t>(like.Owner), static_cast<gid_t>(like.Group)) != 0)
+        (void)::fchown(fd_, static_cast<uid_t>(-1), static_cast<gid_t>(like.Group));
+    // After the owner: a change of owner clears the set-user-ID bit.
+    return ::fchmod(fd_, static_cast<mode_t>(like.Mode)) == 0 || Fail(errno);
 }
 
 bool File::Truncate(std::uintmax_t length) { return ::ftruncate(fd_, static_cast<off_t>(length)) == 0 || Fail(errno); }

@@ -67,6 +67,19 @@ std::string SystemErrorText(int code) {
 
 namespace {
 
+Error ErrorOf(int code) {
+    Error e;
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: e.Kind = ErrorKind::NotFound; break;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: e.Kind = ErrorKind::AlreadyExists; break;
+        default: e.Kind = ErrorKind::Other; break;
+    }
+    e.Reason = SystemErrorText(code);
+    return e;
+}
+
 std::optional<FileInfo> InfoOf(HANDLE h) {
     FileInfo info;
     switch (::GetFileType(h)) {
@@ -103,21 +116,51 @@ std::optional<FileInfo> InfoAt(const std::filesystem::path& file) {
 // mode, and their owners would have to be read from security descriptors.
 std::optional<FileInfo> LinkAt(const std::filesystem::path&) { return std::nullopt; }
 
+std::optional<std::filesystem::path> FollowedPath(const std::filesystem::path& file, Error&) { return file; }
+
 std::uint64_t CurrentUser() { return 0; }
 
 bool RemoveFile(const std::filesystem::path& file) { return ::DeleteFileW(file.c_str()) != 0; }
+
+Error MoveOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // A scanner or an indexer that has just opened the old file for a look
+    // makes the move fail for a moment: tried again for up to a second. A
+    // file that stays open (an editor's lock) is then the failure it is.
+    constexpr int kTries = 20;
+    for (int attempt = 1;; ++attempt) {
+        if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+        const DWORD code = ::GetLastError();
+        if (attempt == kTries || (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION))
+            return ErrorOf(static_cast<int>(code));
+        ::Sleep(50);
+    }
+}
 
 std::string PathText(const std::filesystem::path& file) { return Utf8(file.native(), 0).value_or(""); }
 
 std::optional<std::string> TextFromWide(std::wstring_view wide) { return Utf8(wide, WC_ERR_INVALID_CHARS); }
 
-std::filesystem::path PathFromText(std::string_view utf8) {
+std::wstring WideFromText(std::string_view utf8) {
     if (utf8.empty()) return {};
     const int length = static_cast<int>(utf8.size());
     const int chars = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(std::max(chars, 0)), L'\0');
     if (chars > 0) ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), chars);
-    return std::filesystem::path(wide);
+    return wide;
+}
+
+std::filesystem::path PathFromText(std::string_view utf8) { return std::filesystem::path(WideFromText(utf8)); }
+
+int WriteAllTo(Descriptor to, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(AsHandle(to), data, chunk, &written, nullptr)) return static_cast<int>(::GetLastError());
+        if (written == 0) return ERROR_WRITE_FAULT;
+        data += written;
+        size -= written;
+    }
+    return 0;
 }
 
 File File::Open(const std::filesystem::path& file, OpenFor purpose, AtLink) {
@@ -128,6 +171,11 @@ File File::Open(const std::filesystem::path& file, OpenFor purpose, AtLink) {
         case OpenFor::AppendingExisting: break;
         case OpenFor::AppendingNew: disposition = CREATE_NEW; break;
         case OpenFor::Appending: disposition = OPEN_ALWAYS; break;
+        case OpenFor::WritingNew:
+            access = GENERIC_WRITE;
+            disposition = CREATE_NEW;
+            break;
+        case OpenFor::WritingExisting: access = GENERIC_WRITE; break;
     }
     File f;
     // Shared for deleting too, so that another appender can take back an
@@ -161,6 +209,13 @@ File File::Scratch() {
     return f;
 }
 
+// Windows has no file without a name that could be given one later.
+File File::Unnamed(const std::filesystem::path&) {
+    File f;
+    f.Fail(ERROR_NOT_SUPPORTED);
+    return f;
+}
+
 File::File(File&& other) noexcept : handle_(other.handle_), locked_(other.locked_), error_(std::move(other.error_)) {
     other.handle_ = nullptr;
     other.locked_ = false;
@@ -185,14 +240,7 @@ File::~File() {
 bool File::Valid() const { return handle_ != nullptr; }
 
 bool File::Fail(int code) {
-    switch (code) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND: error_.Kind = ErrorKind::NotFound; break;
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS: error_.Kind = ErrorKind::AlreadyExists; break;
-        default: error_.Kind = ErrorKind::Other; break;
-    }
-    error_.Reason = SystemErrorText(code);
+    error_ = ErrorOf(code);
     return false;
 }
 
@@ -251,6 +299,15 @@ std::optional<std::size_t> File::Append(const unsigned char* data, std::size_t s
     Fail(static_cast<int>(::GetLastError()));
     return std::nullopt;
 }
+
+bool File::Write(const unsigned char* data, std::size_t size) {
+    const int code = WriteAllTo(handle_, data, size);
+    return code == 0 || Fail(code);
+}
+
+bool File::Name(const std::filesystem::path&) { return Fail(ERROR_NOT_SUPPORTED); }
+
+bool File::TakeAccessOf(const FileInfo&) { return true; }
 
 bool File::Truncate(std::uintmax_t length) {
     LARGE_INTEGER at{};

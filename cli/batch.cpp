@@ -422,19 +422,24 @@ int RunDecodeBatch(const InputOption& input, Format format) {
 }
 
 std::vector<std::pair<std::string, std::string>> ReadWantedLines(const InputOption& input) {
+    return ReadFrequencyLines(input.Path, "--input", "bus", "wanted frequency");
+}
+
+std::vector<std::pair<std::string, std::string>> ReadFrequencyLines(const std::string& path, const std::string& option,
+                                                                    std::string_view header, std::string_view what) {
     std::vector<std::pair<std::string, std::string>> wanted;
     try {
-        InputFile file(input.Path);
+        InputFile file(path);
         CsvReader reader([&file](char* data, std::size_t size) { return file.Read(data, size); });
         CsvRecord record;
         bool first = true;
         while (reader.Next(record)) {
-            const std::string where = "--input " + file.Name() + " line " + std::to_string(record.Line);
+            const std::string where = option + " " + file.Name() + " line " + std::to_string(record.Line);
             if (!record.Problem.empty()) throw UsageError(where + ": " + record.Problem);
             if (record.Cells.size() != 1)
-                throw UsageError(where + ": " + std::to_string(record.Cells.size()) +
-                                 " cells; give one wanted frequency a line");
-            if (first && Lower(record.Cells[0]) == "bus") {
+                throw UsageError(where + ": " + std::to_string(record.Cells.size()) + " cells; give one " +
+                                 std::string(what) + " a line");
+            if (first && Lower(record.Cells[0]) == header) {
                 first = false;
                 continue;
             }
@@ -442,7 +447,7 @@ std::vector<std::pair<std::string, std::string>> ReadWantedLines(const InputOpti
             wanted.emplace_back(where, std::move(record.Cells[0]));
         }
     } catch (const InputError& e) {
-        throw UsageError(std::string("--input: ") + e.what());
+        throw UsageError(option + ": " + e.what());
     }
     return wanted;
 }

@@ -80,4 +80,10 @@ int RunDecodeBatch(const InputOption& input, Format format);
 // cell.
 std::vector<std::pair<std::string, std::string>> ReadWantedLines(const InputOption& input);
 
+// The same for any file of frequencies, one `what` ("oscillator frequency")
+// a line, read for `option` (- for standard input), a first line `header`
+// taken for a header.
+std::vector<std::pair<std::string, std::string>> ReadFrequencyLines(const std::string& path, const std::string& option,
+                                                                    std::string_view header, std::string_view what);
+
 }  // namespace lokra::cli

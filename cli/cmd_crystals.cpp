@@ -28,6 +28,8 @@ struct CrystalsOptions {
     std::string Tolerance;
     std::string Prefer = "window";
     std::string Format = "table";
+    std::vector<std::string> Candidates;
+    std::string CandidatesFile;
     bool AllowOutOfRange = false;
 };
 
@@ -82,6 +84,30 @@ std::vector<std::string> OscillatorEntries(McuFamily family, const std::string& 
         for (std::string& text : FillOscillatorList(selection, integerOnly, user, '.')) entries.push_back(std::move(text));
     }
     return entries;
+}
+
+// The user's own oscillators (--candidates, then the lines of
+// --candidates-file), each read as --osc reads one, so that what --osc
+// refuses is refused with the same words; the row shows it as an echoed
+// request.
+std::vector<OscillatorCandidate> OwnCandidates(McuFamily family,
+                                               const std::vector<std::pair<std::string, std::string>>& texts) {
+    std::vector<OscillatorCandidate> candidates;
+    for (const auto& [where, text] : texts) {
+        const float mhz = ParseFrequency(where, text);
+        candidates.push_back({ShortestText(mhz), ClassifyOscillator(family, mhz)});
+    }
+    if (candidates.empty())
+        throw UsageError("--candidates-file: the file gives no oscillator frequency, and no --candidates is given");
+    return candidates;
+}
+
+// What the oscillators without a ranking lack: a setting under the
+// constraints, or without constraints (a candidate of the user's) any bus
+// frequency at all.
+std::string LackText(bool constrained, const std::string& constraintsText, bool one) {
+    if (!constrained) return one ? "reaches no bus frequency at all" : "reach no bus frequency at all";
+    return (one ? "has" : "have") + std::string(" no setting left under the constraints (") + constraintsText + ")";
 }
 
 std::vector<Column> RankingColumns(const std::vector<float>& wanted) {
@@ -157,15 +183,27 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
     auto opts = std::make_shared<CrystalsOptions>();
     CLI::App* cmd = app.add_subcommand("crystals",
                                        "The oscillators that come nearest to the bus frequencies wanted: every entry of the "
-                                       "window's oscillator lists, ranked");
+                                       "window's oscillator lists, or your own, ranked");
     AddFamilyOption(*cmd, opts->Family);
     CLI::Option* bus = cmd->add_option("--bus", opts->Buses, "a bus frequency wanted, in MHz; give --bus once per frequency")
                            ->type_name("MHZ")
                            ->required();
     const auto input = AddInputOption(*cmd, {bus}, kCrystalsInputHelp);
-    AddChoiceOption(*cmd, "--list", opts->List, {"integer", "catalogue", "both"},
-                    "integer (whole MHz), catalogue (crystal table and the user's frequencies) or both (default)");
+    CLI::Option* list = AddChoiceOption(
+        *cmd, "--list", opts->List, {"integer", "catalogue", "both"},
+        "integer (whole MHz), catalogue (crystal table and the user's frequencies) or both (default)");
     CLI::Option* userFile = AddUserFileOption(*cmd, opts->UserFile);
+    CLI::Option* candidates =
+        cmd->add_option("--candidates", opts->Candidates,
+                        "your own oscillators to rank, in MHz, in place of the window's lists: 8,12,16 or 8 12 16 "
+                        "(each read as --osc reads it)")
+            ->type_name("MHZ")
+            ->delimiter(',');
+    CLI::Option* candidatesFile =
+        cmd->add_option("--candidates-file", opts->CandidatesFile,
+                        "a file (- for standard input) of your own oscillators, one a line, with or in place of "
+                        "--candidates")
+            ->type_name("FILE");
     cmd->add_option("--top", opts->Top, "how many oscillators to show, best first (default 10)")->type_name("N");
     CLI::Option* tolerance = cmd->add_option("--tolerance-ppm", opts->Tolerance,
                                              "only oscillators that reach every wanted frequency within this many ppm")
@@ -177,19 +215,22 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
     AddFormatOption(*cmd, opts->Format);
     const auto constraintOptions = AddConstraintOptions(*cmd);
     cmd->footer(
-        "Each oscillator entry is searched as `find` searches it: the nearest bus frequency to each wanted one, "
-        "of two equally near the lower. Ranked by the largest absolute error over the wanted frequencies "
-        "(worst_ppm), then their sum (sum_ppm), then the oscillator frequency. The notes a pick of the entry "
+        "Each oscillator entry (or each of --candidates and --candidates-file) is searched as `find` searches it: "
+        "the nearest bus frequency to each wanted one, of two equally near the lower. Ranked by the largest "
+        "absolute error over the wanted frequencies (worst_ppm), then their sum (sum_ppm); of those that miss by "
+        "the same, those whose pick shows no note first, then the lower oscillator frequency. The notes a pick "
         "shows are the columns one_mhz_note and range_note.\n"
         "A wanted frequency that no oscillator reaches (above the highest or below the lowest bus frequency of "
         "each, under the constraints when given) is named on standard error (the first 20, then how many "
         "more); without --tolerance-ppm or "
         "--allow-out-of-range that refuses the ranking.\n"
         "Exit 0: at least one oscillator shown. Exit 1: no oscillator within --tolerance-ppm, none with a "
-        "setting left under the constraints, or a wanted frequency that none reaches; the reason goes to standard "
-        "error. Exit 2: bad usage.");
-    cmd->callback([opts, tolerance, userFile, constraintOptions, input, &exitCode] {
+        "setting left under the constraints (of --candidates: none that reaches a bus frequency), or a wanted "
+        "frequency that none reaches; the reason goes to standard error. Exit 2: bad usage.");
+    cmd->callback([opts, tolerance, list, userFile, candidates, candidatesFile, constraintOptions, input, &exitCode] {
         const McuFamily family = ParseFamily("--family", opts->Family);
+        if (Given(*input) && input->Path == "-" && candidatesFile->count() > 0 && opts->CandidatesFile == "-")
+            throw UsageError("--input and --candidates-file cannot both read standard input");
         std::vector<std::pair<std::string, std::string>> texts;
         for (const std::string& text : opts->Buses) texts.emplace_back("--bus", text);
         if (Given(*input))
@@ -201,12 +242,28 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
         const PreferenceName& prefer = Preference(opts->Prefer);
         const SettingConstraints constraints = ReadConstraints(*constraintOptions, family);
 
-        const std::vector<std::string> entries = OscillatorEntries(
-            family, opts->List, LoadUserFile(opts->UserFile, userFile->count() > 0, std::cerr));
+        std::vector<OscillatorCandidate> tried;
+        const bool own = candidates->count() > 0 || candidatesFile->count() > 0;
+        if (own) {
+            const std::string given = candidates->count() > 0 ? "--candidates" : "--candidates-file";
+            for (const CLI::Option* lists : {list, userFile})
+                if (lists->count() > 0) throw UsageError(given + " and " + lists->get_name() + " cannot be given together");
+            std::vector<std::pair<std::string, std::string>> texts;
+            for (const std::string& text : opts->Candidates) texts.emplace_back("--candidates", text);
+            if (candidatesFile->count() > 0)
+                for (auto& line :
+                     ReadFrequencyLines(opts->CandidatesFile, "--candidates-file", "osc", "oscillator frequency"))
+                    texts.push_back(std::move(line));
+            tried = OwnCandidates(family, texts);
+        } else {
+            const std::vector<std::string> entries = OscillatorEntries(
+                family, opts->List, LoadUserFile(opts->UserFile, userFile->count() > 0, std::cerr));
+            tried = EntryCandidates(family, entries, '.');
+        }
         auto state = std::make_unique<EngineState>();  // one set of tables for every entry
         LoadFamilyProfile(state->Selection, family);
-        const OscillatorRanking ranking = RankOscillators(*state, entries, wanted, prefer.Preference, constraints, '.');
-        const std::size_t tried = ranking.Ranked.size() + ranking.WithoutSetting;
+        const OscillatorRanking ranking = RankOscillators(*state, tried, wanted, prefer.Preference, constraints);
+        const std::size_t triedCount = ranking.Ranked.size() + ranking.WithoutSetting;
         const std::string constraintsText = ConstraintsText(state->Selection.Profile, constraints);
 
         // A wanted frequency that no oscillator reaches refuses the ranking,
@@ -240,8 +297,10 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
         out.Send();
 
         if (ranking.Ranked.empty()) {
-            std::cerr << "lokracalc-cli: crystals: none of the " << Oscillators(tried)
-                      << " has a setting left under the constraints (" << constraintsText << ")\n";
+            std::cerr << "lokracalc-cli: crystals: none of the " << Oscillators(triedCount)
+                      << (constraints.Any() ? " has a setting left under the constraints (" + constraintsText + ")"
+                                            : std::string(" reaches any bus frequency"))
+                      << '\n';
         } else if (shown.empty() && !refused) {
             const OscillatorFit& best = ranking.Ranked.front();
             std::cerr << "lokracalc-cli: crystals: none of the " << Oscillators(ranking.Ranked.size())
@@ -252,9 +311,9 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
         // the ranked ones only.
         if (!ranking.Ranked.empty() && ranking.WithoutSetting > 0) {
             const bool one = ranking.WithoutSetting == 1;
-            std::cerr << "lokracalc-cli: crystals: " << ranking.WithoutSetting << " of the " << Oscillators(tried)
-                      << (one ? " has" : " have") << " no setting left under the constraints (" << constraintsText
-                      << (one ? ") and is not ranked\n" : ") and are not ranked\n");
+            std::cerr << "lokracalc-cli: crystals: " << ranking.WithoutSetting << " of the " << Oscillators(triedCount)
+                      << ' ' << LackText(constraints.Any(), constraintsText, one)
+                      << (one ? " and is not ranked\n" : " and are not ranked\n");
         }
         exitCode = shown.empty() ? 1 : 0;
     });

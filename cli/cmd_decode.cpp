@@ -145,6 +145,7 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
             CheckInputAlone(*input, {fdiv});
             // One picture shows one setting: a batch has rows, not pictures.
             if (opts->Format == "svg") throw UsageError("--input and --format svg cannot be given together");
+            KeepOutputOnFailure(std::cout);  // each row says how it fared
             exitCode = RunDecodeBatch(*input, ParseFormat(opts->Format));
             return;
         }
@@ -158,6 +159,7 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
 
         const auto state = PickOscillator(family, osc, std::cerr);
         const Decoded decoded = DecodeRegisters(*state, request, '.');
+        KeepOutputOnFailure(std::cout);  // the report names the failed checks
         OutputText out(std::cout);
         const Format format = ParseFormat(opts->Format);
         if (opts->Format == "svg") {

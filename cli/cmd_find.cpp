@@ -86,6 +86,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
             const std::optional<double> tolerancePpm = tolerance->count() > 0
                                                            ? std::optional<double>(ParseTolerance(opts->Tolerance))
                                                            : std::nullopt;
+            KeepOutputOnFailure(std::cout);  // each row says how it fared
             exitCode = RunFindBatch(*input, {Preference(opts->Prefer), *constraintOptions, tolerancePpm,
                                              exportChoice->Strict, ParseFormat(opts->Format), opts->AllowOutOfRange});
             return;

@@ -62,6 +62,7 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
         subject.Program = std::string("lokracalc-cli ") + ProgramVersion();
         subject.CommandLine = TypedCommandLine();
 
+        KeepOutputOnFailure(std::cout);  // a missed tolerance is on the page
         OutputText out(std::cout);
         out.Append(ConfigurationReportHtml(state, subject));
         out.Send();

@@ -13,5 +13,7 @@ void AddFindCommand(CLI::App& app, int& exitCode);
 void AddCrystalsCommand(CLI::App& app, int& exitCode);
 void AddDecodeCommand(CLI::App& app, int& exitCode);
 void AddReportCommand(CLI::App& app, int& exitCode);
+// `completion zsh|fish`: the shell's completion script (cli/completion.h).
+void AddCompletionCommand(CLI::App& app, int& exitCode);
 
 }  // namespace lokra::cli

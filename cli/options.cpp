@@ -44,15 +44,26 @@ CLI::Option* AddChoiceOption(CLI::App& cmd, const std::string& name, std::string
     return cmd.add_option(name, value, help)->type_name(shown + "}")->transform(choice);
 }
 
+namespace {
+
+std::string FamilyNamesText() {
+    std::vector<std::string> names;
+    for (const auto& [name, family] : kFamilyNames) names.emplace_back(name);
+    return ListText(names);
+}
+
+}  // namespace
+
 McuFamily ParseFamily(std::string_view option, std::string_view text) {
     const std::string name = Lower(text);
-    if (name == "corvane") return McuFamily::Corvane;
-    if (name == "halden") return McuFamily::Halden;
-    throw UsageError(std::string(option) + ": unknown family '" + std::string(text) + "' (expected corvane or halden)");
+    for (const auto& [known, family] : kFamilyNames)
+        if (name == known) return family;
+    throw UsageError(std::string(option) + ": unknown family '" + std::string(text) + "' (expected " + FamilyNamesText() +
+                     ")");
 }
 
 CLI::Option* AddFamilyOption(CLI::App& cmd, std::string& family) {
-    return cmd.add_option("--family", family, "corvane or halden")->type_name("FAMILY")->required();
+    return cmd.add_option("--family", family, FamilyNamesText())->type_name("FAMILY")->required();
 }
 
 CLI::Option* AddOscOption(CLI::App& cmd, std::string& osc, const std::string& help) {

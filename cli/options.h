@@ -4,10 +4,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <array>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -30,6 +32,12 @@ std::string ListText(const std::vector<std::string>& names, std::string_view las
 // other value is a UsageError naming the option and the choices.
 CLI::Option* AddChoiceOption(CLI::App& cmd, const std::string& name, std::string& value,
                              const std::vector<std::string>& choices, const std::string& help);
+
+// The families' names as the command line takes them, in the order its
+// texts name them: the one list that ParseFamily, --family's help and the
+// completions read.
+inline constexpr std::array<std::pair<const char*, McuFamily>, 2> kFamilyNames = {
+    {{"corvane", McuFamily::Corvane}, {"halden", McuFamily::Halden}}};
 
 McuFamily ParseFamily(std::string_view option, std::string_view text);
 

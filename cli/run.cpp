@@ -49,13 +49,20 @@ int RunCli(int argc, char** argv) {
     AddCrystalsCommand(app, exitCode);
     AddDecodeCommand(app, exitCode);
     AddReportCommand(app, exitCode);
+    AddCompletionCommand(app, exitCode);
     AddHelpCommand(app, exitCode);
+    // -o FILE on every command that writes a result (add's output is a
+    // message about the file it writes, help's the help).
+    OutputRedirection output;
+    for (const char* name : {"settings", "oscillators", "find", "crystals", "decode", "report", "completion"})
+        output.AddOption(*app.get_subcommand(name));
     // After the commands, which would take it over.
     app.footer("Run 'lokracalc-cli COMMAND --help' or 'lokracalc-cli help COMMAND' for the options of a command.");
     RememberCommandArguments(argc, argv);
     try {
         app.parse(argc, argv);
-    } catch (const CLI::Success& e) {  // --help, --version
+    } catch (const CLI::Success& e) {  // --help, --version: on standard output, with -o too
+        output.Cancel();
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         return BadUsage(app, ParseErrorMessage(app, e));
@@ -70,7 +77,7 @@ int RunCli(int argc, char** argv) {
         std::cerr << "lokracalc-cli: unexpected error\n";
         return 2;
     }
-    return exitCode;
+    return output.Finish(exitCode, std::cerr);
 }
 
 int RunCliProcess(int argc, char** argv) {
@@ -82,9 +89,20 @@ int RunCliProcess(int argc, char** argv) {
     ReserveStandardDescriptors();
     CheckedOutput out(STDOUT_FILENO);
     std::streambuf* const previous = std::cout.rdbuf(&out);
+#ifdef _WIN32
+    // The messages through the same writer, so that a console shows the
+    // names in them as typed (Łódź.cfg), not as its code page reads UTF-8.
+    // std::cerr is unit-buffered: each message goes out as it is made.
+    CheckedOutput errors(STDERR_FILENO);
+    std::streambuf* const previousErrors = std::cerr.rdbuf(&errors);
+#endif
     const int exitCode = RunCli(argc, argv);
     const int finalCode = FinishOutput(exitCode, out, std::cerr);
     std::cout.rdbuf(previous);
+#ifdef _WIN32
+    errors.FlushToTheEnd();
+    std::cerr.rdbuf(previousErrors);
+#endif
     return finalCode;
 }
 

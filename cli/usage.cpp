@@ -8,10 +8,6 @@
 
 namespace lokra::cli {
 
-namespace {
-
-// The long option of `app` that a mistyped one most likely meant: "-osc",
-// "--OSC" and "--osc16" all mean --osc. Empty when none is near.
 std::string MeantOption(const CLI::App& app, const std::string& typed) {
     const std::size_t start = typed.find_first_not_of('-');
     if (start == std::string::npos) return {};  // dashes only: no name to go by
@@ -24,6 +20,8 @@ std::string MeantOption(const CLI::App& app, const std::string& typed) {
     }
     return best.empty() ? best : "--" + best;
 }
+
+namespace {
 
 // "--" ends the options: CLI11 takes it, and everything after it, for
 // arguments, which no command has. Such an argument is no mistyped option

@@ -20,6 +20,10 @@ std::string ParseErrorMessage(const CLI::App& app, const CLI::ParseError& error)
 // commands).
 std::string HelpPointer(const CLI::App& app);
 
+// The long option of `app` that a mistyped one most likely meant: "-osc",
+// "--OSC" and "--osc16" all mean --osc. Empty when none is near.
+std::string MeantOption(const CLI::App& app, const std::string& typed);
+
 // Whether `opt` takes a value (a flag does not), and "--osc MHZ": the
 // option with the name its help gives the value.
 bool TakesValue(const CLI::Option& opt);

@@ -6,7 +6,7 @@
 # include root and the floating-point rule to whatever links it
 # (engine/CMakeLists.txt), so every project builds the engine that ships.
 
-set(LOKRA_VERSION 1.0.3)
+set(LOKRA_VERSION 1.1.0)
 # The include root: sources include "engine/...", "cli/..." from here, in
 # whichever project builds them.
 get_filename_component(LOKRA_TOP "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)

@@ -9,7 +9,16 @@ namespace lokra {
 bool RanksBefore(const OscillatorFit& a, const OscillatorFit& b) {
     if (a.WorstPpm != b.WorstPpm) return a.WorstPpm < b.WorstPpm;
     if (a.SumPpm != b.SumPpm) return a.SumPpm < b.SumPpm;
+    const bool aNoted = a.Pick.OneMHzNote || a.Pick.RangeNote, bNoted = b.Pick.OneMHzNote || b.Pick.RangeNote;
+    if (aNoted != bNoted) return bNoted;
     return a.Pick.OscMHz < b.Pick.OscMHz;
+}
+
+std::vector<OscillatorCandidate> EntryCandidates(McuFamily family, std::span<const std::string> entries, char sep) {
+    std::vector<OscillatorCandidate> candidates;
+    candidates.reserve(entries.size());
+    for (const std::string& text : entries) candidates.push_back({text, ReadOscillatorEntry(family, text, sep)});
+    return candidates;
 }
 
 namespace {
@@ -28,17 +37,17 @@ bool Search(EngineState& s, const OscillatorPick& pick, std::span<const float> w
 
 }  // namespace
 
-OscillatorRanking RankOscillators(EngineState& s, std::span<const std::string> entries, std::span<const float> wanted,
-                                  FindPreference preference, const SettingConstraints& constraints, char sep) {
+OscillatorRanking RankOscillators(EngineState& s, std::span<const OscillatorCandidate> candidates,
+                                  std::span<const float> wanted, FindPreference preference,
+                                  const SettingConstraints& constraints) {
     OscillatorRanking ranking;
     ranking.Reached.assign(wanted.size(), false);
-    std::unordered_set<std::string> seen;
-    const McuFamily family = s.Selection.Family;
-    for (const std::string& text : entries) {
-        if (!seen.insert(text).second) continue;
+    std::unordered_set<float> seen;
+    for (const OscillatorCandidate& candidate : candidates) {
+        if (!seen.insert(candidate.Pick.OscMHz).second) continue;
         OscillatorFit fit;
-        fit.EntryText = text;
-        fit.Pick = ReadOscillatorEntry(family, text, sep);
+        fit.EntryText = candidate.Text;
+        fit.Pick = candidate.Pick;
         double sum = 0;
         std::size_t w = 0;
         BusRange range;

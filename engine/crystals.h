@@ -24,7 +24,7 @@ struct OscillatorFit {
 };
 
 struct OscillatorRanking {
-    // Best first: by WorstPpm, then SumPpm, then oscillator frequency.
+    // Best first, by RanksBefore.
     std::vector<OscillatorFit> Ranked;
     // Entries for which the constraints left no setting at all (without
     // constraints, entries that reach no bus frequency); not ranked.
@@ -36,14 +36,26 @@ struct OscillatorRanking {
     BusRange Overall;
 };
 
-// Picks every entry in turn on `scratch` (its family is the one used; the
-// tables are overwritten) and searches it for each wanted frequency (each
-// above 0) with `preference` among the settings the constraints admit.
-// Entries are read with `decimalSeparator`; a text that is not a number
-// throws ConversionError. An entry text given twice is tried once.
-OscillatorRanking RankOscillators(EngineState& scratch, std::span<const std::string> entries,
+// One oscillator to try: the text its row shows, and its pick.
+struct OscillatorCandidate {
+    std::string Text;
+    OscillatorPick Pick;
+};
+
+// Entries of the window's lists as candidates, each read back as the window
+// reads a picked entry (ReadOscillatorEntry, with `decimalSeparator`; a text
+// that is not a number throws ConversionError).
+std::vector<OscillatorCandidate> EntryCandidates(McuFamily family, std::span<const std::string> entries,
+                                                 char decimalSeparator);
+
+// Picks every candidate in turn on `scratch` (its family is the one used;
+// the tables are overwritten) and searches it for each wanted frequency
+// (each above 0) with `preference` among the settings the constraints
+// admit. An oscillator frequency given twice (an entry both lists offer) is
+// tried once, with the first one's text.
+OscillatorRanking RankOscillators(EngineState& scratch, std::span<const OscillatorCandidate> candidates,
                                   std::span<const float> wantedMHz, FindPreference preference,
-                                  const SettingConstraints& constraints, char decimalSeparator);
+                                  const SettingConstraints& constraints);
 
 // What the ranking found for `fit` (with the same wanted frequencies,
 // preference and constraints), one result per wanted frequency in their
@@ -51,7 +63,11 @@ OscillatorRanking RankOscillators(EngineState& scratch, std::span<const std::str
 std::vector<FindResult> SearchFit(EngineState& scratch, const OscillatorFit& fit, std::span<const float> wantedMHz,
                                   FindPreference preference, const SettingConstraints& constraints);
 
-// a before b in the ranking.
+// a before b in the ranking: the smaller WorstPpm, then the smaller SumPpm;
+// of two that miss by the same, the one without a note of its pick (the
+// 1 MHz reference, an oscillator outside 4 to 16 MHz for Corvane) first, so
+// that an entry a pick warns about is not first only because it is the
+// lowest; then the lower oscillator frequency.
 bool RanksBefore(const OscillatorFit& a, const OscillatorFit& b);
 
 }  // namespace lokra

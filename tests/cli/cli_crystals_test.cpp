@@ -104,14 +104,14 @@ TEST(CliCrystals, JsonBusesAreFindsObjects) {
                                     "--prefer", prefer, "--format", "json"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const CliResult f =
-            RunCli({"find", "--family", "corvane", "--osc", "2", "--bus", "1.125", "--prefer", prefer, "--format", "json"});
+            RunCli({"find", "--family", "corvane", "--osc", "4", "--bus", "1.125", "--prefer", prefer, "--format", "json"});
         ASSERT_EQ(f.exitCode, 0);
         std::string object = f.out;
         object.pop_back();  // its line feed
         EXPECT_EQ(r.out,
-                  "[\n {\"rank\": 1, \"osc\": \"2.0000\", \"worst_ppm\": 0.000, \"sum_ppm\": 0.000, "
+                  "[\n {\"rank\": 1, \"osc\": \"4.0000\", \"worst_ppm\": 0.000, \"sum_ppm\": 0.000, "
                   "\"bus_1.125\": \"1.12500\", \"ppm_1.125\": 0.000, \"one_mhz_note\": false, "
-                  "\"range_note\": true, \"osc_mhz\": 2, \"buses\": [" +
+                  "\"range_note\": false, \"osc_mhz\": 4, \"buses\": [" +
                       object + "]}\n]\n");
     }
 }
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  "rank,osc,worst_ppm,sum_ppm,bus_24.5,ppm_24.5,one_mhz_note,range_note,constraints\n",
                  "lokracalc-cli: crystals: none of the 14 oscillators reaches every wanted bus frequency within 0 ppm; "
-                 "the nearest, 1.0000, misses by up to 306122.449 ppm\n"
+                 "the nearest, 4.0000, misses by up to 306122.449 ppm\n"
                  "lokracalc-cli: crystals: 90 of the 104 oscillators have no setting left under the constraints "
                  "(SYNR 0x1F) and are not ranked\n"},
         ExitCase{"SomeWithoutSetting",
@@ -199,6 +199,41 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "lokracalc-cli: --top: 'ten' is not a number of rows (a whole number, 1 or more)\n"},
         ExitCase{"UnknownList", {"--family", "corvane", "--bus", "24", "--list", "all"}, 2, "", "lokracalc-cli: "},
+        // The user's own candidates in place of the lists: not with them.
+        ExitCase{"CandidatesWithList",
+                 {"--family", "corvane", "--bus", "24", "--candidates", "8", "--list", "integer"},
+                 2,
+                 "",
+                 "lokracalc-cli: --candidates and --list cannot be given together\n"},
+        ExitCase{"CandidatesFileWithUserFile",
+                 {"--family", "corvane", "--bus", "24", "--candidates-file", "-", "--user-file", "myosc.cfg"},
+                 2,
+                 "",
+                 "lokracalc-cli: --candidates-file and --user-file cannot be given together\n"},
+        ExitCase{"CandidatesFileWithoutAny",
+                 {"--family", "corvane", "--bus", "24", "--candidates-file", "-"},
+                 2,
+                 "",
+                 "lokracalc-cli: --candidates-file: the file gives no oscillator frequency, and no --candidates is "
+                 "given\n"},
+        ExitCase{"BothFromStandardInput",
+                 {"--family", "corvane", "--input", "-", "--candidates-file", "-"},
+                 2,
+                 "",
+                 "lokracalc-cli: --input and --candidates-file cannot both read standard input\n"},
+        // A Corvane at 1 MHz reaches nothing: said as such, not as a
+        // constraint that is not there.
+        ExitCase{"CandidateReachingNothing",
+                 {"--family", "corvane", "--bus", "24", "--candidates", "1,8", "--format", "csv"},
+                 0,
+                 "rank,osc,worst_ppm,sum_ppm,bus_24,ppm_24,one_mhz_note,range_note\n"
+                 "1,8,0.000,0.000,24.00000,0.000,false,false\n",
+                 "lokracalc-cli: crystals: 1 of the 2 oscillators reaches no bus frequency at all and is not ranked\n"},
+        ExitCase{"NoCandidateReachesAny",
+                 {"--family", "corvane", "--bus", "24", "--candidates", "1", "--format", "csv"},
+                 1,
+                 "rank,osc,worst_ppm,sum_ppm,bus_24,ppm_24,one_mhz_note,range_note\n",
+                 "lokracalc-cli: crystals: none of the 1 oscillator reaches any bus frequency\n"},
         ExitCase{"WideningTheVcoWindow",
                  {"--family", "halden", "--bus", "24", "--vco-max", "80"},
                  2,
@@ -206,6 +241,65 @@ INSTANTIATE_TEST_SUITE_P(
                  "lokracalc-cli: --vco-max: 80 MHz would widen Halden's VCO window of 32 to 64 MHz; --vco-min and "
                  "--vco-max can only narrow it\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The user's own stock: each row holds the figures of the list entry of the
+// same frequency, in the same order; a file of it (a header, a comment, a
+// blank line, CRLF) ranks as the same values on the command line.
+TEST(CliCrystalsCandidates, RankedAsTheListEntriesOfTheSameFrequencies) {
+    lokra::test::TempDir dir;
+    const std::vector<std::string> wanted = {"--family", "corvane", "--bus",  "25",       "--bus",
+                                             "40",       "--bus",   "33.333", "--format", "csv"};
+    const CliResult own = RunCli(With(With({"crystals"}, wanted), {"--candidates", "8,20", "--candidates", "12,16"}));
+    ASSERT_EQ(own.exitCode, 0) << own.err;
+    const CliResult lists = RunCli(With(With({"crystals"}, wanted), {"--list", "integer", "--top", "100"}), dir.path());
+    ASSERT_EQ(lists.exitCode, 0) << lists.err;
+    std::vector<std::vector<std::string>> expected;
+    for (const std::string& line : Lines(lists.out)) {
+        std::vector<std::string> cells = Cells(line);
+        for (const char* osc : {"8.0000", "12.0000", "16.0000", "20.0000"})
+            if (cells[1] == osc) expected.push_back(cells);
+    }
+    const std::vector<std::string> rows = Lines(own.out);
+    ASSERT_EQ(rows.size(), 5u) << own.out;
+    EXPECT_EQ(rows[0], Lines(lists.out)[0]);
+    ASSERT_EQ(expected.size(), 4u);
+    for (std::size_t r = 0; r < 4; ++r) {
+        std::vector<std::string> cells = Cells(rows[r + 1]);
+        EXPECT_EQ(cells[0], std::to_string(r + 1));
+        EXPECT_EQ(cells[1] + ".0000", expected[r][1]);
+        cells.erase(cells.begin(), cells.begin() + 2);
+        EXPECT_EQ(cells, std::vector<std::string>(expected[r].begin() + 2, expected[r].end())) << rows[r + 1];
+    }
+
+    lokra::test::WriteText(dir / "stock.txt", "osc\r\n# the drawer by the door\r\n8\r\n\r\n20\r\n12\r\n");
+    const CliResult file = RunCli(With(With({"crystals"}, wanted), {"--candidates-file", "stock.txt", "--candidates", "16"}),
+                                  dir.path());
+    EXPECT_EQ(file.exitCode, 0) << file.err;
+    EXPECT_EQ(file.out, own.out);
+}
+
+// A candidate is read as --osc reads an oscillator, so what find refuses
+// for --osc, crystals refuses for --candidates and the file's lines, with the
+// same reason.
+TEST(CliCrystalsCandidates, RefusedAsOscRefusesThem) {
+    lokra::test::TempDir dir;
+    for (const std::string text : {"abc", "0", "-8", "1e999", "nan", "8 MHz", "1,5e"}) {
+        const CliResult osc = RunCli({"find", "--family", "halden", "--bus", "24", "--osc", text});
+        ASSERT_EQ(osc.exitCode, 2) << text;
+        const std::string reason = Lines(osc.err).at(0).substr(std::string("lokracalc-cli: --osc: ").size());
+
+        const CliResult listed = RunCli({"crystals", "--family", "halden", "--bus", "24", "--candidates", "8," + text});
+        EXPECT_EQ(listed.exitCode, 2) << text;
+        if (text.find(',') == std::string::npos) {
+            EXPECT_EQ(Lines(listed.err).at(0), "lokracalc-cli: --candidates: " + reason) << text;
+        }
+        lokra::test::WriteText(dir / "stock.txt", "8\n\"" + text + "\"\n");
+        const CliResult filed = RunCli({"crystals", "--family", "halden", "--bus", "24", "--candidates-file", "stock.txt"},
+                                       dir.path());
+        EXPECT_EQ(filed.exitCode, 2) << text;
+        EXPECT_EQ(Lines(filed.err).at(0), "lokracalc-cli: --candidates-file 'stock.txt' line 2: " + reason) << text;
+    }
+}
 
 // The user's frequencies join the catalogue list; a text both lists offer
 // is one row.

@@ -29,7 +29,7 @@ TEST_P(CliUsage, ExitsTwoNamingTheArgument) {
 const std::string kTopHelp = "\nRun 'lokracalc-cli --help' for usage.\n";
 const std::string kSettingsHelp = "\nRun 'lokracalc-cli settings --help' for usage.\n";
 const std::string kFindHelp = "\nRun 'lokracalc-cli find --help' for usage.\n";
-const std::string kCommands = "(expected settings, oscillators, add, find, crystals, decode, report or help)";
+const std::string kCommands = "(expected settings, oscillators, add, find, crystals, decode, report, completion or help)";
 const std::string kCommaHint = " is not a valid floating point value (the command line takes '.' as the decimal separator: ";
 
 std::vector<std::string> Settings(std::vector<std::string> more) {
@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownOptionAlone", {"--bogus"}, "lokracalc-cli: unknown option '--bogus'" + kTopHelp},
         UsageCase{"SingleDashOption", Settings({"-osc", "16"}),
                   "lokracalc-cli: settings: unknown option '-osc' (did you mean --osc?)" + kSettingsHelp},
+        // Not -o with the file "utput=x.csv": nothing may be written there.
+        UsageCase{"SingleDashOutput", Settings({"--osc", "16", "-output=x.csv"}),
+                  "lokracalc-cli: settings: unknown option '-output=x.csv' (did you mean --output?)" + kSettingsHelp},
         UsageCase{"UpperCaseOption", Settings({"--OSC", "16"}),
                   "lokracalc-cli: settings: unknown option '--OSC' (did you mean --osc?)" + kSettingsHelp},
         UsageCase{"ValueGluedToTheOption", Settings({"--osc16"}),

@@ -1,6 +1,7 @@
 // The oscillator ranking against a plain scan: every entry of the lists
 // picked on a fresh state and searched with find for each wanted frequency,
-// then ordered by worst error, sum of errors, oscillator frequency.
+// then ordered by worst error, sum of errors, a note of the pick (none
+// first), oscillator frequency.
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ void PrintTo(const CrystalsCase& c, std::ostream* os) { *os << c.name; }
 struct Scanned {
     std::string text;
     float osc;
+    bool noted;  // the pick shows a note
     std::vector<FindResult> buses;
     double worst, sum;
     std::vector<PllCandidate> settings;  // those the constraints admit, in table order
@@ -65,8 +67,9 @@ std::vector<Scanned> Scan(const CrystalsCase& c, const std::vector<std::string>&
     without = 0;
     for (const std::string& text : entries) {
         if (!seen.insert(text).second) continue;
-        RunOscillatorPick(*s, ReadOscillatorEntry(c.family, text, '.'));
-        Scanned row{text, s->SelectedOscMHz, {}, 0, 0, AdmittedByFilter(*s, c.constraints)};
+        const OscillatorPick pick = ReadOscillatorEntry(c.family, text, '.');
+        RunOscillatorPick(*s, pick);
+        Scanned row{text, s->SelectedOscMHz, pick.Notes().Count > 0, {}, 0, 0, AdmittedByFilter(*s, c.constraints)};
         const std::vector<PllCandidate>& settings = row.settings;
         double sum = 0;
         for (const float w : c.wanted) {
@@ -80,7 +83,7 @@ std::vector<Scanned> Scan(const CrystalsCase& c, const std::vector<std::string>&
         else all.push_back(row);
     }
     std::sort(all.begin(), all.end(), [](const Scanned& a, const Scanned& b) {
-        return std::tie(a.worst, a.sum, a.osc) < std::tie(b.worst, b.sum, b.osc);
+        return std::tie(a.worst, a.sum, a.noted, a.osc) < std::tie(b.worst, b.sum, b.noted, b.osc);
     });
     return all;
 }
@@ -98,7 +101,8 @@ TEST_P(Crystals, RankingEqualsAScanOfFindOverEveryEntry) {
 
     auto s = std::make_unique<EngineState>();
     LoadFamilyProfile(s->Selection, c.family);
-    const OscillatorRanking ranking = RankOscillators(*s, entries, c.wanted, c.preference, c.constraints, '.');
+    const OscillatorRanking ranking = RankOscillators(*s, EntryCandidates(c.family, entries, '.'), c.wanted, c.preference,
+                                                      c.constraints);
     std::size_t without = 0;
     const std::vector<Scanned> expected = Scan(c, entries, without);
 
@@ -173,22 +177,26 @@ INSTANTIATE_TEST_SUITE_P(
         // lowest oscillator frequency goes first.
         CrystalsCase{"Corvane_both_24_40_33_333", kCorvane, Lists::Both, {24.0f, 40.0f, 33.333f}, kWindow, {}, "33.3333"},
         CrystalsCase{"Corvane_integer_24_1", kCorvane, Lists::Integer, {24.1f}, kWindow, {}, "40.0000"},
+        // 2 MHz reaches both as exactly as 4 MHz does; a pick of it shows
+        // the range note, so 4 MHz, the lowest without one, goes first.
         CrystalsCase{
-            "Corvane_catalogue_low_vco_25_16", kCorvane, Lists::Catalogue, {25.0f, 16.0f}, FindPreference::LowVco, {}, "2.0000"},
-        // The internal 1 MHz reference ranks among the crystals.
+            "Corvane_catalogue_low_vco_25_16", kCorvane, Lists::Catalogue, {25.0f, 16.0f}, FindPreference::LowVco, {}, "4.0000"},
+        // The internal 1 MHz reference ranks among the crystals, and after
+        // those that reach as much (its pick shows the 1 MHz note).
         CrystalsCase{
-            "Halden_both_24_25_high_vco", kHalden, Lists::Both, {24.0f, 25.0f}, FindPreference::HighVco, {}, "1.0000"},
+            "Halden_both_24_25_high_vco", kHalden, Lists::Both, {24.0f, 25.0f}, FindPreference::HighVco, {}, "4.0000"},
         // POSTDIV 0 halves the VCO: 13.5 * 9 / 5 (VCO 48.6) hits 24.3 exactly.
         CrystalsCase{"Halden_both_postdiv0_24_3", kHalden, Lists::Both, {24.3f}, kWindow, Postdiv(0), "13.5000"},
         CrystalsCase{
-            "Corvane_both_vco_at_most_40", kCorvane, Lists::Both, {20.0f, 10.0f}, kWindow, VcoAtMost(40.0f), "2.0000"},
+            "Corvane_both_vco_at_most_40", kCorvane, Lists::Both, {20.0f, 10.0f}, kWindow, VcoAtMost(40.0f), "4.0000"},
         // SYNR 3 leaves nothing for the internal reference (VCO 8 MHz).
         CrystalsCase{"Halden_both_synr3", kHalden, Lists::Both, {24.0f}, kWindow, Synr(3), "6.0000"},
         // Halden's bus window ends at 32 MHz, and no Corvane VCO of at most
-        // 40 MHz comes down to 0.3 MHz: ranked all the same, but unreached.
-        CrystalsCase{"Halden_both_24_40_above_all", kHalden, Lists::Both, {24.0f, 40.0f}, kWindow, {}, "1.0000", 1},
+        // 40 MHz comes down to 0.3 MHz: ranked all the same, but unreached
+        // (and the entries with a note, 1 MHz and 2 MHz, after 4 MHz).
+        CrystalsCase{"Halden_both_24_40_above_all", kHalden, Lists::Both, {24.0f, 40.0f}, kWindow, {}, "4.0000", 1},
         CrystalsCase{
-            "Corvane_both_0_3_below_all", kCorvane, Lists::Both, {0.3f, 20.0f}, kWindow, VcoAtMost(40.0f), "2.0000", 1}),
+            "Corvane_both_0_3_below_all", kCorvane, Lists::Both, {0.3f, 20.0f}, kWindow, VcoAtMost(40.0f), "4.0000", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CrystalsRanking, NotesOfEachEntryAndEachEntryOnce) {
@@ -196,7 +204,8 @@ TEST(CrystalsRanking, NotesOfEachEntryAndEachEntryOnce) {
     auto s = std::make_unique<EngineState>();
     LoadFamilyProfile(s->Selection, kHalden);
     const std::vector<std::string> halden = Entries(kHalden, Lists::Both, user);
-    const OscillatorRanking h = RankOscillators(*s, halden, std::vector<float>{8.0f}, kWindow, {}, '.');
+    const OscillatorRanking h = RankOscillators(*s, EntryCandidates(kHalden, halden, '.'), std::vector<float>{8.0f}, kWindow,
+                                                {});
     // 1.0000 and 4.0000 to 16.0000, then 1.0000 again and the 102 table
     // entries from 4 to 16, of which 12 are whole MHz: 14 + 103 - 13.
     EXPECT_EQ(h.Ranked.size(), 104u);
@@ -207,11 +216,38 @@ TEST(CrystalsRanking, NotesOfEachEntryAndEachEntryOnce) {
 
     LoadFamilyProfile(s->Selection, kCorvane);
     const std::vector<std::string> corvane = Entries(kCorvane, Lists::Integer, user);
-    const OscillatorRanking c = RankOscillators(*s, corvane, std::vector<float>{40.0f}, kWindow, {}, '.');
+    const OscillatorRanking c = RankOscillators(*s, EntryCandidates(kCorvane, corvane, '.'), std::vector<float>{40.0f},
+                                                kWindow, {});
     ASSERT_EQ(c.Ranked.size(), 49u);
     for (const OscillatorFit& fit : c.Ranked) {
         EXPECT_FALSE(fit.Pick.OneMHzNote);
         EXPECT_EQ(fit.Pick.RangeNote, fit.Pick.OscMHz < 4.0f || fit.Pick.OscMHz > 16.0f) << fit.EntryText;
+    }
+}
+
+// The user's own oscillators rank with the same figures as the same
+// frequencies of the lists; one given twice is tried once, under the text
+// given first.
+TEST(CrystalsRanking, OwnCandidatesRankAsTheListsEntries) {
+    auto s = std::make_unique<EngineState>();
+    LoadFamilyProfile(s->Selection, kCorvane);
+    const std::vector<float> wanted = {25.0f, 40.0f, 33.333f};
+    std::vector<OscillatorCandidate> own;
+    for (const auto& [text, mhz] : std::vector<std::pair<const char*, float>>{
+             {"20", 20.0f}, {"8", 8.0f}, {"12", 12.0f}, {"16", 16.0f}, {"8.0", 8.0f}, {"2", 2.0f}})
+        own.push_back({text, ClassifyOscillator(kCorvane, mhz)});
+    const OscillatorRanking mine = RankOscillators(*s, own, wanted, kWindow, {});
+    const std::vector<std::string> entries = {"20.0000", "8.0000", "12.0000", "16.0000", "2.0000"};
+    const OscillatorRanking lists = RankOscillators(*s, EntryCandidates(kCorvane, entries, '.'), wanted, kWindow, {});
+    ASSERT_EQ(mine.Ranked.size(), 5u);
+    ASSERT_EQ(lists.Ranked.size(), 5u);
+    for (std::size_t r = 0; r < 5; ++r) {
+        EXPECT_EQ(mine.Ranked[r].Pick.OscMHz, lists.Ranked[r].Pick.OscMHz) << r;
+        EXPECT_EQ(mine.Ranked[r].WorstPpm, lists.Ranked[r].WorstPpm) << r;
+        EXPECT_EQ(mine.Ranked[r].SumPpm, lists.Ranked[r].SumPpm) << r;
+        EXPECT_EQ(mine.Ranked[r].Pick.RangeNote, lists.Ranked[r].Pick.RangeNote) << r;
+        // "8", not "8.0": the text given first.
+        EXPECT_EQ(mine.Ranked[r].EntryText + ".0000", lists.Ranked[r].EntryText) << r;
     }
 }
 

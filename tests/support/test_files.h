@@ -126,6 +126,16 @@ inline Bytes ReadBytes(const std::filesystem::path& file) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A file's bytes as text, and text as a file's bytes: the command line's outputs.
+inline std::string ReadText(const std::filesystem::path& file) {
+    const Bytes bytes = ReadBytes(file);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+inline void WriteText(const std::filesystem::path& file, const std::string& text) {
+    WriteBytes(file, Bytes(text.begin(), text.end()));
+}
+
 // first, first + 0.25, ...: `count` distinct positive values, exact as floats.
 inline std::vector<float> DistinctValues(std::size_t count, float first = 2.5f) {
     std::vector<float> values;

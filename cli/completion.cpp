@@ -1,0 +1,251 @@
+#include "cli/completion.h"
+
+#include <string_view>
+#include <vector>
+
+#include "cli/options.h"
+#include "cli/usage.h"
+
+namespace lokra::cli {
+
+namespace {
+
+// What the completion offers for an option's value.
+enum class ValueKind {
+    None,     // a flag: no value
+    Typed,    // a number or a name: nothing to offer
+    File,     // a file's name
+    Choices,  // one of Choices
+};
+
+// An option (or a command's one argument) as the completions see it.
+struct OptionSpec {
+    std::vector<std::string> Shorts, Longs;  // without their dashes
+    std::string Description;
+    std::string ValueName;  // "MHZ", "FILE"; "" for a flag
+    ValueKind Value = ValueKind::None;
+    std::vector<std::string> Choices;
+    bool Repeats = false;
+};
+
+struct CommandSpec {
+    std::string Name, Description;
+    std::vector<OptionSpec> Options;
+    std::vector<OptionSpec> Arguments;  // positional, in order
+};
+
+std::vector<std::string> CommandNames(const CLI::App& app) {
+    std::vector<std::string> names;
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
+        names.push_back(command->get_name());
+    return names;
+}
+
+// "{a,b,c}" as AddChoiceOption names a value: its choices.
+std::vector<std::string> ListedChoices(const std::string& typeName) {
+    std::vector<std::string> choices;
+    if (typeName.size() < 2 || typeName.front() != '{' || typeName.back() != '}') return choices;
+    const std::string_view inner = std::string_view(typeName).substr(1, typeName.size() - 2);
+    for (std::size_t start = 0; start <= inner.size();) {
+        const std::size_t end = std::min(inner.find(',', start), inner.size());
+        choices.emplace_back(inner.substr(start, end - start));
+        start = end + 1;
+    }
+    return choices;
+}
+
+OptionSpec SpecOf(const CLI::App& program, const CLI::Option& opt) {
+    OptionSpec spec;
+    spec.Shorts = opt.get_snames();
+    spec.Longs = opt.get_lnames();
+    spec.Description = opt.get_description();
+    spec.Repeats = opt.get_expected_max() > 1;
+    if (!TakesValue(opt)) return spec;
+    spec.ValueName = opt.get_type_name();
+    spec.Choices = ListedChoices(spec.ValueName);
+    if (spec.ValueName == "FAMILY")
+        for (const auto& [name, family] : kFamilyNames) spec.Choices.emplace_back(name);
+    if (spec.ValueName == "COMMAND") spec.Choices = CommandNames(program);
+    spec.Value = !spec.Choices.empty()                                  ? ValueKind::Choices
+                 : spec.ValueName == "FILE" || spec.ValueName == "PATH" ? ValueKind::File
+                                                                        : ValueKind::Typed;
+    return spec;
+}
+
+std::vector<OptionSpec> OptionsOf(const CLI::App& program, const CLI::App& app, bool positional) {
+    std::vector<OptionSpec> specs;
+    for (const CLI::Option* opt : app.get_options())
+        if (opt->get_positional() == positional) specs.push_back(SpecOf(program, *opt));
+    return specs;
+}
+
+std::vector<CommandSpec> CommandsOf(const CLI::App& app) {
+    std::vector<CommandSpec> commands;
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
+        commands.push_back({command->get_name(), command->get_description(), OptionsOf(app, *command, false),
+                            OptionsOf(app, *command, true)});
+    return commands;
+}
+
+// Line breaks as spaces: every description is one line in a completion.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    return text;
+}
+
+// `text` between single quotes for zsh and fish alike, where only the quote
+// itself is special (and, for fish, the backslash).
+std::string ZshQuoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string FishQuoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) {
+        if (c == '\'' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "'";
+}
+
+// A description inside an _arguments spec's brackets, or a name of
+// _describe: brackets, colons and backslashes escaped.
+std::string ZshDescription(const std::string& text) {
+    std::string out;
+    for (const char c : OneLine(text)) {
+        if (c == '[' || c == ']' || c == ':' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+    std::string out;
+    for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+// The action of a value: its choices, files, or nothing.
+std::string ZshAction(const OptionSpec& spec) {
+    switch (spec.Value) {
+        case ValueKind::Choices: return "(" + Joined(spec.Choices) + ")";
+        case ValueKind::File: return "_files";
+        case ValueKind::None:
+        case ValueKind::Typed: break;
+    }
+    return "";
+}
+
+// The _arguments specs of one option, one per name: "--osc=[...]:MHZ:",
+// "-o+[...]:FILE:_files". A value follows its option as the next word or
+// after '=' (a short one: glued to it). A flag or option given once excludes
+// its other names; a repeated one is '*'.
+std::vector<std::string> ZshOptionSpecs(const OptionSpec& spec) {
+    std::vector<std::string> names;
+    for (const std::string& s : spec.Shorts) names.push_back("-" + s);
+    for (const std::string& l : spec.Longs) names.push_back("--" + l);
+    std::string exclusion;
+    if (spec.Longs == std::vector<std::string>{"help"} || spec.Longs == std::vector<std::string>{"version"})
+        exclusion = "(- *)";  // nothing goes with them
+    else if (!spec.Repeats) exclusion = "(" + Joined(names) + ")";
+    std::vector<std::string> specs;
+    for (const std::string& name : names) {
+        const bool isLong = name.rfind("--", 0) == 0;
+        std::string text = exclusion + (spec.Repeats ? "*" : "") + name;
+        if (spec.Value != ValueKind::None) text += isLong ? "=" : "+";
+        text += "[" + ZshDescription(spec.Description) + "]";
+        if (spec.Value != ValueKind::None) text += ":" + ZshDescription(spec.ValueName) + ":" + ZshAction(spec);
+        specs.push_back(ZshQuoted(text));
+    }
+    return specs;
+}
+
+std::string ZshArgumentSpec(std::size_t position, const OptionSpec& spec) {
+    return ZshQuoted(std::to_string(position) + ":" + ZshDescription(spec.ValueName) + ":" + ZshAction(spec));
+}
+
+constexpr const char* kMadeBy = "made by 'lokracalc-cli completion %s' from the program's own options";
+
+std::string Header(const char* comment, const char* shell) {
+    std::string made(kMadeBy);
+    made.replace(made.find("%s"), 2, shell);
+    return std::string(comment) + " The " + shell + " completion of lokracalc-cli, " + made + ".\n";
+}
+
+}  // namespace
+
+std::string ZshCompletion(const CLI::App& app) {
+    const std::vector<CommandSpec> commands = CommandsOf(app);
+    std::string out = "#compdef lokracalc-cli\n" + Header("#", "zsh") + "\n_lokracalc_cli() {\n";
+    out += "  local curcontext=$curcontext state state_descr line ret=1\n  typeset -A opt_args\n";
+    out += "  _arguments -C -S \\\n";
+    for (const OptionSpec& spec : OptionsOf(app, app, false))
+        for (const std::string& s : ZshOptionSpecs(spec)) out += "    " + s + " \\\n";
+    out += "    '1: :->command' \\\n    '*:: :->argument' && ret=0\n";
+    out += "  case $state in\n    command)\n      local -a commands=(\n";
+    for (const CommandSpec& c : commands)
+        out += "        " + ZshQuoted(ZshDescription(c.Name) + ":" + OneLine(c.Description)) + "\n";
+    out += "      )\n      _describe -t commands command commands && ret=0\n      ;;\n";
+    out += "    argument)\n      curcontext=${curcontext%:*:*}:lokracalc-cli-$words[1]:\n      case $words[1] in\n";
+    for (const CommandSpec& c : commands) {
+        out += "        " + c.Name + ")\n          _arguments -S";
+        for (const OptionSpec& spec : c.Options)
+            for (const std::string& s : ZshOptionSpecs(spec)) out += " \\\n            " + s;
+        for (std::size_t a = 0; a < c.Arguments.size(); ++a)
+            out += " \\\n            " + ZshArgumentSpec(a + 1, c.Arguments[a]);
+        out += " && ret=0\n          ;;\n";
+    }
+    out += "      esac\n      ;;\n  esac\n  return ret\n}\n\n_lokracalc_cli \"$@\"\n";
+    return out;
+}
+
+std::string FishCompletion(const CLI::App& app) {
+    std::string out = Header("#", "fish");
+    // The command is the first word that is no option: before it stand only
+    // the program's own flags, which take no value.
+    out +=
+        "\nfunction __lokracalc_cli_using --argument-names command\n"
+        "    set -l words (commandline -opc)\n"
+        "    set -e words[1]\n"
+        "    for word in $words\n"
+        "        string match -q -- '-*' $word; and continue\n"
+        "        test \"$word\" = \"$command\"\n"
+        "        return\n"
+        "    end\n"
+        "    test -z \"$command\"\n"
+        "end\n\n"
+        "complete -c lokracalc-cli -f\n";
+    // The condition of a line: the command named is on the line (with none,
+    // no command is).
+    auto when = [](const std::string& command) {
+        return "complete -c lokracalc-cli -n " + FishQuoted("__lokracalc_cli_using" + (command.empty() ? "" : " " + command));
+    };
+    auto option = [&](const std::string& command, const OptionSpec& spec) {
+        std::string line = when(command);
+        for (const std::string& s : spec.Shorts) line += " -s " + s;
+        for (const std::string& l : spec.Longs) line += " -l " + l;
+        switch (spec.Value) {
+            case ValueKind::None: break;
+            case ValueKind::Typed: line += " -x"; break;
+            case ValueKind::File: line += " -r -F"; break;
+            case ValueKind::Choices: line += " -x -a " + FishQuoted(Joined(spec.Choices)); break;
+        }
+        return line + " -d " + FishQuoted(OneLine(spec.Description)) + "\n";
+    };
+    for (const OptionSpec& spec : OptionsOf(app, app, false)) out += option("", spec);
+    for (const CommandSpec& c : CommandsOf(app))
+        out += when("") + " -a " + c.Name + " -d " + FishQuoted(OneLine(c.Description)) + "\n";
+    for (const CommandSpec& c : CommandsOf(app)) {
+        out += "\n";
+        for (const OptionSpec& spec : c.Options) out += option(c.Name, spec);
+        for (const OptionSpec& argument : c.Arguments)
+            if (argument.Value == ValueKind::Choices)
+                out += when(c.Name) + " -a " + FishQuoted(Joined(argument.Choices)) + "\n";
+    }
+    return out;
+}
+
+}  // namespace lokra::cli
