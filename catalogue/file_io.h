@@ -73,6 +73,13 @@ std::optional<FileInfo> LinkAt(const std::filesystem::path& file);
 // with the reason in `error`, when it leads nowhere or cannot be followed.
 std::optional<std::filesystem::path> FollowedPath(const std::filesystem::path& file, Error& error);
 
+// Whether this process may write into the file as it is, judged as an
+// opening for writing judges it, without opening it: Kind None when it may,
+// else the reason. On POSIX its permission bits (which root passes) and a
+// read-only file system; on Windows None, where the move over a file with
+// the read-only attribute is refused itself.
+Error WriteAccess(const std::filesystem::path& file);
+
 // Whom the process acts for: the effective user id on POSIX, 0 on Windows.
 std::uint64_t CurrentUser();
 

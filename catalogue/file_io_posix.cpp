@@ -98,6 +98,10 @@ std::optional<std::filesystem::path> FollowedPath(const std::filesystem::path& f
     return std::filesystem::path(target);
 }
 
+Error WriteAccess(const std::filesystem::path& file) {
+    return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0 ? Error{} : ErrorOf(errno);
+}
+
 std::uint64_t CurrentUser() { return static_cast<std::uint64_t>(::geteuid()); }
 
 bool RemoveFile(const std::filesystem::path& file) { return ::unlink(file.c_str()) == 0; }

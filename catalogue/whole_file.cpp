@@ -74,6 +74,15 @@ void WholeFile::Start() {
     if (regular) {
         old_ = File::Open(file_, file_io::OpenFor::Reading, file_io::AtLink::Refuse);
         if (!old_->Valid()) old_.reset();
+        // A file made read-only is kept from a change, as from a
+        // redirection (a file a version control system has not let out, a
+        // file of a store that a link names): refused, unless it holds
+        // these very bytes already, which asks for no change.
+        const file_io::Error access = file_io::WriteAccess(file_);
+        if (access.Kind != ErrorKind::None) {
+            failure_ = access.Reason;
+            return;
+        }
     }
     out_ = File::Unnamed(FolderOf(file_));
     if (!out_->Valid()) {

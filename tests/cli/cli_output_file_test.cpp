@@ -341,6 +341,40 @@ TEST(OutputFile, AReadOnlyFolderIsAMessage) {
     EXPECT_EQ(ReadText(dir / "clock.h"), "old\n");
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"clock.h"});
 }
+
+// A file made read-only (by its owner, a version control system that has
+// not let it out, a store whose file a link names) is kept as a redirection
+// keeps it, though its folder would let a new file take its place: exit 2
+// and the reason. The very bytes it holds ask for no change, and pass.
+// Judged for a user without root's privilege: under root, as nobody, in a
+// folder of nobody's.
+TEST(OutputFile, AReadOnlyFileIsKept) {
+    TempDir dir;
+    WriteText(dir / "clock.h", "old\n");
+    fs::create_symlink("clock.h", dir / "link.h");
+    const std::string unprivileged = ::geteuid() == 0 ? "exec setpriv --reuid=65534 --regid=65534 --clear-groups " : "exec ";
+    if (::geteuid() == 0) {
+        for (const char* name : {"", "clock.h"}) ASSERT_EQ(::chown((dir / name).c_str(), 65534, 65534), 0);
+        if (RunShell(unprivileged + "\"$0\" --version", {}, dir.path()).exitCode != 0)
+            GTEST_SKIP() << "nobody cannot run " << CliPath();
+    }
+    fs::permissions(dir / "clock.h", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    for (const char* name : {"clock.h", "link.h"}) {
+        const CliResult r = RunShell(unprivileged + "\"$0\" \"$@\"", With(kHeader40, {"-o", name}), dir.path());
+        EXPECT_EQ(r.exitCode, 2) << name;
+        EXPECT_EQ(r.err, "lokracalc-cli: cannot write the output to '" + (dir / name).string() +
+                             "': Permission denied (the file is left as it was)\n");
+        EXPECT_EQ(ReadText(dir / "clock.h"), "old\n");
+        EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"clock.h", "link.h"}));
+    }
+    fs::permissions(dir / "clock.h", fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_EQ(RunCli(With(kHeader40, {"-o", "clock.h"}), dir.path()).exitCode, 0);
+    const std::string header = ReadText(dir / "clock.h");
+    fs::permissions(dir / "clock.h", fs::perms::owner_write, fs::perm_options::remove);
+    const CliResult same = RunShell(unprivileged + "\"$0\" \"$@\"", With(kHeader40, {"-o", "clock.h"}), dir.path());
+    EXPECT_EQ(same.exitCode, 0) << same.err;
+    EXPECT_EQ(ReadText(dir / "clock.h"), header);
+}
 #endif
 
 }  // namespace
