@@ -128,7 +128,7 @@ enum class OpenFor {
     AppendingNew,       // read and append; created here, refused when one exists
     Appending,          // read and append; created when missing
     WritingNew,         // write only; created here, refused when one exists
-    WritingExisting,    // write only, from its start; nothing created or cut (a device, a FIFO)
+    WritingExisting,    // write only, from its start; nothing made or cut (a device; a FIFO waits for its reader)
 };
 
 // What an opening does when the path ends in a symbolic link.

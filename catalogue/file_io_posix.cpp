@@ -154,7 +154,8 @@ int WriteAllTo(Descriptor fd, const unsigned char* data, std::size_t size) {
 
 File File::Open(const std::filesystem::path& file, OpenFor purpose, AtLink atLink) {
     // Without blocking: opening a FIFO could wait for a partner. For a
-    // regular file the flag changes nothing.
+    // regular file the flag changes nothing. A FIFO named as the output is
+    // the exception: its reader may come after us, and is waited for.
     constexpr int kAlways = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     constexpr int kAppend = kAlways | O_RDWR | O_APPEND;
     int flags = kAlways | O_RDONLY;
@@ -164,7 +165,7 @@ File File::Open(const std::filesystem::path& file, OpenFor purpose, AtLink atLin
         case OpenFor::AppendingNew: flags = kAppend | O_CREAT | O_EXCL; break;
         case OpenFor::Appending: flags = kAppend | O_CREAT; break;
         case OpenFor::WritingNew: flags = kAlways | O_WRONLY | O_CREAT | O_EXCL; break;
-        case OpenFor::WritingExisting: flags = kAlways | O_WRONLY; break;
+        case OpenFor::WritingExisting: flags = (kAlways & ~O_NONBLOCK) | O_WRONLY; break;
     }
     if (atLink == AtLink::Refuse) flags |= O_NOFOLLOW;
     File f;

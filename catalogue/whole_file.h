@@ -15,7 +15,8 @@
 // may not write into (read-only to it) is not replaced either, as a
 // redirection would not write it. A path that names neither a regular file
 // nor a folder (a device such as /dev/null, a FIFO, the pipe behind
-// /dev/stdout) is written straight through, as a redirection writes it.
+// /dev/stdout) is written straight through, as a redirection writes it: a
+// FIFO waits for its reader.
 
 #include <cstddef>
 #include <filesystem>

@@ -375,6 +375,23 @@ TEST(OutputFile, AReadOnlyFileIsKept) {
     EXPECT_EQ(same.exitCode, 0) << same.err;
     EXPECT_EQ(ReadText(dir / "clock.h"), header);
 }
+
+// A FIFO is written as a redirection writes it: its reader may come after
+// the command has started, and is waited for. The reader here opens it only
+// once the command has had the time to give up, were it to.
+TEST(OutputFile, AFifoWaitsForItsReader) {
+    TempDir dir;
+    const std::string script = R"sh(
+mkfifo out.h
+"$0" "$@" & pid=$!
+sleep 0.3
+if kill -0 $pid 2>/dev/null; then cat out.h; fi
+wait $pid
+echo "exit=$?"
+)sh";
+    const CliResult r = RunShell(script, With(kHeader40, {"-o", "out.h"}), dir.path());
+    EXPECT_EQ(r.out, WithOutputOption(RunCli(kHeader40).out, kHeader40, "out.h") + "exit=0\n") << r.err;
+}
 #endif
 
 }  // namespace
