@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <system_error>
 #include <utility>
 
 namespace lokra {
@@ -54,7 +55,12 @@ void WholeFile::Start() {
     started_ = true;
     const std::optional<file_io::FileInfo> info = file_io::InfoAt(file_);
     const bool regular = info && info->Kind == file_io::FileKind::Regular;
-    if (info && !regular && info->Kind != file_io::FileKind::Directory) {
+    if (info && info->Kind == file_io::FileKind::Directory) {
+        // Refused before any new file is made in it ("out/" names it too).
+        failure_ = std::make_error_code(std::errc::is_a_directory).message();
+        return;
+    }
+    if (info && !regular) {
         direct_ = true;
         out_ = File::Open(file_, file_io::OpenFor::WritingExisting);
         if (!out_->Valid()) failure_ = out_->LastError().Reason;

@@ -319,11 +319,18 @@ TEST(OutputFile, LinksDevicesAndFolders) {
     EXPECT_EQ(piped.exitCode, 0);
     EXPECT_EQ(piped.out, WithOutputOption(RunCli(kHeader40).out, kHeader40, "/dev/stdout"));
 
+    // A folder, also named with a slash at its end or through a link: the
+    // reason is that it is one, and no file is made in it or beside it.
     fs::create_directory(dir / "folder");
-    const CliResult folder = RunCli(With(kHeader40, {"-o", "folder"}), dir.path());
-    EXPECT_EQ(folder.exitCode, 2);
-    EXPECT_NE(folder.err.find("Is a directory"), std::string::npos) << folder.err;
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"clock.h", "folder", "real.h"}));
+    fs::create_directory_symlink("folder", dir / "to-folder");
+    for (const char* name : {"folder", "folder/", "to-folder"}) {
+        const CliResult folder = RunCli(With(kHeader40, {"-o", name}), dir.path());
+        EXPECT_EQ(folder.exitCode, 2) << name;
+        EXPECT_EQ(folder.err, "lokracalc-cli: cannot write the output to '" + (dir / name).string() +
+                                  "': Is a directory (the file is left as it was)\n");
+        EXPECT_TRUE(Names(dir / "folder").empty()) << name;
+    }
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"clock.h", "folder", "real.h", "to-folder"}));
 }
 
 // A folder the user cannot write to (root can, so the test cannot be done
