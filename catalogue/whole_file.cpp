@@ -18,6 +18,24 @@ std::filesystem::path FolderOf(const std::filesystem::path& file) {
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+// The start of a file's name that a name beside it repeats: all of it, or
+// for a long one its first 128 bytes (UTF-16 units on Windows), cut short of
+// a character, so that what is added stays within the 255 that file
+// systems allow a name, as the file's own name does.
+std::filesystem::path::string_type NameStart(const std::filesystem::path& file) {
+    constexpr std::size_t kKept = 128;
+    std::filesystem::path::string_type name = file.filename().native();
+    if (name.size() <= kKept) return name;
+    std::size_t cut = kKept;
+#ifdef _WIN32
+    if (name[cut - 1] >= 0xD800 && name[cut - 1] <= 0xDBFF) --cut;  // after the first half of a surrogate pair
+#else
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // within a UTF-8 sequence
+#endif
+    name.resize(cut);
+    return name;
+}
+
 // A hidden name beside `file` that no other writer picks: ".clock.h.k3x9q2mw.tmp".
 std::filesystem::path NameBeside(const std::filesystem::path& file) {
     static std::mt19937_64 random{std::random_device{}()};
@@ -25,7 +43,7 @@ std::filesystem::path NameBeside(const std::filesystem::path& file) {
     std::string tail = ".";
     for (int i = 0; i < 8; ++i) tail += kDigits[random() % 36];
     std::filesystem::path leaf(".");
-    leaf += file.filename();
+    leaf += NameStart(file);
     leaf += tail + ".tmp";
     return FolderOf(file) / leaf;
 }

@@ -333,6 +333,20 @@ TEST(OutputFile, LinksDevicesAndFolders) {
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"clock.h", "folder", "real.h", "to-folder"}));
 }
 
+// A name as long as a file system allows one (255 bytes) is a name -o
+// takes, as a redirection takes it, made and then replaced; the new file's
+// own name beside it must fit too. Nothing else is left.
+TEST(OutputFile, TheLongestNameIsTaken) {
+    TempDir dir;
+    const std::string name = std::string(253, 'a') + ".h";
+    for (const auto* args : {&kHeader40, &kHeader24}) {
+        const CliResult r = RunCli(With(*args, {"-o", name}), dir.path());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(ReadText(dir / name), WithOutputOption(RunCli(*args).out, *args, name));
+        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{name});
+    }
+}
+
 // A folder the user cannot write to (root can, so the test cannot be done
 // as root).
 TEST(OutputFile, AReadOnlyFolderIsAMessage) {
