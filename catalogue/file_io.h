@@ -73,6 +73,13 @@ std::optional<FileInfo> LinkAt(const std::filesystem::path& file);
 // with the reason in `error`, when it leads nowhere or cannot be followed.
 std::optional<std::filesystem::path> FollowedPath(const std::filesystem::path& file, Error& error);
 
+// Whether this process may write into the file as it is, judged as an
+// opening for writing judges it, without opening it: Kind None when it may,
+// else the reason. On POSIX its permission bits (which root passes) and a
+// read-only file system; on Windows None, where the move over a file with
+// the read-only attribute is refused itself.
+Error WriteAccess(const std::filesystem::path& file);
+
 // Whom the process acts for: the effective user id on POSIX, 0 on Windows.
 std::uint64_t CurrentUser();
 
@@ -121,7 +128,7 @@ enum class OpenFor {
     AppendingNew,       // read and append; created here, refused when one exists
     Appending,          // read and append; created when missing
     WritingNew,         // write only; created here, refused when one exists
-    WritingExisting,    // write only, from its start; nothing created or cut (a device, a FIFO)
+    WritingExisting,    // write only, from its start; nothing made or cut (a device; a FIFO waits for its reader)
 };
 
 // What an opening does when the path ends in a symbolic link.

@@ -98,6 +98,10 @@ std::optional<std::filesystem::path> FollowedPath(const std::filesystem::path& f
     return std::filesystem::path(target);
 }
 
+Error WriteAccess(const std::filesystem::path& file) {
+    return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0 ? Error{} : ErrorOf(errno);
+}
+
 std::uint64_t CurrentUser() { return static_cast<std::uint64_t>(::geteuid()); }
 
 bool RemoveFile(const std::filesystem::path& file) { return ::unlink(file.c_str()) == 0; }
@@ -150,7 +154,8 @@ int WriteAllTo(Descriptor fd, const unsigned char* data, std::size_t size) {
 
 File File::Open(const std::filesystem::path& file, OpenFor purpose, AtLink atLink) {
     // Without blocking: opening a FIFO could wait for a partner. For a
-    // regular file the flag changes nothing.
+    // regular file the flag changes nothing. A FIFO named as the output is
+    // the exception: its reader may come after us, and is waited for.
     constexpr int kAlways = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     constexpr int kAppend = kAlways | O_RDWR | O_APPEND;
     int flags = kAlways | O_RDONLY;
@@ -160,7 +165,7 @@ File File::Open(const std::filesystem::path& file, OpenFor purpose, AtLink atLin
         case OpenFor::AppendingNew: flags = kAppend | O_CREAT | O_EXCL; break;
         case OpenFor::Appending: flags = kAppend | O_CREAT; break;
         case OpenFor::WritingNew: flags = kAlways | O_WRONLY | O_CREAT | O_EXCL; break;
-        case OpenFor::WritingExisting: flags = kAlways | O_WRONLY; break;
+        case OpenFor::WritingExisting: flags = (kAlways & ~O_NONBLOCK) | O_WRONLY; break;
     }
     if (atLink == AtLink::Refuse) flags |= O_NOFOLLOW;
     File f;

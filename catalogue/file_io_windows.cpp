@@ -118,6 +118,8 @@ std::optional<FileInfo> LinkAt(const std::filesystem::path&) { return std::nullo
 
 std::optional<std::filesystem::path> FollowedPath(const std::filesystem::path& file, Error&) { return file; }
 
+Error WriteAccess(const std::filesystem::path&) { return {}; }
+
 std::uint64_t CurrentUser() { return 0; }
 
 bool RemoveFile(const std::filesystem::path& file) { return ::DeleteFileW(file.c_str()) != 0; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <system_error>
 #include <utility>
 
 namespace lokra {
@@ -17,6 +18,24 @@ std::filesystem::path FolderOf(const std::filesystem::path& file) {
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+// The start of a file's name that a name beside it repeats: all of it, or
+// for a long one its first 128 bytes (UTF-16 units on Windows), cut short of
+// a character, so that what is added stays within the 255 that file
+// systems allow a name, as the file's own name does.
+std::filesystem::path::string_type NameStart(const std::filesystem::path& file) {
+    constexpr std::size_t kKept = 128;
+    std::filesystem::path::string_type name = file.filename().native();
+    if (name.size() <= kKept) return name;
+    std::size_t cut = kKept;
+#ifdef _WIN32
+    if (name[cut - 1] >= 0xD800 && name[cut - 1] <= 0xDBFF) --cut;  // after the first half of a surrogate pair
+#else
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // within a UTF-8 sequence
+#endif
+    name.resize(cut);
+    return name;
+}
+
 // A hidden name beside `file` that no other writer picks: ".clock.h.k3x9q2mw.tmp".
 std::filesystem::path NameBeside(const std::filesystem::path& file) {
     static std::mt19937_64 random{std::random_device{}()};
@@ -24,7 +43,7 @@ std::filesystem::path NameBeside(const std::filesystem::path& file) {
     std::string tail = ".";
     for (int i = 0; i < 8; ++i) tail += kDigits[random() % 36];
     std::filesystem::path leaf(".");
-    leaf += file.filename();
+    leaf += NameStart(file);
     leaf += tail + ".tmp";
     return FolderOf(file) / leaf;
 }
@@ -54,7 +73,12 @@ void WholeFile::Start() {
     started_ = true;
     const std::optional<file_io::FileInfo> info = file_io::InfoAt(file_);
     const bool regular = info && info->Kind == file_io::FileKind::Regular;
-    if (info && !regular && info->Kind != file_io::FileKind::Directory) {
+    if (info && info->Kind == file_io::FileKind::Directory) {
+        // Refused before any new file is made in it ("out/" names it too).
+        failure_ = std::make_error_code(std::errc::is_a_directory).message();
+        return;
+    }
+    if (info && !regular) {
         direct_ = true;
         out_ = File::Open(file_, file_io::OpenFor::WritingExisting);
         if (!out_->Valid()) failure_ = out_->LastError().Reason;
@@ -74,6 +98,15 @@ void WholeFile::Start() {
     if (regular) {
         old_ = File::Open(file_, file_io::OpenFor::Reading, file_io::AtLink::Refuse);
         if (!old_->Valid()) old_.reset();
+        // A file made read-only is kept from a change, as from a
+        // redirection (a file a version control system has not let out, a
+        // file of a store that a link names): refused, unless it holds
+        // these very bytes already, which asks for no change.
+        const file_io::Error access = file_io::WriteAccess(file_);
+        if (access.Kind != ErrorKind::None) {
+            failure_ = access.Reason;
+            return;
+        }
     }
     out_ = File::Unnamed(FolderOf(file_));
     if (!out_->Valid()) {

@@ -11,10 +11,13 @@
 //
 // A symbolic link in the file's place is followed as a redirection follows
 // it (file_io::FollowedPath: not another user's link in a shared folder),
-// and the file it names is replaced; the link stays. A path that names
-// neither a regular file nor a folder (a device such as /dev/null, a FIFO,
-// the pipe behind /dev/stdout) is written straight through, as a
-// redirection writes it.
+// and the file it names is replaced; the link stays. A file this process
+// may not write into (read-only to it) is not replaced either, as a
+// redirection would not write it, and a folder is no file: refused before
+// anything is made in it. A path that names neither a regular file
+// nor a folder (a device such as /dev/null, a FIFO, the pipe behind
+// /dev/stdout) is written straight through, as a redirection writes it: a
+// FIFO waits for its reader.
 
 #include <cstddef>
 #include <filesystem>

@@ -213,6 +213,10 @@ void OutputRedirection::AddOption(CLI::App& cmd) {
 }
 
 void OutputRedirection::Begin(const std::string& path) {
+    // Given twice, the option is refused only once both are read: the
+    // first redirection ends before the second begins, so that standard
+    // output is given back as it was, not as the first one's buffer.
+    Cancel();
     if (path.empty()) throw UsageError("--output: no file named (- for standard output)");
     if (path == "-") return;
     file_ = std::make_unique<WholeFile>(UserFilePath(path));

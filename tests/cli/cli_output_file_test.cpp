@@ -319,11 +319,32 @@ TEST(OutputFile, LinksDevicesAndFolders) {
     EXPECT_EQ(piped.exitCode, 0);
     EXPECT_EQ(piped.out, WithOutputOption(RunCli(kHeader40).out, kHeader40, "/dev/stdout"));
 
+    // A folder, also named with a slash at its end or through a link: the
+    // reason is that it is one, and no file is made in it or beside it.
     fs::create_directory(dir / "folder");
-    const CliResult folder = RunCli(With(kHeader40, {"-o", "folder"}), dir.path());
-    EXPECT_EQ(folder.exitCode, 2);
-    EXPECT_NE(folder.err.find("Is a directory"), std::string::npos) << folder.err;
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"clock.h", "folder", "real.h"}));
+    fs::create_directory_symlink("folder", dir / "to-folder");
+    for (const char* name : {"folder", "folder/", "to-folder"}) {
+        const CliResult folder = RunCli(With(kHeader40, {"-o", name}), dir.path());
+        EXPECT_EQ(folder.exitCode, 2) << name;
+        EXPECT_EQ(folder.err, "lokracalc-cli: cannot write the output to '" + (dir / name).string() +
+                                  "': Is a directory (the file is left as it was)\n");
+        EXPECT_TRUE(Names(dir / "folder").empty()) << name;
+    }
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"clock.h", "folder", "real.h", "to-folder"}));
+}
+
+// A name as long as a file system allows one (255 bytes) is a name -o
+// takes, as a redirection takes it, made and then replaced; the new file's
+// own name beside it must fit too. Nothing else is left.
+TEST(OutputFile, TheLongestNameIsTaken) {
+    TempDir dir;
+    const std::string name = std::string(253, 'a') + ".h";
+    for (const auto* args : {&kHeader40, &kHeader24}) {
+        const CliResult r = RunCli(With(*args, {"-o", name}), dir.path());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(ReadText(dir / name), WithOutputOption(RunCli(*args).out, *args, name));
+        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{name});
+    }
 }
 
 // A folder the user cannot write to (root can, so the test cannot be done
@@ -340,6 +361,57 @@ TEST(OutputFile, AReadOnlyFolderIsAMessage) {
                          "': Permission denied (the file is left as it was)\n");
     EXPECT_EQ(ReadText(dir / "clock.h"), "old\n");
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"clock.h"});
+}
+
+// A file made read-only (by its owner, a version control system that has
+// not let it out, a store whose file a link names) is kept as a redirection
+// keeps it, though its folder would let a new file take its place: exit 2
+// and the reason. The very bytes it holds ask for no change, and pass.
+// Judged for a user without root's privilege: under root, as nobody, in a
+// folder of nobody's.
+TEST(OutputFile, AReadOnlyFileIsKept) {
+    TempDir dir;
+    WriteText(dir / "clock.h", "old\n");
+    fs::create_symlink("clock.h", dir / "link.h");
+    const std::string unprivileged = ::geteuid() == 0 ? "exec setpriv --reuid=65534 --regid=65534 --clear-groups " : "exec ";
+    if (::geteuid() == 0) {
+        for (const char* name : {"", "clock.h"}) ASSERT_EQ(::chown((dir / name).c_str(), 65534, 65534), 0);
+        if (RunShell(unprivileged + "\"$0\" --version", {}, dir.path()).exitCode != 0)
+            GTEST_SKIP() << "nobody cannot run " << CliPath();
+    }
+    fs::permissions(dir / "clock.h", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    for (const char* name : {"clock.h", "link.h"}) {
+        const CliResult r = RunShell(unprivileged + "\"$0\" \"$@\"", With(kHeader40, {"-o", name}), dir.path());
+        EXPECT_EQ(r.exitCode, 2) << name;
+        EXPECT_EQ(r.err, "lokracalc-cli: cannot write the output to '" + (dir / name).string() +
+                             "': Permission denied (the file is left as it was)\n");
+        EXPECT_EQ(ReadText(dir / "clock.h"), "old\n");
+        EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"clock.h", "link.h"}));
+    }
+    fs::permissions(dir / "clock.h", fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_EQ(RunCli(With(kHeader40, {"-o", "clock.h"}), dir.path()).exitCode, 0);
+    const std::string header = ReadText(dir / "clock.h");
+    fs::permissions(dir / "clock.h", fs::perms::owner_write, fs::perm_options::remove);
+    const CliResult same = RunShell(unprivileged + "\"$0\" \"$@\"", With(kHeader40, {"-o", "clock.h"}), dir.path());
+    EXPECT_EQ(same.exitCode, 0) << same.err;
+    EXPECT_EQ(ReadText(dir / "clock.h"), header);
+}
+
+// A FIFO is written as a redirection writes it: its reader may come after
+// the command has started, and is waited for. The reader here opens it only
+// once the command has had the time to give up, were it to.
+TEST(OutputFile, AFifoWaitsForItsReader) {
+    TempDir dir;
+    const std::string script = R"sh(
+mkfifo out.h
+"$0" "$@" & pid=$!
+sleep 0.3
+if kill -0 $pid 2>/dev/null; then cat out.h; fi
+wait $pid
+echo "exit=$?"
+)sh";
+    const CliResult r = RunShell(script, With(kHeader40, {"-o", "out.h"}), dir.path());
+    EXPECT_EQ(r.out, WithOutputOption(RunCli(kHeader40).out, kHeader40, "out.h") + "exit=0\n") << r.err;
 }
 #endif
 
