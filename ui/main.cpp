@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -45,6 +46,11 @@ std::optional<int> AnswerInfoOption(int argc, char* argv[]) {
         if (arg == "--version") text = std::string("lokracalc ") + lokra::ProgramVersion() + "\n";
     }
     if (text.empty()) return std::nullopt;
+#ifdef SIGPIPE
+    // A pipe its reader closed is a failed write like any other, never an
+    // end by SIGPIPE without a word.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
         const int error = errno;
         std::fprintf(stderr, "lokracalc: cannot write the output: %s\n", std::strerror(error));
