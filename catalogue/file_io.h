@@ -60,6 +60,17 @@ std::optional<FileInfo> InfoAt(const std::filesystem::path& file);
 // or the developer mode, and its owner is not judged.
 std::optional<FileInfo> LinkAt(const std::filesystem::path& file);
 
+// The symbolic link a path ends in, read in one look at that one link: the
+// link itself (as LinkAt gives it) and the path it holds, as it holds it
+// (relative to the link's folder unless absolute), so that a link put in
+// its place meanwhile cannot lend its target to the other's owner. Nothing
+// where LinkAt gives nothing, or when the link cannot be read.
+struct LinkRead {
+    FileInfo Link;
+    std::filesystem::path Target;
+};
+std::optional<LinkRead> ReadLinkAt(const std::filesystem::path& file);
+
 // Whom the process acts for: the effective user id on POSIX, 0 on Windows.
 std::uint64_t CurrentUser();
 

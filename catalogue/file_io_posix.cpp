@@ -52,6 +52,33 @@ std::optional<FileInfo> LinkAt(const std::filesystem::path& file) {
     return InfoOf(s);
 }
 
+std::optional<LinkRead> ReadLinkAt(const std::filesystem::path& file) {
+    // Most parts of a path are no link: a look at them opens nothing.
+    if (!LinkAt(file)) return std::nullopt;
+    std::optional<LinkRead> read;
+    std::string target(256, '\0');
+    // A descriptor of the link itself (O_PATH, Linux and Emscripten): its
+    // owner and what it holds come from the one link, whatever is renamed
+    // into its place meanwhile.
+    const int fd = ::open(file.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat s {};
+    if (::fstat(fd, &s) == 0 && S_ISLNK(s.st_mode)) {
+        for (;;) {
+            const ssize_t n = ::readlinkat(fd, "", target.data(), target.size());
+            if (n < 0) break;
+            if (static_cast<std::size_t>(n) < target.size()) {
+                target.resize(static_cast<std::size_t>(n));
+                read = LinkRead{InfoOf(s), std::filesystem::path(target)};
+                break;
+            }
+            target.resize(target.size() * 2);
+        }
+    }
+    ::close(fd);
+    return read;
+}
+
 std::uint64_t CurrentUser() { return static_cast<std::uint64_t>(::geteuid()); }
 
 bool RemoveFile(const std::filesystem::path& file) { return ::unlink(file.c_str()) == 0; }

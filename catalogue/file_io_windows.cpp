@@ -102,6 +102,7 @@ std::optional<FileInfo> InfoAt(const std::filesystem::path& file) {
 // Links are not judged here: making one takes a privilege or the developer
 // mode, and their owners would have to be read from security descriptors.
 std::optional<FileInfo> LinkAt(const std::filesystem::path&) { return std::nullopt; }
+std::optional<LinkRead> ReadLinkAt(const std::filesystem::path&) { return std::nullopt; }
 
 std::uint64_t CurrentUser() { return 0; }
 

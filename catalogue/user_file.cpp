@@ -5,10 +5,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <span>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/file_io.h"
@@ -218,29 +220,81 @@ AppendResult AppendLocked(File& f, float mhz, const NewValueChecks* checks, cons
     return done;
 }
 
+// A symbolic link on the way to the file, with what it leads to in the end.
+struct LinkOnTheWay {
+    std::filesystem::path Name;  // the link, by a path through no other link
+    FileInfo Link;
+    std::optional<FileInfo> Named;  // nothing when that is yet to be made
+};
+
+// As many links as the system follows on one path before it gives up.
+constexpr int kMostLinks = 40;
+
+// Every symbolic link the path leads through, in the order the system
+// follows them: links among the folders on the way, the file's own name, the
+// links that name other links, and those among the folders they name.
+// Nothing when they go round, or are more than the system would follow.
+std::optional<std::vector<LinkOnTheWay>> LinksOnTheWay(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path start = std::filesystem::absolute(file, ec);
+    const std::filesystem::path& path = ec ? file : start;
+    std::filesystem::path done = path.root_path();
+    const std::filesystem::path parts = path.relative_path();
+    std::deque<std::filesystem::path> rest(parts.begin(), parts.end());
+    std::vector<LinkOnTheWay> links;
+    while (!rest.empty()) {
+        const std::filesystem::path part = rest.front();
+        rest.pop_front();
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            // What is done holds no link, so its parent is the folder's own;
+            // the root's is the root.
+            if (done.has_relative_path() && done.filename() != "..") done = done.parent_path();
+            else if (!done.has_root_path()) done /= part;
+            continue;
+        }
+        std::filesystem::path here = done / part;
+        std::optional<file_io::LinkRead> link = file_io::ReadLinkAt(here);
+        if (!link) {
+            done = std::move(here);
+            continue;
+        }
+        if (links.size() == kMostLinks) return std::nullopt;
+        links.push_back(LinkOnTheWay{here, link->Link, file_io::InfoAt(here)});
+        const std::filesystem::path& target = link->Target;
+        if (target.has_root_path()) done = target.root_path();
+        const std::filesystem::path relative = target.relative_path();
+        rest.insert(rest.begin(), relative.begin(), relative.end());
+    }
+    return links;
+}
+
 // A symbolic link lets whoever follows it write what it names, with the
 // follower's rights: root adding a frequency in a shared folder would grow
 // (or create) a file of root's own through a link another user planted
-// there. So a link is written through only when it is the caller's own or
-// root's, or when its owner owns what it names, and so could write to it
-// anyway. `target` is what it names; nothing when that is yet to be made.
-bool TrustedLink(const FileInfo& link, const std::optional<FileInfo>& target) {
-    if (link.Owner == file_io::CurrentUser() || link.Owner == 0) return true;
-    return target && target->Owner == link.Owner;
+// there, or through root's own link to one of theirs. So every link on the
+// way is followed only when it is the caller's own or root's, or when its
+// owner owns what it leads to, and so could write to it anyway.
+bool TrustedLink(const LinkOnTheWay& link) {
+    if (link.Link.Owner == file_io::CurrentUser() || link.Link.Owner == 0) return true;
+    return link.Named && link.Named->Owner == link.Link.Owner;
 }
 
-constexpr const char* kForeignLinkReason =
-    "it is a symbolic link of another user to a file that user does not own, and an add never writes through "
-    "such a link";
-
-// Under the lock, before the write: the path still ends in the link judged
-// before the opening (a link, once made, never changes what it names), and
-// that link is trusted for the file now held. A path that was no link then
-// was opened without following one.
-bool StillTheJudgedLink(File& f, const std::filesystem::path& file, const std::optional<FileInfo>& judged) {
-    if (!judged) return true;
-    const std::optional<FileInfo> now = file_io::LinkAt(file);
-    return now && file_io::SameFile(*now, *judged) && TrustedLink(*now, f.Info());
+// Why an add does not go the way the path leads; "" when it may.
+std::string UntrustedWay(const std::filesystem::path& file) {
+    const std::optional<std::vector<LinkOnTheWay>> links = LinksOnTheWay(file);
+    if (!links) return std::generic_category().message(ELOOP);
+    for (const LinkOnTheWay& link : *links) {
+        if (TrustedLink(link)) continue;
+        const bool folder = link.Named && link.Named->Kind == FileKind::Directory;
+        std::string reason = "a symbolic link of another user to a ";
+        reason += folder ? "folder" : "file";
+        reason += " that user does not own, and an add never writes through such a link";
+        std::error_code ec;
+        if (link.Name == std::filesystem::absolute(file, ec).lexically_normal()) return "it is " + reason;
+        return "it leads through " + UserFileName(link.Name) + ", " + reason;
+    }
+    return {};
 }
 
 AppendResult Append(float mhz, const NewValueChecks* checks, const std::filesystem::path& file) {
@@ -250,11 +304,10 @@ AppendResult Append(float mhz, const NewValueChecks* checks, const std::filesyst
 
     for (int attempt = 0;; ++attempt) {
         if (std::string reason = NotARegularFileAt(file); !reason.empty()) return failed(reason);
-        const std::optional<FileInfo> link = file_io::LinkAt(file);
-        if (link && !TrustedLink(*link, file_io::InfoAt(file))) return failed(kForeignLinkReason);
+        if (std::string reason = UntrustedWay(file); !reason.empty()) return failed(reason);
         // A path that is no link now is opened without following one, so
         // that a link put in its place meanwhile is not followed unjudged.
-        const file_io::AtLink atLink = link ? file_io::AtLink::Follow : file_io::AtLink::Refuse;
+        const file_io::AtLink atLink = file_io::LinkAt(file) ? file_io::AtLink::Follow : file_io::AtLink::Refuse;
         // Created only here, and known to be, so that a failure can take back
         // the empty file it made and nothing else. No opening blocks: a FIFO
         // put in place meanwhile could wait for a reader.
@@ -289,7 +342,10 @@ AppendResult Append(float mhz, const NewValueChecks* checks, const std::filesyst
             case Locked::TimedOut: return failed(kInUseReason);
             case Locked::Failed: return failed("cannot lock it: " + f.LastError().Reason);
         }
-        if (!StillAtPath(f, file) || !StillTheJudgedLink(f, file, link)) {
+        // The links judged before the opening may have been replaced since:
+        // the way to the file now held is judged again.
+        if (std::string reason = UntrustedWay(file); !reason.empty()) return failed(reason);
+        if (!StillAtPath(f, file)) {
             if (std::chrono::steady_clock::now() >= deadline) return failed(kInUseReason);
             continue;
         }
