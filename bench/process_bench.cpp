@@ -77,9 +77,14 @@ std::string Cli() {
     return other != nullptr && *other != '\0' ? other : LOKRA_BENCH_CLI_PATH;
 }
 
+// A run that fails is no time of the command (an older build may lack an
+// option, say): the benchmark ends in an error that names the exit status.
 void TimeProcess(benchmark::State& st, const std::vector<std::string>& args) {
     for (auto _ : st) {
-        if (!WIFEXITED(Run(args).Status)) return st.SkipWithError("the process did not run to its end");
+        const int status = Run(args).Status;
+        if (!WIFEXITED(status)) return st.SkipWithError("the process did not run to its end");
+        if (WEXITSTATUS(status) != 0)
+            return st.SkipWithError(("the process exited with " + std::to_string(WEXITSTATUS(status))).c_str());
     }
     st.counters["peak_rss_mb"] = PeakRssMb(args);
 }
