@@ -97,10 +97,12 @@ struct AppendResult {
 // again. The path is followed only when every symbolic link on the way (the
 // file's own name, the links it leads to, the folders' links among them) is
 // the caller's own or root's, or its owner owns what it leads to (Failed
-// otherwise), judged before the opening and again under the lock: another
-// user's link planted in a shared folder, or reached through the caller's
-// own link, must not make this process grow or create a file of its own
-// that the link's owner could not write.
+// otherwise), judged before the opening and again under the lock, and the
+// file is opened (or made) in the folder the judged way reached, never by
+// the path again: another user's link planted in a shared folder, reached
+// through the caller's own link or renamed into place meanwhile, must not
+// make this process grow or create a file of its own that the link's owner
+// could not write.
 AppendResult AppendUserOscillator(float mhz, const std::filesystem::path& file = kUserOscillatorFile);
 // The same, but refuses, writing nothing, with Foreign while one of the file's
 // first 100 values is no frequency this program writes (FirstForeignValue:

@@ -102,7 +102,6 @@ std::optional<FileInfo> InfoAt(const std::filesystem::path& file) {
 // Links are not judged here: making one takes a privilege or the developer
 // mode, and their owners would have to be read from security descriptors.
 std::optional<FileInfo> LinkAt(const std::filesystem::path&) { return std::nullopt; }
-std::optional<LinkRead> ReadLinkAt(const std::filesystem::path&) { return std::nullopt; }
 
 std::uint64_t CurrentUser() { return 0; }
 
@@ -272,6 +271,25 @@ bool File::Close() {
         locked_ = false;
     }
     return ::CloseHandle(h) || Fail(static_cast<int>(::GetLastError()));
+}
+
+// No link is judged (LinkAt): the way is the path, opened as it stands.
+Way Way::Walk(const std::filesystem::path& file) {
+    Way way;
+    way.path_ = file;
+    way.end_ = InfoAt(file);
+    return way;
+}
+
+Way::Way(Way&& other) noexcept = default;
+Way& Way::operator=(Way&& other) noexcept = default;
+Way::~Way() = default;
+
+File Way::Open(OpenFor purpose) const { return File::Open(path_, purpose); }
+
+bool Way::RemoveEnd(const FileInfo& file) const {
+    const std::optional<FileInfo> there = InfoAt(path_);
+    return there && SameFile(*there, file) && RemoveFile(path_);
 }
 
 }  // namespace lokra::file_io

@@ -5,12 +5,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <span>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/file_io.h"
@@ -142,23 +140,6 @@ Locked LockBefore(File& f, std::chrono::steady_clock::time_point deadline) {
     }
 }
 
-// Whether the locked file is still the file at the path: an add that
-// created the file and then failed removes it again, and whoever waited for
-// its lock meanwhile must open the path anew.
-bool StillAtPath(File& f, const std::filesystem::path& file) {
-    const std::optional<FileInfo> held = f.Info();
-    const std::optional<FileInfo> atPath = file_io::InfoAt(file);
-    return held && held->Links > 0 && atPath && file_io::SameFile(*held, *atPath);
-}
-
-// Under the lock, after a failed add that created the file: a file of no
-// bytes is no trace worth leaving.
-void RemoveIfEmpty(File& f, const std::filesystem::path& file) {
-    const std::optional<FileInfo> held = f.Info();
-    const std::optional<FileInfo> atPath = file_io::InfoAt(file);
-    if (held && held->Size == 0 && atPath && file_io::SameFile(*held, *atPath)) file_io::RemoveFile(file);
-}
-
 // The checks and the write, with the lock held. The file is never shortened
 // below the length it had.
 AppendResult AppendLocked(File& f, float mhz, const NewValueChecks* checks, const std::string& name) {
@@ -220,73 +201,23 @@ AppendResult AppendLocked(File& f, float mhz, const NewValueChecks* checks, cons
     return done;
 }
 
-// A symbolic link on the way to the file, with what it leads to in the end.
-struct LinkOnTheWay {
-    std::filesystem::path Name;  // the link, by a path through no other link
-    FileInfo Link;
-    std::optional<FileInfo> Named;  // nothing when that is yet to be made
-};
-
-// As many links as the system follows on one path before it gives up.
-constexpr int kMostLinks = 40;
-
-// Every symbolic link the path leads through, in the order the system
-// follows them: links among the folders on the way, the file's own name, the
-// links that name other links, and those among the folders they name.
-// Nothing when they go round, or are more than the system would follow.
-std::optional<std::vector<LinkOnTheWay>> LinksOnTheWay(const std::filesystem::path& file) {
-    std::error_code ec;
-    const std::filesystem::path start = std::filesystem::absolute(file, ec);
-    const std::filesystem::path& path = ec ? file : start;
-    std::filesystem::path done = path.root_path();
-    const std::filesystem::path parts = path.relative_path();
-    std::deque<std::filesystem::path> rest(parts.begin(), parts.end());
-    std::vector<LinkOnTheWay> links;
-    while (!rest.empty()) {
-        const std::filesystem::path part = rest.front();
-        rest.pop_front();
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            // What is done holds no link, so its parent is the folder's own;
-            // the root's is the root.
-            if (done.has_relative_path() && done.filename() != "..") done = done.parent_path();
-            else if (!done.has_root_path()) done /= part;
-            continue;
-        }
-        std::filesystem::path here = done / part;
-        std::optional<file_io::LinkRead> link = file_io::ReadLinkAt(here);
-        if (!link) {
-            done = std::move(here);
-            continue;
-        }
-        if (links.size() == kMostLinks) return std::nullopt;
-        links.push_back(LinkOnTheWay{here, link->Link, file_io::InfoAt(here)});
-        const std::filesystem::path& target = link->Target;
-        if (target.has_root_path()) done = target.root_path();
-        const std::filesystem::path relative = target.relative_path();
-        rest.insert(rest.begin(), relative.begin(), relative.end());
-    }
-    return links;
-}
-
 // A symbolic link lets whoever follows it write what it names, with the
 // follower's rights: root adding a frequency in a shared folder would grow
 // (or create) a file of root's own through a link another user planted
 // there, or through root's own link to one of theirs. So every link on the
 // way is followed only when it is the caller's own or root's, or when its
 // owner owns what it leads to, and so could write to it anyway.
-bool TrustedLink(const LinkOnTheWay& link) {
-    if (link.Link.Owner == file_io::CurrentUser() || link.Link.Owner == 0) return true;
-    return link.Named && link.Named->Owner == link.Link.Owner;
+bool TrustedLink(const file_io::Way::Link& link) {
+    if (link.Info.Owner == file_io::CurrentUser() || link.Info.Owner == 0) return true;
+    return link.LeadsTo && link.LeadsTo->Owner == link.Info.Owner;
 }
 
 // Why an add does not go the way the path leads; "" when it may.
-std::string UntrustedWay(const std::filesystem::path& file) {
-    const std::optional<std::vector<LinkOnTheWay>> links = LinksOnTheWay(file);
-    if (!links) return std::generic_category().message(ELOOP);
-    for (const LinkOnTheWay& link : *links) {
+std::string UntrustedWay(const file_io::Way& way, const std::filesystem::path& file) {
+    if (way.LastError().Kind == file_io::ErrorKind::IsLink) return way.LastError().Reason;
+    for (const file_io::Way::Link& link : way.Links()) {
         if (TrustedLink(link)) continue;
-        const bool folder = link.Named && link.Named->Kind == FileKind::Directory;
+        const bool folder = link.LeadsTo && link.LeadsTo->Kind == FileKind::Directory;
         std::string reason = "a symbolic link of another user to a ";
         reason += folder ? "folder" : "file";
         reason += " that user does not own, and an add never writes through such a link";
@@ -297,38 +228,53 @@ std::string UntrustedWay(const std::filesystem::path& file) {
     return {};
 }
 
+// Under the lock: the path still leads to the file held (an add that created
+// the file and then failed removes it again, and whoever waited for its lock
+// meanwhile must open the path anew).
+bool StillTheEnd(File& f, const file_io::Way& way) {
+    const std::optional<FileInfo> held = f.Info();
+    return held && held->Links > 0 && way.End() && file_io::SameFile(*held, *way.End());
+}
+
+// Under the lock, after a failed add that created the file: a file of no
+// bytes is no trace worth leaving.
+void RemoveIfEmpty(File& f, const file_io::Way& way) {
+    const std::optional<FileInfo> held = f.Info();
+    if (held && held->Size == 0) way.RemoveEnd(*held);
+}
+
 AppendResult Append(float mhz, const NewValueChecks* checks, const std::filesystem::path& file) {
     const std::string name = UserFileName(file);
     auto failed = [&](const std::string& reason) { return Failure(OscWriteFailedMessage(name, reason)); };
     const auto deadline = std::chrono::steady_clock::now() + kUserFileLockWait;
 
     for (int attempt = 0;; ++attempt) {
-        if (std::string reason = NotARegularFileAt(file); !reason.empty()) return failed(reason);
-        if (std::string reason = UntrustedWay(file); !reason.empty()) return failed(reason);
-        // A path that is no link now is opened without following one, so
-        // that a link put in its place meanwhile is not followed unjudged.
-        const file_io::AtLink atLink = file_io::LinkAt(file) ? file_io::AtLink::Follow : file_io::AtLink::Refuse;
+        // The file is opened (or made) at the end of the way judged, in the
+        // folder the walk reached, so that nothing renamed meanwhile leads
+        // the opening elsewhere.
+        const file_io::Way way = file_io::Way::Walk(file);
+        if (std::string reason = UntrustedWay(way, file); !reason.empty()) return failed(reason);
+        // Looked at before the opening, so that neither a device nor a FIFO
+        // is opened at all.
+        if (way.End())
+            if (std::string reason = NotARegularFile(way.End()->Kind); !reason.empty()) return failed(reason);
         // Created only here, and known to be, so that a failure can take back
         // the empty file it made and nothing else. No opening blocks: a FIFO
         // put in place meanwhile could wait for a reader.
         bool created = false;
-        File f = File::Open(file, OpenFor::AppendingExisting, atLink);
+        File f = way.Open(OpenFor::AppendingExisting);
         if (!f.Valid() && f.LastError().Kind == file_io::ErrorKind::NotFound) {
-            File made = File::Open(file, OpenFor::AppendingNew, atLink);
+            File made = way.Open(OpenFor::AppendingNew);
             created = made.Valid();
-            // Made by another calculator just now: open it as it stands. A
-            // link to a file yet to be made says so every time; a trusted
-            // one is followed as a plain append would, and its target is
-            // never taken back.
+            // Made by another calculator just now: open it as it stands.
             if (!made.Valid() && made.LastError().Kind == file_io::ErrorKind::AlreadyExists) {
                 if (attempt < 2) continue;
-                made = File::Open(file, OpenFor::Appending, atLink);
+                made = way.Open(OpenFor::Appending);
             }
             f = std::move(made);
         }
-        // A link put in place since the look above: judged anew.
-        if (!f.Valid() && f.LastError().Kind == file_io::ErrorKind::IsLink && file_io::LinkAt(file) &&
-            std::chrono::steady_clock::now() < deadline)
+        // A link put at the end since the walk: walked and judged anew.
+        if (!f.Valid() && f.LastError().Kind == file_io::ErrorKind::IsLink && std::chrono::steady_clock::now() < deadline)
             continue;
         if (!f.Valid()) return failed(f.LastError().Reason);
         const std::optional<FileInfo> info = f.Info();
@@ -343,16 +289,18 @@ AppendResult Append(float mhz, const NewValueChecks* checks, const std::filesyst
             case Locked::Failed: return failed("cannot lock it: " + f.LastError().Reason);
         }
         // The links judged before the opening may have been replaced since:
-        // the way to the file now held is judged again.
-        if (std::string reason = UntrustedWay(file); !reason.empty()) return failed(reason);
-        if (!StillAtPath(f, file)) {
+        // the way is walked and judged again, and must still end in the file
+        // held.
+        const file_io::Way now = file_io::Way::Walk(file);
+        if (std::string reason = UntrustedWay(now, file); !reason.empty()) return failed(reason);
+        if (!StillTheEnd(f, now)) {
             if (std::chrono::steady_clock::now() >= deadline) return failed(kInUseReason);
             continue;
         }
 
         AppendResult result = AppendLocked(f, mhz, checks, name);
         if (!result.Ok()) {
-            if (created) RemoveIfEmpty(f, file);
+            if (created) RemoveIfEmpty(f, now);
             return result;
         }
         // The value is on disk once the sync has passed: a failing close must

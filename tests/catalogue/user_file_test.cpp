@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <bit>
@@ -164,7 +166,8 @@ TEST_F(UserFile, FirstAppendCreatesAFourByteFile) {
 }
 
 // A link whose target is yet to be made: the append makes the target, as a
-// plain append would, and a failure would never remove it.
+// plain append would (and a failure takes back the empty target it made,
+// never the link).
 TEST_F(UserFile, ALinkToAFileYetToBeMadeMakesIt) {
 #ifdef _WIN32
     GTEST_SKIP() << "POSIX only: making a symbolic link takes a privilege on Windows";
@@ -381,6 +384,148 @@ TEST_F(UserFile, AChainIsJudgedAgainUnderTheLock) {
     EXPECT_EQ(r.Outcome, AddOutcome::WriteFailed);
     EXPECT_EQ(r.Message, ForeignLinkMessage(file, dir / "theirs.lnk", false));
     EXPECT_EQ(ReadBytes(mine), values);
+#endif
+}
+
+#ifdef __linux__
+// Removes what the descriptor's folder holds, however deep: names longer
+// than a path can be are reached one folder at a time.
+void RemoveAllBelow(int folder) {
+    DIR* d = ::fdopendir(::dup(folder));
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const int sub = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub >= 0) {
+            RemoveAllBelow(sub);
+            ::close(sub);
+            ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+        } else {
+            ::unlinkat(folder, name.c_str(), 0);
+        }
+    }
+    ::closedir(d);
+}
+#endif
+
+// The walk follows links as the system does, however long the path it has
+// come along grows: deeper than any path can name (the system still follows
+// each link, each name short), a link of theirs is judged all the same.
+TEST_F(UserFile, ALinkDeeperThanAPathCanNameIsJudged) {
+#ifndef __linux__
+    GTEST_SKIP() << "Linux: folders deeper than PATH_MAX, made one at a time";
+#else
+    if (::geteuid() != 0) GTEST_SKIP() << "making a link owned by another user takes root";
+    const Bytes values = ValueBytes({20.5f});
+    std::filesystem::create_directory(dir / "system");
+    const std::filesystem::path mine = dir / "system" / "x.cfg";
+    WriteBytes(mine, values);
+    // 25 folders of theirs, one in the other, each a 200-letter name: over
+    // 5000 bytes of path, more than PATH_MAX (4096).
+    const std::string level(200, 'd');
+    const int deep = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(deep, 0);
+    std::string twenty, five;
+    int at = ::dup(deep);
+    for (int i = 1; i <= 25; ++i) {
+        ASSERT_EQ(::mkdirat(at, level.c_str(), 0755), 0);
+        ASSERT_EQ(::fchownat(at, level.c_str(), kOtherUser, kOtherUser, AT_SYMLINK_NOFOLLOW), 0);
+        const int next = ::openat(at, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(next, 0);
+        ::close(at);
+        at = next;
+        (i <= 20 ? twenty : five) += level + "/";
+    }
+    // Their links: "a" 20 folders down, "b" there 5 further down, both to
+    // folders of theirs, and at the bottom "escape" to root's folder.
+    ASSERT_EQ(::symlinkat(mine.parent_path().c_str(), at, "escape"), 0);
+    ASSERT_EQ(::fchownat(at, "escape", kOtherUser, kOtherUser, AT_SYMLINK_NOFOLLOW), 0);
+    ::close(at);
+    MakeLink(twenty, dir / "a", kOtherUser);
+    const std::filesystem::path twentyDown = dir / twenty;
+    const int mid = ::open(twentyDown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(mid, 0);
+    ASSERT_EQ(::symlinkat(five.c_str(), mid, "b"), 0);
+    ASSERT_EQ(::fchownat(mid, "b", kOtherUser, kOtherUser, AT_SYMLINK_NOFOLLOW), 0);
+    ::close(mid);
+    MakeLink(dir / "a" / "b" / "escape" / "x.cfg", file, 0);
+
+    const AddResult r = AddUserOscillator(12.345f, {}, file);
+    EXPECT_EQ(r.Outcome, AddOutcome::WriteFailed);
+    EXPECT_EQ(r.Message, ForeignLinkMessage(file, dir / (twenty + five + "escape"), true));
+    EXPECT_EQ(ReadBytes(mine), values);
+    RemoveAllBelow(deep);
+    ::close(deep);
+#endif
+}
+
+// Another user who swaps their links and folders all the while an add runs
+// (renames are atomic, so any step of the add may see either) never leads it
+// into a file or folder of root's: the file is opened from the folders the
+// judged way went through, never by the path again. What is added goes to
+// their own file, or is refused.
+TEST_F(UserFile, LinksSwappedDuringTheAddNeverLeadIntoAnotherFile) {
+#ifndef __linux__
+    GTEST_SKIP() << "swaps names with renameat2 (Linux)";
+#else
+    if (::geteuid() != 0) GTEST_SKIP() << "making links owned by another user takes root";
+    HangGuard guard(120);
+    struct Case {
+        const char* name;
+        const char* path;   // root's link leads there, below the folder
+        const char* swapA;  // the two names swapped, below their folder "o"
+        const char* swapB;
+        const char* theirs;  // their file that the adds may grow, below "o" or their folder "o/sub"
+        bool inSub;
+        bool made;  // the file is there before
+    };
+    for (const Case& c :
+         {Case{"their link between their file and root's", "o/x.lnk", "x.lnk", "y.lnk", "own.cfg", false, true},
+          Case{"their folder and their link to root's folder", "o/sub/own.cfg", "sub", "alt", "own.cfg", true, true},
+          Case{"the same to a file yet to be made", "o/sub/new.cfg", "sub", "alt", "new.cfg", true, false}}) {
+        SCOPED_TRACE(c.name);
+        TempDir in;
+        const Bytes values = ValueBytes({20.5f});
+        std::filesystem::create_directories(in / "system");
+        WriteBytes(in / "system" / "own.cfg", values);  // root's, where their folder link leads
+        WriteBytes(in / "victim.cfg", values);          // root's, where their file link leads
+        std::filesystem::create_directories(in / "o" / "sub");
+        const std::filesystem::path folder = c.inSub ? in / "o" / "sub" : in / "o";
+        if (c.made) WriteBytes(folder / c.theirs, values);
+        for (const std::filesystem::path& mine : {in / "o", in / "o" / "sub", folder / c.theirs}) {
+            if (std::filesystem::exists(mine)) {
+                ASSERT_EQ(::chown(mine.c_str(), kOtherUser, kOtherUser), 0);
+            }
+        }
+        MakeLink(in / "o" / "own.cfg", in / "o" / "x.lnk", kOtherUser);
+        MakeLink(in / "victim.cfg", in / "o" / "y.lnk", kOtherUser);
+        MakeLink(in / "system", in / "o" / "alt", kOtherUser);
+        const std::filesystem::path chained = in / "myosc.cfg";
+        MakeLink(in / c.path, chained, 0);
+
+        std::atomic<bool> stop{false};
+        const std::filesystem::path a = in / "o" / c.swapA, b = in / "o" / c.swapB;
+        std::thread swapper([&] {
+            while (!stop) ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+        });
+        int added = 0;
+        for (int i = 0; i < 300; ++i) added += AppendUserOscillator(3.0f + static_cast<float>(i) / 64, chained).Ok();
+        stop = true;
+        swapper.join();
+
+        EXPECT_EQ(ReadBytes(in / "victim.cfg"), values);
+        EXPECT_EQ(ReadBytes(in / "system" / "own.cfg"), values);
+        EXPECT_FALSE(std::filesystem::exists(in / "system" / "new.cfg"));
+        // Wherever the swaps left their folder, their file holds all that
+        // was added.
+        const std::filesystem::path theirs =
+            (c.inSub && std::filesystem::is_symlink(in / "o" / "sub") ? in / "o" / "alt" : folder) / c.theirs;
+        const std::uintmax_t before = c.made ? values.size() : 0;
+        if (added > 0 || c.made) {
+            EXPECT_EQ(std::filesystem::file_size(theirs), before + 4 * static_cast<std::uintmax_t>(added)) << theirs;
+        }
+    }
 #endif
 }
 
@@ -625,6 +770,17 @@ TEST_F(UserFile, AFailedAddLeavesNoFileItCreated) {
     }
     EXPECT_FALSE(r.Ok());
     EXPECT_TRUE(std::filesystem::exists(file));
+
+    // Made through a link: the target is taken back, the link stays.
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(dir / "elsewhere.cfg", file);
+    {
+        FileSizeLimit limit(0);
+        r = AppendUserOscillator(3.0f, file);
+    }
+    EXPECT_FALSE(r.Ok());
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.cfg"));
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UserFileWriteFault,
