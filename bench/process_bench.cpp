@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,10 +78,59 @@ std::string Cli() {
     return other != nullptr && *other != '\0' ? other : LOKRA_BENCH_CLI_PATH;
 }
 
-void TimeProcess(benchmark::State& st, const std::vector<std::string>& args) {
-    for (auto _ : st) {
-        if (!WIFEXITED(Run(args).Status)) return st.SkipWithError("the process did not run to its end");
+// What the runs of one command (by what TimeProcess was told it is) gave in
+// this process: how the first exited, whether a call has timed it to the
+// end, and the first failure with how many runs failed.
+struct Runs {
+    int FirstExit = -1;
+    bool Timed = false;
+    std::string Failure;
+    int Failed = 0;
+};
+Runs& RunsOf(const std::string& what) {
+    static std::map<std::string, Runs> runs;
+    return runs[what];
+}
+
+// Times the command `args`, `what` naming it across repetitions (its
+// arguments when empty). A command answers with exit 0, or 1 when it found
+// nothing or a check failed (decode of a batch with failing rows), and
+// always the same way: the exit code is a counter (exit_code), so that two
+// builds that answer differently are told apart. A run that ends otherwise
+// (by a signal, with 2 for a usage error as an older build without an
+// option gives, or another code than before) is no time of the command.
+// Before any call has timed it to the end, that ends the benchmark in an
+// error, and every later repetition of it too. After that, an error would
+// leave good repetitions beside failed ones, which the benchmark library
+// cannot aggregate (it aborts): the command is run no more, and the
+// failed_runs counter (0 while all went well) says how many runs failed.
+void TimeProcess(benchmark::State& st, const std::vector<std::string>& args, std::string what = {}) {
+    if (what.empty()) {
+        for (const std::string& a : args) what += a + ' ';
     }
+    Runs& runs = RunsOf(what);
+    if (!runs.Failure.empty() && !runs.Timed) return st.SkipWithError(runs.Failure.c_str());
+    for (auto _ : st) {
+        if (!runs.Failure.empty()) continue;
+        const int status = Run(args).Status;
+        std::string failure = "the process did not run to its end";
+        if (WIFEXITED(status)) {
+            const int code = WEXITSTATUS(status);
+            if (runs.FirstExit < 0) runs.FirstExit = code;
+            failure.clear();
+            if (code > 1) failure = "the process exited with " + std::to_string(code);
+            else if (code != runs.FirstExit)
+                failure = "the process exited with " + std::to_string(code) + ", first with " +
+                          std::to_string(runs.FirstExit);
+        }
+        if (failure.empty()) continue;
+        runs.Failure = failure;
+        ++runs.Failed;
+        if (!runs.Timed) return st.SkipWithError(failure.c_str());
+    }
+    runs.Timed = true;
+    st.counters["exit_code"] = runs.FirstExit;
+    st.counters["failed_runs"] = runs.Failed;
     st.counters["peak_rss_mb"] = PeakRssMb(args);
 }
 
@@ -186,7 +236,11 @@ void BatchProcess(benchmark::State& st, bool decode, const char* format, std::si
     const BatchFile file(rows, decode, run);
     if (file.Path().empty()) return st.SkipWithError("the batch file could not be written");
     const std::vector<std::string> args = Command({decode ? "decode" : "find", "--input", file.Path(), "--format", format});
-    TimeProcess(st, args);
+    // Each repetition writes a file of its own: the command is named by what
+    // it holds.
+    TimeProcess(
+        st, args,
+        std::string(decode ? "decode" : "find") + " " + format + " " + std::to_string(rows) + "/" + std::to_string(run));
     st.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(rows) * static_cast<double>(st.iterations()),
                                                    benchmark::Counter::kIsRate);
 }
@@ -197,8 +251,10 @@ void BM_Process_DecodeBatchCsv(benchmark::State& st) { BatchProcess(st, true, "c
 // Another oscillator every row: a pick for each, the worst order of a file.
 void BM_Process_FindBatchOscillatorEveryRow(benchmark::State& st) { BatchProcess(st, false, "csv", 1); }
 
+// The console shows the aggregates only; a file written by --benchmark_out
+// holds each repetition too, failed ones included (scripts/bench-against).
 #define LOKRA_PROCESS_BENCHMARK(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true)
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->DisplayAggregatesOnly(true)
 LOKRA_PROCESS_BENCHMARK(BM_Process_SettingsCsv);
 LOKRA_PROCESS_BENCHMARK(BM_Process_SettingsCsvReference);
 LOKRA_PROCESS_BENCHMARK(BM_Process_SettingsAllJson);
@@ -219,6 +275,6 @@ BENCHMARK(BM_Process_CrystalsManyBuses)
     ->UseRealTime()
     ->Iterations(1)
     ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->DisplayAggregatesOnly(true);
 
 }  // namespace

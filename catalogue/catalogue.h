@@ -94,10 +94,15 @@ struct AppendResult {
 // then). Refuses a file whose length is not a multiple of 4 (Misaligned) and
 // never shortens one. Appended only once the bytes are synced to disk; on any
 // failure the file is left as it was, and a file this call created is removed
-// again. A symbolic link is written through only when it is the caller's own
-// or root's, or its owner owns what it names (Failed otherwise): another
-// user's link planted in a shared folder must not make this process grow
-// or create a file of its own that the link's owner could not write.
+// again. The path is followed only when every symbolic link on the way (the
+// file's own name, the links it leads to, the folders' links among them) is
+// the caller's own or root's, or its owner owns what it leads to (Failed
+// otherwise), judged before the opening and again under the lock, and the
+// file is opened (or made) in the folder the judged way reached, never by
+// the path again: another user's link planted in a shared folder, reached
+// through the caller's own link or renamed into place meanwhile, must not
+// make this process grow or create a file of its own that the link's owner
+// could not write.
 AppendResult AppendUserOscillator(float mhz, const std::filesystem::path& file = kUserOscillatorFile);
 // The same, but refuses, writing nothing, with Foreign while one of the file's
 // first 100 values is no frequency this program writes (FirstForeignValue:

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lokra::file_io {
 
@@ -200,6 +201,7 @@ public:
     bool Close();
 
 private:
+    friend class Way;
     File() = default;
     bool Fail(int code);
 
@@ -210,6 +212,64 @@ private:
     int fd_ = -1;
 #endif
     Error error_;
+};
+
+// The way a path leads, walked as the system walks it, one name at a time,
+// each looked up in the folder reached so far and held open (never by a
+// path again, which a folder renamed or swapped for a link meanwhile would
+// lead elsewhere): every symbolic link met, in the order followed (the
+// folders' links, the links a link's target leads through, the file's own),
+// each read in one look at it, and the file at the end, which Open() opens
+// from the folder the walk reached, following no link. So the file opened or
+// made is the one the links judged lead to, whatever is renamed meanwhile.
+// Windows meets no link (see LinkAt) and opens the path.
+class Way {
+public:
+    struct Link {
+        std::filesystem::path Name;  // the link, by the folders the walk went through
+        FileInfo Info;               // the link itself
+        // What it leads to once its target is walked whole; nothing when
+        // that is yet to be made, or the walk stopped before.
+        std::optional<FileInfo> LeadsTo;
+    };
+    // As many links as the system follows on one path before it gives up.
+    static constexpr std::size_t kMostLinks = 40;
+
+    static Way Walk(const std::filesystem::path& file);
+
+    Way(Way&& other) noexcept;
+    Way& operator=(Way&& other) noexcept;
+    Way(const Way&) = delete;
+    ~Way();
+
+    // Why the walk stopped before the end (None when it did not): a
+    // missing or unreadable folder as the system words it, or IsLink when
+    // more than kMostLinks links were met (they may go round).
+    const Error& LastError() const { return error_; }
+    // The links met, as far as the walk went.
+    const std::vector<Link>& Links() const { return links_; }
+    // The file the path leads to; nothing when it is yet to be made (or the
+    // walk stopped).
+    const std::optional<FileInfo>& End() const { return end_; }
+    // Opens the end as File::Open does, but without following a link: one
+    // put in its place since the walk fails with IsLink. A walk that
+    // stopped fails with its LastError().
+    File Open(OpenFor purpose) const;
+    // Removes the end's name while it still names `file`; false otherwise.
+    bool RemoveEnd(const FileInfo& file) const;
+
+private:
+    Way() = default;
+
+    std::vector<Link> links_;
+    std::optional<FileInfo> end_;
+    Error error_;
+#ifdef _WIN32
+    std::filesystem::path path_;
+#else
+    int folder_ = -1;   // the folder the end's name is in; -1 when the end is a folder reached by "." or ".."
+    std::string name_;  // that name
+#endif
 };
 
 }  // namespace lokra::file_io

@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "catalogue/file_io.h"
 
@@ -152,24 +154,30 @@ int WriteAllTo(Descriptor fd, const unsigned char* data, std::size_t size) {
     return 0;
 }
 
-File File::Open(const std::filesystem::path& file, OpenFor purpose, AtLink atLink) {
+namespace {
+
+int OpenFlags(OpenFor purpose) {
     // Without blocking: opening a FIFO could wait for a partner. For a
     // regular file the flag changes nothing. A FIFO named as the output is
     // the exception: its reader may come after us, and is waited for.
     constexpr int kAlways = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     constexpr int kAppend = kAlways | O_RDWR | O_APPEND;
-    int flags = kAlways | O_RDONLY;
     switch (purpose) {
         case OpenFor::Reading: break;
-        case OpenFor::AppendingExisting: flags = kAppend; break;
-        case OpenFor::AppendingNew: flags = kAppend | O_CREAT | O_EXCL; break;
-        case OpenFor::Appending: flags = kAppend | O_CREAT; break;
-        case OpenFor::WritingNew: flags = kAlways | O_WRONLY | O_CREAT | O_EXCL; break;
-        case OpenFor::WritingExisting: flags = (kAlways & ~O_NONBLOCK) | O_WRONLY; break;
+        case OpenFor::AppendingExisting: return kAppend;
+        case OpenFor::AppendingNew: return kAppend | O_CREAT | O_EXCL;
+        case OpenFor::Appending: return kAppend | O_CREAT;
+        case OpenFor::WritingNew: return kAlways | O_WRONLY | O_CREAT | O_EXCL;
+        case OpenFor::WritingExisting: return (kAlways & ~O_NONBLOCK) | O_WRONLY;
     }
-    if (atLink == AtLink::Refuse) flags |= O_NOFOLLOW;
+    return kAlways | O_RDONLY;
+}
+
+}  // namespace
+
+File File::Open(const std::filesystem::path& file, OpenFor purpose, AtLink atLink) {
     File f;
-    f.fd_ = ::open(file.c_str(), flags, 0644);
+    f.fd_ = ::open(file.c_str(), OpenFlags(purpose) | (atLink == AtLink::Refuse ? O_NOFOLLOW : 0), 0644);
     if (f.fd_ < 0) f.Fail(errno);
     return f;
 }
@@ -306,6 +314,250 @@ bool File::Close() {
     const int fd = fd_;
     fd_ = -1;
     return ::close(fd) == 0 || Fail(errno);
+}
+
+namespace {
+
+// A descriptor that closes itself.
+class OwnedFd {
+public:
+    OwnedFd() = default;
+    explicit OwnedFd(int fd) : fd_(fd) {}
+    OwnedFd(OwnedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    OwnedFd& operator=(OwnedFd&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    ~OwnedFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int Get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_ = -1;
+};
+
+constexpr int kLookFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+
+// What one name of a folder holds: the object itself, held by a descriptor
+// that opens nothing for reading or writing (a FIFO or a device is only
+// looked at), or a link with what it holds; errno otherwise.
+struct Entry {
+    OwnedFd Object;
+    std::optional<FileInfo> Link;
+    std::string Target;
+    int Errno = 0;
+};
+
+// What a link holds; nothing when it cannot be read. `name` "" reads the
+// link `at` itself is.
+std::optional<std::string> LinkTarget(int at, const char* name) {
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlinkat(at, name, target.data(), target.size());
+        if (n < 0) return std::nullopt;
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+Entry LookUp(int folder, const std::string& name) {
+    Entry e;
+    struct stat s {};
+    for (int tries = 0; tries < 100; ++tries) {
+        OwnedFd fd(::openat(folder, name.c_str(), kLookFlags));
+        if (fd.Get() >= 0) {
+            if (::fstat(fd.Get(), &s) != 0) {
+                e.Errno = errno;
+                return e;
+            }
+            if (!S_ISLNK(s.st_mode)) {
+                e.Object = std::move(fd);
+                return e;
+            }
+            // Linux: a descriptor of the link itself, so that its owner and
+            // what it holds come from the one link, whatever is renamed into
+            // its place meanwhile.
+            std::optional<std::string> target = LinkTarget(fd.Get(), "");
+            if (!target) {
+                e.Errno = errno;
+                return e;
+            }
+            e.Link = InfoOf(s);
+            e.Target = std::move(*target);
+            return e;
+        }
+        if (errno != ELOOP) {
+            e.Errno = errno;
+            return e;
+        }
+        // Systems that open no descriptor of a link (emscripten): the link
+        // is looked at by name before and after its reading, and read again
+        // when another one took its place in between.
+        struct stat after {};
+        std::optional<std::string> target;
+        if (::fstatat(folder, name.c_str(), &s, AT_SYMLINK_NOFOLLOW) != 0 || !(target = LinkTarget(folder, name.c_str())) ||
+            ::fstatat(folder, name.c_str(), &after, AT_SYMLINK_NOFOLLOW) != 0) {
+            e.Errno = errno;
+            return e;
+        }
+        if (!S_ISLNK(s.st_mode) || s.st_dev != after.st_dev || s.st_ino != after.st_ino) continue;
+        e.Link = InfoOf(s);
+        e.Target = std::move(*target);
+        return e;
+    }
+    e.Errno = ELOOP;
+    return e;
+}
+
+std::optional<FileInfo> InfoOfDescriptor(int fd) {
+    struct stat s {};
+    if (::fstat(fd, &s) != 0) return std::nullopt;
+    return InfoOf(s);
+}
+
+}  // namespace
+
+Way Way::Walk(const std::filesystem::path& file) {
+    Way way;
+    auto stop = [&](int code) {
+        way.error_.Kind = code == ELOOP ? ErrorKind::IsLink : code == ENOENT ? ErrorKind::NotFound : ErrorKind::Other;
+        way.error_.Reason = SystemErrorText(code);
+        way.end_.reset();
+        if (way.folder_ >= 0) ::close(way.folder_);
+        way.folder_ = -1;
+        return std::move(way);
+    };
+    // Where the walk is, and that place's name for messages: a path through
+    // no link, since the working folder's is one.
+    std::error_code ec;
+    std::filesystem::path here = file.has_root_directory() ? file.root_path() : std::filesystem::current_path(ec);
+    OwnedFd at(::open(file.has_root_directory() ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (at.Get() < 0) return stop(errno);
+    std::optional<FileInfo> reached = InfoOfDescriptor(at.Get());
+    if (!reached) return stop(errno);
+
+    const std::filesystem::path parts = file.relative_path();
+    std::deque<std::string> rest;
+    for (const std::filesystem::path& part : parts) rest.push_back(part.native());
+    // The links whose targets are being walked, each with how many names
+    // were left behind it: when that many are left again, what the walk
+    // has reached is what the link leads to.
+    std::vector<std::pair<std::size_t, std::size_t>> open;
+    OwnedFd folder;  // where the last name was looked up
+    bool named = false;
+    while (!rest.empty()) {
+        const std::string part = std::move(rest.front());
+        rest.pop_front();
+        if (part.empty() || part == ".") {
+            // "x/" and "x/." name a folder.
+            if (reached->Kind != FileKind::Directory) return stop(ENOTDIR);
+            named = false;
+        } else if (part == "..") {
+            // Up from where the walk is: after a folder's link, from where
+            // the link led.
+            OwnedFd up(::openat(at.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (up.Get() < 0) return stop(errno);
+            at = std::move(up);
+            reached = InfoOfDescriptor(at.Get());
+            if (!reached) return stop(errno);
+            if (here.has_relative_path()) here = here.parent_path();
+            named = false;
+        } else {
+            if (reached->Kind != FileKind::Directory) return stop(ENOTDIR);
+            Entry entry = LookUp(at.Get(), part);
+            if (entry.Errno == ENOENT && rest.empty()) {
+                // The file is yet to be made here.
+                way.folder_ = at.Release();
+                way.name_ = part;
+                for (; !open.empty(); open.pop_back()) way.links_[open.back().first].LeadsTo.reset();
+                return way;
+            }
+            if (entry.Errno != 0) return stop(entry.Errno);
+            if (entry.Link) {
+                if (way.links_.size() == kMostLinks) return stop(ELOOP);
+                open.emplace_back(way.links_.size(), rest.size());
+                way.links_.push_back(Link{here / part, *entry.Link, std::nullopt});
+                const std::filesystem::path target(entry.Target);
+                if (target.has_root_directory()) {
+                    OwnedFd root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                    if (root.Get() < 0) return stop(errno);
+                    at = std::move(root);
+                    reached = InfoOfDescriptor(at.Get());
+                    if (!reached) return stop(errno);
+                    here = target.root_path();
+                }
+                std::deque<std::string> inserted;
+                for (const std::filesystem::path& p : target.relative_path()) inserted.push_back(p.native());
+                rest.insert(rest.begin(), inserted.begin(), inserted.end());
+            } else {
+                reached = InfoOfDescriptor(entry.Object.Get());
+                if (!reached) return stop(errno);
+                folder = std::exchange(at, std::move(entry.Object));
+                here /= part;
+                named = true;
+            }
+        }
+        for (; !open.empty() && open.back().second == rest.size(); open.pop_back())
+            way.links_[open.back().first].LeadsTo = reached;
+    }
+    way.end_ = reached;
+    if (named) {
+        way.folder_ = folder.Release();
+        way.name_ = here.filename().native();
+    }
+    return way;
+}
+
+Way::Way(Way&& other) noexcept
+    : links_(std::move(other.links_)),
+      end_(std::move(other.end_)),
+      error_(std::move(other.error_)),
+      folder_(std::exchange(other.folder_, -1)),
+      name_(std::move(other.name_)) {}
+
+Way& Way::operator=(Way&& other) noexcept {
+    if (this != &other) {
+        if (folder_ >= 0) ::close(folder_);
+        links_ = std::move(other.links_);
+        end_ = std::move(other.end_);
+        error_ = std::move(other.error_);
+        folder_ = std::exchange(other.folder_, -1);
+        name_ = std::move(other.name_);
+    }
+    return *this;
+}
+
+Way::~Way() {
+    if (folder_ >= 0) ::close(folder_);
+}
+
+File Way::Open(OpenFor purpose) const {
+    File f;
+    if (error_.Kind != ErrorKind::None) {
+        f.error_ = error_;
+        return f;
+    }
+    if (folder_ < 0) {
+        f.Fail(EISDIR);
+        return f;
+    }
+    f.fd_ = ::openat(folder_, name_.c_str(), OpenFlags(purpose) | O_NOFOLLOW, 0644);
+    if (f.fd_ < 0) f.Fail(errno);
+    return f;
+}
+
+bool Way::RemoveEnd(const FileInfo& file) const {
+    struct stat s {};
+    if (folder_ < 0 || ::fstatat(folder_, name_.c_str(), &s, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    return SameFile(InfoOf(s), file) && ::unlinkat(folder_, name_.c_str(), 0) == 0;
 }
 
 }  // namespace lokra::file_io

@@ -332,4 +332,23 @@ bool File::Close() {
     return ::CloseHandle(h) || Fail(static_cast<int>(::GetLastError()));
 }
 
+// No link is judged (LinkAt): the way is the path, opened as it stands.
+Way Way::Walk(const std::filesystem::path& file) {
+    Way way;
+    way.path_ = file;
+    way.end_ = InfoAt(file);
+    return way;
+}
+
+Way::Way(Way&& other) noexcept = default;
+Way& Way::operator=(Way&& other) noexcept = default;
+Way::~Way() = default;
+
+File Way::Open(OpenFor purpose) const { return File::Open(path_, purpose); }
+
+bool Way::RemoveEnd(const FileInfo& file) const {
+    const std::optional<FileInfo> there = InfoAt(path_);
+    return there && SameFile(*there, file) && RemoveFile(path_);
+}
+
 }  // namespace lokra::file_io

@@ -140,23 +140,6 @@ Locked LockBefore(File& f, std::chrono::steady_clock::time_point deadline) {
     }
 }
 
-// Whether the locked file is still the file at the path: an add that
-// created the file and then failed removes it again, and whoever waited for
-// its lock meanwhile must open the path anew.
-bool StillAtPath(File& f, const std::filesystem::path& file) {
-    const std::optional<FileInfo> held = f.Info();
-    const std::optional<FileInfo> atPath = file_io::InfoAt(file);
-    return held && held->Links > 0 && atPath && file_io::SameFile(*held, *atPath);
-}
-
-// Under the lock, after a failed add that created the file: a file of no
-// bytes is no trace worth leaving.
-void RemoveIfEmpty(File& f, const std::filesystem::path& file) {
-    const std::optional<FileInfo> held = f.Info();
-    const std::optional<FileInfo> atPath = file_io::InfoAt(file);
-    if (held && held->Size == 0 && atPath && file_io::SameFile(*held, *atPath)) file_io::RemoveFile(file);
-}
-
 // The checks and the write, with the lock held. The file is never shortened
 // below the length it had.
 AppendResult AppendLocked(File& f, float mhz, const NewValueChecks* checks, const std::string& name) {
@@ -221,26 +204,43 @@ AppendResult AppendLocked(File& f, float mhz, const NewValueChecks* checks, cons
 // A symbolic link lets whoever follows it write what it names, with the
 // follower's rights: root adding a frequency in a shared folder would grow
 // (or create) a file of root's own through a link another user planted
-// there. So a link is written through only when it is the caller's own or
-// root's, or when its owner owns what it names, and so could write to it
-// anyway. `target` is what it names; nothing when that is yet to be made.
-bool TrustedLink(const FileInfo& link, const std::optional<FileInfo>& target) {
-    if (link.Owner == file_io::CurrentUser() || link.Owner == 0) return true;
-    return target && target->Owner == link.Owner;
+// there, or through root's own link to one of theirs. So every link on the
+// way is followed only when it is the caller's own or root's, or when its
+// owner owns what it leads to, and so could write to it anyway.
+bool TrustedLink(const file_io::Way::Link& link) {
+    if (link.Info.Owner == file_io::CurrentUser() || link.Info.Owner == 0) return true;
+    return link.LeadsTo && link.LeadsTo->Owner == link.Info.Owner;
 }
 
-constexpr const char* kForeignLinkReason =
-    "it is a symbolic link of another user to a file that user does not own, and an add never writes through "
-    "such a link";
+// Why an add does not go the way the path leads; "" when it may.
+std::string UntrustedWay(const file_io::Way& way, const std::filesystem::path& file) {
+    if (way.LastError().Kind == file_io::ErrorKind::IsLink) return way.LastError().Reason;
+    for (const file_io::Way::Link& link : way.Links()) {
+        if (TrustedLink(link)) continue;
+        const bool folder = link.LeadsTo && link.LeadsTo->Kind == FileKind::Directory;
+        std::string reason = "a symbolic link of another user to a ";
+        reason += folder ? "folder" : "file";
+        reason += " that user does not own, and an add never writes through such a link";
+        std::error_code ec;
+        if (link.Name == std::filesystem::absolute(file, ec).lexically_normal()) return "it is " + reason;
+        return "it leads through " + UserFileName(link.Name) + ", " + reason;
+    }
+    return {};
+}
 
-// Under the lock, before the write: the path still ends in the link judged
-// before the opening (a link, once made, never changes what it names), and
-// that link is trusted for the file now held. A path that was no link then
-// was opened without following one.
-bool StillTheJudgedLink(File& f, const std::filesystem::path& file, const std::optional<FileInfo>& judged) {
-    if (!judged) return true;
-    const std::optional<FileInfo> now = file_io::LinkAt(file);
-    return now && file_io::SameFile(*now, *judged) && TrustedLink(*now, f.Info());
+// Under the lock: the path still leads to the file held (an add that created
+// the file and then failed removes it again, and whoever waited for its lock
+// meanwhile must open the path anew).
+bool StillTheEnd(File& f, const file_io::Way& way) {
+    const std::optional<FileInfo> held = f.Info();
+    return held && held->Links > 0 && way.End() && file_io::SameFile(*held, *way.End());
+}
+
+// Under the lock, after a failed add that created the file: a file of no
+// bytes is no trace worth leaving.
+void RemoveIfEmpty(File& f, const file_io::Way& way) {
+    const std::optional<FileInfo> held = f.Info();
+    if (held && held->Size == 0) way.RemoveEnd(*held);
 }
 
 AppendResult Append(float mhz, const NewValueChecks* checks, const std::filesystem::path& file) {
@@ -249,33 +249,32 @@ AppendResult Append(float mhz, const NewValueChecks* checks, const std::filesyst
     const auto deadline = std::chrono::steady_clock::now() + kUserFileLockWait;
 
     for (int attempt = 0;; ++attempt) {
-        if (std::string reason = NotARegularFileAt(file); !reason.empty()) return failed(reason);
-        const std::optional<FileInfo> link = file_io::LinkAt(file);
-        if (link && !TrustedLink(*link, file_io::InfoAt(file))) return failed(kForeignLinkReason);
-        // A path that is no link now is opened without following one, so
-        // that a link put in its place meanwhile is not followed unjudged.
-        const file_io::AtLink atLink = link ? file_io::AtLink::Follow : file_io::AtLink::Refuse;
+        // The file is opened (or made) at the end of the way judged, in the
+        // folder the walk reached, so that nothing renamed meanwhile leads
+        // the opening elsewhere.
+        const file_io::Way way = file_io::Way::Walk(file);
+        if (std::string reason = UntrustedWay(way, file); !reason.empty()) return failed(reason);
+        // Looked at before the opening, so that neither a device nor a FIFO
+        // is opened at all.
+        if (way.End())
+            if (std::string reason = NotARegularFile(way.End()->Kind); !reason.empty()) return failed(reason);
         // Created only here, and known to be, so that a failure can take back
         // the empty file it made and nothing else. No opening blocks: a FIFO
         // put in place meanwhile could wait for a reader.
         bool created = false;
-        File f = File::Open(file, OpenFor::AppendingExisting, atLink);
+        File f = way.Open(OpenFor::AppendingExisting);
         if (!f.Valid() && f.LastError().Kind == file_io::ErrorKind::NotFound) {
-            File made = File::Open(file, OpenFor::AppendingNew, atLink);
+            File made = way.Open(OpenFor::AppendingNew);
             created = made.Valid();
-            // Made by another calculator just now: open it as it stands. A
-            // link to a file yet to be made says so every time; a trusted
-            // one is followed as a plain append would, and its target is
-            // never taken back.
+            // Made by another calculator just now: open it as it stands.
             if (!made.Valid() && made.LastError().Kind == file_io::ErrorKind::AlreadyExists) {
                 if (attempt < 2) continue;
-                made = File::Open(file, OpenFor::Appending, atLink);
+                made = way.Open(OpenFor::Appending);
             }
             f = std::move(made);
         }
-        // A link put in place since the look above: judged anew.
-        if (!f.Valid() && f.LastError().Kind == file_io::ErrorKind::IsLink && file_io::LinkAt(file) &&
-            std::chrono::steady_clock::now() < deadline)
+        // A link put at the end since the walk: walked and judged anew.
+        if (!f.Valid() && f.LastError().Kind == file_io::ErrorKind::IsLink && std::chrono::steady_clock::now() < deadline)
             continue;
         if (!f.Valid()) return failed(f.LastError().Reason);
         const std::optional<FileInfo> info = f.Info();
@@ -289,14 +288,19 @@ AppendResult Append(float mhz, const NewValueChecks* checks, const std::filesyst
             case Locked::TimedOut: return failed(kInUseReason);
             case Locked::Failed: return failed("cannot lock it: " + f.LastError().Reason);
         }
-        if (!StillAtPath(f, file) || !StillTheJudgedLink(f, file, link)) {
+        // The links judged before the opening may have been replaced since:
+        // the way is walked and judged again, and must still end in the file
+        // held.
+        const file_io::Way now = file_io::Way::Walk(file);
+        if (std::string reason = UntrustedWay(now, file); !reason.empty()) return failed(reason);
+        if (!StillTheEnd(f, now)) {
             if (std::chrono::steady_clock::now() >= deadline) return failed(kInUseReason);
             continue;
         }
 
         AppendResult result = AppendLocked(f, mhz, checks, name);
         if (!result.Ok()) {
-            if (created) RemoveIfEmpty(f, file);
+            if (created) RemoveIfEmpty(f, now);
             return result;
         }
         // The value is on disk once the sync has passed: a failing close must

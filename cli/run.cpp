@@ -81,10 +81,15 @@ int RunCli(int argc, char** argv) {
 }
 
 int RunCliProcess(int argc, char** argv) {
+    // Beyond a file-size limit (ulimit -f) a write is to fail with EFBIG, and
+    // into a pipe its reader closed with EPIPE, which the output check
+    // reports, not to end the process without a word: `add | head -c0` has
+    // stored its value, and must say so with its own exit code.
 #ifdef SIGXFSZ
-    // Beyond a file-size limit (ulimit -f) a write is to fail with EFBIG,
-    // which the output check reports, not to end the process without a word.
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
     ReserveStandardDescriptors();
     CheckedOutput out(STDOUT_FILENO);

@@ -9,8 +9,8 @@ namespace lokra::cli {
 int RunCli(int argc, char** argv);
 
 // What main runs: RunCli with standard output checked to the last byte
-// (exit 2 and a message when it could not be written). A closed pipe still
-// ends the process by SIGPIPE, as `| head` expects.
+// (exit 2 and a message when it could not be written), a pipe closed by its
+// reader included: no signal ends the process without a word.
 int RunCliProcess(int argc, char** argv);
 
 }  // namespace lokra::cli

@@ -3,7 +3,12 @@
 
 #include <QApplication>
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -34,6 +39,21 @@ constexpr const char* kHelpText =
     "The options of every Qt program are taken too, such as -platform NAME,\n"
     "-style NAME and, on X11, -display DISPLAY. See lokracalc(1).\n";
 
+// A write into a pipe whose reader has gone (--help into `| head -c0`, a
+// warning of Qt's into `2>&1 | head -n 1` or a closed terminal) is a failed
+// write like any other, never an end of the window by SIGPIPE without a
+// word. A handler that does nothing, not an ignored signal, so that no
+// program started from here inherits the ignoring.
+void KeepBrokenPipesFromEndingUs() {
+#ifndef _WIN32
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+#endif
+}
+
 // --help and --version are answered before Qt is started, so they print
 // and exit without a window and without a display, as desktop programs do.
 // A text that could not be written is a message and exit 2.
@@ -57,6 +77,7 @@ std::optional<int> AnswerInfoOption(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     using namespace lokra::ui;
+    KeepBrokenPipesFromEndingUs();
     if (const std::optional<int> exitCode = AnswerInfoOption(argc, argv)) return *exitCode;
     QApplication app(argc, argv);
     try {

@@ -20,6 +20,8 @@ set(CLI11_DIR ${CMAKE_CURRENT_LIST_DIR}/../cli11 CACHE PATH "")
 # Static C++ runtime and threads: every .exe runs on its own, copied anywhere.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# A start that wine failed (the program made no start mark) is tried again;
+# a program that started is the test's, whatever it did.
 if(LOKRA_WINEPREFIX)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../../scripts/run-wine ${LOKRA_WINEPREFIX})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../../scripts/run-wine ${LOKRA_WINEPREFIX} --start-tries 3)
 endif()

@@ -3,6 +3,7 @@
 // chosen file's close or fsync fails the way a network file system's may.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,9 +38,10 @@ ino_t InodeOf(const std::filesystem::path& file) {
 }  // namespace
 
 // Like a close whose deferred write error comes back: the descriptor is gone
-// all the same.
+// all the same. Only a descriptor open for writing has such an error to give
+// (not one the add only looked at the file through).
 extern "C" int __wrap_close(int fd) {
-    if (!Armed(g_failClose, fd)) return __real_close(fd);
+    if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY || !Armed(g_failClose, fd)) return __real_close(fd);
     __real_close(fd);
     errno = EIO;
     return -1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,11 +9,13 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -163,7 +166,8 @@ TEST_F(UserFile, FirstAppendCreatesAFourByteFile) {
 }
 
 // A link whose target is yet to be made: the append makes the target, as a
-// plain append would, and a failure would never remove it.
+// plain append would (and a failure takes back the empty target it made,
+// never the link).
 TEST_F(UserFile, ALinkToAFileYetToBeMadeMakesIt) {
 #ifdef _WIN32
     GTEST_SKIP() << "POSIX only: making a symbolic link takes a privilege on Windows";
@@ -175,6 +179,22 @@ TEST_F(UserFile, ALinkToAFileYetToBeMadeMakesIt) {
     EXPECT_TRUE(std::filesystem::is_symlink(file));
 }
 
+#ifndef _WIN32
+constexpr uid_t kOtherUser = 4242;
+
+// A symbolic link at `at` to `target`, owned by `owner`.
+void MakeLink(const std::filesystem::path& target, const std::filesystem::path& at, uid_t owner) {
+    std::filesystem::create_symlink(target, at);
+    ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0) << at;
+}
+
+std::string ForeignLinkMessage(const std::filesystem::path& file, const std::filesystem::path& link, bool folder) {
+    return "Cannot add the frequency to " + file.string() + ": it leads through " + link.string() +
+           ", a symbolic link of another user to a " + (folder ? "folder" : "file") +
+           " that user does not own, and an add never writes through such a link";
+}
+#endif
+
 // Another user's link planted where root (or anyone) adds a frequency: the
 // add must not grow or create a file of the caller's through it, whatever
 // the bytes there, an empty file included. A link whose owner owns what it
@@ -184,7 +204,6 @@ TEST_F(UserFile, AnotherUsersLinkIsWrittenThroughOnlyToThatUsersOwnFile) {
     GTEST_SKIP() << "POSIX only: making a symbolic link takes a privilege on Windows";
 #else
     if (::geteuid() != 0) GTEST_SKIP() << "making a link owned by another user takes root";
-    constexpr uid_t kOther = 4242;
     const std::filesystem::path mine = dir / "system.cfg", theirs = dir / "theirs.cfg", missing = dir / "new.cfg";
     const Bytes values = ValueBytes({20.5f, 30.5f, 3.5f, 7.25f});  // 16 bytes the value check lets pass
     struct Case {
@@ -196,7 +215,7 @@ TEST_F(UserFile, AnotherUsersLinkIsWrittenThroughOnlyToThatUsersOwnFile) {
     };
     for (const Case& c : {Case{"root's file", mine, values, 0, false}, Case{"root's empty file", mine, Bytes{}, 0, false},
                           Case{"a file yet to be made", missing, std::nullopt, 0, false},
-                          Case{"the link owner's file", theirs, values, kOther, true}}) {
+                          Case{"the link owner's file", theirs, values, kOtherUser, true}}) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(c.target);
         if (c.before) {
@@ -204,8 +223,7 @@ TEST_F(UserFile, AnotherUsersLinkIsWrittenThroughOnlyToThatUsersOwnFile) {
             ASSERT_EQ(::chown(c.target.c_str(), c.targetOwner, c.targetOwner), 0);
         }
         std::filesystem::remove(file);
-        std::filesystem::create_symlink(c.target, file);
-        ASSERT_EQ(::lchown(file.c_str(), kOther, kOther), 0);
+        MakeLink(c.target, file, kOtherUser);
 
         const AddResult r = AddUserOscillator(12.345f, {}, file);
         if (c.followed) {
@@ -229,6 +247,300 @@ TEST_F(UserFile, AnotherUsersLinkIsWrittenThroughOnlyToThatUsersOwnFile) {
     WriteBytes(mine, values);
     EXPECT_EQ(AddUserOscillator(12.345f, {}, file).Outcome, AddOutcome::Added);
     EXPECT_EQ(ReadBytes(mine), Concat(values, ValueBytes({12.345f})));
+#endif
+}
+
+// A chain of links is judged link by link, as its first one is: root's own
+// link to another user's link must not lead root's add into a file of root's
+// that the other user chose, nor make one there; nor may a folder link of
+// theirs on the way. The links are followed as the system follows them: a
+// ".." after a folder link goes up from where that link leads.
+TEST_F(UserFile, EveryLinkOfAChainIsJudged) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: making a symbolic link takes a privilege on Windows";
+#else
+    if (::geteuid() != 0) GTEST_SKIP() << "making a link owned by another user takes root";
+    const Bytes values = ValueBytes({20.5f, 30.5f});
+    struct Case {
+        const char* name;
+        // Lays out the chain from `file`, in a folder of its own; returns the
+        // file the chain ends in.
+        std::function<std::filesystem::path(const std::filesystem::path& in, const std::filesystem::path& file)> make;
+        std::optional<std::string> refusedAt;  // the link named in the refusal, below the folder; nothing: followed
+        bool folder = false;
+    };
+    const auto rootsFile = [&](const std::filesystem::path& in) {
+        WriteBytes(in / "system.cfg", values);
+        return in / "system.cfg";
+    };
+    const std::vector<Case> cases = {
+        {"root's link to root's link to theirs to root's file",
+         [&](const std::filesystem::path& in, const std::filesystem::path& file) {
+             const std::filesystem::path end = rootsFile(in);
+             MakeLink(end, in / "theirs.lnk", kOtherUser);
+             MakeLink(in / "theirs.lnk", in / "link.cfg", 0);
+             MakeLink(in / "link.cfg", file, 0);
+             return end;
+         },
+         "theirs.lnk"},
+        {"the same to a file yet to be made",
+         [&](const std::filesystem::path& in, const std::filesystem::path& file) {
+             MakeLink(in / "new.cfg", in / "theirs.lnk", kOtherUser);
+             MakeLink(in / "theirs.lnk", in / "link.cfg", 0);
+             MakeLink(in / "link.cfg", file, 0);
+             return in / "new.cfg";
+         },
+         "theirs.lnk"},
+        {"the same to their own file",
+         [&](const std::filesystem::path& in, const std::filesystem::path& file) {
+             WriteBytes(in / "theirs.cfg", values);
+             EXPECT_EQ(::chown((in / "theirs.cfg").c_str(), kOtherUser, kOtherUser), 0);
+             MakeLink(in / "theirs.cfg", in / "theirs.lnk", kOtherUser);
+             MakeLink(in / "theirs.lnk", in / "link.cfg", 0);
+             MakeLink(in / "link.cfg", file, 0);
+             return in / "theirs.cfg";
+         },
+         std::nullopt},
+        {"root's link through their link to root's folder",
+         [&](const std::filesystem::path& in, const std::filesystem::path& file) {
+             std::filesystem::create_directory(in / "system");
+             MakeLink(in / "system", in / "sub", kOtherUser);
+             MakeLink("sub/x.cfg", file, 0);
+             return in / "system" / "x.cfg";
+         },
+         "sub", true},
+        {"up from where root's folder link leads, to their link",
+         [&](const std::filesystem::path& in, const std::filesystem::path& file) {
+             const std::filesystem::path end = rootsFile(in);
+             std::filesystem::create_directories(in / "o" / "deep");
+             MakeLink(in / "o" / "deep", in / "sub", 0);
+             MakeLink(end, in / "o" / "victim.cfg", kOtherUser);
+             // Taken as words, sub/../victim.cfg would be this harmless file.
+             WriteBytes(in / "victim.cfg", {});
+             MakeLink("sub/../victim.cfg", file, 0);
+             return end;
+         },
+         "o/victim.cfg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir in;
+        const std::filesystem::path chained = in / "myosc.cfg";
+        const std::filesystem::path end = c.make(in.path(), chained);
+        const std::optional<Bytes> before = std::filesystem::exists(end) ? std::optional<Bytes>(ReadBytes(end))
+                                                                         : std::nullopt;
+
+        const AddResult r = AddUserOscillator(12.345f, {}, chained);
+        if (!c.refusedAt) {
+            EXPECT_EQ(r.Outcome, AddOutcome::Added) << r.Message;
+            EXPECT_EQ(ReadBytes(end), Concat(*before, ValueBytes({12.345f})));
+            continue;
+        }
+        EXPECT_EQ(r.Outcome, AddOutcome::WriteFailed);
+        EXPECT_EQ(r.Message, ForeignLinkMessage(chained, in / *c.refusedAt, c.folder));
+        ASSERT_EQ(std::filesystem::exists(end), before.has_value());
+        if (before) {
+            EXPECT_EQ(ReadBytes(end), *before);
+        }
+    }
+#endif
+}
+
+// Judged again under the lock: a chain that was the caller's own when the
+// add opened the file, and leads through another user's link by the time it
+// holds the lock, is not written through.
+TEST_F(UserFile, AChainIsJudgedAgainUnderTheLock) {
+#ifndef __linux__
+    GTEST_SKIP() << "watches the add's descriptors in /proc (Linux)";
+#else
+    if (::geteuid() != 0) GTEST_SKIP() << "making a link owned by another user takes root";
+    HangGuard guard(20);
+    const std::filesystem::path mine = dir / "system.cfg", middle = dir / "link.cfg";
+    const Bytes values = ValueBytes({20.5f, 30.5f});
+    WriteBytes(mine, values);
+    MakeLink(mine, middle, 0);
+    MakeLink(middle, file, 0);
+    // How many descriptors of this process have the file open.
+    const auto openings = [&] {
+        int count = 0;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            if (std::filesystem::read_symlink(fd.path(), ec) == mine) ++count;
+        }
+        return count;
+    };
+
+    HeldLock holder(mine);
+    AddResult r;
+    std::thread add([&] { r = AddUserOscillator(12.345f, {}, file); });
+    // The add has judged the chain and opened the file: it waits for the lock.
+    while (openings() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::filesystem::remove(middle);
+    MakeLink(mine, dir / "theirs.lnk", kOtherUser);
+    MakeLink(dir / "theirs.lnk", middle, 0);
+    holder.Release();
+    add.join();
+
+    EXPECT_EQ(r.Outcome, AddOutcome::WriteFailed);
+    EXPECT_EQ(r.Message, ForeignLinkMessage(file, dir / "theirs.lnk", false));
+    EXPECT_EQ(ReadBytes(mine), values);
+#endif
+}
+
+#ifdef __linux__
+// Removes what the descriptor's folder holds, however deep: names longer
+// than a path can be are reached one folder at a time.
+void RemoveAllBelow(int folder) {
+    DIR* d = ::fdopendir(::dup(folder));
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const int sub = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub >= 0) {
+            RemoveAllBelow(sub);
+            ::close(sub);
+            ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+        } else {
+            ::unlinkat(folder, name.c_str(), 0);
+        }
+    }
+    ::closedir(d);
+}
+#endif
+
+// The walk follows links as the system does, however long the path it has
+// come along grows: deeper than any path can name (the system still follows
+// each link, each name short), a link of theirs is judged all the same.
+TEST_F(UserFile, ALinkDeeperThanAPathCanNameIsJudged) {
+#ifndef __linux__
+    GTEST_SKIP() << "Linux: folders deeper than PATH_MAX, made one at a time";
+#else
+    if (::geteuid() != 0) GTEST_SKIP() << "making a link owned by another user takes root";
+    const Bytes values = ValueBytes({20.5f});
+    std::filesystem::create_directory(dir / "system");
+    const std::filesystem::path mine = dir / "system" / "x.cfg";
+    WriteBytes(mine, values);
+    // 25 folders of theirs, one in the other, each a 200-letter name: over
+    // 5000 bytes of path, more than PATH_MAX (4096).
+    const std::string level(200, 'd');
+    const int deep = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(deep, 0);
+    std::string twenty, five;
+    int at = ::dup(deep);
+    for (int i = 1; i <= 25; ++i) {
+        ASSERT_EQ(::mkdirat(at, level.c_str(), 0755), 0);
+        ASSERT_EQ(::fchownat(at, level.c_str(), kOtherUser, kOtherUser, AT_SYMLINK_NOFOLLOW), 0);
+        const int next = ::openat(at, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(next, 0);
+        ::close(at);
+        at = next;
+        (i <= 20 ? twenty : five) += level + "/";
+    }
+    // Their links: "a" 20 folders down, "b" there 5 further down, both to
+    // folders of theirs, and at the bottom "escape" to root's folder.
+    ASSERT_EQ(::symlinkat(mine.parent_path().c_str(), at, "escape"), 0);
+    ASSERT_EQ(::fchownat(at, "escape", kOtherUser, kOtherUser, AT_SYMLINK_NOFOLLOW), 0);
+    ::close(at);
+    MakeLink(twenty, dir / "a", kOtherUser);
+    const std::filesystem::path twentyDown = dir / twenty;
+    const int mid = ::open(twentyDown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(mid, 0);
+    ASSERT_EQ(::symlinkat(five.c_str(), mid, "b"), 0);
+    ASSERT_EQ(::fchownat(mid, "b", kOtherUser, kOtherUser, AT_SYMLINK_NOFOLLOW), 0);
+    ::close(mid);
+    MakeLink(dir / "a" / "b" / "escape" / "x.cfg", file, 0);
+
+    const AddResult r = AddUserOscillator(12.345f, {}, file);
+    EXPECT_EQ(r.Outcome, AddOutcome::WriteFailed);
+    EXPECT_EQ(r.Message, ForeignLinkMessage(file, dir / (twenty + five + "escape"), true));
+    EXPECT_EQ(ReadBytes(mine), values);
+    RemoveAllBelow(deep);
+    ::close(deep);
+#endif
+}
+
+// Another user who swaps their links and folders all the while an add runs
+// (renames are atomic, so any step of the add may see either) never leads it
+// into a file or folder of root's: the file is opened from the folders the
+// judged way went through, never by the path again. What is added goes to
+// their own file, or is refused.
+TEST_F(UserFile, LinksSwappedDuringTheAddNeverLeadIntoAnotherFile) {
+#ifndef __linux__
+    GTEST_SKIP() << "swaps names with renameat2 (Linux)";
+#else
+    if (::geteuid() != 0) GTEST_SKIP() << "making links owned by another user takes root";
+    HangGuard guard(120);
+    struct Case {
+        const char* name;
+        const char* path;   // root's link leads there, below the folder
+        const char* swapA;  // the two names swapped, below their folder "o"
+        const char* swapB;
+        const char* theirs;  // their file that the adds may grow, below "o" or their folder "o/sub"
+        bool inSub;
+        bool made;  // the file is there before
+    };
+    for (const Case& c :
+         {Case{"their link between their file and root's", "o/x.lnk", "x.lnk", "y.lnk", "own.cfg", false, true},
+          Case{"their folder and their link to root's folder", "o/sub/own.cfg", "sub", "alt", "own.cfg", true, true},
+          Case{"the same to a file yet to be made", "o/sub/new.cfg", "sub", "alt", "new.cfg", true, false}}) {
+        SCOPED_TRACE(c.name);
+        TempDir in;
+        const Bytes values = ValueBytes({20.5f});
+        std::filesystem::create_directories(in / "system");
+        WriteBytes(in / "system" / "own.cfg", values);  // root's, where their folder link leads
+        WriteBytes(in / "victim.cfg", values);          // root's, where their file link leads
+        std::filesystem::create_directories(in / "o" / "sub");
+        const std::filesystem::path folder = c.inSub ? in / "o" / "sub" : in / "o";
+        if (c.made) WriteBytes(folder / c.theirs, values);
+        for (const std::filesystem::path& mine : {in / "o", in / "o" / "sub", folder / c.theirs}) {
+            if (std::filesystem::exists(mine)) {
+                ASSERT_EQ(::chown(mine.c_str(), kOtherUser, kOtherUser), 0);
+            }
+        }
+        MakeLink(in / "o" / "own.cfg", in / "o" / "x.lnk", kOtherUser);
+        MakeLink(in / "victim.cfg", in / "o" / "y.lnk", kOtherUser);
+        MakeLink(in / "system", in / "o" / "alt", kOtherUser);
+        const std::filesystem::path chained = in / "myosc.cfg";
+        MakeLink(in / c.path, chained, 0);
+
+        std::atomic<bool> stop{false};
+        const std::filesystem::path a = in / "o" / c.swapA, b = in / "o" / c.swapB;
+        std::thread swapper([&] {
+            while (!stop) ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+        });
+        int added = 0;
+        for (int i = 0; i < 300; ++i) added += AppendUserOscillator(3.0f + static_cast<float>(i) / 64, chained).Ok();
+        stop = true;
+        swapper.join();
+
+        EXPECT_EQ(ReadBytes(in / "victim.cfg"), values);
+        EXPECT_EQ(ReadBytes(in / "system" / "own.cfg"), values);
+        EXPECT_FALSE(std::filesystem::exists(in / "system" / "new.cfg"));
+        // Wherever the swaps left their folder, their file holds all that
+        // was added.
+        const std::filesystem::path theirs =
+            (c.inSub && std::filesystem::is_symlink(in / "o" / "sub") ? in / "o" / "alt" : folder) / c.theirs;
+        const std::uintmax_t before = c.made ? values.size() : 0;
+        if (added > 0 || c.made) {
+            EXPECT_EQ(std::filesystem::file_size(theirs), before + 4 * static_cast<std::uintmax_t>(added)) << theirs;
+        }
+    }
+#endif
+}
+
+// Links that go round end the add with the system's reason, as an opening
+// would, and never hold it up.
+TEST_F(UserFile, LinksThatGoRoundAreRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: making a symbolic link takes a privilege on Windows";
+#else
+    HangGuard guard(20);
+    std::filesystem::create_symlink(dir / "other.cfg", file);
+    std::filesystem::create_symlink(file, dir / "other.cfg");
+    const AppendResult r = AppendUserOscillator(3.0f, file);
+    EXPECT_EQ(r.Outcome, AppendOutcome::Failed);
+    EXPECT_EQ(r.Error, "Cannot add the frequency to " + file.string() + ": Too many levels of symbolic links");
 #endif
 }
 
@@ -458,6 +770,17 @@ TEST_F(UserFile, AFailedAddLeavesNoFileItCreated) {
     }
     EXPECT_FALSE(r.Ok());
     EXPECT_TRUE(std::filesystem::exists(file));
+
+    // Made through a link: the target is taken back, the link stays.
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(dir / "elsewhere.cfg", file);
+    {
+        FileSizeLimit limit(0);
+        r = AppendUserOscillator(3.0f, file);
+    }
+    EXPECT_FALSE(r.Ok());
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.cfg"));
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UserFileWriteFault,

@@ -162,12 +162,15 @@ TEST(CliAddFile, AnAddWhoseMessageIsLostSaysTheValueWasAdded) {
     const std::vector<Target> targets = {Target{StdoutTo::ClosedPipe, lokra::file_io::SystemErrorText(232)},
                                          Target{StdoutTo::Closed, lokra::file_io::SystemErrorText(6)}};
 #else
+    // A pipe its reader closed (`| head -c0`) ends the add by no SIGPIPE.
     const std::vector<Target> targets = {Target{StdoutTo::DevFull, "No space left on device"},
-                                         Target{StdoutTo::Closed, "Bad file descriptor"}};
+                                         Target{StdoutTo::Closed, "Bad file descriptor"},
+                                         Target{StdoutTo::ClosedPipe, "Broken pipe"}};
 #endif
     for (const Target& t : targets) {
         UserFileFolder f;
         const CliResult r = RunCli({"add", "--osc", "3"}, f.dir.path(), t.to);
+        EXPECT_EQ(r.signal, 0) << t.reason;
         EXPECT_EQ(r.exitCode, 4) << t.reason;
         EXPECT_EQ(r.err, "lokracalc-cli: the frequency was added to " + f.file.string() +
                              "; only its message could not be written: " + t.reason + "\n");

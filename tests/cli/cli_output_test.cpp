@@ -2,8 +2,6 @@
 // with standard output on a full device, closed, or a pipe nobody reads.
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 #include <ostream>
 #include <string>
 #include <vector>
@@ -45,23 +43,22 @@ TEST_P(CliOutput, LostOutputExitsTwoWithTheReason) {
     }
 }
 
-#ifdef _WIN32
-// No signals there: the write fails, and that is a lost output like any other.
+// A pipe its reader closed, as `| head -c0` leaves it: the write fails, and
+// that is a lost output like any other, never an end by SIGPIPE without a
+// word (on Windows there are no signals at all).
 TEST_P(CliOutput, AClosedPipeIsALostOutput) {
     lokra::test::TempDir dir;
     const CliResult r = RunCli(GetParam().args, dir.path(), StdoutTo::ClosedPipe);
+    EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.exitCode, 2);
+#ifdef _WIN32
     // ERROR_NO_DATA (232): the pipe is being closed.
-    EXPECT_EQ(r.err, "lokracalc-cli: cannot write the output: " + lokra::file_io::SystemErrorText(232) + "\n");
-}
+    const std::string reason = lokra::file_io::SystemErrorText(232);
 #else
-TEST_P(CliOutput, AClosedPipeEndsItBySigpipeAsForHead) {
-    lokra::test::TempDir dir;
-    const CliResult r = RunCli(GetParam().args, dir.path(), StdoutTo::ClosedPipe);
-    EXPECT_EQ(r.signal, SIGPIPE);
-    EXPECT_EQ(r.err, "");
-}
+    const std::string reason = "Broken pipe";
 #endif
+    EXPECT_EQ(r.err, "lokracalc-cli: cannot write the output: " + reason + "\n");
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, CliOutput,

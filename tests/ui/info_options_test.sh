@@ -2,7 +2,9 @@
 # info_options_test.sh LOKRACALC VERSION: --help and --version print and exit 0
 # with no display at all (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset),
 # so no window opens and Qt never starts; Qt's own options may stand before
-# them; a text that cannot be written is a message and exit 2.
+# them; a text that cannot be written (a full disk, a closed pipe) is a
+# message and exit 2. And the window itself: a warning of Qt's into a
+# standard error whose reader has gone does not end it.
 set -uo pipefail
 program=$1 version=$2
 failures=0
@@ -22,6 +24,19 @@ done
 err=$(run --help 2>&1 >/dev/full); rc=$?
 [ "$rc" -eq 2 ] || fail "lokracalc --help >/dev/full: exit $rc"
 grep -q '^lokracalc: cannot write the output: ' <<<"$err" || fail "lokracalc --help >/dev/full said: $err"
+# A pipe whose reader has gone (closed before the start, so no race with a
+# reader that is still there): the same, and no end by SIGPIPE, whatever the
+# test runner did with that signal.
+err=$(perl -e '$SIG{PIPE} = "DEFAULT"; pipe(my $r, my $w) or die; close $r; open(STDOUT, ">&", $w) or die; exec @ARGV' \
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --version 2>&1); rc=$?
+[ "$rc" -eq 2 ] || fail "lokracalc --version into a closed pipe: exit $rc"
+[ "$err" = "lokracalc: cannot write the output: Broken pipe" ] || fail "lokracalc --version into a closed pipe said: $err"
+
+# Qt warns of an unknown style while it starts; the window, offscreen, is
+# still there to be ended by timeout's SIGTERM (exit 124) two seconds later.
+perl -e '$SIG{PIPE} = "DEFAULT"; pipe(my $r, my $w) or die; close $r; open(STDERR, ">&", $w) or die; exec @ARGV' \
+  env QT_QPA_PLATFORM=offscreen timeout 2 "$program" -style no-such-style >/dev/null; rc=$?
+[ "$rc" -eq 124 ] || fail "the window with a warning into a closed pipe: exit $rc, not ended by the timeout"
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "lokracalc --help and --version: printed without a display"
