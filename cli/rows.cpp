@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "catalogue/file_io.h"
+#include "catalogue/messages.h"
 
 namespace lokra::cli {
 
@@ -20,9 +21,18 @@ void Row::AddMembers(const JsonMembers& members) {
 
 namespace {
 
-// Quoted only where a comma, quote or line break would split the cell.
+// Quoted only where a reader would take the cell apart or change it: a
+// comma, quote or line break inside, blanks at either end (trimmed
+// otherwise), or a '#' first (a comment line to some readers).
+bool NeedsQuotes(const std::string& cell) {
+    if (cell.empty()) return false;
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    return cell.find_first_of(",\"\n\r") != std::string::npos || cell.front() == '#' || blank(cell.front()) ||
+           blank(cell.back());
+}
+
 void AppendCsvCell(std::string& out, const std::string& cell) {
-    if (cell.find_first_of(",\"\n\r") == std::string::npos) {
+    if (!NeedsQuotes(cell)) {
         out += cell;
         return;
     }
@@ -32,6 +42,14 @@ void AppendCsvCell(std::string& out, const std::string& cell) {
         out += c;
     }
     out += '"';
+}
+
+void AppendCsvLine(std::string& out, const std::vector<std::string>& cells) {
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        if (c) out += ',';
+        AppendCsvCell(out, cells[c]);
+    }
+    out += '\n';
 }
 
 // `"key": ` of each column in JSON.
@@ -68,17 +86,25 @@ void AppendObject(OutputText& out, const std::vector<Column>& columns, const std
     text += '}';
 }
 
-// The widths of a table: each column as wide as its name and its widest cell.
-std::vector<std::size_t> Widths(const std::vector<Column>& columns, std::size_t count, const RowMaker& make) {
-    std::vector<std::size_t> width;
-    for (const Column& col : columns) width.push_back(col.Name.size());
-    Row row;
-    for (std::size_t r = 0; r < count; ++r) {
-        row.Cells.clear();
-        make(r, row);
-        for (std::size_t c = 0; c < columns.size(); ++c) width[c] = std::max(width[c], row.Cells[c].size());
-    }
-    return width;
+// A table goes to a terminal: its cells (a batch's are the input's, its
+// column names the input's header) with control characters escaped as
+// messages show them, so that no cell can move the cursor, retitle the
+// window or clear the screen. Most cells are plain ASCII and stay as they are.
+void ToTableCells(std::vector<std::string>& cells) {
+    for (std::string& cell : cells)
+        if (std::any_of(cell.begin(), cell.end(), [](char c) {
+                const auto b = static_cast<unsigned char>(c);
+                return b < 0x20 || b >= 0x7F;
+            }))
+            cell = EscapedName(cell);
+}
+
+// The columns a shown cell takes: one per character (UTF-8 sequence), so
+// that "Müller" pads as six. (East Asian wide characters take two on most
+// terminals; tables are not laid out for them.)
+std::size_t ShownWidth(const std::string& cell) {
+    return static_cast<std::size_t>(
+        std::count_if(cell.begin(), cell.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::vector<std::string> ColumnNames(const std::vector<Column>& columns) {
@@ -87,12 +113,40 @@ std::vector<std::string> ColumnNames(const std::vector<Column>& columns) {
     return names;
 }
 
+// The shown column names, and the widths they alone need.
+std::vector<std::string> TableHeader(const std::vector<Column>& columns, std::vector<std::size_t>& width) {
+    std::vector<std::string> names = ColumnNames(columns);
+    ToTableCells(names);
+    width.clear();
+    for (const std::string& name : names) width.push_back(ShownWidth(name));
+    return names;
+}
+
+void Widen(std::vector<std::size_t>& width, const std::vector<std::string>& shown) {
+    for (std::size_t c = 0; c < width.size(); ++c) width[c] = std::max(width[c], ShownWidth(shown[c]));
+}
+
+// The widths of a table: each column as wide as its name and its widest cell.
+std::vector<std::size_t> Widths(const std::vector<Column>& columns, std::size_t count, const RowMaker& make) {
+    std::vector<std::size_t> width;
+    TableHeader(columns, width);
+    Row row;
+    for (std::size_t r = 0; r < count; ++r) {
+        row.Cells.clear();
+        make(r, row);
+        ToTableCells(row.Cells);
+        Widen(width, row.Cells);
+    }
+    return width;
+}
+
+// `cells` as ToTableCells shows them.
 void AppendTableLine(std::string& text, const std::vector<Column>& columns, const std::vector<std::size_t>& width,
                      const std::vector<std::string>& cells) {
     const std::size_t start = text.size();
     for (std::size_t c = 0; c < columns.size(); ++c) {
         if (c) text += "  ";
-        const std::size_t pad = width[c] - cells[c].size();
+        const std::size_t pad = width[c] - ShownWidth(cells[c]);
         if (columns[c].RightAlign) text.append(pad, ' ');
         text += cells[c];
         if (!columns[c].RightAlign) text.append(pad, ' ');
@@ -124,9 +178,11 @@ void WriteRows(OutputText& out, const std::vector<Column>& columns, Format forma
     // twice rather than held.
     std::string& text = out.Buffer();
     const std::vector<std::size_t> width = Widths(columns, count, make);
-    AppendTableLine(text, columns, width, ColumnNames(columns));
+    std::vector<std::size_t> unused;
+    AppendTableLine(text, columns, width, TableHeader(columns, unused));
     for (std::size_t r = 0; r < count && !out.Failed(); ++r) {
         next(r);
+        ToTableCells(row.Cells);
         AppendTableLine(text, columns, width, row.Cells);
         out.Ready();
     }
@@ -192,18 +248,15 @@ RowStream::RowStream(OutputText& out, std::vector<Column> columns, Format format
     std::string& text = out_.Buffer();
     switch (format_) {
         case Format::Csv:
-            for (std::size_t c = 0; c < columns_.size(); ++c) {
-                if (c) text += ',';
-                text += columns_[c].Name;
-            }
-            text += '\n';
+            // A batch's header names are the input's: quoted as its cells are.
+            AppendCsvLine(text, ColumnNames(columns_));
             break;
         case Format::Json:
             keys_ = JsonKeys(columns_);
             text += '[';
             break;
         case Format::Table:
-            for (const Column& col : columns_) width_.push_back(col.Name.size());
+            TableHeader(columns_, width_);
             spool_ = std::make_unique<Spool>();
             break;
     }
@@ -215,22 +268,16 @@ RowStream::~RowStream() = default;
 void RowStream::Add(const Row& row) {
     std::string& text = out_.Buffer();
     switch (format_) {
-        case Format::Csv:
-            for (std::size_t c = 0; c < columns_.size(); ++c) {
-                if (c) text += ',';
-                AppendCsvCell(text, row.Cells[c]);
-            }
-            text += '\n';
-            break;
+        case Format::Csv: AppendCsvLine(text, row.Cells); break;
         case Format::Json:
             text += count_ ? ",\n " : "\n ";
             AppendObject(out_, columns_, keys_, row);
             break;
         case Format::Table:
-            for (std::size_t c = 0; c < columns_.size(); ++c) {
-                width_[c] = std::max(width_[c], row.Cells[c].size());
-                spool_->Put(row.Cells[c]);
-            }
+            shown_ = row.Cells;
+            ToTableCells(shown_);
+            Widen(width_, shown_);
+            for (const std::string& cell : shown_) spool_->Put(cell);
             break;
     }
     ++count_;
@@ -248,7 +295,8 @@ std::string RowStream::Finish() {
     }
     spool_->Flush();
     if (!spool_->Failure.empty()) return spool_->Failure;
-    AppendTableLine(text, columns_, width_, ColumnNames(columns_));
+    std::vector<std::size_t> unused;
+    AppendTableLine(text, columns_, width_, TableHeader(columns_, unused));
     std::vector<std::string> cells(columns_.size());
     std::string length;
     for (std::size_t r = 0; r < count_ && !out_.Failed(); ++r) {

@@ -91,6 +91,7 @@ private:
     std::vector<Column> columns_;
     std::vector<std::string> keys_;   // JSON
     std::vector<std::size_t> width_;  // table
+    std::vector<std::string> shown_;  // table: the row at hand as shown
     std::unique_ptr<Spool> spool_;    // table
     Format format_;
     std::size_t count_ = 0;

@@ -277,6 +277,30 @@ TEST(CliBatch, TableFromStandardInputAsFromTheFile) {
     EXPECT_EQ(Lines(file.out).size(), 5u);
 }
 
+// A table goes to a terminal: the input's control characters, in its cells
+// and its header, are shown escaped as messages show them, never sent; and
+// the columns stay aligned under a name with a character of two bytes.
+TEST(CliBatch, TableShowsControlCharactersEscaped) {
+    const CliResult r = RunBatch({"find", "--input", "FILE"},
+                                 "board,family,osc,bus,\"note\x1b[2J\"\n"
+                                 "\"x\x1b]0;owned\x07\",corvane,16,40,\"tab\there\"\n"
+                                 "M\xc3\xbcller,corvane,16,24,\"two\nlines\"\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(std::count_if(r.out.begin(), r.out.end(), [](unsigned char c) { return c != '\n' && (c < 0x20 || c == 0x7F); }), 0)
+        << r.out;
+    for (const char* shown : {"note\\x1B[2J", "x\\x1B]0;owned\\x07", "tab\\there", "two\\nlines"})
+        EXPECT_NE(r.out.find(shown), std::string::npos) << shown << " in:\n" << r.out;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    // Where the family column starts, in characters.
+    auto familyAt = [&lines](const std::string& line) {
+        const std::size_t at = line.find(&line == &lines[0] ? "family" : "corvane");
+        return std::count_if(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(at),
+                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    };
+    for (const std::string& line : lines) EXPECT_EQ(familyAt(line), familyAt(lines[1])) << line;
+}
+
 TEST(CliBatch, CrystalsInputIsTheBusList) {
     const CliResult options =
         RunCli({"crystals", "--family", "halden", "--bus", "24", "--bus", "33.333", "--bus", "8", "--format", "csv"});

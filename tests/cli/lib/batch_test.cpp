@@ -317,6 +317,29 @@ TEST(BatchDecode, EachRowAsTheSingleDecode) {
     EXPECT_EQ(csv.code, 2);
 }
 
+// The input's own cells and header names go out as CSV that reads back as
+// the same cells: quotes doubled, separators, line breaks, a leading '#' and
+// the blanks a reader would trim all survive, and every row has as many
+// cells as the header.
+TEST(BatchCsv, EchoedCellsReadBackAsTheInput) {
+    const std::string text =
+        "board,\"note, with comma\",\"say \"\"hi\"\"\",\"two\nlines\",\"#tag\",\" padded \",semi;colon,family,osc,bus\n"
+        "\"A \"\"1\"\"\",\"a, b\",\"\"\"\",\"x\ny\",\"#1\",\" lead\",\"tab\there\",corvane,16,40\n"
+        "\"#12\",,\"\"\"\"\"\",\"\r\",\"trail \",\"a;b\",\"\",corvane,16,24\n";
+    lokra::test::TempDir dir;
+    const std::vector<std::vector<std::string>> input = CsvRows(text);
+    ASSERT_EQ(input.size(), 3u);
+    const CliRun csv = Cli({"find", "--input", WriteFile(dir, text).string(), "--format", "csv"});
+    EXPECT_EQ(csv.code, 0) << csv.err;
+    const std::vector<std::vector<std::string>> output = CsvRows(csv.out);
+    ASSERT_EQ(output.size(), input.size()) << csv.out;
+    for (std::size_t r = 0; r < input.size(); ++r) {
+        ASSERT_EQ(output[r].size(), output[0].size()) << "row " << r;
+        ASSERT_GE(output[r].size(), input[r].size()) << "row " << r;
+        EXPECT_EQ(std::vector<std::string>(output[r].begin(), output[r].begin() + input[r].size()), input[r]) << "row " << r;
+    }
+}
+
 // The streamed table is the table that makes each row twice, byte for byte.
 TEST(RowStreamTable, AsTheTableOfRowsMadeTwice) {
     using namespace lokra::cli;
