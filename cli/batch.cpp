@@ -215,7 +215,7 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
                 } catch (const UsageError& e) {
                     answer = Answer{};
                     answer.Outcome = Status::Unreadable;
-                    answer.Detail = e.what();
+                    answer.Detail = e.Message();
                 }
             }
             if (answer.Outcome == Status::Unreadable) {
@@ -292,7 +292,7 @@ public:
                 LoadFamilyProfile(selection, family);
                 entry->Column = MakeConstraintsColumn(selection.Profile, entry->Constraints);
             } catch (const UsageError& e) {
-                entry->Problem = e.what();
+                entry->Problem = e.Message();
             }
         }
         if (!entry->Problem.empty()) throw UsageError(entry->Problem);

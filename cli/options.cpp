@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "catalogue/messages.h"
 #include "cli/rows.h"
 #include "engine/outputs/build_export.h"
 
@@ -71,10 +72,18 @@ CLI::Option* AddFormatOption(CLI::App& cmd, std::string& format) {
 
 namespace {
 
+// The engine's message for `text`. Its exceptions hold a C string, which a
+// NUL byte of a file's cell would end: the text goes in escaped (as the
+// usage error is shown in the end).
+template <typename EngineError>
+std::string EngineMessage(std::string_view text) {
+    return EngineError(EscapedName(text)).what();
+}
+
 // The usage error for a text that is not a number, with a hint where the
 // text is a number written with a decimal comma.
-UsageError NotANumber(std::string_view option, std::string_view text, const ConversionError& error) {
-    std::string message = std::string(option) + ": " + error.what();
+UsageError NotANumber(std::string_view option, std::string_view text) {
+    std::string message = std::string(option) + ": " + EngineMessage<ConversionError>(text);
     // A decimal comma is what a desktop set to such a locale teaches; the
     // window takes it, the command line does not.
     if (text.find(',') != std::string_view::npos) {
@@ -128,8 +137,8 @@ double ReadNumberOption(std::string_view option, std::string_view text, const Nu
     if (rule.Syntax == NumberSyntax::Decimal) {
         try {
             value = ParseNumber(text, '.');
-        } catch (const ConversionError& e) {
-            throw NotANumber(option, text, e);
+        } catch (const ConversionError&) {
+            throw NotANumber(option, text);
         }
         if (!rule.LoneSeparatorIsZero && !HasMantissaDigit(text)) throw problem(rule.OutOfRange);
     } else if (const auto digits = ReadDigits(text, rule.Syntax)) {
@@ -148,10 +157,10 @@ double ReadNumberOption(std::string_view option, std::string_view text, const Nu
 float ParseFrequency(std::string_view option, std::string_view text) {
     try {
         return ParseFrequencyText(text, '.');
-    } catch (const FrequencyError& e) {
-        throw UsageError(std::string(option) + ": " + e.what());
-    } catch (const ConversionError& e) {
-        throw NotANumber(option, text, e);
+    } catch (const FrequencyError&) {
+        throw UsageError(std::string(option) + ": " + EngineMessage<FrequencyError>(text));
+    } catch (const ConversionError&) {
+        throw NotANumber(option, text);
     }
 }
 

@@ -14,10 +14,17 @@
 
 namespace lokra::cli {
 
-// Bad usage: printed on standard error, exit code 2.
+// Bad usage: printed on standard error, exit code 2, with its control
+// characters escaped there (RunCli), so a message may hold the arguments,
+// file names and cells as they are.
 class UsageError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit UsageError(std::string message) : std::runtime_error(message), message_(std::move(message)) {}
+    // The whole message; what() ends at a NUL byte that a file's cell brought.
+    const std::string& Message() const { return message_; }
+
+private:
+    std::string message_;
 };
 
 std::string Lower(std::string_view text);
