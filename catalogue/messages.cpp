@@ -51,12 +51,17 @@ Decoded DecodeUtf8(std::string_view text, std::size_t at) {
 }
 
 // Characters past ASCII that move or break what a terminal or a message box
-// shows: the C1 controls (U+009B is a terminal's CSI), the marks, embeddings,
-// overrides and isolates of text direction, and the line and paragraph
-// separators.
+// shows, or that show nothing at all, so that two texts that look the same
+// are told apart: the C1 controls (U+009B is a terminal's CSI), the marks,
+// embeddings, overrides and isolates of text direction, the line and
+// paragraph separators, and the invisible format characters (the soft
+// hyphen, the zero-width space and joiners, the word joiner and invisible
+// operators, a byte order mark where two files were joined, the tag
+// characters).
 bool IsHiddenControl(char32_t c) {
-    return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
+    return (c >= 0x80 && c <= 0x9F) || c == 0x00AD || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) ||
+           (c >= 0xE0000 && c <= 0xE007F);
 }
 
 }  // namespace
@@ -85,8 +90,9 @@ std::string EscapedName(std::string_view name) {
             AppendHex(out, c, 2);
             ++at;
         } else if (IsHiddenControl(d.Point)) {
-            out += "\\u";
-            AppendHex(out, static_cast<unsigned>(d.Point), 4);
+            const bool wide = d.Point > 0xFFFF;
+            out += wide ? "\\U" : "\\u";
+            AppendHex(out, static_cast<unsigned>(d.Point), wide ? 8 : 4);
             at += d.Length;
         } else {
             out.append(name.substr(at, d.Length));

@@ -262,6 +262,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  "a\xe2\x80\xa8"
                                  "b",
                                  "a\\u2028b"},
+                      // Characters that show nothing: two names that look
+                      // alike are told apart.
+                      EscapeCase{"Invisible",
+                                 "\xef\xbb\xbf"
+                                 "corvane\xe2\x80\x8b-\xc2\xad-\xe2\x81\xa0-\xf3\xa0\x81\x81",
+                                 "\\uFEFFcorvane\\u200B-\\u00AD-\\u2060-\\U000E0041"},
                       EscapeCase{"StrayByte", "quarz-\xe4.cfg", "quarz-\\xE4.cfg"},
                       EscapeCase{"Overlong", "\xc0\xaf", "\\xC0\\xAF"},
                       EscapeCase{"Surrogate", "\xed\xa0\x80", "\\xED\\xA0\\x80"},

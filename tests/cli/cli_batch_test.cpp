@@ -235,6 +235,15 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   {"line 2: osc: '\\x1B[31m' is not a valid floating point value\n"},
                   "*"},
+        // Two exports joined: the second one's byte order mark is shown,
+        // not left to make "corvane" look unknown.
+        BatchCase{"ByteOrderMarkInTheMiddle",
+                  Args(kFindCsv),
+                  "family,osc,bus\ncorvane,16,40\n\xef\xbb\xbf"
+                  "corvane,16,40\n",
+                  2,
+                  {"line 3: family: unknown family '\\uFEFFcorvane' (expected corvane or halden)\n"},
+                  "*"},
         // A NUL byte in a cell is shown escaped, and the reason goes on after it.
         BatchCase{"NulInACell",
                   Args(kFindCsv),
