@@ -1,6 +1,8 @@
 #include "cli/batch.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdint>
 #include <functional>
 #include <iostream>
@@ -19,9 +21,11 @@
 
 namespace lokra::cli {
 
-std::shared_ptr<InputOption> AddInputOption(CLI::App& cmd, std::vector<CLI::Option*> replaced, const std::string& help) {
+std::shared_ptr<InputOption> AddInputOption(CLI::App& cmd, std::vector<CLI::Option*> replaced, const std::string& help,
+                                            CLI::Option* defaulting) {
     auto input = std::make_shared<InputOption>();
     input->Replaced = std::move(replaced);
+    input->Default = defaulting;
     // CLI11 runs an option's callback before it checks the required ones.
     input->Option = cmd.add_option("--input", input->Path, help)->type_name("FILE")->each([input](const std::string&) {
         for (CLI::Option* option : input->Replaced) option->required(false);
@@ -29,11 +33,17 @@ std::shared_ptr<InputOption> AddInputOption(CLI::App& cmd, std::vector<CLI::Opti
     return input;
 }
 
+std::optional<McuFamily> DefaultFamily(const InputOption& input, const std::string& text) {
+    if (!input.Default || input.Default->count() == 0) return std::nullopt;
+    return ParseFamily(input.Default->get_name(), text);
+}
+
 void CheckInputAlone(const InputOption& input, const std::vector<const CLI::Option*>& others) {
     std::vector<const CLI::Option*> all(input.Replaced.begin(), input.Replaced.end());
     all.insert(all.end(), others.begin(), others.end());
     for (const CLI::Option* option : all)
-        if (option->count() > 0) throw UsageError("--input and " + option->get_name() + " cannot be given together");
+        if (option != input.Default && option->count() > 0)
+            throw UsageError("--input and " + option->get_name() + " cannot be given together");
 }
 
 namespace {
@@ -80,17 +90,49 @@ struct Answer {
     std::string Json;
 };
 
-// Answers one record: `cells` are the record's, `at` where the command's
-// columns stand in it (csv_input.h, CsvHeader::At). Throws UsageError for a
-// value that cannot be read, which makes the row unreadable.
-using Answerer = std::function<void(const std::vector<std::string>& cells, const std::vector<std::optional<std::size_t>>& at,
-                                    std::string_view where, Answer& answer)>;
+// One record's cells of the command's columns, read as the file writes
+// them: its numbers with its decimal separator, and the family of --family
+// where the row gives none. Each reader throws UsageError, naming the
+// column, for a cell it cannot read.
+class RowCells {
+public:
+    // `at`: where the command's columns stand in `cells` (CsvHeader::At).
+    RowCells(const std::vector<std::string>& cells, const std::vector<std::optional<std::size_t>>& at,
+             const NumberSource& numbers, std::optional<McuFamily> family)
+        : cells_(cells), at_(at), numbers_(numbers), family_(family) {}
+
+    // The cell of column `i`, "" for an optional one the file lacks.
+    const std::string& Text(std::size_t i) const {
+        static const std::string kNone;
+        return at_[i] ? cells_[*at_[i]] : kNone;
+    }
+    McuFamily Family(std::size_t i) const {
+        const std::string& text = Text(i);
+        if (text.empty() && family_) return *family_;
+        return ParseFamily("family", text);
+    }
+    float Frequency(std::string_view name, std::size_t i) const { return ParseFrequency(name, Text(i), numbers_); }
+    double Tolerance(std::string_view name, std::size_t i) const { return ParseTolerance(Text(i), name, numbers_); }
+    std::uint8_t Byte(const std::string& name, std::size_t i) const { return ParseByte(name, Text(i)); }
+
+private:
+    const std::vector<std::string>& cells_;
+    const std::vector<std::optional<std::size_t>>& at_;
+    NumberSource numbers_;
+    std::optional<McuFamily> family_;
+};
+
+// Answers one record; `where` ("line 5: ") leads the notes of its pick.
+// Throws UsageError for a value that cannot be read, which makes the row
+// unreadable.
+using Answerer = std::function<void(const RowCells& row, std::string_view where, Answer& answer)>;
 
 struct BatchCommand {
     const char* Name;
     CsvColumns Input;
-    std::vector<Column> Answer;  // the command's columns, before result and detail
-    const char* FailedText;      // "failed a check"
+    std::optional<McuFamily> Family;  // --family: the family column may be missing or empty
+    std::vector<Column> Answer;       // the command's columns, before result and detail
+    const char* FailedText;           // "failed a check"
 };
 
 const std::vector<Column> kOutcomeColumns = {Column{.Name = "result"}, Column{.Name = "detail"}};
@@ -140,8 +182,9 @@ std::optional<std::string> NotUtf8(const std::vector<std::string>& cells, const 
 
 std::string Rows(std::size_t n) { return n == 1 ? "1 row" : std::to_string(n) + " rows"; }
 
-int RunBatch(const InputOption& input, const BatchCommand& command, Format format, const Answerer& answerer) {
+int RunBatch(const InputOption& input, BatchCommand command, Format format, const Answerer& answerer) {
     const std::string lead = std::string("lokracalc-cli: ") + command.Name + ": ";
+    if (command.Family) command.Input.Defaulted.push_back("family");
     std::optional<InputFile> file;
     try {
         file.emplace(input.Path);
@@ -154,6 +197,11 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
     // characters escaped: a cell must not send the terminal an escape.
     const std::string fileName = EscapedName(file->Name());
     auto where = [&](std::size_t line) { return fileName + " line " + std::to_string(line); };
+    // Said once the lines are read, or where the run ends before.
+    auto skipped = [&] {
+        if (const std::string text = SkippedLinesText(reader); !text.empty())
+            std::cerr << lead << fileName << ": " << text << '\n';
+    };
     CsvRecord record;
     std::size_t rows = 0, failed = 0, unreadable = 0;
     int code = 0;
@@ -161,6 +209,7 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
     try {
         if (!reader.Next(record)) {
             std::cerr << lead << fileName << " has no header line (expected " << ColumnsText(command.Input) << ")\n";
+            skipped();
             return 2;
         }
         std::string problem;
@@ -174,8 +223,12 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
         }
         if (!header) {
             std::cerr << lead << where(record.Line) << ": " << EscapedName(problem) << '\n';
+            skipped();
             return 2;
         }
+        // After the header a line is a row, whatever it starts with.
+        reader.EndComments();
+        const NumberSource numbers{reader.DecimalSeparator(), reader.Separator()};
         const std::size_t inputCount = header->Names.size();
         const std::size_t answerCount = command.Answer.size();
         std::vector<Column> columns;
@@ -192,7 +245,17 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
         row.Json = format == Format::Json;
         Answer answer;
         std::vector<std::string> cells;
-        while (!out.Failed() && !stream.Failed() && reader.Next(record)) {
+        // A read that fails ends the rows; those answered are still written.
+        std::string readFailure;
+        auto next = [&] {
+            try {
+                return reader.Next(record);
+            } catch (const InputError& e) {
+                readFailure = e.what();
+                return false;
+            }
+        };
+        while (!out.Failed() && !stream.Failed() && next()) {
             ++rows;
             answer = Answer{};
             const std::string here = where(record.Line);
@@ -204,6 +267,8 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
                 const std::size_t n = record.Cells.size();
                 answer.Detail = std::to_string(n) + (n == 1 ? " cell" : " cells") + " where the header has " +
                                 std::to_string(inputCount);
+                if (!record.Cells.empty() && record.Cells[0].rfind('#', 0) == 0)
+                    answer.Detail += " (after the header a line starting with # is a row, not a comment)";
             } else if (const auto notUtf8 = json ? NotUtf8(record.Cells, header->Names) : std::nullopt) {
                 answer.Outcome = Status::Unreadable;
                 answer.Detail = *notUtf8;
@@ -211,7 +276,8 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
                 for (std::string& cell : record.Cells) cell = EscapedName(cell);
             } else {
                 try {
-                    answerer(record.Cells, header->At, "line " + std::to_string(record.Line) + ": ", answer);
+                    answerer(RowCells(record.Cells, header->At, numbers, command.Family),
+                             "line " + std::to_string(record.Line) + ": ", answer);
                 } catch (const UsageError& e) {
                     answer = Answer{};
                     answer.Outcome = Status::Unreadable;
@@ -252,24 +318,25 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
                       << " (--format csv and json need none)\n";
             code = 2;
         }
+        out.Send();
+        if (!readFailure.empty()) {
+            std::cerr << lead << "--input: " << EscapedName(readFailure) << '\n';
+            code = 2;
+        }
+        if (!reader.Stopped().empty()) {
+            std::cerr << lead << where(reader.StoppedLine()) << ": " << reader.Stopped() << '\n';
+            code = 2;
+        }
     } catch (const InputError& e) {
         out.Send();
         std::cerr << lead << "--input: " << EscapedName(e.what()) << '\n';
         return 2;
     }
-    out.Send();
+    skipped();
     if (failed > 0) std::cerr << lead << Rows(failed) << " of " << rows << ' ' << command.FailedText << '\n';
     if (unreadable > 0) std::cerr << lead << Rows(unreadable) << " of " << rows << " could not be read\n";
     if (code != 0 || unreadable > 0) return 2;
     return failed > 0 ? 1 : 0;
-}
-
-// The cell of column `i` of the command's columns, "" for an optional one
-// the file lacks.
-const std::string& Cell(const std::vector<std::string>& cells, const std::vector<std::optional<std::size_t>>& at,
-                        std::size_t i) {
-    static const std::string kNone;
-    return at[i] ? cells[*at[i]] : kNone;
 }
 
 // Each family's constraints, read once: the options are checked against the
@@ -317,69 +384,69 @@ int RunFindBatch(const InputOption& input, const FindBatch& batch) {
     if (anyConstraint) InsertConstraintsColumn(findColumns, ConstraintsColumn{.Shown = true}, at);
     const BatchCommand command{"find",
                                {.Required = {"family", "osc", "bus"}, .Optional = {"tolerance_ppm"}},
+                               batch.Family,
                                findColumns,
                                "found no bus frequency, or none within the tolerance (or --strict)"};
     PickCache cache;
     FamilyConstraints constraintsOf(batch.Constraints);
     Row single;
-    return RunBatch(
-        input, command, batch.OutputFormat, [&](const auto& cells, const auto& where, std::string_view line, Answer& answer) {
-            const McuFamily family = ParseFamily("family", Cell(cells, where, 0));
-            const float osc = ParseFrequency("osc", Cell(cells, where, 1));
-            const float bus = ParseFrequency("bus", Cell(cells, where, 2));
-            const std::string& toleranceCell = Cell(cells, where, 3);
-            const std::optional<double> tolerance = toleranceCell.empty() ? batch.TolerancePpm
-                                                                          : ParseTolerance(toleranceCell, "tolerance_ppm");
-            const FamilyConstraints::Entry& constraints = constraintsOf.For(family);
+    return RunBatch(input, command, batch.OutputFormat, [&](const RowCells& cells, std::string_view line, Answer& answer) {
+        const McuFamily family = cells.Family(0);
+        const float osc = cells.Frequency("osc", 1);
+        const float bus = cells.Frequency("bus", 2);
+        const std::optional<double> tolerance = cells.Text(3).empty() ? batch.TolerancePpm
+                                                                      : cells.Tolerance("tolerance_ppm", 3);
+        const FamilyConstraints::Entry& constraints = constraintsOf.For(family);
 
-            EngineState& state = cache.Pick(family, osc, constraints.Constraints, line, std::cerr);
-            const FindResult found = FindNearestBus(state, bus, batch.Prefer.Preference);
-            if (!found.Found) {
-                answer.Outcome = Status::Failed;
-                answer.Result = "none";
-                answer.Detail = NothingFoundReason(state, family, osc, constraints.Constraints);
-                if (constraints.Constraints.Any()) cache.Forget();
-                return;
-            }
-            const BusPick shown = ShowSetting(state, found.Setting, '.');
-            for (const bool json : {false, true}) {
-                if (json != (batch.OutputFormat == Format::Json)) continue;
-                single.Json = json;
-                single.Cells.clear();
-                single.Members.clear();
-                MakeFindRow(single, found, shown, batch.Prefer);
-                AddConstraintsCells(single, constraints.Column, at);
-                if (json) answer.Json = RowObject(findColumns, single);
-                else answer.Cells = std::move(single.Cells);
-            }
-            // Both reasons where both apply, as the single find gives them.
-            const bool missed = tolerance && MissesTolerance(found.ErrorPpm, *tolerance);
-            const bool strictFails = batch.Strict && !FlashClockInRange(shown);
-            answer.Outcome = missed || strictFails ? Status::Failed : Status::Passed;
-            answer.Result = missed ? "missed" : strictFails ? "strict" : "found";
-            if (missed) answer.Detail = ToleranceMissedReason(found, bus, *tolerance);
-            if (strictFails) answer.Detail += (missed ? "; " : "") + StrictFailureReason(shown);
-        });
+        EngineState& state = cache.Pick(family, osc, constraints.Constraints, line, std::cerr);
+        const FindResult found = FindNearestBus(state, bus, batch.Prefer.Preference);
+        if (!found.Found) {
+            answer.Outcome = Status::Failed;
+            answer.Result = "none";
+            answer.Detail = NothingFoundReason(state, family, osc, constraints.Constraints);
+            if (constraints.Constraints.Any()) cache.Forget();
+            return;
+        }
+        const BusPick shown = ShowSetting(state, found.Setting, '.');
+        for (const bool json : {false, true}) {
+            if (json != (batch.OutputFormat == Format::Json)) continue;
+            single.Json = json;
+            single.Cells.clear();
+            single.Members.clear();
+            MakeFindRow(single, found, shown, batch.Prefer);
+            AddConstraintsCells(single, constraints.Column, at);
+            if (json) answer.Json = RowObject(findColumns, single);
+            else answer.Cells = std::move(single.Cells);
+        }
+        // Both reasons where both apply, as the single find gives them.
+        const bool missed = tolerance && MissesTolerance(found.ErrorPpm, *tolerance);
+        const bool strictFails = batch.Strict && !FlashClockInRange(shown);
+        answer.Outcome = missed || strictFails ? Status::Failed : Status::Passed;
+        answer.Result = missed ? "missed" : strictFails ? "strict" : "found";
+        if (missed) answer.Detail = ToleranceMissedReason(found, bus, *tolerance);
+        if (strictFails) answer.Detail += (missed ? "; " : "") + StrictFailureReason(shown);
+    });
 }
 
-int RunDecodeBatch(const InputOption& input, Format format) {
+int RunDecodeBatch(const InputOption& input, Format format, std::optional<McuFamily> family) {
     const auto right = [](const char* name) { return Column{.Name = name, .RightAlign = true}; };
     const BatchCommand command{"decode",
                                {.Required = {"family", "osc", "synr", "refdv", "postdiv"}, .Optional = {"fdiv"}},
+                               family,
                                {right("bus"), right("vco"), right("refclk"), right("lock_time"), Column{.Name = "fdiv_used"},
                                 right("flash_clock"), Column{.Name = "failed"}},
                                "failed a check"};
     // The report's figures that the row shows, in the row's order.
     static constexpr std::array<const char*, 6> kFigures = {"bus", "vco", "refclk", "lock_time", "fdiv", "flash_clock"};
     PickCache cache;
-    return RunBatch(input, command, format, [&](const auto& cells, const auto& where, std::string_view line, Answer& answer) {
-        const McuFamily family = ParseFamily("family", Cell(cells, where, 0));
-        const float osc = ParseFrequency("osc", Cell(cells, where, 1));
+    return RunBatch(input, command, format, [&](const RowCells& cells, std::string_view line, Answer& answer) {
+        const McuFamily family = cells.Family(0);
+        const float osc = cells.Frequency("osc", 1);
         DecodeRequest request;
-        request.Synr = ParseByte("synr", Cell(cells, where, 2));
-        request.Refdv = ParseByte("refdv", Cell(cells, where, 3));
-        request.Postdiv = ParseByte("postdiv", Cell(cells, where, 4));
-        if (const std::string& fdiv = Cell(cells, where, 5); !fdiv.empty()) request.Fdiv = ParseByte("fdiv", fdiv);
+        request.Synr = cells.Byte("synr", 2);
+        request.Refdv = cells.Byte("refdv", 3);
+        request.Postdiv = cells.Byte("postdiv", 4);
+        if (!cells.Text(5).empty()) request.Fdiv = cells.Byte("fdiv", 5);
 
         EngineState& state = cache.Pick(family, osc, {}, line, std::cerr);
         const Decoded decoded = DecodeRegisters(state, request, '.');

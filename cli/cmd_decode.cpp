@@ -133,7 +133,7 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
         cmd->add_option("--postdiv", opts->Postdiv, "POSTDIV, in hex or decimal alike")->type_name("BYTE")->required();
     CLI::Option* fdiv =
         cmd->add_option("--fdiv", opts->Fdiv, "FDIV; without it, the one the engine would choose")->type_name("BYTE");
-    const auto input = AddInputOption(*cmd, {family, osc, synr, refdv, postdiv}, kDecodeInputHelp);
+    const auto input = AddInputOption(*cmd, {family, osc, synr, refdv, postdiv}, kDecodeInputHelp, family);
     AddChoiceOption(*cmd, "--format", opts->Format, {"table", "csv", "json", "svg"},
                     "table, csv, json or svg (the clock tree as a picture, failing checks marked)");
     cmd->footer(
@@ -152,7 +152,7 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
             CheckInputAlone(*input, {fdiv});
             // One picture shows one setting: a batch has rows, not pictures.
             if (opts->Format == "svg") throw UsageError("--input and --format svg cannot be given together");
-            exitCode = RunDecodeBatch(*input, ParseFormat(opts->Format));
+            exitCode = RunDecodeBatch(*input, ParseFormat(opts->Format), DefaultFamily(*input, opts->Family));
             return;
         }
         const McuFamily family = ParseFamily("--family", opts->Family);

@@ -46,7 +46,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
     CLI::Option* family = AddFamilyOption(*cmd, opts->Family);
     CLI::Option* osc = AddOscOption(*cmd, opts->Osc);
     CLI::Option* bus = AddWantedBusOption(*cmd, opts->Bus);
-    const auto input = AddInputOption(*cmd, {family, osc, bus}, kFindInputHelp);
+    const auto input = AddInputOption(*cmd, {family, osc, bus}, kFindInputHelp, family);
     CLI::Option* tolerance = AddToleranceOption(*cmd, opts->Tolerance);
     AddNearestPreferOption(*cmd, opts->Prefer);
     CLI::Option* format = AddFormatOption(*cmd, opts->Format);
@@ -74,8 +74,9 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
             const std::optional<double> tolerancePpm = tolerance->count() > 0
                                                            ? std::optional<double>(ParseTolerance(opts->Tolerance))
                                                            : std::nullopt;
-            exitCode = RunFindBatch(*input, {Preference(opts->Prefer), *constraintOptions, tolerancePpm,
-                                             exportChoice->Strict, ParseFormat(opts->Format)});
+            exitCode = RunFindBatch(
+                *input, {DefaultFamily(*input, opts->Family), Preference(opts->Prefer), *constraintOptions, tolerancePpm,
+                         exportChoice->Strict, ParseFormat(opts->Format)});
             return;
         }
         const NearestQuestion question = ReadNearestQuestion(*opts, tolerance->count() > 0, *constraintOptions);

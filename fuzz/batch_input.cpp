@@ -37,7 +37,8 @@ std::size_t Records(const std::string& bytes) {
         at += n;
         return n;
     });
-    for (lokra::cli::CsvRecord r; reader.Next(r);) ++count;
+    // As a batch reads them: after the header a line starting with '#' is a row.
+    for (lokra::cli::CsvRecord r; reader.Next(r); reader.EndComments()) ++count;
     return count;
 }
 

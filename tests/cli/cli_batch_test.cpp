@@ -112,10 +112,77 @@ INSTANTIATE_TEST_SUITE_P(
         // What editors and spreadsheets write reads as the plain file does.
         BatchCase{"BomCrlfCommentsBlankLinesNoLastLineEnd",
                   Args(kFindCsv),
-                  "\xEF\xBB\xBF# boards of rev 3\r\nfamily,osc,bus\r\n\r\n# A\r\ncorvane, 16 ,\"40\"",
+                  "\xEF\xBB\xBF# boards of rev 3\r\n# A\r\nfamily,osc,bus\r\n\r\ncorvane, 16 ,\"40\"",
+                  0,
+                  {"find: 'questions.csv': skipped 2 comment lines and 1 blank line\n"},
+                  kFindHeaderOut + "corvane,16,40," + kCorvane16Bus40},
+        // Old Mac line ends, as "CSV (Macintosh)" writes them.
+        BatchCase{"CrOnlyLineEnds",
+                  Args(kFindCsv),
+                  "family,osc,bus\rcorvane,16,40\r\"corvane\",\"16\",\"40\"\r",
                   0,
                   {},
-                  kFindHeaderOut + "corvane,16,40," + kCorvane16Bus40},
+                  kFindHeaderOut + "corvane,16,40," + kCorvane16Bus40 + "corvane,16,40," + kCorvane16Bus40},
+        // After the header a line starting with '#' is a row: a board named
+        // "#12" is answered, and a comment there is an unreadable row that
+        // says why, never a row dropped without a word.
+        BatchCase{"HashAfterTheHeaderIsARow",
+                  Args(kFindCsv),
+                  "# boards\nboard,family,osc,bus\n#12,corvane,16,40\n# not a comment here\n",
+                  2,
+                  {"find: 'questions.csv' line 4: 1 cell where the header has 4 (after the header a line starting with # "
+                   "is a row, not a comment)\n",
+                   "find: 'questions.csv': skipped 1 comment line\n", "find: 1 row of 2 could not be read\n"},
+                  "board," + kFindHeaderOut + "\"#12\",corvane,16,40," + kCorvane16Bus40 +
+                      "\"# not a comment here\",,,,,,,,,,,,,,,,,,,error,\"1 cell where the header has 4 (after the header a "
+                      "line starting with # is a row, not a comment)\"\n"},
+        // A spreadsheet's CSV where the decimal separator is a comma: cells
+        // separated by ';', numbers with decimal commas (a point there may
+        // group thousands, so it is refused, not guessed).
+        BatchCase{"SemicolonsAndDecimalCommas",
+                  Args(kFindCsv),
+                  "family;osc;bus\r\ncorvane;16;40,0\r\ncorvane;16;1.000\r\n",
+                  2,
+                  {"line 3: bus: '1.000' is not a valid floating point value (in a file separated by ';' the decimal "
+                   "separator is ',')\n"},
+                  kFindHeaderOut + "corvane,16,\"40,0\"," + kCorvane16Bus40 +
+                      "corvane,16,1.000,,,,,,,,,,,,,,,,error,\"bus: '1.000' is not a valid floating point value (in a file "
+                      "separated by ';' the decimal separator is ',')\"\n"},
+        // --family for a file without a family column, or a row with an
+        // empty family cell; a row's own family still holds.
+        BatchCase{"FamilyOptionAsTheDefault",
+                  Args(kFindCsv, {"--family", "corvane"}),
+                  "osc,bus\n16,40\n",
+                  0,
+                  {},
+                  "osc,bus,requested,achieved,achieved_mhz,error_ppm,prefer,tie,settings_at_bus,synr,refdv,postdiv,vco,"
+                  "refclk,lock_time,fdiv,fdiv_warning,result,detail\n16,40," +
+                      kCorvane16Bus40},
+        BatchCase{"FamilyCellOverTheOption",
+                  Args("find,--input,FILE,--format,csv,--family,halden"),
+                  "family,osc,bus\ncorvane,16,40\n,8,25\n",
+                  0,
+                  {},
+                  kFindHeaderOut + "corvane,16,40," + kCorvane16Bus40 +
+                      ",8,25,25,25.00000,25,0.000,window,,1,0x58,0x07,0x00,50.00,1.00,406.00,0x18,,found,\n"},
+        BatchCase{"FamilyNeitherColumnNorOption",
+                  Args(kFindCsv),
+                  "osc,bus\n16,40\n",
+                  2,
+                  {"line 1: the header lacks the column 'family' (expected family,osc,bus[,tolerance_ppm])"},
+                  ""},
+        BatchCase{"FamilyOptionBad",
+                  Args(kFindCsv, {"--family", "tessel"}),
+                  "osc,bus\n16,40\n",
+                  2,
+                  {"--family: unknown family 'tessel' (expected corvane or halden)"},
+                  ""},
+        BatchCase{"DecodeFamilyOption",
+                  Args("decode,--input,FILE,--format,csv,--family,corvane"),
+                  "osc,synr,refdv,postdiv\n16,0x44,0x81,0\n",
+                  0,
+                  {},
+                  "*"},
         BatchCase{"ColumnsInAnyOrderAndCase",
                   Args(kFindCsv),
                   "BUS,Osc,Family\n40,16,CORVANE\n",
@@ -138,18 +205,18 @@ INSTANTIATE_TEST_SUITE_P(
                   Args(kFindCsv),
                   "family,osc,bus\n"
                   "corvane,\"1,5\",40\n"
-                  "# the next has a cell too many\n"
+                  "\n"
                   "corvane,16,40,x\n"
                   "corvane,16,40\n"
                   "tessel,16,40\n"
                   "corvane,16,\"40\n",
                   2,
-                  {"find: 'questions.csv' line 2: osc: '1,5' is not a valid floating point value (the command line "
-                   "takes '.' as the decimal separator: 1.5)\n",
+                  {"find: 'questions.csv' line 2: osc: '1,5' is not a valid floating point value (a file separated by "
+                   "commas takes '.' as the decimal separator: 1.5; in one separated by ';' it is ',')\n",
                    "find: 'questions.csv' line 4: 4 cells where the header has 3\n",
                    "find: 'questions.csv' line 6: family: unknown family 'tessel' (expected corvane or halden)\n",
                    "find: 'questions.csv' line 7: the quote that opens cell 3 is not closed\n",
-                   "find: 4 rows of 5 could not be read\n"},
+                   "find: 'questions.csv': skipped 1 blank line\n", "find: 4 rows of 5 could not be read\n"},
                   "*"},
         // A file that gives no questions: exit 2 before any output.
         BatchCase{"Empty",
@@ -178,6 +245,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"find: --input: cannot open 'no-such.csv': No such file or directory"},
                   ""},
         // The options the file takes the place of.
+        BatchCase{"WithOsc",
+                  Args("find,--input,FILE,--osc,16,--family,corvane"),
+                  "family,osc,bus\n",
+                  2,
+                  {"--input and --osc cannot be given together"},
+                  ""},
         BatchCase{"WithBus",
                   Args("find,--input,FILE,--bus,40"),
                   "family,osc,bus\n",
@@ -335,6 +408,34 @@ TEST(CliBatch, CrystalsInputIsTheBusList) {
 }
 
 #ifndef _WIN32
+// A first line that never ends stops the run at the limit of a record, with
+// that message and exit 2, for every command that reads one; so does a row
+// that never ends, a little later, after the rows before it.
+TEST(CliBatch, EndlessInputStops) {
+    for (const char* command : {"find", "decode"}) {
+        const CliResult r = RunCli({command, "--input", "/dev/zero"});
+        EXPECT_EQ(r.exitCode, 2) << command;
+        EXPECT_EQ(r.err,
+                  std::string("lokracalc-cli: ") + command + ": '/dev/zero' line 1: the row is longer than 65536 bytes\n");
+    }
+    const CliResult crystals = RunCli({"crystals", "--family", "corvane", "--input", "/dev/zero"});
+    EXPECT_EQ(crystals.exitCode, 2);
+    EXPECT_NE(crystals.err.find("--input '/dev/zero' line 1: the row is longer than 65536 bytes\n"), std::string::npos)
+        << crystals.err;
+
+    lokra::test::TempDir dir;
+    std::ofstream(dir.path() / "start.csv", std::ios::binary) << "family,osc,bus\ncorvane,16,40\n";
+    const CliResult row = lokra::test::RunProcess(
+        {"/bin/sh", "-c", "cat start.csv /dev/zero | '" + CliPath() + "' find --input - --format csv"}, dir.path(),
+        StdoutTo::Captured, std::chrono::seconds(30));
+    EXPECT_EQ(row.exitCode, 2);
+    EXPECT_EQ(Lines(row.out).size(), 3u) << row.out;
+    EXPECT_NE(row.err.find("standard input line 3: the line goes on past 1048576 bytes without an end, which is no "
+                           "text; nothing after it is read\n"),
+              std::string::npos)
+        << row.err;
+}
+
 // A table whose cells have nowhere to wait: said, exit 2, no line of it.
 TEST(CliBatch, TableWithoutAScratchFile) {
     lokra::test::TempDir dir;

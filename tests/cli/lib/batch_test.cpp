@@ -55,7 +55,8 @@ std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
         return n;
     });
     std::vector<std::vector<std::string>> rows;
-    for (lokra::cli::CsvRecord r; reader.Next(r);) rows.push_back(r.Cells);
+    // As a batch reads them: after the header a line starting with '#' is a row.
+    for (lokra::cli::CsvRecord r; reader.Next(r); reader.EndComments()) rows.push_back(r.Cells);
     return rows;
 }
 
@@ -95,11 +96,17 @@ struct Sequence {
 };
 
 // What a single run says on standard error, as a batch row's detail says
-// it: the single one names options where the batch names columns.
+// it: the single one names options where the batch names columns, and the
+// command line's decimal separator where the batch names the file's.
 const std::string kFindLead = "lokracalc-cli: find: ";
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 std::string AsOption(std::string detail) {
     if (detail.rfind("tolerance_ppm: ", 0) == 0) detail.replace(0, 13, "tolerance-ppm");
+    const std::string fileRule = "a file separated by commas takes", fileEnd = "; in one separated by ';' it is ',')";
+    if (const std::size_t at = detail.find(fileRule); at != std::string::npos && detail.ends_with(fileEnd)) {
+        detail.replace(detail.size() - fileEnd.size(), fileEnd.size(), ")");
+        detail.replace(at, fileRule.size(), "the command line takes");
+    }
     // An option's own problem (a constraint beyond the row's family) names it already.
     return (detail.rfind("--", 0) == 0 ? "lokracalc-cli: " : "lokracalc-cli: --") + detail;
 }
@@ -338,6 +345,43 @@ TEST(BatchCsv, EchoedCellsReadBackAsTheInput) {
         ASSERT_GE(output[r].size(), input[r].size()) << "row " << r;
         EXPECT_EQ(std::vector<std::string>(output[r].begin(), output[r].begin() + input[r].size()), input[r]) << "row " << r;
     }
+}
+
+// Files as a spreadsheet saves them (tests/cli/fixtures, made with
+// LibreOffice): each is answered as the plain file is, its own cells echoed
+// as it writes them; where the decimal separator cannot be told (tabs from a
+// locale of decimal commas), each number written with a comma is refused
+// with the reason.
+TEST(BatchCsv, SpreadsheetFilesAsThePlainFile) {
+    auto path = [](const char* name) { return std::string(LOKRA_CLI_FIXTURES) + "/" + name; };
+    const CliRun plain = Cli({"find", "--input", path("boards.csv"), "--format", "csv"});
+    ASSERT_EQ(plain.code, 1) << plain.err;  // a row misses its tolerance
+    const std::vector<std::vector<std::string>> want = CsvRows(plain.out);
+    ASSERT_EQ(want.size(), 5u);
+    for (const char* name : {"boards-semicolon-decimal-comma.csv", "boards-utf16-tab.txt", "boards-utf16-comma.csv"}) {
+        SCOPED_TRACE(name);
+        const CliRun r = Cli({"find", "--input", path(name), "--format", "csv"});
+        EXPECT_EQ(r.code, plain.code) << r.err;
+        EXPECT_EQ(r.err, plain.err);
+        const std::vector<std::vector<std::string>> got = CsvRows(r.out);
+        ASSERT_EQ(got.size(), want.size()) << r.out;
+        EXPECT_EQ(got[0], want[0]);
+        for (std::size_t i = 1; i < got.size(); ++i) {
+            ASSERT_EQ(got[i].size(), want[i].size());
+            // The board's name and family as they are, the answer the same.
+            EXPECT_EQ(got[i][0], want[i][0]);
+            EXPECT_EQ(got[i][1], want[i][1]);
+            EXPECT_EQ(std::vector<std::string>(got[i].begin() + 5, got[i].end()),
+                      std::vector<std::string>(want[i].begin() + 5, want[i].end()));
+        }
+    }
+    const CliRun refused = Cli({"find", "--input", path("boards-utf16-tab-decimal-comma.txt"), "--format", "csv"});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_NE(refused.err.find(" line 2: bus: '24,5' is not a valid floating point value (a file separated by tabs "
+                               "takes '.' as the decimal separator: 24.5; in one separated by ';' it is ',')\n"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("find: 4 rows of 4 could not be read\n"), std::string::npos) << refused.err;
 }
 
 // The streamed table is the table that makes each row twice, byte for byte.
