@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdint>
 #include <functional>
 #include <iostream>
 
@@ -240,7 +239,7 @@ int RunBatch(const InputOption& input, BatchCommand command, Format format, cons
             columns.insert(columns.end(), command.Answer.begin(), command.Answer.end());
             columns.insert(columns.end(), kOutcomeColumns.begin(), kOutcomeColumns.end());
         }
-        RowStream stream(out, std::move(columns), format);
+        RowStream stream(out, columns, format);
         Row row;
         row.Json = format == Format::Json;
         Answer answer;
@@ -469,28 +468,101 @@ int RunDecodeBatch(const InputOption& input, Format format, std::optional<McuFam
     });
 }
 
-std::vector<std::pair<std::string, std::string>> ReadWantedLines(const InputOption& input) {
-    std::vector<std::pair<std::string, std::string>> wanted;
-    try {
-        InputFile file(input.Path);
-        CsvReader reader([&file](char* data, std::size_t size) { return file.Read(data, size); });
-        CsvRecord record;
-        bool first = true;
-        while (reader.Next(record)) {
-            const std::string where = "--input " + file.Name() + " line " + std::to_string(record.Line);
-            if (!record.Problem.empty()) throw UsageError(where + ": " + record.Problem);
-            if (record.Cells.size() != 1)
-                throw UsageError(where + ": " + std::to_string(record.Cells.size()) +
-                                 " cells; give one wanted frequency a line");
-            if (first && Lower(record.Cells[0]) == "bus") {
+namespace {
+
+// Where each wanted frequency comes from, for the one that is given twice:
+// the --bus values first, then the file's lines. Held as the places where
+// the line does not follow from the one before (the first line, and after
+// blank lines, comments or cells over several lines), not a line a value.
+class WantedPlaces {
+public:
+    WantedPlaces(std::size_t options, std::string file) : options_(options), file_(std::move(file)) {}
+    void Add(std::size_t index, std::size_t line) {
+        if (jumps_.empty() || jumps_.back().second + (index - jumps_.back().first) != line) jumps_.emplace_back(index, line);
+    }
+    std::string Of(std::size_t index) const {
+        if (index < options_) return "--bus";
+        const auto jump = std::prev(std::upper_bound(jumps_.begin(), jumps_.end(), std::make_pair(index, SIZE_MAX)));
+        return "--input " + file_ + " line " + std::to_string(jump->second + (index - jump->first));
+    }
+
+private:
+    std::size_t options_;
+    std::string file_;
+    std::vector<std::pair<std::size_t, std::size_t>> jumps_;  // (index, line)
+};
+
+// The first frequency (in the order given) that an earlier one equals:
+// twice the same would count its error twice in the sum. Found from a
+// sorted copy, so that a million values take a moment, not hours.
+std::optional<std::size_t> FirstRepeated(const std::vector<float>& wanted) {
+    std::vector<float> sorted = wanted;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<float> repeated;
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+        if (sorted[i] == sorted[i - 1] && (repeated.empty() || repeated.back() != sorted[i])) repeated.push_back(sorted[i]);
+    if (repeated.empty()) return std::nullopt;
+    std::vector<bool> seen(repeated.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const auto it = std::lower_bound(repeated.begin(), repeated.end(), wanted[i]);
+        if (it == repeated.end() || *it != wanted[i]) continue;
+        const auto k = static_cast<std::size_t>(it - repeated.begin());
+        if (seen[k]) return i;
+        seen[k] = true;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<float> ReadWantedFrequencies(const std::vector<std::string>& buses, const InputOption& input, std::ostream& err) {
+    std::vector<float> wanted;
+    for (const std::string& text : buses) wanted.push_back(ParseFrequency("--bus", text));
+    std::optional<WantedPlaces> places;
+    if (Given(input)) {
+        try {
+            InputFile file(input.Path);
+            places.emplace(wanted.size(), file.Name());
+            CsvReader reader([&file](char* data, std::size_t size) { return file.Read(data, size); });
+            auto where = [&](std::size_t line) { return "--input " + file.Name() + " line " + std::to_string(line); };
+            CsvRecord record;
+            bool first = true;
+            while (reader.Next(record)) {
+                if (!record.Problem.empty()) throw UsageError(where(record.Line) + ": " + record.Problem);
+                if (record.Cells.size() != 1) {
+                    std::string text = where(record.Line) + ": " + std::to_string(record.Cells.size()) +
+                                       " cells; give one wanted frequency a line";
+                    // One number with a decimal comma, as a spreadsheet in
+                    // such a locale writes a column of them.
+                    if (record.Cells.size() == 2) {
+                        try {
+                            ParseFrequency("", record.Cells[0] + "." + record.Cells[1]);
+                            text += " (if " + record.Cells[0] + "," + record.Cells[1] + " is one number, write " +
+                                    record.Cells[0] + "." + record.Cells[1] + ")";
+                        } catch (const UsageError&) {}
+                    }
+                    throw UsageError(text);
+                }
+                if (first && Lower(record.Cells[0]) == "bus") {
+                    first = false;
+                    continue;
+                }
                 first = false;
-                continue;
+                wanted.push_back(
+                    ParseFrequency(where(record.Line), record.Cells[0], {reader.DecimalSeparator(), reader.Separator()}));
+                places->Add(wanted.size() - 1, record.Line);
             }
-            first = false;
-            wanted.emplace_back(where, std::move(record.Cells[0]));
+            if (!reader.Stopped().empty()) throw UsageError(where(reader.StoppedLine()) + ": " + reader.Stopped());
+            if (const std::string text = SkippedLinesText(reader); !text.empty())
+                err << "lokracalc-cli: crystals: --input " << EscapedName(file.Name()) << ": " << text << '\n';
+        } catch (const InputError& e) {
+            throw UsageError(std::string("--input: ") + e.what());
         }
-    } catch (const InputError& e) {
-        throw UsageError(std::string("--input: ") + e.what());
+    }
+    if (wanted.empty()) throw UsageError("--input: the file gives no wanted bus frequency, and no --bus is given");
+    if (const auto twice = FirstRepeated(wanted)) {
+        const std::string where = places ? places->Of(*twice) : std::string("--bus");
+        throw UsageError(where + ": " + ShortestText(wanted[*twice]) + " MHz is given twice");
     }
     return wanted;
 }

@@ -83,11 +83,12 @@ struct FindBatch {
 int RunFindBatch(const InputOption& input, const FindBatch& batch);
 int RunDecodeBatch(const InputOption& input, Format format, std::optional<McuFamily> family);
 
-// crystals: the file's wanted frequencies, one a line (blank lines and
-// comments skipped, a first line "bus" taken for a header), each as
-// (where, text), where is "--input 'wanted.txt' line 3" for messages.
-// UsageError when the file cannot be read or a line holds more than one
-// cell.
-std::vector<std::pair<std::string, std::string>> ReadWantedLines(const InputOption& input);
+// crystals: the wanted frequencies, those of --bus (`buses`) first, then,
+// with --input, the file's, one a line (blank lines and comments skipped and
+// counted on `err`, a first line "bus" taken for a header). Holds the
+// frequencies only, however long the file. UsageError, naming the option
+// or the line, for a text that is no frequency, a line of more than one
+// cell, a frequency given twice, a file that cannot be read, or none at all.
+std::vector<float> ReadWantedFrequencies(const std::vector<std::string>& buses, const InputOption& input, std::ostream& err);
 
 }  // namespace lokra::cli

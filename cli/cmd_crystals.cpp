@@ -29,21 +29,6 @@ struct CrystalsOptions {
     std::string Format = "table";
 };
 
-// The --bus values, then the lines of --input, each text with where it
-// comes from for the messages.
-std::vector<float> ReadWanted(const std::vector<std::pair<std::string, std::string>>& texts) {
-    std::vector<float> wanted;
-    for (const auto& [where, text] : texts) {
-        const float mhz = ParseFrequency(where, text);
-        // Twice the same frequency would count its error twice in the sum.
-        if (std::find(wanted.begin(), wanted.end(), mhz) != wanted.end())
-            throw UsageError(where + ": " + ShortestText(mhz) + " MHz is given twice");
-        wanted.push_back(mhz);
-    }
-    if (wanted.empty()) throw UsageError("--input: the file gives no wanted bus frequency, and no --bus is given");
-    return wanted;
-}
-
 std::size_t ReadTop(const std::string& text) {
     static constexpr NumberRule kTop{
         .Syntax = NumberSyntax::Whole, .Min = 1, .OutOfRange = "is not a number of rows (a whole number, 1 or more)"};
@@ -166,11 +151,7 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
         "setting left under the constraints; the reason goes to standard error. Exit 2: bad usage.");
     cmd->callback([opts, tolerance, userFile, constraintOptions, input, &exitCode] {
         const McuFamily family = ParseFamily("--family", opts->Family);
-        std::vector<std::pair<std::string, std::string>> texts;
-        for (const std::string& text : opts->Buses) texts.emplace_back("--bus", text);
-        if (Given(*input))
-            for (auto& line : ReadWantedLines(*input)) texts.push_back(std::move(line));
-        const std::vector<float> wanted = ReadWanted(texts);
+        const std::vector<float> wanted = ReadWantedFrequencies(opts->Buses, *input, std::cerr);
         const std::size_t top = ReadTop(opts->Top);
         const bool hasTolerance = tolerance->count() > 0;
         const double tolerancePpm = hasTolerance ? ParseTolerance(opts->Tolerance) : 0.0;

@@ -57,7 +57,7 @@ std::vector<std::string> JsonKeys(const std::vector<Column>& columns) {
     std::vector<std::string> keys;
     for (const Column& col : columns) {
         std::string key;
-        AppendJsonString(key, col.JsonName.empty() ? col.Name : col.JsonName);
+        AppendJsonString(key, col.JsonName.empty() ? std::string_view(col.Name) : col.JsonName);
         keys.push_back(key + ": ");
     }
     return keys;
@@ -243,8 +243,8 @@ struct RowStream::Spool {
     }
 };
 
-RowStream::RowStream(OutputText& out, std::vector<Column> columns, Format format)
-    : out_(out), columns_(std::move(columns)), format_(format) {
+RowStream::RowStream(OutputText& out, const std::vector<Column>& columns, Format format)
+    : out_(out), columns_(columns), format_(format) {
     std::string& text = out_.Buffer();
     switch (format_) {
         case Format::Csv:
@@ -337,7 +337,7 @@ void WriteKeyValues(OutputText& out, const std::vector<Column>& columns, const R
         text += ':';
         text.append(width - col.Name.size(), ' ');
         text += row.Cells[c];
-        if (!col.Aside.empty()) text += " (" + col.Aside + ")";
+        if (!col.Aside.empty()) text += " (" + std::string(col.Aside) + ")";
         text += '\n';
     }
     out.Ready();

@@ -25,9 +25,12 @@ struct Column {
     std::string Name;
     bool RightAlign = false;  // in tables
     bool JsonRaw = false;     // the cell is a JSON number, not a string
-    std::string JsonName;     // the key in JSON when it differs from Name
+    // Texts of the program's own that outlive the column (a command may have
+    // a column per wanted frequency, a million of them, so a column is kept
+    // small):
+    std::string_view JsonName;  // the key in JSON when it differs from Name
     // In the "name: value" lines, said in parentheses after a value.
-    std::string Aside;
+    std::string_view Aside;
 };
 
 // A member that only a row's JSON object shows, after its cells: a value
@@ -70,7 +73,8 @@ void WriteRows(OutputText& out, const std::vector<Column>& columns, Format forma
 // cells, about the size of the table).
 class RowStream {
 public:
-    RowStream(OutputText& out, std::vector<Column> columns, Format format);
+    // `columns` must outlive the stream.
+    RowStream(OutputText& out, const std::vector<Column>& columns, Format format);
     ~RowStream();
     RowStream(const RowStream&) = delete;
     RowStream& operator=(const RowStream&) = delete;
@@ -88,7 +92,7 @@ private:
     void AddToSpool(const Row& row);
 
     OutputText& out_;
-    std::vector<Column> columns_;
+    const std::vector<Column>& columns_;
     std::vector<std::string> keys_;   // JSON
     std::vector<std::size_t> width_;  // table
     std::vector<std::string> shown_;  // table: the row at hand as shown
