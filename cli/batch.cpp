@@ -429,12 +429,13 @@ int RunFindBatch(const InputOption& input, const FindBatch& batch) {
 
 int RunDecodeBatch(const InputOption& input, Format format, std::optional<McuFamily> family) {
     const auto right = [](const char* name) { return Column{.Name = name, .RightAlign = true}; };
-    const BatchCommand command{"decode",
-                               {.Required = {"family", "osc", "synr", "refdv", "postdiv"}, .Optional = {"fdiv"}},
-                               family,
-                               {right("bus"), right("vco"), right("refclk"), right("lock_time"), Column{.Name = "fdiv_used"},
-                                right("flash_clock"), Column{.Name = "failed"}},
-                               "failed a check"};
+    const BatchCommand command{
+        "decode",
+        {.Required = {"family", "osc", "synr", "refdv", "postdiv"}, .Optional = {"fdiv"}},
+        family,
+        {Column{.Name = "synr_hex"}, Column{.Name = "refdv_hex"}, Column{.Name = "postdiv_hex"}, right("bus"), right("vco"),
+         right("refclk"), right("lock_time"), Column{.Name = "fdiv_used"}, right("flash_clock"), Column{.Name = "failed"}},
+        "failed a check"};
     // The report's figures that the row shows, in the row's order.
     static constexpr std::array<const char*, 6> kFigures = {"bus", "vco", "refclk", "lock_time", "fdiv", "flash_clock"};
     PickCache cache;
@@ -452,13 +453,17 @@ int RunDecodeBatch(const InputOption& input, Format format, std::optional<McuFam
         answer.Outcome = decoded.Passed() ? Status::Passed : Status::Failed;
         answer.Result = decoded.Passed() ? "pass" : "fail";
         if (format == Format::Json) answer.Json = ReportJson(family, osc, request, decoded);
+        // The bytes as read, first: a cell without 0x is decimal, as the
+        // single command reads it ("58" is 0x3A), and the row shows it.
+        answer.Cells = {HexByte(request.Synr), HexByte(request.Refdv), HexByte(request.Postdiv)};
         // The report's lines: a figure has no result, a check has one.
-        answer.Cells.assign(kFigures.size() + 1, std::string());
+        const std::size_t first = answer.Cells.size();
+        answer.Cells.resize(first + kFigures.size() + 1);
         std::string failedNames;
         for (const std::vector<std::string>& l : ReportLines(family, osc, request, decoded)) {
             if (l[2].empty()) {
                 for (std::size_t f = 0; f < kFigures.size(); ++f)
-                    if (l[0] == kFigures[f]) answer.Cells[f] = l[1];
+                    if (l[0] == kFigures[f]) answer.Cells[first + f] = l[1];
             } else if (l[2] == CheckOutcomeName(CheckOutcome::Fail)) {
                 failedNames += (failedNames.empty() ? "" : " ") + l[0];
                 answer.Detail += (answer.Detail.empty() ? "" : "; ") + l[0] + ": " + l[3];

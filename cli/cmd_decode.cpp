@@ -145,8 +145,9 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
         "other. Notes of the oscillator go to standard error.\n"
         "Exit 0: every check passed. Exit 1: a check failed (the report is still printed). Exit 2: bad usage.\n" +
         std::string(kBatchFooter) +
-        " A row shows the figures, fdiv_used (given, or the engine's choice), result (pass or fail), failed (the "
-        "failed checks) and detail (what each found); JSON's decode object is the single report.");
+        " A row shows synr_hex, refdv_hex and postdiv_hex (the bytes as read: a cell without 0x is decimal), the "
+        "figures, fdiv_used (given, or the engine's choice), result (pass or fail), failed (the failed checks) and "
+        "detail (what each found); JSON's decode object is the single report.");
     cmd->callback([opts, fdiv, input, &exitCode] {
         if (Given(*input)) {
             CheckInputAlone(*input, {fdiv});

@@ -59,13 +59,32 @@ TEST(CliBatch, DecodeRowsInATable) {
                                  "corvane,16,0x44,0x81,0,0x0D\n");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out,
-              "family   osc  synr  refdv  postdiv  fdiv       bus    vco  refclk  lock_time  fdiv_used  flash_clock  "
-              "failed       result  detail\n"
-              "corvane  16   0x44  0x81   0              40.00000  80.00    8.00     182.00  0x0F              1.00"
-              "               pass\n"
-              "corvane  16   0x44  0x81   0        0x0D  40.00000  80.00    8.00     182.00  0x0D              1.14"
-              "  flash_clock  fail    flash_clock: 1.14 MHz with FDIV 0x0D outside 0.8 to 1.05 MHz (the engine chooses "
-              "0x0F)\n");
+              "family   osc  synr  refdv  postdiv  fdiv  synr_hex  refdv_hex  postdiv_hex       bus    vco  refclk  "
+              "lock_time  fdiv_used  flash_clock  failed       result  detail\n"
+              "corvane  16   0x44  0x81   0              0x44      0x81       0x00         40.00000  80.00    8.00     "
+              "182.00  0x0F              1.00               pass\n"
+              "corvane  16   0x44  0x81   0        0x0D  0x44      0x81       0x00         40.00000  80.00    8.00     "
+              "182.00  0x0D              1.14  flash_clock  fail    flash_clock: 1.14 MHz with FDIV 0x0D outside 0.8 to "
+              "1.05 MHz (the engine chooses 0x0F)\n");
+}
+
+// A register cell without 0x is decimal, as --synr reads it: the row shows
+// the byte as read beside the cell, so that "58" meant as 0x58 is seen as
+// 0x3A, not only as checks that fail for no visible reason.
+TEST(CliBatch, DecodeShowsTheBytesAsRead) {
+    const CliResult r = RunBatch({"decode", "--input", "FILE", "--format", "csv"},
+                                 "board,family,osc,synr,refdv,postdiv\nB7,halden,8,58,07,0\nB8,halden,8,0x58,0x07,0x0\n");
+    EXPECT_EQ(r.exitCode, 1);
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    // The register cells as given, then the bytes as read.
+    auto registers = [&](std::size_t line) {
+        const std::vector<std::string> cells = Cells(lines[line]);
+        return std::vector<std::string>(cells.begin() + 3, cells.begin() + 9);
+    };
+    EXPECT_EQ(registers(0), (std::vector<std::string>{"synr", "refdv", "postdiv", "synr_hex", "refdv_hex", "postdiv_hex"}));
+    EXPECT_EQ(registers(1), (std::vector<std::string>{"58", "07", "0", "0x3A", "0x07", "0x00"}));
+    EXPECT_EQ(registers(2), (std::vector<std::string>{"0x58", "0x07", "0x0", "0x58", "0x07", "0x00"}));
 }
 
 struct BatchCase {

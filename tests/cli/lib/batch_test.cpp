@@ -279,7 +279,9 @@ TEST(BatchDecode, EachRowAsTheSingleDecode) {
     const auto objects = JsonRows(json.out);
     ASSERT_EQ(rows.size(), input.size());
     ASSERT_EQ(objects.size(), input.size() - 1);
-    const std::vector<std::string> figures = {"bus", "vco", "refclk", "lock_time", "fdiv", "flash_clock"};
+    // The bytes as read, then the figures, as the single report shows them.
+    const std::vector<std::string> figures = {"synr",   "refdv",     "postdiv", "bus",        "vco",
+                                              "refclk", "lock_time", "fdiv",    "flash_clock"};
     std::size_t passed = 0;
     for (std::size_t i = 1; i < input.size(); ++i) {
         const std::vector<std::string>& in = input[i];
@@ -289,7 +291,7 @@ TEST(BatchDecode, EachRowAsTheSingleDecode) {
         SCOPED_TRACE("row " + std::to_string(i) + ": " + in[0] + "," + in[1] + "," + in[2] + "," + in[3] + "," + in[4] +
                      "," + in[5]);
         const std::vector<std::string>& row = rows[i];
-        ASSERT_EQ(row.size(), 6u + 7u + 2u);
+        ASSERT_EQ(row.size(), 6u + 10u + 2u);
         EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 6), in);
         single.insert(single.end(), {"--format", "csv"});
         const CliRun one = Cli(single);
@@ -297,8 +299,8 @@ TEST(BatchDecode, EachRowAsTheSingleDecode) {
         const CliRun oneJson = Cli(single);
         const std::string object = CommandObject(objects[i - 1], "decode");
         if (one.code == 2) {
-            EXPECT_EQ(row[13], "error");
-            EXPECT_EQ(AsOption(row[14]), FirstLine(one.err));
+            EXPECT_EQ(row[16], "error");
+            EXPECT_EQ(AsOption(row[17]), FirstLine(one.err));
             EXPECT_EQ(object, "null");
             continue;
         }
@@ -313,9 +315,9 @@ TEST(BatchDecode, EachRowAsTheSingleDecode) {
             }
         }
         for (std::size_t f = 0; f < figures.size(); ++f) EXPECT_EQ(row[6 + f], value[figures[f]]) << figures[f];
-        EXPECT_EQ(row[12], failedNames);
-        EXPECT_EQ(row[13], one.code == 0 ? "pass" : "fail");
-        EXPECT_EQ(row[14], details);
+        EXPECT_EQ(row[15], failedNames);
+        EXPECT_EQ(row[16], one.code == 0 ? "pass" : "fail");
+        EXPECT_EQ(row[17], details);
         passed += one.code == 0;
     }
     // The mix holds both.
