@@ -102,6 +102,19 @@ std::string EscapedName(std::string_view name) {
     return out;
 }
 
+bool IsUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const Decoded d = DecodeUtf8(text, at);
+        if (d.Length == 0) return false;
+        at += d.Length;
+    }
+    return true;
+}
+
 std::string UserFileName(const std::filesystem::path& file) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(file, ec);

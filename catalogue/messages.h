@@ -46,6 +46,10 @@ std::string OscForeignValueMessage(std::string_view file, const ForeignValue& va
 // backslashes included, stays.
 std::string EscapedName(std::string_view name);
 
+// Whether `text` is all well-formed UTF-8 (no stray, overlong or surrogate
+// sequence), as a JSON string must be.
+bool IsUtf8(std::string_view text);
+
 // A user file as every message names it: its absolute path, UTF-8 on every
 // system, escaped by EscapedName.
 std::string UserFileName(const std::filesystem::path& file);

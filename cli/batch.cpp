@@ -149,26 +149,6 @@ std::string InputObject(const std::vector<std::string>& names, const std::vector
     return JsonObject(members);
 }
 
-// Whether `text` is UTF-8 (no stray, overlong or surrogate sequence), as a
-// JSON string must be.
-bool IsUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > text.size()) return false;
-        std::uint32_t code = n == 1 ? c : c & (0x7F >> n);
-        for (std::size_t k = 1; k < n; ++k) {
-            const auto b = static_cast<unsigned char>(text[i + k]);
-            if ((b >> 6) != 0x2) return false;
-            code = (code << 6) | (b & 0x3F);
-        }
-        static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < kLeast[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += n;
-    }
-    return true;
-}
-
 // The first cell of `cells` that is no UTF-8, named by its column: JSON can
 // carry no other text.
 std::optional<std::string> NotUtf8(const std::vector<std::string>& cells, const std::vector<std::string>& names) {
@@ -271,8 +251,6 @@ int RunBatch(const InputOption& input, BatchCommand command, Format format, cons
             } else if (const auto notUtf8 = json ? NotUtf8(record.Cells, header->Names) : std::nullopt) {
                 answer.Outcome = Status::Unreadable;
                 answer.Detail = *notUtf8;
-                // Shown escaped, as no JSON string can hold those bytes.
-                for (std::string& cell : record.Cells) cell = EscapedName(cell);
             } else {
                 try {
                     answerer(RowCells(record.Cells, header->At, numbers, command.Family),
@@ -297,6 +275,11 @@ int RunBatch(const InputOption& input, BatchCommand command, Format format, cons
             row.Cells.clear();
             row.Members.clear();
             if (row.Json) {
+                // Bytes that are no UTF-8 (in any row that could not be
+                // read) are shown escaped: no JSON string can hold them.
+                for (std::string& cell : cells)
+                    if (!IsUtf8(cell)) cell = EscapedName(cell);
+                if (!IsUtf8(answer.Detail)) answer.Detail = EscapedName(answer.Detail);
                 row.Add(std::to_string(record.Line));
                 row.Add(InputObject(header->Names, cells));
                 row.Add(answer.Result);

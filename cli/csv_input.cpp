@@ -31,23 +31,27 @@ void CsvReader::Start() {
     started_ = true;
     // The first bytes alone (a read may give them one at a time): what
     // follows them is read in the encoding they show.
-    unsigned char head[3];
+    unsigned char head[4];
     std::size_t have = 0;
-    while (have < 3) {
-        const std::size_t n = read_(reinterpret_cast<char*>(head) + have, 3 - have);
+    while (have < 4) {
+        const std::size_t n = read_(reinterpret_cast<char*>(head) + have, 4 - have);
         if (n == 0) break;
         have += n;
     }
+    // Two ASCII characters in two bytes each, the other byte 0: no text in
+    // UTF-8 starts so.
+    const auto ascii16 = [&](std::size_t zero, std::size_t letter) {
+        return have == 4 && head[zero] == 0 && head[zero + 2] == 0 && head[letter] != 0 && head[letter] < 0x80 &&
+               head[letter + 2] != 0 && head[letter + 2] < 0x80;
+    };
     std::size_t skip = 0;
-    if (have == 3 && std::memcmp(head, kUtf8Mark, 3) == 0) {
+    if (have >= 3 && std::memcmp(head, kUtf8Mark, 3) == 0) {
         skip = 3;
     } else if (have >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF))) {
         encoding_ = head[0] == 0xFF ? Encoding::Utf16Le : Encoding::Utf16Be;
         skip = 2;
-    } else if (have >= 2 && (head[0] == 0) != (head[1] == 0) && head[0] < 0x80 && head[1] < 0x80) {
-        // No mark, but an ASCII character in two bytes, one of them 0: no
-        // UTF-8 text starts so.
-        encoding_ = head[0] != 0 ? Encoding::Utf16Le : Encoding::Utf16Be;
+    } else if (ascii16(1, 0) || ascii16(0, 1)) {
+        encoding_ = head[1] == 0 ? Encoding::Utf16Le : Encoding::Utf16Be;
     }
     if (encoding_ == Encoding::Utf8) {
         std::memcpy(buffer_.data(), head + skip, have - skip);
@@ -55,7 +59,7 @@ void CsvReader::Start() {
     } else {
         Decode(head + skip, have - skip);
     }
-    if (have < 3) {
+    if (have < 4) {
         // The input has ended (a read gave nothing): it is not asked again.
         finished_ = true;
         if (oddByte_ >= 0) Append(0xFFFD);
@@ -124,7 +128,9 @@ std::size_t CsvReader::Fill() {
             continue;
         }
         // Each unit gives 3 bytes at most, a pair 4; one more U+FFFD may
-        // come from a half pair before and one at the end.
+        // come from a half pair before and one at the end. (The callers
+        // leave room for a record at least.)
+        if (room < 16) break;
         const std::size_t n = read_(reinterpret_cast<char*>(raw_.data()), std::min(raw_.size(), (room - 8) / 3 * 2));
         if (n == 0) {
             finished_ = true;

@@ -3,8 +3,8 @@
 // record at a time, however long the file (memory holds one record). What a
 // spreadsheet or a hand writes is taken:
 // - UTF-8, with or without a byte order mark, and UTF-16 (a spreadsheet's
-//   "Unicode text"), in either byte order, with its mark or starting with an
-//   ASCII character, turned into UTF-8 as it is read;
+//   "Unicode text"), in either byte order, with its mark or starting with two
+//   ASCII characters, turned into UTF-8 as it is read;
 // - ',', ';' (a spreadsheet's CSV where the decimal separator is a comma) or
 //   a tab between cells: whichever the first record, the header, holds most
 //   of outside quotes (',' when it holds none);

@@ -319,6 +319,16 @@ INSTANTIATE_TEST_SUITE_P(
             "[\n {\"line\": 2, \"input\": {\"board\": \"M\\\\xFCller\", \"family\": \"corvane\", \"osc\": \"16\", \"bus\": "
             "\"40\"}, \"result\": \"error\", \"detail\": \"the cell of column 'board' is no UTF-8 text, which JSON "
             "needs (save the file as UTF-8)\", \"find\": null}\n]\n"},
+        // Also in a row that cannot be read for another reason: the JSON
+        // stays UTF-8.
+        BatchCase{
+            "NotUtf8InJsonInARowOfTooManyCells",
+            Args("find,--input,FILE,--format,json"),
+            "board,family,osc,bus\nM\xfcller,corvane,16,40,x\n",
+            2,
+            {"line 2: 5 cells where the header has 4"},
+            "[\n {\"line\": 2, \"input\": {\"board\": \"M\\\\xFCller\", \"family\": \"corvane\", \"osc\": \"16\", \"bus\": "
+            "\"40\"}, \"result\": \"error\", \"detail\": \"5 cells where the header has 4\", \"find\": null}\n]\n"},
         BatchCase{"NotUtf8InCsv", Args(kFindCsv), "board,family,osc,bus\nM\xfcller,corvane,16,40\n", 0, {}, "*"},
         // A cell never sends the terminal an escape through a message.
         BatchCase{"EscapeInAMessage",

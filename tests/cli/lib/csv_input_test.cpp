@@ -140,6 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Utf16LittleEndian", Utf16(kWide, true, true), kWideRecords},
         ReadCase{"Utf16BigEndian", Utf16(kWide, false, true), kWideRecords},
         ReadCase{"Utf16WithoutMark", Utf16(kWide, true, false), kWideRecords},
+        // One NUL after a letter is no UTF-16 yet: a cell's byte.
+        ReadCase{"NulAfterALetter", std::string("a\0,b\n", 5), {{1, {std::string("a\0", 2), "b"}, ""}}},
         ReadCase{"Utf16LoneSurrogate",
                  Utf16(std::u16string{u'a', 0xD800, u',', 0xDC00, u'\n'}, true, true),
                  {{1, {"a\xef\xbf\xbd", "\xef\xbf\xbd"}, ""}}},
