@@ -119,9 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "lokracalc-cli: --osc: '16\\u202E' is not a valid floating point value" + kSettingsHelp},
         UsageCase{"EscapeInAChoice", Settings({"--osc", "16", "--format", "\x1b[2J"}),
                   "lokracalc-cli: --format: unknown choice '\\x1B[2J' (expected table, csv or json)" + kSettingsHelp},
-        UsageCase{"EscapeInAFileName",
-                  {"crystals", "--family", "corvane", "--input", "no\x1b[31m.txt"},
-                  "lokracalc-cli: --input: cannot open 'no\\x1B[31m.txt': No such file or directory\nRun "
+        // (A direction override, which every system takes in a file name.)
+        UsageCase{"OverrideInAFileName",
+                  {"crystals", "--family", "corvane", "--input", "no\xe2\x80\xaetxt.csv"},
+                  "lokracalc-cli: --input: cannot open 'no\\u202Etxt.csv': No such file or directory\nRun "
                   "'lokracalc-cli crystals --help' for usage.\n"},
         // help names the commands when it is given none of them.
         UsageCase{"HelpOfAnUnknownCommand",
