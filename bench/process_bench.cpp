@@ -216,6 +216,20 @@ void BM_Process_CrystalsInputRead(benchmark::State& st) {
     TimeProcess(st, Command({"crystals", "--family", "corvane", "--input", file.Path()}));
 }
 
+// The whole crystals --input run over range(0) wanted frequencies, 1 to
+// 31 MHz, the best oscillator as CSV (a line of two cells per wanted
+// frequency): peak_rss_mb must grow by the values only, as when reading.
+void BM_Process_CrystalsInputWhole(benchmark::State& st) {
+    const auto lines = static_cast<std::size_t>(st.range(0));
+    const BatchFile file("bus\n", lines, [&](std::size_t r) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6f\n", 1 + 30.0 * static_cast<double>(r) / static_cast<double>(lines));
+        return std::string(text);
+    });
+    if (file.Path().empty()) return st.SkipWithError("the file could not be written");
+    TimeProcess(st, Command({"crystals", "--family", "corvane", "--input", file.Path(), "--top", "1", "--format", "csv"}));
+}
+
 #define LOKRA_PROCESS_BENCHMARK(name) \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true)
 LOKRA_PROCESS_BENCHMARK(BM_Process_SettingsCsv);
@@ -234,6 +248,7 @@ LOKRA_BATCH_BENCHMARK(BM_Process_FindBatchJson);
 LOKRA_BATCH_BENCHMARK(BM_Process_DecodeBatchCsv);
 BENCHMARK(BM_Process_FindBatchOscillatorEveryRow)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Process_CrystalsInputRead)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Process_CrystalsInputWhole)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Process_CrystalsManyBuses)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

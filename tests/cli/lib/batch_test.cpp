@@ -422,7 +422,8 @@ TEST(RowStreamTable, NoScratchFileIsAReasonAndNoLine) {
     std::string reason;
     {
         OutputText out(text);
-        RowStream stream(out, {Column{.Name = "a"}}, Format::Table);
+        const std::vector<Column> columns = {Column{.Name = "a"}};
+        RowStream stream(out, columns, Format::Table);
         Row row;
         row.Cells = {"x"};
         stream.Add(row);
