@@ -215,6 +215,20 @@ bool CsvReader::TooLong(CsvRecord& record, int c) {
 }
 
 bool CsvReader::Next(CsvRecord& record) {
+    for (;;) {
+        const bool decided = separatorDecided_;
+        if (!NextRecord(record)) return false;
+        if (!record.Problem.empty() ||
+            std::any_of(record.Cells.begin(), record.Cells.end(), [](const std::string& cell) { return !cell.empty(); }))
+            return true;
+        // Empty cells only: an empty row among others, as a spreadsheet
+        // writes it (";;;"), is a blank line. Its separators decide nothing.
+        ++blankLines_;
+        if (!decided) separatorDecided_ = false;
+    }
+}
+
+bool CsvReader::NextRecord(CsvRecord& record) {
     record.Cells.clear();
     record.Problem.clear();
     if (!stopped_.empty()) return false;

@@ -10,8 +10,9 @@
 //   of outside quotes (',' when it holds none);
 // - LF or CRLF line ends, or CR alone (old Mac files) when the first line
 //   ends so; a last line without one;
-// - blank lines, and lines starting with '#' until EndComments (skipped,
-//   and counted for the caller to say so);
+// - blank lines (blanks only, or empty cells only: a spreadsheet's empty
+//   row), and lines starting with '#' until EndComments (skipped, and
+//   counted for the caller to say so);
 // - cells in double quotes (a quote doubled inside, separators and line
 //   breaks allowed), blanks around a cell.
 // A record that breaks these rules is still returned, with its problem, so
@@ -70,7 +71,8 @@ public:
     // In the numbers of the cells: ',' where ';' separates them (the
     // spreadsheet's locale writes decimal commas), else '.'.
     char DecimalSeparator() const { return separator_ == ';' ? ',' : '.'; }
-    // The lines skipped so far: comments, and lines of blanks only.
+    // The lines skipped so far: comments, and lines of blanks or empty cells
+    // only.
     std::size_t CommentLines() const { return commentLines_; }
     std::size_t BlankLines() const { return blankLines_; }
     // Why reading stopped before the end of the input, and the line; "" when
@@ -96,6 +98,7 @@ private:
     bool SkipLine(std::size_t limit);
     void DecideSeparator();
     bool TooLong(CsvRecord& record, int c);
+    bool NextRecord(CsvRecord& record);  // Next, rows of empty cells included
 
     ReadBytes read_;
     std::vector<char> buffer_;  // UTF-8; room for a whole first record to decide the separator

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -351,20 +352,25 @@ TEST(BatchCsv, EchoedCellsReadBackAsTheInput) {
 
 // Files as a spreadsheet saves them (tests/cli/fixtures, made with
 // LibreOffice): each is answered as the plain file is, its own cells echoed
-// as it writes them; where the decimal separator cannot be told (tabs from a
-// locale of decimal commas), each number written with a comma is refused
-// with the reason.
+// as it writes them, an empty row of the sheet (";;;;") skipped as a blank
+// line; where the decimal separator cannot be told (tabs from a locale of
+// decimal commas), each number written with a comma is refused with the
+// reason.
 TEST(BatchCsv, SpreadsheetFilesAsThePlainFile) {
     auto path = [](const char* name) { return std::string(LOKRA_CLI_FIXTURES) + "/" + name; };
     const CliRun plain = Cli({"find", "--input", path("boards.csv"), "--format", "csv"});
     ASSERT_EQ(plain.code, 1) << plain.err;  // a row misses its tolerance
     const std::vector<std::vector<std::string>> want = CsvRows(plain.out);
     ASSERT_EQ(want.size(), 5u);
-    for (const char* name : {"boards-semicolon-decimal-comma.csv", "boards-utf16-tab.txt", "boards-utf16-comma.csv"}) {
+    for (const char* name : {"boards-semicolon-decimal-comma.csv", "boards-utf16-tab.txt", "boards-utf16-comma.csv",
+                             "boards-semicolon-empty-row.csv"}) {
         SCOPED_TRACE(name);
         const CliRun r = Cli({"find", "--input", path(name), "--format", "csv"});
         EXPECT_EQ(r.code, plain.code) << r.err;
-        EXPECT_EQ(r.err, plain.err);
+        const std::string skipped = std::strstr(name, "empty-row")
+                                        ? "lokracalc-cli: find: '" + path(name) + "': skipped 1 blank line\n"
+                                        : "";
+        EXPECT_EQ(r.err, skipped + plain.err);
         const std::vector<std::vector<std::string>> got = CsvRows(r.out);
         ASSERT_EQ(got.size(), want.size()) << r.out;
         EXPECT_EQ(got[0], want[0]);

@@ -117,6 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
         // also when an unclosed quote would have run to the end.
         ReadCase{"TooLong", "a\n" + kLong + "\nb\n", {{1, {"a"}, ""}, {2, {}, "longer than"}, {3, {"b"}, ""}}},
         ReadCase{"TooLongInQuotes", "\"" + kLong + "\nb\n", {{1, {}, "longer than"}, {2, {"b"}, ""}}},
+        // Empty cells only: a spreadsheet's empty row, a blank line; the
+        // separator is decided by the first row with text.
+        ReadCase{"EmptyRows", ",,\na;b\n;\n\"\";  ;\n1;2\n;;", {{2, {"a", "b"}, ""}, {5, {"1", "2"}, ""}}},
         ReadCase{"OnlyComments", "# nothing\n\n", {}}, ReadCase{"Empty", "", {}}, ReadCase{"OnlyBom", "\xEF\xBB\xBF", {}},
         // Blanks and comments count towards the limit too: no line is read
         // for ever.
