@@ -408,6 +408,17 @@ std::size_t InputFile::Read(char* data, std::size_t size) {
 
 namespace {
 
+// "its columns are 'a', 'b' and 'c'", the first few of them: what the
+// header holds where it seems to lack a column (a name with a character
+// that shows nothing, cells another separator would part, UTF-32).
+std::string HeldNamesText(const std::vector<std::string>& names) {
+    constexpr std::size_t kShown = 6;
+    std::vector<std::string> shown;
+    for (std::size_t i = 0; i < names.size() && i < kShown; ++i) shown.push_back("'" + names[i] + "'");
+    if (names.size() > kShown) shown.push_back(std::to_string(names.size() - kShown) + " more");
+    return (names.size() == 1 ? "its one column is " : "its columns are ") + ListText(shown, "and");
+}
+
 bool Defaulted(const CsvColumns& columns, const std::string& name) {
     return std::find(columns.Defaulted.begin(), columns.Defaulted.end(), name) != columns.Defaulted.end();
 }
@@ -451,7 +462,7 @@ std::optional<CsvHeader> MatchHeader(const CsvRecord& record, const CsvColumns& 
     for (const std::string& name : columns.Optional) header.At.push_back(find(name));
     if (!missing.empty()) {
         problem = "the header lacks the column" + std::string(missing.size() == 1 ? " " : "s ") + ListText(missing, "and") +
-                  " (expected " + ColumnsText(columns) + ")";
+                  " (expected " + ColumnsText(columns) + "); " + HeldNamesText(header.Names);
         return std::nullopt;
     }
     return header;

@@ -223,6 +223,14 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"AnyOrderAnyCaseWithOthers", {"Board", "BUS", "Tolerance_PPM", "osc", "Family"}, "", {4, 3, 1, 2}},
         HeaderCase{"Missing", {"family", "bus"}, "lacks the column 'osc' (expected family,osc,bus[,tolerance_ppm])"},
         HeaderCase{"MissingTwo", {"bus"}, "lacks the columns 'family' and 'osc'"},
+        // Where a column seems to be there, what the header holds says why.
+        HeaderCase{"MissingShowsTheNames",
+                   {"family", "osc", "bus\u200b"},
+                   "lacks the column 'bus' (expected family,osc,bus[,tolerance_ppm]); its columns are 'family', 'osc' "
+                   "and 'bus\u200b'"},
+        HeaderCase{"MissingShowsTheFirstNames",
+                   {"family;osc;bus", "a", "b", "c", "d", "e", "f", "g"},
+                   "; its columns are 'family;osc;bus', 'a', 'b', 'c', 'd', 'e' and 2 more"},
         HeaderCase{"Twice", {"family", "osc", "bus", "OSC"}, "names column 'OSC' twice"},
         HeaderCase{"Reserved", {"family", "osc", "bus", "Result"}, "column 'Result' has the name of a column of the output"},
         HeaderCase{"NoName", {"family", "", "osc", "bus"}, "column 2 of the header has no name"},
