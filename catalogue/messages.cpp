@@ -57,11 +57,14 @@ Decoded DecodeUtf8(std::string_view text, std::size_t at) {
 // paragraph separators, and the invisible format characters (the soft
 // hyphen, the zero-width space and joiners, the word joiner and invisible
 // operators, a byte order mark where two files were joined, the tag
-// characters).
+// characters), and the spaces that look like the ASCII one but are none to
+// a reader of numbers or names (the no-break space a spreadsheet groups
+// thousands with or a web page pastes, the narrow, thin and other fixed
+// spaces).
 bool IsHiddenControl(char32_t c) {
-    return (c >= 0x80 && c <= 0x9F) || c == 0x00AD || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
-           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) ||
-           (c >= 0xE0000 && c <= 0xE007F);
+    return (c >= 0x80 && c <= 0x9F) || c == 0x00A0 || c == 0x00AD || c == 0x061C || c == 0x180E ||
+           (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0xFEFF ||
+           (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0xE0000 && c <= 0xE007F);
 }
 
 }  // namespace
