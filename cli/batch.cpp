@@ -246,8 +246,6 @@ int RunBatch(const InputOption& input, BatchCommand command, Format format, cons
                 const std::size_t n = record.Cells.size();
                 answer.Detail = std::to_string(n) + (n == 1 ? " cell" : " cells") + " where the header has " +
                                 std::to_string(inputCount);
-                if (!record.Cells.empty() && record.Cells[0].rfind('#', 0) == 0)
-                    answer.Detail += " (after the header a line starting with # is a row, not a comment)";
             } else if (const auto notUtf8 = json ? NotUtf8(record.Cells, header->Names) : std::nullopt) {
                 answer.Outcome = Status::Unreadable;
                 answer.Detail = *notUtf8;
@@ -262,6 +260,9 @@ int RunBatch(const InputOption& input, BatchCommand command, Format format, cons
                 }
             }
             if (answer.Outcome == Status::Unreadable) {
+                // A comment, perhaps, whatever made it unreadable.
+                if (!record.Cells.empty() && record.Cells[0].rfind('#', 0) == 0)
+                    answer.Detail += " (after the header a line starting with # is a row, not a comment)";
                 answer.Result = "error";
                 answer.Cells.clear();
                 answer.Json.clear();

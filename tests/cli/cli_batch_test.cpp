@@ -147,14 +147,18 @@ INSTANTIATE_TEST_SUITE_P(
         // says why, never a row dropped without a word.
         BatchCase{"HashAfterTheHeaderIsARow",
                   Args(kFindCsv),
-                  "# boards\nboard,family,osc,bus\n#12,corvane,16,40\n# not a comment here\n",
+                  "# boards\nboard,family,osc,bus\n#12,corvane,16,40\n# not a comment here\n# rev 2, see notes, -, -\n",
                   2,
                   {"find: 'questions.csv' line 4: 1 cell where the header has 4 (after the header a line starting with # "
                    "is a row, not a comment)\n",
-                   "find: 'questions.csv': skipped 1 comment line\n", "find: 1 row of 2 could not be read\n"},
+                   "find: 'questions.csv' line 5: family: unknown family 'see notes' (expected corvane or halden) (after "
+                   "the header a line starting with # is a row, not a comment)\n",
+                   "find: 'questions.csv': skipped 1 comment line\n", "find: 2 rows of 3 could not be read\n"},
                   "board," + kFindHeaderOut + "\"#12\",corvane,16,40," + kCorvane16Bus40 +
                       "\"# not a comment here\",,,,,,,,,,,,,,,,,,,error,\"1 cell where the header has 4 (after the header a "
-                      "line starting with # is a row, not a comment)\"\n"},
+                      "line starting with # is a row, not a comment)\"\n"
+                      "\"# rev 2\",see notes,-,-,,,,,,,,,,,,,,,,error,\"family: unknown family 'see notes' (expected corvane "
+                      "or halden) (after the header a line starting with # is a row, not a comment)\"\n"},
         // A spreadsheet's CSV where the decimal separator is a comma: cells
         // separated by ';', numbers with decimal commas (a point there may
         // group thousands, so it is refused, not guessed).
