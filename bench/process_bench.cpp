@@ -195,18 +195,24 @@ void BM_Process_CrystalsManyBuses(benchmark::State& st) {
 // buses (find) or register bytes (decode) that change every row.
 class BatchFile {
 public:
-    BatchFile(std::size_t rows, bool decode, std::size_t run = 50) {
+    BatchFile(std::size_t rows, bool decode, std::size_t run = 50)
+        : BatchFile(decode ? "family,osc,synr,refdv,postdiv\n" : "family,osc,bus\n", rows, [&](std::size_t r) {
+              static const char* const kOsc[] = {"4", "8", "10", "12", "16", "20", "25", "2.2", "14.31818", "50"};
+              std::string line = std::string("corvane,") + kOsc[(r / run) % 10];
+              if (decode)
+                  return line + ",0x" + Hex(0x40 + r % 8) + ",0x" + Hex(0x80 + r % 4) + "," + std::to_string(r % 32) + "\n";
+              return line + "," + std::to_string(1 + r % 49) + "." + std::to_string(r % 1000) + "\n";
+          }) {}
+    // `header`, then `row(r)` for each of the rows.
+    template <typename Row>
+    BatchFile(const std::string& header, std::size_t rows, Row row) {
         char name[] = "/tmp/lokracalc-bench-XXXXXX";
         const int fd = ::mkstemp(name);
         if (fd < 0) return;
         path_ = name;
-        static const char* const kOsc[] = {"4", "8", "10", "12", "16", "20", "25", "2.2", "14.31818", "50"};
-        std::string text = decode ? "family,osc,synr,refdv,postdiv\n" : "family,osc,bus\n";
+        std::string text = header;
         for (std::size_t r = 0; r < rows; ++r) {
-            text += "corvane,";
-            text += kOsc[(r / run) % 10];
-            if (decode) text += ",0x" + Hex(0x40 + r % 8) + ",0x" + Hex(0x80 + r % 4) + "," + std::to_string(r % 32) + "\n";
-            else text += "," + std::to_string(1 + r % 49) + "." + std::to_string(r % 1000) + "\n";
+            text += row(r);
             if (text.size() > (1u << 20) || r + 1 == rows) {
                 if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) path_.clear();
                 text.clear();
@@ -251,6 +257,33 @@ void BM_Process_DecodeBatchCsv(benchmark::State& st) { BatchProcess(st, true, "c
 // Another oscillator every row: a pick for each, the worst order of a file.
 void BM_Process_FindBatchOscillatorEveryRow(benchmark::State& st) { BatchProcess(st, false, "csv", 1); }
 
+// crystals --input over range(0) wanted frequencies, one a line, the last
+// the same as the first: the run ends once the file is read, so peak_rss_mb
+// is what reading it holds, which must grow by the values only (4 bytes
+// each; compare the 100000 and the 1000000 lines).
+void BM_Process_CrystalsInputRead(benchmark::State& st) {
+    const auto lines = static_cast<std::size_t>(st.range(0));
+    const BatchFile file("bus\n", lines, [&](std::size_t r) {
+        return std::to_string(1 + (r + 1 == lines ? 0 : r) / 1000) + "." + std::to_string(1000 + r % 1000).substr(1) + "\n";
+    });
+    if (file.Path().empty()) return st.SkipWithError("the file could not be written");
+    TimeProcess(st, Command({"crystals", "--family", "corvane", "--input", file.Path()}));
+}
+
+// The whole crystals --input run over range(0) wanted frequencies, 1 to
+// 31 MHz, the best oscillator as CSV (a line of two cells per wanted
+// frequency): peak_rss_mb must grow by the values only, as when reading.
+void BM_Process_CrystalsInputWhole(benchmark::State& st) {
+    const auto lines = static_cast<std::size_t>(st.range(0));
+    const BatchFile file("bus\n", lines, [&](std::size_t r) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6f\n", 1 + 30.0 * static_cast<double>(r) / static_cast<double>(lines));
+        return std::string(text);
+    });
+    if (file.Path().empty()) return st.SkipWithError("the file could not be written");
+    TimeProcess(st, Command({"crystals", "--family", "corvane", "--input", file.Path(), "--top", "1", "--format", "csv"}));
+}
+
 // The console shows the aggregates only; a file written by --benchmark_out
 // holds each repetition too, failed ones included (scripts/bench-against).
 #define LOKRA_PROCESS_BENCHMARK(name) \
@@ -270,6 +303,8 @@ LOKRA_BATCH_BENCHMARK(BM_Process_FindBatchTable);
 LOKRA_BATCH_BENCHMARK(BM_Process_FindBatchJson);
 LOKRA_BATCH_BENCHMARK(BM_Process_DecodeBatchCsv);
 BENCHMARK(BM_Process_FindBatchOscillatorEveryRow)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Process_CrystalsInputRead)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Process_CrystalsInputWhole)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Process_CrystalsManyBuses)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -51,12 +51,20 @@ Decoded DecodeUtf8(std::string_view text, std::size_t at) {
 }
 
 // Characters past ASCII that move or break what a terminal or a message box
-// shows: the C1 controls (U+009B is a terminal's CSI), the marks, embeddings,
-// overrides and isolates of text direction, and the line and paragraph
-// separators.
+// shows, or that show nothing at all, so that two texts that look the same
+// are told apart: the C1 controls (U+009B is a terminal's CSI), the marks,
+// embeddings, overrides and isolates of text direction, the line and
+// paragraph separators, and the invisible format characters (the soft
+// hyphen, the zero-width space and joiners, the word joiner and invisible
+// operators, a byte order mark where two files were joined, the tag
+// characters), and the spaces that look like the ASCII one but are none to
+// a reader of numbers or names (the no-break space a spreadsheet groups
+// thousands with or a web page pastes, the narrow, thin and other fixed
+// spaces).
 bool IsHiddenControl(char32_t c) {
-    return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
+    return (c >= 0x80 && c <= 0x9F) || c == 0x00A0 || c == 0x00AD || c == 0x061C || c == 0x180E ||
+           (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0xFEFF ||
+           (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0xE0000 && c <= 0xE007F);
 }
 
 }  // namespace
@@ -85,8 +93,9 @@ std::string EscapedName(std::string_view name) {
             AppendHex(out, c, 2);
             ++at;
         } else if (IsHiddenControl(d.Point)) {
-            out += "\\u";
-            AppendHex(out, static_cast<unsigned>(d.Point), 4);
+            const bool wide = d.Point > 0xFFFF;
+            out += wide ? "\\U" : "\\u";
+            AppendHex(out, static_cast<unsigned>(d.Point), wide ? 8 : 4);
             at += d.Length;
         } else {
             out.append(name.substr(at, d.Length));
@@ -94,6 +103,19 @@ std::string EscapedName(std::string_view name) {
         }
     }
     return out;
+}
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const Decoded d = DecodeUtf8(text, at);
+        if (d.Length == 0) return false;
+        at += d.Length;
+    }
+    return true;
 }
 
 std::string UserFileName(const std::filesystem::path& file) {

@@ -39,10 +39,16 @@ std::string OscForeignValueMessage(std::string_view file, const ForeignValue& va
 
 // A name as a message may show it: control characters (C0, DEL, C1), the
 // controls that turn or isolate the direction of text, line and paragraph
-// separators written as \n, \t, \r, \xHH or \uHHHH, and a byte that is no
+// separators and the invisible format characters (U+200B, U+FEFF, ...)
+// written as \n, \t, \r, \xHH, \uHHHH or \UHHHHHHHH, and a byte that is no
 // part of UTF-8 as \xHH, so that a name can neither end a line nor send a
-// terminal an escape sequence. Everything else, backslashes included, stays.
+// terminal an escape sequence, nor hide a character. Everything else,
+// backslashes included, stays.
 std::string EscapedName(std::string_view name);
+
+// Whether `text` is all well-formed UTF-8 (no stray, overlong or surrogate
+// sequence), as a JSON string must be.
+bool IsUtf8(std::string_view text);
 
 // A user file as every message names it: its absolute path, UTF-8 on every
 // system, escaped by EscapedName.

@@ -1,5 +1,6 @@
 #include "cli/batch.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -20,9 +21,11 @@
 
 namespace lokra::cli {
 
-std::shared_ptr<InputOption> AddInputOption(CLI::App& cmd, std::vector<CLI::Option*> replaced, const std::string& help) {
+std::shared_ptr<InputOption> AddInputOption(CLI::App& cmd, std::vector<CLI::Option*> replaced, const std::string& help,
+                                            CLI::Option* defaulting) {
     auto input = std::make_shared<InputOption>();
     input->Replaced = std::move(replaced);
+    input->Default = defaulting;
     // CLI11 runs an option's callback before it checks the required ones.
     input->Option = cmd.add_option("--input", input->Path, help)->type_name("FILE")->each([input](const std::string&) {
         for (CLI::Option* option : input->Replaced) option->required(false);
@@ -30,11 +33,17 @@ std::shared_ptr<InputOption> AddInputOption(CLI::App& cmd, std::vector<CLI::Opti
     return input;
 }
 
+std::optional<McuFamily> DefaultFamily(const InputOption& input, const std::string& text) {
+    if (!input.Default || input.Default->count() == 0) return std::nullopt;
+    return ParseFamily(input.Default->get_name(), text);
+}
+
 void CheckInputAlone(const InputOption& input, const std::vector<const CLI::Option*>& others) {
     std::vector<const CLI::Option*> all(input.Replaced.begin(), input.Replaced.end());
     all.insert(all.end(), others.begin(), others.end());
     for (const CLI::Option* option : all)
-        if (option->count() > 0) throw UsageError("--input and " + option->get_name() + " cannot be given together");
+        if (option != input.Default && option->count() > 0)
+            throw UsageError("--input and " + option->get_name() + " cannot be given together");
 }
 
 namespace {
@@ -82,18 +91,50 @@ struct Answer {
     std::string Json;
 };
 
-// Answers one record: `cells` are the record's, `at` where the command's
-// columns stand in it (csv_input.h, CsvHeader::At). Throws UsageError for a
-// value that cannot be read, which makes the row unreadable.
-using Answerer = std::function<void(const std::vector<std::string>& cells, const std::vector<std::optional<std::size_t>>& at,
-                                    std::string_view where, Answer& answer)>;
+// One record's cells of the command's columns, read as the file writes
+// them: its numbers with its decimal separator, and the family of --family
+// where the row gives none. Each reader throws UsageError, naming the
+// column, for a cell it cannot read.
+class RowCells {
+public:
+    // `at`: where the command's columns stand in `cells` (CsvHeader::At).
+    RowCells(const std::vector<std::string>& cells, const std::vector<std::optional<std::size_t>>& at,
+             const NumberSource& numbers, std::optional<McuFamily> family)
+        : cells_(cells), at_(at), numbers_(numbers), family_(family) {}
+
+    // The cell of column `i`, "" for an optional one the file lacks.
+    const std::string& Text(std::size_t i) const {
+        static const std::string kNone;
+        return at_[i] ? cells_[*at_[i]] : kNone;
+    }
+    McuFamily Family(std::size_t i) const {
+        const std::string& text = Text(i);
+        if (text.empty() && family_) return *family_;
+        return ParseFamily("family", text);
+    }
+    float Frequency(std::string_view name, std::size_t i) const { return ParseFrequency(name, Text(i), numbers_); }
+    double Tolerance(std::string_view name, std::size_t i) const { return ParseTolerance(Text(i), name, numbers_); }
+    std::uint8_t Byte(const std::string& name, std::size_t i) const { return ParseByte(name, Text(i)); }
+
+private:
+    const std::vector<std::string>& cells_;
+    const std::vector<std::optional<std::size_t>>& at_;
+    NumberSource numbers_;
+    std::optional<McuFamily> family_;
+};
+
+// Answers one record; `where` ("line 5: ") leads the notes of its pick.
+// Throws UsageError for a value that cannot be read, which makes the row
+// unreadable.
+using Answerer = std::function<void(const RowCells& row, std::string_view where, Answer& answer)>;
 
 struct BatchCommand {
     const char* Name;
     CsvColumns Input;
-    std::vector<Column> Answer;  // the command's columns, before result and detail
-    const char* FailedText;      // "failed a check"
-    const char* NotedText = "";  // what a Noted row is, for the count on standard error
+    std::optional<McuFamily> Family;  // --family: the family column may be missing or empty
+    std::vector<Column> Answer;       // the command's columns, before result and detail
+    const char* FailedText;           // "failed a check"
+    const char* NotedText = "";       // what a Noted row is, for the count on standard error
 };
 
 const std::vector<Column> kOutcomeColumns = {Column{.Name = "result"}, Column{.Name = "detail"}};
@@ -111,26 +152,6 @@ std::string InputObject(const std::vector<std::string>& names, const std::vector
     return JsonObject(members);
 }
 
-// Whether `text` is UTF-8 (no stray, overlong or surrogate sequence), as a
-// JSON string must be.
-bool IsUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > text.size()) return false;
-        std::uint32_t code = n == 1 ? c : c & (0x7F >> n);
-        for (std::size_t k = 1; k < n; ++k) {
-            const auto b = static_cast<unsigned char>(text[i + k]);
-            if ((b >> 6) != 0x2) return false;
-            code = (code << 6) | (b & 0x3F);
-        }
-        static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < kLeast[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += n;
-    }
-    return true;
-}
-
 // The first cell of `cells` that is no UTF-8, named by its column: JSON can
 // carry no other text.
 std::optional<std::string> NotUtf8(const std::vector<std::string>& cells, const std::vector<std::string>& names) {
@@ -143,8 +164,9 @@ std::optional<std::string> NotUtf8(const std::vector<std::string>& cells, const 
 
 std::string Rows(std::size_t n) { return n == 1 ? "1 row" : std::to_string(n) + " rows"; }
 
-int RunBatch(const InputOption& input, const BatchCommand& command, Format format, const Answerer& answerer) {
+int RunBatch(const InputOption& input, BatchCommand command, Format format, const Answerer& answerer) {
     const std::string lead = std::string("lokracalc-cli: ") + command.Name + ": ";
+    if (command.Family) command.Input.Defaulted.push_back("family");
     std::optional<InputFile> file;
     try {
         file.emplace(input.Path);
@@ -157,6 +179,11 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
     // characters escaped: a cell must not send the terminal an escape.
     const std::string fileName = EscapedName(file->Name());
     auto where = [&](std::size_t line) { return fileName + " line " + std::to_string(line); };
+    // Said once the lines are read, or where the run ends before.
+    auto skipped = [&] {
+        if (const std::string text = SkippedLinesText(reader); !text.empty())
+            std::cerr << lead << fileName << ": " << text << '\n';
+    };
     CsvRecord record;
     std::size_t rows = 0, failed = 0, unreadable = 0, noted = 0;
     int code = 0;
@@ -164,6 +191,7 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
     try {
         if (!reader.Next(record)) {
             std::cerr << lead << fileName << " has no header line (expected " << ColumnsText(command.Input) << ")\n";
+            skipped();
             return 2;
         }
         std::string problem;
@@ -177,8 +205,12 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
         }
         if (!header) {
             std::cerr << lead << where(record.Line) << ": " << EscapedName(problem) << '\n';
+            skipped();
             return 2;
         }
+        // After the header a line is a row, whatever it starts with.
+        reader.EndComments();
+        const NumberSource numbers{reader.DecimalSeparator(), reader.Separator()};
         const std::size_t inputCount = header->Names.size();
         const std::size_t answerCount = command.Answer.size();
         std::vector<Column> columns;
@@ -190,12 +222,22 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
             columns.insert(columns.end(), command.Answer.begin(), command.Answer.end());
             columns.insert(columns.end(), kOutcomeColumns.begin(), kOutcomeColumns.end());
         }
-        RowStream stream(out, std::move(columns), format);
+        RowStream stream(out, columns, format);
         Row row;
         row.Json = format == Format::Json;
         Answer answer;
         std::vector<std::string> cells;
-        while (!out.Failed() && !stream.Failed() && reader.Next(record)) {
+        // A read that fails ends the rows; those answered are still written.
+        std::string readFailure;
+        auto next = [&] {
+            try {
+                return reader.Next(record);
+            } catch (const InputError& e) {
+                readFailure = e.what();
+                return false;
+            }
+        };
+        while (!out.Failed() && !stream.Failed() && next()) {
             ++rows;
             answer = Answer{};
             const std::string here = where(record.Line);
@@ -210,18 +252,20 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
             } else if (const auto notUtf8 = json ? NotUtf8(record.Cells, header->Names) : std::nullopt) {
                 answer.Outcome = Status::Unreadable;
                 answer.Detail = *notUtf8;
-                // Shown escaped, as no JSON string can hold those bytes.
-                for (std::string& cell : record.Cells) cell = EscapedName(cell);
             } else {
                 try {
-                    answerer(record.Cells, header->At, "line " + std::to_string(record.Line) + ": ", answer);
+                    answerer(RowCells(record.Cells, header->At, numbers, command.Family),
+                             "line " + std::to_string(record.Line) + ": ", answer);
                 } catch (const UsageError& e) {
                     answer = Answer{};
                     answer.Outcome = Status::Unreadable;
-                    answer.Detail = e.what();
+                    answer.Detail = e.Message();
                 }
             }
             if (answer.Outcome == Status::Unreadable) {
+                // A comment, perhaps, whatever made it unreadable.
+                if (!record.Cells.empty() && record.Cells[0].rfind('#', 0) == 0)
+                    answer.Detail += " (after the header a line starting with # is a row, not a comment)";
                 answer.Result = "error";
                 answer.Cells.clear();
                 answer.Json.clear();
@@ -237,6 +281,11 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
             row.Cells.clear();
             row.Members.clear();
             if (row.Json) {
+                // Bytes that are no UTF-8 (in any row that could not be
+                // read) are shown escaped: no JSON string can hold them.
+                for (std::string& cell : cells)
+                    if (!IsUtf8(cell)) cell = EscapedName(cell);
+                if (!IsUtf8(answer.Detail)) answer.Detail = EscapedName(answer.Detail);
                 row.Add(std::to_string(record.Line));
                 row.Add(InputObject(header->Names, cells));
                 row.Add(answer.Result);
@@ -257,26 +306,27 @@ int RunBatch(const InputOption& input, const BatchCommand& command, Format forma
                       << " (--format csv and json need none)\n";
             code = 2;
         }
+        out.Send();
+        if (!readFailure.empty()) {
+            std::cerr << lead << "--input: " << EscapedName(readFailure) << '\n';
+            code = 2;
+        }
+        if (!reader.Stopped().empty()) {
+            std::cerr << lead << where(reader.StoppedLine()) << ": " << reader.Stopped() << '\n';
+            code = 2;
+        }
     } catch (const InputError& e) {
         out.Send();
         std::cerr << lead << "--input: " << EscapedName(e.what()) << '\n';
         return 2;
     }
-    out.Send();
+    skipped();
     if (failed > 0) std::cerr << lead << Rows(failed) << " of " << rows << ' ' << command.FailedText << '\n';
     if (noted > 0)
         std::cerr << "note: " << command.Name << ": " << Rows(noted) << " of " << rows << ' ' << command.NotedText << '\n';
     if (unreadable > 0) std::cerr << lead << Rows(unreadable) << " of " << rows << " could not be read\n";
     if (code != 0 || unreadable > 0) return 2;
     return failed > 0 ? 1 : 0;
-}
-
-// The cell of column `i` of the command's columns, "" for an optional one
-// the file lacks.
-const std::string& Cell(const std::vector<std::string>& cells, const std::vector<std::optional<std::size_t>>& at,
-                        std::size_t i) {
-    static const std::string kNone;
-    return at[i] ? cells[*at[i]] : kNone;
 }
 
 // Each family's constraints, read once: the options are checked against the
@@ -299,7 +349,7 @@ public:
                 LoadFamilyProfile(selection, family);
                 entry->Column = MakeConstraintsColumn(selection.Profile, entry->Constraints);
             } catch (const UsageError& e) {
-                entry->Problem = e.what();
+                entry->Problem = e.Message();
             }
         }
         if (!entry->Problem.empty()) throw UsageError(entry->Problem);
@@ -324,94 +374,99 @@ int RunFindBatch(const InputOption& input, const FindBatch& batch) {
     if (anyConstraint) InsertConstraintsColumn(findColumns, ConstraintsColumn{.Shown = true}, at);
     const BatchCommand command{"find",
                                {.Required = {"family", "osc", "bus"}, .Optional = {"tolerance_ppm"}},
+                               batch.Family,
                                findColumns,
                                "found no bus frequency, asked for one out of range, or missed the tolerance (or --strict)",
                                "got the nearest setting, not the bus frequency asked for (result nearest or out-of-range)"};
     PickCache cache;
     FamilyConstraints constraintsOf(batch.Constraints);
     Row single;
-    return RunBatch(
-        input, command, batch.OutputFormat, [&](const auto& cells, const auto& where, std::string_view line, Answer& answer) {
-            const McuFamily family = ParseFamily("family", Cell(cells, where, 0));
-            const float osc = ParseFrequency("osc", Cell(cells, where, 1));
-            const float bus = ParseFrequency("bus", Cell(cells, where, 2));
-            const std::string& toleranceCell = Cell(cells, where, 3);
-            const std::optional<double> tolerance = toleranceCell.empty() ? batch.TolerancePpm
-                                                                          : ParseTolerance(toleranceCell, "tolerance_ppm");
-            const FamilyConstraints::Entry& constraints = constraintsOf.For(family);
+    return RunBatch(input, command, batch.OutputFormat, [&](const RowCells& cells, std::string_view line, Answer& answer) {
+        const McuFamily family = cells.Family(0);
+        const float osc = cells.Frequency("osc", 1);
+        const float bus = cells.Frequency("bus", 2);
+        const std::optional<double> tolerance = cells.Text(3).empty() ? batch.TolerancePpm
+                                                                      : cells.Tolerance("tolerance_ppm", 3);
+        const FamilyConstraints::Entry& constraints = constraintsOf.For(family);
 
-            EngineState& state = cache.Pick(family, osc, constraints.Constraints, line, std::cerr);
-            const FindResult found = FindNearestBus(state, bus, batch.Prefer.Preference);
-            if (!found.Found) {
-                answer.Outcome = Status::Failed;
-                answer.Result = "none";
-                answer.Detail = NothingFoundReason(state, family, osc, constraints.Constraints);
-                if (constraints.Constraints.Any()) cache.Forget();
-                return;
-            }
-            const bool outOfRange = OutOfRange(found.Reach);
-            if (outOfRange && !batch.AllowOutOfRange) {
-                answer.Outcome = Status::Failed;
-                answer.Result = ReachResult(found.Reach);
-                answer.Detail = OutOfRangeReason(family, osc, found, constraints.Column.Text);
-                return;
-            }
-            const BusPick shown = ShowSetting(state, found.Setting, '.');
-            for (const bool json : {false, true}) {
-                if (json != (batch.OutputFormat == Format::Json)) continue;
-                single.Json = json;
-                single.Cells.clear();
-                single.Members.clear();
-                MakeFindRow(single, found, shown, batch.Prefer);
-                AddConstraintsCells(single, constraints.Column, at);
-                if (json) answer.Json = RowObject(findColumns, single);
-                else answer.Cells = std::move(single.Cells);
-            }
-            // Both reasons where both apply, as the single find gives them.
-            const bool missed = tolerance && MissesTolerance(found.ErrorPpm, *tolerance);
-            const bool strictFails = batch.Strict && !FlashClockInRange(shown);
-            answer.Outcome = missed || strictFails ? Status::Failed : Status::Passed;
-            answer.Result = missed ? "missed" : strictFails ? "strict" : ReachResult(found.Reach);
-            if (missed) answer.Detail = ToleranceMissedReason(found, bus, *tolerance);
-            if (strictFails) answer.Detail += (missed ? "; " : "") + StrictFailureReason(shown);
-            // A failing row's detail says why it fails; any other, what it
-            // is instead of the request, as the single find's note does.
-            if (!missed && !strictFails) answer.Detail = ReachNote(family, osc, found, constraints.Column.Text);
-            answer.Noted = !answer.Detail.empty();
-        });
+        EngineState& state = cache.Pick(family, osc, constraints.Constraints, line, std::cerr);
+        const FindResult found = FindNearestBus(state, bus, batch.Prefer.Preference);
+        if (!found.Found) {
+            answer.Outcome = Status::Failed;
+            answer.Result = "none";
+            answer.Detail = NothingFoundReason(state, family, osc, constraints.Constraints);
+            if (constraints.Constraints.Any()) cache.Forget();
+            return;
+        }
+        const bool outOfRange = OutOfRange(found.Reach);
+        if (outOfRange && !batch.AllowOutOfRange) {
+            answer.Outcome = Status::Failed;
+            answer.Result = ReachResult(found.Reach);
+            answer.Detail = OutOfRangeReason(family, osc, found, constraints.Column.Text);
+            return;
+        }
+        const BusPick shown = ShowSetting(state, found.Setting, '.');
+        for (const bool json : {false, true}) {
+            if (json != (batch.OutputFormat == Format::Json)) continue;
+            single.Json = json;
+            single.Cells.clear();
+            single.Members.clear();
+            MakeFindRow(single, found, shown, batch.Prefer);
+            AddConstraintsCells(single, constraints.Column, at);
+            if (json) answer.Json = RowObject(findColumns, single);
+            else answer.Cells = std::move(single.Cells);
+        }
+        // Both reasons where both apply, as the single find gives them.
+        const bool missed = tolerance && MissesTolerance(found.ErrorPpm, *tolerance);
+        const bool strictFails = batch.Strict && !FlashClockInRange(shown);
+        answer.Outcome = missed || strictFails ? Status::Failed : Status::Passed;
+        answer.Result = missed ? "missed" : strictFails ? "strict" : ReachResult(found.Reach);
+        if (missed) answer.Detail = ToleranceMissedReason(found, bus, *tolerance);
+        if (strictFails) answer.Detail += (missed ? "; " : "") + StrictFailureReason(shown);
+        // A failing row's detail says why it fails; any other, what it
+        // is instead of the request, as the single find's note does.
+        if (!missed && !strictFails) answer.Detail = ReachNote(family, osc, found, constraints.Column.Text);
+        answer.Noted = !answer.Detail.empty();
+    });
 }
 
-int RunDecodeBatch(const InputOption& input, Format format) {
+int RunDecodeBatch(const InputOption& input, Format format, std::optional<McuFamily> family) {
     const auto right = [](const char* name) { return Column{.Name = name, .RightAlign = true}; };
-    const BatchCommand command{"decode",
-                               {.Required = {"family", "osc", "synr", "refdv", "postdiv"}, .Optional = {"fdiv"}},
-                               {right("bus"), right("vco"), right("refclk"), right("lock_time"), Column{.Name = "fdiv_used"},
-                                right("flash_clock"), Column{.Name = "failed"}},
-                               "failed a check"};
+    const BatchCommand command{
+        "decode",
+        {.Required = {"family", "osc", "synr", "refdv", "postdiv"}, .Optional = {"fdiv"}},
+        family,
+        {Column{.Name = "synr_hex"}, Column{.Name = "refdv_hex"}, Column{.Name = "postdiv_hex"}, right("bus"), right("vco"),
+         right("refclk"), right("lock_time"), Column{.Name = "fdiv_used"}, right("flash_clock"), Column{.Name = "failed"}},
+        "failed a check"};
     // The report's figures that the row shows, in the row's order.
     static constexpr std::array<const char*, 6> kFigures = {"bus", "vco", "refclk", "lock_time", "fdiv", "flash_clock"};
     PickCache cache;
-    return RunBatch(input, command, format, [&](const auto& cells, const auto& where, std::string_view line, Answer& answer) {
-        const McuFamily family = ParseFamily("family", Cell(cells, where, 0));
-        const float osc = ParseFrequency("osc", Cell(cells, where, 1));
+    return RunBatch(input, command, format, [&](const RowCells& cells, std::string_view line, Answer& answer) {
+        const McuFamily family = cells.Family(0);
+        const float osc = cells.Frequency("osc", 1);
         DecodeRequest request;
-        request.Synr = ParseByte("synr", Cell(cells, where, 2));
-        request.Refdv = ParseByte("refdv", Cell(cells, where, 3));
-        request.Postdiv = ParseByte("postdiv", Cell(cells, where, 4));
-        if (const std::string& fdiv = Cell(cells, where, 5); !fdiv.empty()) request.Fdiv = ParseByte("fdiv", fdiv);
+        request.Synr = cells.Byte("synr", 2);
+        request.Refdv = cells.Byte("refdv", 3);
+        request.Postdiv = cells.Byte("postdiv", 4);
+        if (!cells.Text(5).empty()) request.Fdiv = cells.Byte("fdiv", 5);
 
         EngineState& state = cache.Pick(family, osc, {}, line, std::cerr);
         const Decoded decoded = DecodeRegisters(state, request, '.');
         answer.Outcome = decoded.Passed() ? Status::Passed : Status::Failed;
         answer.Result = decoded.Passed() ? "pass" : "fail";
         if (format == Format::Json) answer.Json = ReportJson(family, osc, request, decoded);
+        // The bytes as read, first: a cell without 0x is decimal, as the
+        // single command reads it ("58" is 0x3A), and the row shows it.
+        answer.Cells = {HexByte(request.Synr), HexByte(request.Refdv), HexByte(request.Postdiv)};
         // The report's lines: a figure has no result, a check has one.
-        answer.Cells.assign(kFigures.size() + 1, std::string());
+        const std::size_t first = answer.Cells.size();
+        answer.Cells.resize(first + kFigures.size() + 1);
         std::string failedNames;
         for (const std::vector<std::string>& l : ReportLines(family, osc, request, decoded)) {
             if (l[2].empty()) {
                 for (std::size_t f = 0; f < kFigures.size(); ++f)
-                    if (l[0] == kFigures[f]) answer.Cells[f] = l[1];
+                    if (l[0] == kFigures[f]) answer.Cells[first + f] = l[1];
             } else if (l[2] == CheckOutcomeName(CheckOutcome::Fail)) {
                 failedNames += (failedNames.empty() ? "" : " ") + l[0];
                 answer.Detail += (answer.Detail.empty() ? "" : "; ") + l[0] + ": " + l[3];
@@ -421,33 +476,109 @@ int RunDecodeBatch(const InputOption& input, Format format) {
     });
 }
 
-std::vector<std::pair<std::string, std::string>> ReadWantedLines(const InputOption& input) {
-    return ReadFrequencyLines(input.Path, "--input", "bus", "wanted frequency");
+namespace {
+
+// Where each wanted frequency comes from, for the one that is given twice:
+// the --bus values first, then the file's lines. Held as the places where
+// the line does not follow from the one before (the first line, and after
+// blank lines, comments or cells over several lines), not a line a value.
+class WantedPlaces {
+public:
+    WantedPlaces(std::size_t options, std::string file) : options_(options), file_(std::move(file)) {}
+    void Add(std::size_t index, std::size_t line) {
+        if (jumps_.empty() || jumps_.back().second + (index - jumps_.back().first) != line) jumps_.emplace_back(index, line);
+    }
+    std::string Of(std::size_t index) const {
+        if (index < options_) return "--bus";
+        const auto jump = std::prev(std::upper_bound(jumps_.begin(), jumps_.end(), std::make_pair(index, SIZE_MAX)));
+        return "--input " + file_ + " line " + std::to_string(jump->second + (index - jump->first));
+    }
+
+private:
+    std::size_t options_;
+    std::string file_;
+    std::vector<std::pair<std::size_t, std::size_t>> jumps_;  // (index, line)
+};
+
+// The first frequency (in the order given) that an earlier one equals:
+// twice the same would count its error twice in the sum. Found from a
+// sorted copy, so that a million values take a moment, not hours.
+std::optional<std::size_t> FirstRepeated(const std::vector<float>& wanted) {
+    std::vector<float> sorted = wanted;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<float> repeated;
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+        if (sorted[i] == sorted[i - 1] && (repeated.empty() || repeated.back() != sorted[i])) repeated.push_back(sorted[i]);
+    if (repeated.empty()) return std::nullopt;
+    std::vector<bool> seen(repeated.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const auto it = std::lower_bound(repeated.begin(), repeated.end(), wanted[i]);
+        if (it == repeated.end() || *it != wanted[i]) continue;
+        const auto k = static_cast<std::size_t>(it - repeated.begin());
+        if (seen[k]) return i;
+        seen[k] = true;
+    }
+    return std::nullopt;
 }
 
-std::vector<std::pair<std::string, std::string>> ReadFrequencyLines(const std::string& path, const std::string& option,
-                                                                    std::string_view header, std::string_view what) {
-    std::vector<std::pair<std::string, std::string>> wanted;
+}  // namespace
+
+void ReadFrequencyFile(const std::string& path, const std::string& option, std::string_view header, std::string_view what,
+                       std::ostream& err,
+                       const std::function<void(float mhz, std::size_t line, const std::string& fileName)>& value) {
     try {
         InputFile file(path);
         CsvReader reader([&file](char* data, std::size_t size) { return file.Read(data, size); });
+        auto where = [&](std::size_t line) { return option + " " + file.Name() + " line " + std::to_string(line); };
         CsvRecord record;
         bool first = true;
         while (reader.Next(record)) {
-            const std::string where = option + " " + file.Name() + " line " + std::to_string(record.Line);
-            if (!record.Problem.empty()) throw UsageError(where + ": " + record.Problem);
-            if (record.Cells.size() != 1)
-                throw UsageError(where + ": " + std::to_string(record.Cells.size()) + " cells; give one " +
-                                 std::string(what) + " a line");
+            if (!record.Problem.empty()) throw UsageError(where(record.Line) + ": " + record.Problem);
+            if (record.Cells.size() != 1) {
+                std::string text = where(record.Line) + ": " + std::to_string(record.Cells.size()) + " cells; give one " +
+                                   std::string(what) + " a line";
+                // One number with a decimal comma, as a spreadsheet in such
+                // a locale writes a column of them.
+                if (record.Cells.size() == 2) {
+                    try {
+                        ParseFrequency("", record.Cells[0] + "." + record.Cells[1]);
+                        text += " (if " + record.Cells[0] + "," + record.Cells[1] + " is one number, write " +
+                                record.Cells[0] + "." + record.Cells[1] + ")";
+                    } catch (const UsageError&) {}
+                }
+                throw UsageError(text);
+            }
             if (first && Lower(record.Cells[0]) == header) {
                 first = false;
                 continue;
             }
             first = false;
-            wanted.emplace_back(where, std::move(record.Cells[0]));
+            value(ParseFrequency(where(record.Line), record.Cells[0], {reader.DecimalSeparator(), reader.Separator()}),
+                  record.Line, file.Name());
         }
+        if (!reader.Stopped().empty()) throw UsageError(where(reader.StoppedLine()) + ": " + reader.Stopped());
+        if (const std::string text = SkippedLinesText(reader); !text.empty())
+            err << "lokracalc-cli: crystals: " << option << ' ' << EscapedName(file.Name()) << ": " << text << '\n';
     } catch (const InputError& e) {
         throw UsageError(option + ": " + e.what());
+    }
+}
+
+std::vector<float> ReadWantedFrequencies(const std::vector<std::string>& buses, const InputOption& input, std::ostream& err) {
+    std::vector<float> wanted;
+    for (const std::string& text : buses) wanted.push_back(ParseFrequency("--bus", text));
+    std::optional<WantedPlaces> places;
+    if (Given(input))
+        ReadFrequencyFile(input.Path, "--input", "bus", "wanted frequency", err,
+                          [&](float mhz, std::size_t line, const std::string& fileName) {
+                              if (!places) places.emplace(buses.size(), fileName);
+                              wanted.push_back(mhz);
+                              places->Add(wanted.size() - 1, line);
+                          });
+    if (wanted.empty()) throw UsageError("--input: the file gives no wanted bus frequency, and no --bus is given");
+    if (const auto twice = FirstRepeated(wanted)) {
+        const std::string where = places ? places->Of(*twice) : std::string("--bus");
+        throw UsageError(where + ": " + ShortestText(wanted[*twice]) + " MHz is given twice");
     }
     return wanted;
 }

@@ -49,21 +49,6 @@ std::size_t ReportUnreached(std::ostream& err, const std::string& lead, const Os
     return unreached;
 }
 
-// The --bus values, then the lines of --input, each text with where it
-// comes from for the messages.
-std::vector<float> ReadWanted(const std::vector<std::pair<std::string, std::string>>& texts) {
-    std::vector<float> wanted;
-    for (const auto& [where, text] : texts) {
-        const float mhz = ParseFrequency(where, text);
-        // Twice the same frequency would count its error twice in the sum.
-        if (std::find(wanted.begin(), wanted.end(), mhz) != wanted.end())
-            throw UsageError(where + ": " + ShortestText(mhz) + " MHz is given twice");
-        wanted.push_back(mhz);
-    }
-    if (wanted.empty()) throw UsageError("--input: the file gives no wanted bus frequency, and no --bus is given");
-    return wanted;
-}
-
 std::size_t ReadTop(const std::string& text) {
     static constexpr NumberRule kTop{
         .Syntax = NumberSyntax::Whole, .Min = 1, .OutOfRange = "is not a number of rows (a whole number, 1 or more)"};
@@ -90,13 +75,14 @@ std::vector<std::string> OscillatorEntries(McuFamily family, const std::string& 
 // --candidates-file), each read as --osc reads one, so that what --osc
 // refuses is refused with the same words; the row shows it as an echoed
 // request.
-std::vector<OscillatorCandidate> OwnCandidates(McuFamily family,
-                                               const std::vector<std::pair<std::string, std::string>>& texts) {
+std::vector<OscillatorCandidate> OwnCandidates(McuFamily family, const std::vector<std::string>& texts,
+                                               const CLI::Option& file, const std::string& path) {
     std::vector<OscillatorCandidate> candidates;
-    for (const auto& [where, text] : texts) {
-        const float mhz = ParseFrequency(where, text);
-        candidates.push_back({ShortestText(mhz), ClassifyOscillator(family, mhz)});
-    }
+    auto add = [&](float mhz) { candidates.push_back({ShortestText(mhz), ClassifyOscillator(family, mhz)}); };
+    for (const std::string& text : texts) add(ParseFrequency("--candidates", text));
+    if (file.count() > 0)
+        ReadFrequencyFile(path, "--candidates-file", "osc", "oscillator frequency", std::cerr,
+                          [&](float mhz, std::size_t, const std::string&) { add(mhz); });
     if (candidates.empty())
         throw UsageError("--candidates-file: the file gives no oscillator frequency, and no --candidates is given");
     return candidates;
@@ -110,22 +96,30 @@ std::string LackText(bool constrained, const std::string& constraintsText, bool 
     return (one ? "has" : "have") + std::string(" no setting left under the constraints (") + constraintsText + ")";
 }
 
-std::vector<Column> RankingColumns(const std::vector<float>& wanted) {
+std::vector<Column> RankingColumns() {
     auto raw = [](std::string name) { return Column{.Name = std::move(name), .RightAlign = true, .JsonRaw = true}; };
-    std::vector<Column> columns = {raw("rank"), Column{.Name = "osc", .RightAlign = true}, raw("worst_ppm"), raw("sum_ppm")};
-    for (const float bus : wanted) {
-        const std::string mhz = ShortestText(bus);
-        columns.push_back(Column{.Name = "bus_" + mhz, .RightAlign = true});
-        columns.push_back(raw("ppm_" + mhz));
-    }
-    columns.push_back(raw("one_mhz_note"));
-    columns.push_back(raw("range_note"));
-    return columns;
+    return {raw("rank"),         Column{.Name = "osc", .RightAlign = true},
+            raw("worst_ppm"),    raw("sum_ppm"),
+            raw("one_mhz_note"), raw("range_note")};
+}
+
+// Two columns per wanted frequency, after sum_ppm, made as they are written:
+// a million wanted frequencies from a file hold no more than their floats.
+ColumnRun WantedColumns(const std::vector<float>& wanted) {
+    return ColumnRun{.At = 4,
+                     .Items = wanted.size(),
+                     .Group = {Column{.RightAlign = true}, Column{.RightAlign = true, .JsonRaw = true}},
+                     .Names = [&wanted](std::size_t w, std::vector<std::string>& names) {
+                         const std::string mhz = ShortestText(wanted[w]);
+                         names[0] = "bus_" + mhz;
+                         names[1] = "ppm_" + mhz;
+                     }};
 }
 
 // The row of a ranked oscillator. What it found for each wanted frequency
-// is found again here (the ranking keeps only the errors), on `state`; in
-// JSON each bus goes out as it is made, behind the row's cells.
+// is found again here (the ranking keeps only the errors), on `state`, a
+// wanted frequency at a time as its cells are written; in JSON each bus goes
+// out as it is made, behind the row's cells.
 class RankingRow {
 public:
     RankingRow(EngineState& state, const std::vector<float>& wanted, const PreferenceName& prefer,
@@ -133,15 +127,16 @@ public:
         : state_(state), wanted_(wanted), prefer_(prefer), constraints_(constraints), busColumns_(FindRowColumns(prefer)) {}
 
     void Make(std::size_t r, const OscillatorFit& fit, Row& row) {
-        found_ = SearchFit(state_, fit, wanted_, prefer_.Preference, constraints_);
+        PickFit(state_, fit, constraints_);  // a ranked entry has settings
         row.Add(std::to_string(r + 1));
         row.Add(fit.EntryText);
         row.Add(PpmText(fit.WorstPpm));
         row.Add(PpmText(fit.SumPpm));
-        for (const FindResult& bus : found_) {
-            row.Add(BusFrequencyText(bus.Setting.BusMHz, '.'));
-            row.Add(PpmText(bus.ErrorPpm));
-        }
+        row.RunCells = [this](std::size_t w, std::vector<std::string>& cells) {
+            const FindResult bus = Found(w);
+            cells[0] = BusFrequencyText(bus.Setting.BusMHz, '.');
+            cells[1] = PpmText(bus.ErrorPpm);
+        };
         row.Add(JsonBool(fit.Pick.OneMHzNote));
         row.Add(JsonBool(fit.Pick.RangeNote));
         if (!row.Json) return;
@@ -150,17 +145,21 @@ public:
     }
 
 private:
+    // The state holds the row's pick.
+    FindResult Found(std::size_t w) const { return FindNearestBus(state_, wanted_[w], prefer_.Preference); }
+
     void WriteBuses(OutputText& out) {
         out.Buffer() += '[';
         Row bus;
         bus.Json = true;
-        for (std::size_t b = 0; b < found_.size(); ++b) {
+        for (std::size_t b = 0; b < wanted_.size(); ++b) {
             if (b) out.Buffer() += ", ";
             bus.Cells.clear();
             bus.Members.clear();
+            const FindResult found = Found(b);
             // The figures depend on the oscillator and the family only; the
             // state holds this row's pick.
-            MakeFindRow(bus, found_[b], ShowSetting(state_, found_[b].Setting, '.'), prefer_);
+            MakeFindRow(bus, found, ShowSetting(state_, found.Setting, '.'), prefer_);
             AppendRowObject(out, busColumns_, bus);
             out.Ready();
         }
@@ -172,7 +171,6 @@ private:
     const PreferenceName& prefer_;
     const SettingConstraints& constraints_;
     const std::vector<Column> busColumns_;
-    std::vector<FindResult> found_;  // one per wanted frequency, for the row at hand
 };
 
 std::string Oscillators(std::size_t n) { return n == 1 ? "1 oscillator" : std::to_string(n) + " oscillators"; }
@@ -231,11 +229,7 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
         const McuFamily family = ParseFamily("--family", opts->Family);
         if (Given(*input) && input->Path == "-" && candidatesFile->count() > 0 && opts->CandidatesFile == "-")
             throw UsageError("--input and --candidates-file cannot both read standard input");
-        std::vector<std::pair<std::string, std::string>> texts;
-        for (const std::string& text : opts->Buses) texts.emplace_back("--bus", text);
-        if (Given(*input))
-            for (auto& line : ReadWantedLines(*input)) texts.push_back(std::move(line));
-        const std::vector<float> wanted = ReadWanted(texts);
+        const std::vector<float> wanted = ReadWantedFrequencies(opts->Buses, *input, std::cerr);
         const std::size_t top = ReadTop(opts->Top);
         const bool hasTolerance = tolerance->count() > 0;
         const double tolerancePpm = hasTolerance ? ParseTolerance(opts->Tolerance) : 0.0;
@@ -248,13 +242,7 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
             const std::string given = candidates->count() > 0 ? "--candidates" : "--candidates-file";
             for (const CLI::Option* lists : {list, userFile})
                 if (lists->count() > 0) throw UsageError(given + " and " + lists->get_name() + " cannot be given together");
-            std::vector<std::pair<std::string, std::string>> texts;
-            for (const std::string& text : opts->Candidates) texts.emplace_back("--candidates", text);
-            if (candidatesFile->count() > 0)
-                for (auto& line :
-                     ReadFrequencyLines(opts->CandidatesFile, "--candidates-file", "osc", "oscillator frequency"))
-                    texts.push_back(std::move(line));
-            tried = OwnCandidates(family, texts);
+            tried = OwnCandidates(family, opts->Candidates, *candidatesFile, opts->CandidatesFile);
         } else {
             const std::vector<std::string> entries = OscillatorEntries(
                 family, opts->List, LoadUserFile(opts->UserFile, userFile->count() > 0, std::cerr));
@@ -284,13 +272,13 @@ void AddCrystalsCommand(CLI::App& app, int& exitCode) {
             shown.push_back(&fit);
         }
 
-        std::vector<Column> columns = RankingColumns(wanted);
+        std::vector<Column> columns = RankingColumns();
         const std::size_t at = columns.size();
         const ConstraintsColumn constraintsColumn = MakeConstraintsColumn(state->Selection.Profile, constraints);
         InsertConstraintsColumn(columns, constraintsColumn, at);
         RankingRow ranked(*state, wanted, prefer, constraints);
         OutputText out(std::cout);
-        WriteRows(out, columns, ParseFormat(opts->Format), shown.size(), [&](std::size_t r, Row& row) {
+        WriteRows(out, columns, WantedColumns(wanted), ParseFormat(opts->Format), shown.size(), [&](std::size_t r, Row& row) {
             ranked.Make(r, *shown[r], row);
             AddConstraintsCells(row, constraintsColumn, at);
         });

@@ -126,7 +126,7 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
         cmd->add_option("--postdiv", opts->Postdiv, "POSTDIV, in hex or decimal alike")->type_name("BYTE")->required();
     CLI::Option* fdiv =
         cmd->add_option("--fdiv", opts->Fdiv, "FDIV; without it, the one the engine would choose")->type_name("BYTE");
-    const auto input = AddInputOption(*cmd, {family, osc, synr, refdv, postdiv}, kDecodeInputHelp);
+    const auto input = AddInputOption(*cmd, {family, osc, synr, refdv, postdiv}, kDecodeInputHelp, family);
     AddChoiceOption(*cmd, "--format", opts->Format, {"table", "csv", "json", "svg"},
                     "table, csv, json or svg (the clock tree as a picture, failing checks marked)");
     cmd->footer(
@@ -138,15 +138,16 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
         "other. Notes of the oscillator go to standard error.\n"
         "Exit 0: every check passed. Exit 1: a check failed (the report is still printed). Exit 2: bad usage.\n" +
         std::string(kBatchFooter) +
-        " A row shows the figures, fdiv_used (given, or the engine's choice), result (pass or fail), failed (the "
-        "failed checks) and detail (what each found); JSON's decode object is the single report.");
+        " A row shows synr_hex, refdv_hex and postdiv_hex (the bytes as read: a cell without 0x is decimal), the "
+        "figures, fdiv_used (given, or the engine's choice), result (pass or fail), failed (the failed checks) and "
+        "detail (what each found); JSON's decode object is the single report.");
     cmd->callback([opts, fdiv, input, &exitCode] {
         if (Given(*input)) {
             CheckInputAlone(*input, {fdiv});
             // One picture shows one setting: a batch has rows, not pictures.
             if (opts->Format == "svg") throw UsageError("--input and --format svg cannot be given together");
             KeepOutputOnFailure(std::cout);  // each row says how it fared
-            exitCode = RunDecodeBatch(*input, ParseFormat(opts->Format));
+            exitCode = RunDecodeBatch(*input, ParseFormat(opts->Format), DefaultFamily(*input, opts->Family));
             return;
         }
         const McuFamily family = ParseFamily("--family", opts->Family);

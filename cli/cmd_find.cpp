@@ -52,7 +52,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
     CLI::Option* family = AddFamilyOption(*cmd, opts->Family);
     CLI::Option* osc = AddOscOption(*cmd, opts->Osc);
     CLI::Option* bus = AddWantedBusOption(*cmd, opts->Bus);
-    const auto input = AddInputOption(*cmd, {family, osc, bus}, kFindInputHelp);
+    const auto input = AddInputOption(*cmd, {family, osc, bus}, kFindInputHelp, family);
     CLI::Option* tolerance = AddToleranceOption(*cmd, opts->Tolerance);
     AddNearestPreferOption(*cmd, opts->Prefer);
     AddAllowOutOfRangeOption(*cmd, opts->AllowOutOfRange);
@@ -87,8 +87,9 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
                                                            ? std::optional<double>(ParseTolerance(opts->Tolerance))
                                                            : std::nullopt;
             KeepOutputOnFailure(std::cout);  // each row says how it fared
-            exitCode = RunFindBatch(*input, {Preference(opts->Prefer), *constraintOptions, tolerancePpm,
-                                             exportChoice->Strict, ParseFormat(opts->Format), opts->AllowOutOfRange});
+            exitCode = RunFindBatch(
+                *input, {DefaultFamily(*input, opts->Family), Preference(opts->Prefer), *constraintOptions, tolerancePpm,
+                         exportChoice->Strict, ParseFormat(opts->Format), opts->AllowOutOfRange});
             return;
         }
         const NearestQuestion question = ReadNearestQuestion(*opts, tolerance->count() > 0, *constraintOptions);

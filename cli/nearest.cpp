@@ -112,15 +112,14 @@ std::string ChoiceText(const PreferenceName& prefer, const NearestAnswer& answer
     EngineState& window = unconstrained ? *unconstrained : *answer.State;
     const Decoded decoded = DecodeRegisters(window, ShownRegisters(ShowSetting(window, answer.Found.Setting, '.')), '.');
     const bool constrained = !answer.Constraints.empty();
-    const std::string text = std::string(prefer.Name) + ", " + PreferAside(prefer, constrained);
+    const std::string text = std::string(prefer.Name) + ", " + std::string(PreferAside(prefer, constrained));
     // Without constraints the rule's words say whether it is the window's.
     if (!constrained && decoded.WindowSetting == answer.Found.Setting) return text;
     return text + "; " + decoded.WindowShows;
 }
 
-std::string PreferAside(const PreferenceName& prefer, bool constrained) {
-    if (!constrained) return prefer.Rule;
-    return std::string(prefer.Order ? prefer.Order : prefer.Rule) + ", among the settings the constraints allow";
+std::string_view PreferAside(const PreferenceName& prefer, bool constrained) {
+    return constrained ? prefer.Constrained : prefer.Rule;
 }
 
 std::vector<Column> FindColumns(const PreferenceName& prefer, bool constrained) {

@@ -58,8 +58,9 @@ struct NearestQuestion {
 NearestQuestion ReadNearestQuestion(const NearestOptions& options, bool toleranceGiven, const ConstraintOptions& constraints);
 
 // What the prefer field says of the rule: among the settings the
-// constraints allow, when `constrained`.
-std::string PreferAside(const PreferenceName& prefer, bool constrained);
+// constraints allow, when `constrained`. A text of the program's own that
+// outlives the columns it stands in.
+std::string_view PreferAside(const PreferenceName& prefer, bool constrained);
 
 // requested,achieved,achieved_mhz,error_ppm,prefer,tie,settings_at_bus
 std::vector<Column> FindColumns(const PreferenceName& prefer, bool constrained = false);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "catalogue/messages.h"
 #include "cli/rows.h"
 #include "engine/outputs/build_export.h"
 
@@ -82,20 +83,36 @@ CLI::Option* AddFormatOption(CLI::App& cmd, std::string& format) {
 
 namespace {
 
+// The engine's message for `text`. Its exceptions hold a C string, which a
+// NUL byte of a file's cell would end: the text goes in escaped (as the
+// usage error is shown in the end).
+template <typename EngineError>
+std::string EngineMessage(std::string_view text) {
+    return EngineError(EscapedName(text)).what();
+}
+
 // The usage error for a text that is not a number, with a hint where the
-// text is a number written with a decimal comma.
-UsageError NotANumber(std::string_view option, std::string_view text, const ConversionError& error) {
-    std::string message = std::string(option) + ": " + error.what();
-    // A decimal comma is what a desktop set to such a locale teaches; the
-    // window takes it, the command line does not.
-    if (text.find(',') != std::string_view::npos) {
-        try {
-            ParseNumber(text, ',');
-            std::string dotted(text);
-            std::replace(dotted.begin(), dotted.end(), ',', '.');
-            message += " (the command line takes '.' as the decimal separator: " + dotted + ")";
-        } catch (const ConversionError&) {}
+// text is a number written with the other decimal separator.
+UsageError NotANumber(std::string_view option, std::string_view text, const NumberSource& source) {
+    std::string message = std::string(option) + ": " + EngineMessage<ConversionError>(text);
+    const char other = source.Decimal == '.' ? ',' : '.';
+    if (text.find(other) == std::string_view::npos) return UsageError(message);
+    try {
+        ParseNumber(text, other);
+    } catch (const ConversionError&) {
+        return UsageError(message);
     }
+    // A decimal comma is what a desktop set to such a locale teaches; the
+    // window takes it, the command line does not. A file separated by ';'
+    // comes from such a desktop, where a point may group thousands
+    // ("1.000"): there the rule is said, no number guessed.
+    std::string written(text);
+    std::replace(written.begin(), written.end(), other, source.Decimal);
+    if (source.CellSeparator == 0) message += " (the command line takes '.' as the decimal separator: " + written + ")";
+    else if (source.Decimal == ',') message += " (in a file separated by ';' the decimal separator is ',')";
+    else
+        message += std::string(" (a file separated by ") + (source.CellSeparator == '\t' ? "tabs" : "commas") +
+                   " takes '.' as the decimal separator: " + written + "; in one separated by ';' it is ',')";
     return UsageError(message);
 }
 
@@ -131,16 +148,16 @@ bool HasMantissaDigit(std::string_view text) {
 
 }  // namespace
 
-double ReadNumberOption(std::string_view option, std::string_view text, const NumberRule& rule) {
+double ReadNumberOption(std::string_view option, std::string_view text, const NumberRule& rule, const NumberSource& source) {
     auto problem = [&](std::string_view what) {
         return UsageError(std::string(option) + ": '" + std::string(text) + "' " + std::string(what));
     };
     Extended value{};
     if (rule.Syntax == NumberSyntax::Decimal) {
         try {
-            value = ParseNumber(text, '.');
-        } catch (const ConversionError& e) {
-            throw NotANumber(option, text, e);
+            value = ParseNumber(text, source.Decimal);
+        } catch (const ConversionError&) {
+            throw NotANumber(option, text, source);
         }
         if (!rule.LoneSeparatorIsZero && !HasMantissaDigit(text)) throw problem(rule.OutOfRange);
     } else if (const auto digits = ReadDigits(text, rule.Syntax)) {
@@ -156,19 +173,19 @@ double ReadNumberOption(std::string_view option, std::string_view text, const Nu
     return static_cast<double>(value);
 }
 
-float ParseFrequency(std::string_view option, std::string_view text) {
+float ParseFrequency(std::string_view option, std::string_view text, const NumberSource& source) {
     try {
-        return ParseFrequencyText(text, '.');
-    } catch (const FrequencyError& e) {
-        throw UsageError(std::string(option) + ": " + e.what());
-    } catch (const ConversionError& e) {
-        throw NotANumber(option, text, e);
+        return ParseFrequencyText(text, source.Decimal);
+    } catch (const FrequencyError&) {
+        throw UsageError(std::string(option) + ": " + EngineMessage<FrequencyError>(text));
+    } catch (const ConversionError&) {
+        throw NotANumber(option, text, source);
     }
 }
 
-double ParseTolerance(std::string_view text, std::string_view option) {
+double ParseTolerance(std::string_view text, std::string_view option, const NumberSource& source) {
     static constexpr NumberRule kTolerance{.Min = 0, .OutOfRange = "is not a tolerance (a finite number of ppm, 0 or more)"};
-    return ReadNumberOption(option, text, kTolerance);
+    return ReadNumberOption(option, text, kTolerance, source);
 }
 
 namespace {

@@ -16,10 +16,17 @@
 
 namespace lokra::cli {
 
-// Bad usage: printed on standard error, exit code 2.
+// Bad usage: printed on standard error, exit code 2, with its control
+// characters escaped there (RunCli), so a message may hold the arguments,
+// file names and cells as they are.
 class UsageError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit UsageError(std::string message) : std::runtime_error(message), message_(std::move(message)) {}
+    // The whole message; what() ends at a NUL byte that a file's cell brought.
+    const std::string& Message() const { return message_; }
+
+private:
+    std::string message_;
 };
 
 std::string Lower(std::string_view text);
@@ -80,15 +87,25 @@ struct NumberRule {
     std::string_view NotWritten = {};
 };
 
+// Where a number text comes from: the command line, which takes '.' as the
+// decimal separator, or a cell of a batch file, whose separator between
+// cells decides it (csv_input.h). The message for a number written with
+// the other one says which applies.
+struct NumberSource {
+    char Decimal = '.';
+    char CellSeparator = 0;  // the file's; 0 for the command line
+};
+
 // The value of `text` under `rule`, else UsageError naming `option`.
-double ReadNumberOption(std::string_view option, std::string_view text, const NumberRule& rule);
+double ReadNumberOption(std::string_view option, std::string_view text, const NumberRule& rule,
+                        const NumberSource& source = {});
 
 // A frequency in MHz, rounded to float: finite and above 0.
-float ParseFrequency(std::string_view option, std::string_view text);
+float ParseFrequency(std::string_view option, std::string_view text, const NumberSource& source = {});
 
 // --tolerance-ppm: like a frequency, but 0 is a tolerance too (an exact hit).
 // `option` names it in the message (a batch's column).
-double ParseTolerance(std::string_view text, std::string_view option = "--tolerance-ppm");
+double ParseTolerance(std::string_view text, std::string_view option = "--tolerance-ppm", const NumberSource& source = {});
 
 // The arguments after the program name of the running command line, kept by
 // RunCli, so that a written file can say how to write it again.

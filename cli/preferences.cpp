@@ -8,11 +8,14 @@ namespace {
 
 constexpr PreferenceName kPreferences[] = {
     {PreferenceOptionValue(FindPreference::WindowChoice), FindPreference::WindowChoice,
-     "the one the window shows: smallest SYNR, then REFDV", "smallest SYNR, then REFDV"},
+     "the one the window shows: smallest SYNR, then REFDV",
+     "smallest SYNR, then REFDV, among the settings the constraints allow"},
     {PreferenceOptionValue(FindPreference::LowVco), FindPreference::LowVco,
-     "lowest VCO (less power), ties by SYNR, then REFDV"},
+     "lowest VCO (less power), ties by SYNR, then REFDV",
+     "lowest VCO (less power), ties by SYNR, then REFDV, among the settings the constraints allow"},
     {PreferenceOptionValue(FindPreference::HighVco), FindPreference::HighVco,
-     "highest VCO (less jitter), ties by SYNR, then REFDV"},
+     "highest VCO (less jitter), ties by SYNR, then REFDV",
+     "highest VCO (less jitter), ties by SYNR, then REFDV, among the settings the constraints allow"},
 };
 
 }  // namespace

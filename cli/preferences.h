@@ -13,9 +13,9 @@ namespace lokra::cli {
 struct PreferenceName {
     const char* Name;
     FindPreference Preference;
-    const char* Rule;             // what it takes, for the output
-    const char* Order = nullptr;  // the rule among a subset of the settings (the constraints'), where
-                                  // Rule would not hold; none: Rule holds there too
+    const char* Rule;         // what it takes, for the output
+    const char* Constrained;  // the same among the settings the constraints allow, where the
+                              // window's own choice may be another
 };
 
 // Throws UsageError for an unknown name.

@@ -5,6 +5,7 @@
 // are, the command holds one.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <iosfwd>
@@ -25,9 +26,26 @@ struct Column {
     std::string Name;
     bool RightAlign = false;  // in tables
     bool JsonRaw = false;     // the cell is a JSON number, not a string
-    std::string JsonName;     // the key in JSON when it differs from Name
+    // Texts of the program's own that outlive the column (a command may have
+    // a column per wanted frequency, a million of them, so a column is kept
+    // small):
+    std::string_view JsonName;  // the key in JSON when it differs from Name
     // In the "name: value" lines, said in parentheses after a value.
-    std::string Aside;
+    std::string_view Aside;
+};
+
+// Columns alike but for their names, a group of them per item, standing in
+// one run among the other columns (crystals: bus_X and ppm_X for each wanted
+// frequency, a million of them from a file). Neither their descriptions nor
+// a row's cells of them are held: both are made an item at a time as they
+// are written (Row::RunCells).
+struct ColumnRun {
+    std::size_t At = 0;         // how many of the other columns come before it
+    std::size_t Items = 0;      // none: no run
+    std::vector<Column> Group;  // one item's columns; their names come from Names
+    // The names of item `item`'s columns, one per column of Group, into `names`
+    // (sized as Group).
+    std::function<void(std::size_t item, std::vector<std::string>& names)> Names;
 };
 
 // A member that only a row's JSON object shows, after its cells: a value
@@ -43,8 +61,12 @@ struct RowMember {
 // members only JSON shows, which a row maker adds only when `Json` is set.
 struct Row {
     bool Json = false;
-    std::vector<std::string> Cells;
+    std::vector<std::string> Cells;  // one per column, a run's left out
     std::vector<RowMember> Members;
+    // With a ColumnRun: the cells of item `item`, one per column of its
+    // group, into `cells` (sized as the group); asked for while they are
+    // written, items in order, after the row maker has returned.
+    std::function<void(std::size_t item, std::vector<std::string>& cells)> RunCells;
 
     void Add(std::string cell) { Cells.push_back(std::move(cell)); }
     void AddMember(std::string key, std::string value) { Members.push_back({std::move(key), std::move(value), {}}); }
@@ -62,6 +84,13 @@ using RowMaker = std::function<void(std::size_t index, Row& row)>;
 // CSV, or a JSON array with one object a line. Stops making rows once the
 // output has failed; the failure is then reported as any lost output is.
 void WriteRows(OutputText& out, const std::vector<Column>& columns, Format format, std::size_t count, const RowMaker& make);
+// The same with `run` among the columns. The lines go out in pieces as they
+// are made, so that a line of millions of cells is never held whole.
+void WriteRows(OutputText& out, const std::vector<Column>& columns, const ColumnRun& run, Format format, std::size_t count,
+               const RowMaker& make);
+
+// A table's widths, one per column: four bytes, as a run may have millions.
+using ColumnWidths = std::vector<std::uint32_t>;
 
 // Rows written one at a time where their number is not known before (a
 // batch read from a stream): CSV and JSON as they come; a table, whose widths
@@ -70,7 +99,14 @@ void WriteRows(OutputText& out, const std::vector<Column>& columns, Format forma
 // cells, about the size of the table).
 class RowStream {
 public:
-    RowStream(OutputText& out, std::vector<Column> columns, Format format);
+    // `columns` must outlive the stream.
+    RowStream(OutputText& out, const std::vector<Column>& columns, Format format);
+    // With `run` among the columns; it too must outlive the stream.
+    RowStream(OutputText& out, const std::vector<Column>& columns, const ColumnRun& run, Format format);
+    // Columns that would end with the statement.
+    RowStream(OutputText&, std::vector<Column>&&, Format) = delete;
+    RowStream(OutputText&, std::vector<Column>&&, const ColumnRun&, Format) = delete;
+    RowStream(OutputText&, const std::vector<Column>&, ColumnRun&&, Format) = delete;
     ~RowStream();
     RowStream(const RowStream&) = delete;
     RowStream& operator=(const RowStream&) = delete;
@@ -88,10 +124,11 @@ private:
     void AddToSpool(const Row& row);
 
     OutputText& out_;
-    std::vector<Column> columns_;
-    std::vector<std::string> keys_;   // JSON
-    std::vector<std::size_t> width_;  // table
-    std::unique_ptr<Spool> spool_;    // table
+    const std::vector<Column>& columns_;
+    const ColumnRun& run_;
+    std::vector<std::string> keys_;  // JSON
+    ColumnWidths width_;             // table
+    std::unique_ptr<Spool> spool_;   // table
     Format format_;
     std::size_t count_ = 0;
 };

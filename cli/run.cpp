@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "catalogue/messages.h"
 #include "cli/commands.h"
 #include "cli/help.h"
 #include "cli/options.h"
@@ -22,8 +23,11 @@ namespace lokra::cli {
 namespace {
 
 // A usage error on standard error, with the way to the help; exit code 2.
+// Every one passes here, and most name what was typed (an argument, a file
+// name, a line of a file): shown with control characters escaped, it can
+// neither end the line nor send the terminal an escape.
 int BadUsage(const CLI::App& app, const std::string& message) {
-    std::cerr << "lokracalc-cli: " << message << '\n' << HelpPointer(app) << '\n';
+    std::cerr << "lokracalc-cli: " << EscapedName(message) << '\n' << HelpPointer(app) << '\n';
     return 2;
 }
 
@@ -67,11 +71,11 @@ int RunCli(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return BadUsage(app, ParseErrorMessage(app, e));
     } catch (const UsageError& e) {
-        return BadUsage(app, e.what());
+        return BadUsage(app, e.Message());
     } catch (const std::exception& e) {
         // Whatever else a command meets (no memory, a fault of its own) is a
         // message and a failure, never std::terminate.
-        std::cerr << "lokracalc-cli: unexpected error: " << e.what() << '\n';
+        std::cerr << "lokracalc-cli: unexpected error: " << EscapedName(e.what()) << '\n';
         return 2;
     } catch (...) {
         std::cerr << "lokracalc-cli: unexpected error\n";

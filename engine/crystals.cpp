@@ -24,13 +24,18 @@ std::vector<OscillatorCandidate> EntryCandidates(McuFamily family, std::span<con
 namespace {
 
 // Picks the oscillator with the constraints narrowing the enumeration itself
-// (the tables hold only what they admit) and hands the search for each
-// wanted frequency, in order, to `each`. False when no setting is left.
+// (the tables hold only what they admit). False when no setting is left.
+bool Pick(EngineState& s, const OscillatorPick& pick, const SettingConstraints& constraints) {
+    RunOscillatorPick(s, pick, constraints);
+    return s.CandidateCount != 0;
+}
+
+// Picks the oscillator and hands the search for each wanted frequency, in
+// order, to `each`. False when no setting is left.
 template <typename Each>
 bool Search(EngineState& s, const OscillatorPick& pick, std::span<const float> wanted, FindPreference preference,
             const SettingConstraints& constraints, Each each) {
-    RunOscillatorPick(s, pick, constraints);
-    if (s.CandidateCount == 0) return false;
+    if (!Pick(s, pick, constraints)) return false;
     for (const float bus : wanted) each(FindNearestBus(s, bus, preference));
     return true;
 }
@@ -71,6 +76,10 @@ OscillatorRanking RankOscillators(EngineState& s, std::span<const OscillatorCand
     }
     std::sort(ranking.Ranked.begin(), ranking.Ranked.end(), RanksBefore);
     return ranking;
+}
+
+bool PickFit(EngineState& s, const OscillatorFit& fit, const SettingConstraints& constraints) {
+    return Pick(s, fit.Pick, constraints);
 }
 
 std::vector<FindResult> SearchFit(EngineState& s, const OscillatorFit& fit, std::span<const float> wanted,

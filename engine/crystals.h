@@ -15,7 +15,8 @@ namespace lokra {
 
 // An entry's place in the ranking. What it found for each wanted frequency
 // is not kept (thousands of wanted frequencies for hundreds of entries would
-// be megabytes): SearchFit finds it again for the entries shown.
+// be megabytes): PickFit and FindNearestBus find it again for the entries
+// shown.
 struct OscillatorFit {
     std::string EntryText;  // as the list shows it
     OscillatorPick Pick;    // the oscillator read back from the text, and its notes
@@ -57,9 +58,15 @@ OscillatorRanking RankOscillators(EngineState& scratch, std::span<const Oscillat
                                   std::span<const float> wantedMHz, FindPreference preference,
                                   const SettingConstraints& constraints);
 
+// Picks the entry of `fit` on `scratch` as the ranking picked it, the
+// constraints narrowing its tables: FindNearestBus on `scratch` with the
+// ranking's preference then finds what the ranking found for a wanted
+// frequency, one at a time, in any order. False when no setting is left.
+bool PickFit(EngineState& scratch, const OscillatorFit& fit, const SettingConstraints& constraints);
+
 // What the ranking found for `fit` (with the same wanted frequencies,
 // preference and constraints), one result per wanted frequency in their
-// order. Picks the entry on `scratch`, whose tables then hold its settings.
+// order: PickFit, then FindNearestBus for each.
 std::vector<FindResult> SearchFit(EngineState& scratch, const OscillatorFit& fit, std::span<const float> wantedMHz,
                                   FindPreference preference, const SettingConstraints& constraints);
 

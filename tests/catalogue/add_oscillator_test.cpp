@@ -262,6 +262,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  "a\xe2\x80\xa8"
                                  "b",
                                  "a\\u2028b"},
+                      // Characters that show nothing: two names that look
+                      // alike are told apart.
+                      EscapeCase{"Invisible",
+                                 "\xef\xbb\xbf"
+                                 "corvane\xe2\x80\x8b-\xc2\xad-\xe2\x81\xa0-\xf3\xa0\x81\x81",
+                                 "\\uFEFFcorvane\\u200B-\\u00AD-\\u2060-\\U000E0041"},
+                      // Spaces that are no ASCII space: '40 ' that is not
+                      // "40" and a blank.
+                      EscapeCase{"OtherSpaces",
+                                 "40\xc2\xa0|1\xe2\x80\xaf"
+                                 "000|a\xe2\x80\x89"
+                                 "b|\xe2\x81\x9f",
+                                 "40\\u00A0|1\\u202F000|a\\u2009b|\\u205F"},
                       EscapeCase{"StrayByte", "quarz-\xe4.cfg", "quarz-\\xE4.cfg"},
                       EscapeCase{"Overlong", "\xc0\xaf", "\\xC0\\xAF"},
                       EscapeCase{"Surrogate", "\xed\xa0\x80", "\\xED\\xA0\\x80"},

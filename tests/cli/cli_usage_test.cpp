@@ -108,6 +108,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "lokracalc-cli: find: --format and --export cannot be given together" + kFindHelp},
         UsageCase{"NeededOptionMissing", Find({"--prefix", "CLK_"}),
                   "lokracalc-cli: find: --prefix is only for --export" + kFindHelp},
+        // What was typed is shown with its control characters escaped, in
+        // every usage message: it can neither end the line nor send the
+        // terminal an escape.
+        UsageCase{"EscapeInACommand", {"\x1b[31mx"}, "lokracalc-cli: unknown command '\\x1B[31mx' " + kCommands + kTopHelp},
+        UsageCase{"EscapeInAnOption", Settings({"--\x1b]0;owned\x07"}),
+                  "lokracalc-cli: settings: unknown option '--\\x1B]0;owned\\x07'" + kSettingsHelp},
+        UsageCase{"LineBreakInAFamily",
+                  {"settings", "--family", "corvane\nlokracalc-cli: fine", "--osc", "16"},
+                  "lokracalc-cli: --family: unknown family 'corvane\\nlokracalc-cli: fine' (expected corvane or halden)" +
+                      kSettingsHelp},
+        UsageCase{"DirectionOverrideInANumber", Settings({"--osc", "16\xe2\x80\xae"}),
+                  "lokracalc-cli: --osc: '16\\u202E' is not a valid floating point value" + kSettingsHelp},
+        UsageCase{"EscapeInAChoice", Settings({"--osc", "16", "--format", "\x1b[2J"}),
+                  "lokracalc-cli: --format: unknown choice '\\x1B[2J' (expected table, csv or json)" + kSettingsHelp},
+        // (A direction override, which every system takes in a file name.)
+        UsageCase{"OverrideInAFileName",
+                  {"crystals", "--family", "corvane", "--input", "no\xe2\x80\xaetxt.csv"},
+                  "lokracalc-cli: --input: cannot open 'no\\u202Etxt.csv': No such file or directory\nRun "
+                  "'lokracalc-cli crystals --help' for usage.\n"},
         // help names the commands when it is given none of them.
         UsageCase{"HelpOfAnUnknownCommand",
                   {"help", "bogus"},

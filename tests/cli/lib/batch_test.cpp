@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -55,7 +56,8 @@ std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
         return n;
     });
     std::vector<std::vector<std::string>> rows;
-    for (lokra::cli::CsvRecord r; reader.Next(r);) rows.push_back(r.Cells);
+    // As a batch reads them: after the header a line starting with '#' is a row.
+    for (lokra::cli::CsvRecord r; reader.Next(r); reader.EndComments()) rows.push_back(r.Cells);
     return rows;
 }
 
@@ -95,11 +97,17 @@ struct Sequence {
 };
 
 // What a single run says on standard error, as a batch row's detail says
-// it: the single one names options where the batch names columns.
+// it: the single one names options where the batch names columns, and the
+// command line's decimal separator where the batch names the file's.
 const std::string kFindLead = "lokracalc-cli: find: ";
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 std::string AsOption(std::string detail) {
     if (detail.rfind("tolerance_ppm: ", 0) == 0) detail.replace(0, 13, "tolerance-ppm");
+    const std::string fileRule = "a file separated by commas takes", fileEnd = "; in one separated by ';' it is ',')";
+    if (const std::size_t at = detail.find(fileRule); at != std::string::npos && detail.ends_with(fileEnd)) {
+        detail.replace(detail.size() - fileEnd.size(), fileEnd.size(), ")");
+        detail.replace(at, fileRule.size(), "the command line takes");
+    }
     // An option's own problem (a constraint beyond the row's family) names it already.
     return (detail.rfind("--", 0) == 0 ? "lokracalc-cli: " : "lokracalc-cli: --") + detail;
 }
@@ -282,7 +290,9 @@ TEST(BatchDecode, EachRowAsTheSingleDecode) {
     const auto objects = JsonRows(json.out);
     ASSERT_EQ(rows.size(), input.size());
     ASSERT_EQ(objects.size(), input.size() - 1);
-    const std::vector<std::string> figures = {"bus", "vco", "refclk", "lock_time", "fdiv", "flash_clock"};
+    // The bytes as read, then the figures, as the single report shows them.
+    const std::vector<std::string> figures = {"synr",   "refdv",     "postdiv", "bus",        "vco",
+                                              "refclk", "lock_time", "fdiv",    "flash_clock"};
     std::size_t passed = 0;
     for (std::size_t i = 1; i < input.size(); ++i) {
         const std::vector<std::string>& in = input[i];
@@ -292,7 +302,7 @@ TEST(BatchDecode, EachRowAsTheSingleDecode) {
         SCOPED_TRACE("row " + std::to_string(i) + ": " + in[0] + "," + in[1] + "," + in[2] + "," + in[3] + "," + in[4] +
                      "," + in[5]);
         const std::vector<std::string>& row = rows[i];
-        ASSERT_EQ(row.size(), 6u + 7u + 2u);
+        ASSERT_EQ(row.size(), 6u + 10u + 2u);
         EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 6), in);
         single.insert(single.end(), {"--format", "csv"});
         const CliRun one = Cli(single);
@@ -300,8 +310,8 @@ TEST(BatchDecode, EachRowAsTheSingleDecode) {
         const CliRun oneJson = Cli(single);
         const std::string object = CommandObject(objects[i - 1], "decode");
         if (one.code == 2) {
-            EXPECT_EQ(row[13], "error");
-            EXPECT_EQ(AsOption(row[14]), FirstLine(one.err));
+            EXPECT_EQ(row[16], "error");
+            EXPECT_EQ(AsOption(row[17]), FirstLine(one.err));
             EXPECT_EQ(object, "null");
             continue;
         }
@@ -316,15 +326,80 @@ TEST(BatchDecode, EachRowAsTheSingleDecode) {
             }
         }
         for (std::size_t f = 0; f < figures.size(); ++f) EXPECT_EQ(row[6 + f], value[figures[f]]) << figures[f];
-        EXPECT_EQ(row[12], failedNames);
-        EXPECT_EQ(row[13], one.code == 0 ? "pass" : "fail");
-        EXPECT_EQ(row[14], details);
+        EXPECT_EQ(row[15], failedNames);
+        EXPECT_EQ(row[16], one.code == 0 ? "pass" : "fail");
+        EXPECT_EQ(row[17], details);
         passed += one.code == 0;
     }
     // The mix holds both.
     EXPECT_GT(passed, 20u);
     EXPECT_LT(passed, input.size() - 20);
     EXPECT_EQ(csv.code, 2);
+}
+
+// The input's own cells and header names go out as CSV that reads back as
+// the same cells: quotes doubled, separators, line breaks, a leading '#' and
+// the blanks a reader would trim all survive, and every row has as many
+// cells as the header.
+TEST(BatchCsv, EchoedCellsReadBackAsTheInput) {
+    const std::string text =
+        "board,\"note, with comma\",\"say \"\"hi\"\"\",\"two\nlines\",\"#tag\",\" padded \",semi;colon,family,osc,bus\n"
+        "\"A \"\"1\"\"\",\"a, b\",\"\"\"\",\"x\ny\",\"#1\",\" lead\",\"tab\there\",corvane,16,40\n"
+        "\"#12\",,\"\"\"\"\"\",\"\r\",\"trail \",\"a;b\",\"\",corvane,16,24\n";
+    lokra::test::TempDir dir;
+    const std::vector<std::vector<std::string>> input = CsvRows(text);
+    ASSERT_EQ(input.size(), 3u);
+    const CliRun csv = Cli({"find", "--input", WriteFile(dir, text).string(), "--format", "csv"});
+    EXPECT_EQ(csv.code, 0) << csv.err;
+    const std::vector<std::vector<std::string>> output = CsvRows(csv.out);
+    ASSERT_EQ(output.size(), input.size()) << csv.out;
+    for (std::size_t r = 0; r < input.size(); ++r) {
+        ASSERT_EQ(output[r].size(), output[0].size()) << "row " << r;
+        ASSERT_GE(output[r].size(), input[r].size()) << "row " << r;
+        EXPECT_EQ(std::vector<std::string>(output[r].begin(), output[r].begin() + input[r].size()), input[r]) << "row " << r;
+    }
+}
+
+// Files as a spreadsheet saves them (tests/cli/fixtures, made with
+// LibreOffice): each is answered as the plain file is, its own cells echoed
+// as it writes them, an empty row of the sheet (";;;;") skipped as a blank
+// line; where the decimal separator cannot be told (tabs from a locale of
+// decimal commas), each number written with a comma is refused with the
+// reason.
+TEST(BatchCsv, SpreadsheetFilesAsThePlainFile) {
+    auto path = [](const char* name) { return std::string(LOKRA_CLI_FIXTURES) + "/" + name; };
+    const CliRun plain = Cli({"find", "--input", path("boards.csv"), "--format", "csv"});
+    ASSERT_EQ(plain.code, 1) << plain.err;  // a row misses its tolerance
+    const std::vector<std::vector<std::string>> want = CsvRows(plain.out);
+    ASSERT_EQ(want.size(), 5u);
+    for (const char* name : {"boards-semicolon-decimal-comma.csv", "boards-utf16-tab.txt", "boards-utf16-comma.csv",
+                             "boards-semicolon-empty-row.csv"}) {
+        SCOPED_TRACE(name);
+        const CliRun r = Cli({"find", "--input", path(name), "--format", "csv"});
+        EXPECT_EQ(r.code, plain.code) << r.err;
+        const std::string skipped = std::strstr(name, "empty-row")
+                                        ? "lokracalc-cli: find: '" + path(name) + "': skipped 1 blank line\n"
+                                        : "";
+        EXPECT_EQ(r.err, skipped + plain.err);
+        const std::vector<std::vector<std::string>> got = CsvRows(r.out);
+        ASSERT_EQ(got.size(), want.size()) << r.out;
+        EXPECT_EQ(got[0], want[0]);
+        for (std::size_t i = 1; i < got.size(); ++i) {
+            ASSERT_EQ(got[i].size(), want[i].size());
+            // The board's name and family as they are, the answer the same.
+            EXPECT_EQ(got[i][0], want[i][0]);
+            EXPECT_EQ(got[i][1], want[i][1]);
+            EXPECT_EQ(std::vector<std::string>(got[i].begin() + 5, got[i].end()),
+                      std::vector<std::string>(want[i].begin() + 5, want[i].end()));
+        }
+    }
+    const CliRun refused = Cli({"find", "--input", path("boards-utf16-tab-decimal-comma.txt"), "--format", "csv"});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_NE(refused.err.find(" line 2: bus: '24,5' is not a valid floating point value (a file separated by tabs "
+                               "takes '.' as the decimal separator: 24.5; in one separated by ';' it is ',')\n"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("find: 4 rows of 4 could not be read\n"), std::string::npos) << refused.err;
 }
 
 // The streamed table is the table that makes each row twice, byte for byte.
@@ -363,7 +438,8 @@ TEST(RowStreamTable, NoScratchFileIsAReasonAndNoLine) {
     std::string reason;
     {
         OutputText out(text);
-        RowStream stream(out, {Column{.Name = "a"}}, Format::Table);
+        const std::vector<Column> columns = {Column{.Name = "a"}};
+        RowStream stream(out, columns, Format::Table);
         Row row;
         row.Cells = {"x"};
         stream.Add(row);
