@@ -5,11 +5,17 @@
 // elsewhere each case skips.
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QWindow>
 
 #include "app/texts.h"
+#include "ui/clock_tree_form.h"
+#include "ui/frame_placement.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/desktop_user.h"
 #include "tests/ui/ui_fixture.h"
@@ -31,9 +37,11 @@ QMessageBox* OpenBox() {
 
 // A window ready for the user's input: shown, framed by the window manager
 // and holding the focus.
-bool ReadyForInput(const QWidget* window) {
-    return window && window->isVisible() && QApplication::activeWindow() == window;
-}
+bool ReadyForInput(const QWidget* window) { return window && window->isVisible() && QApplication::activeWindow() == window; }
+
+bool Framed(const QWidget& window) { return !FrameOf(window.windowHandle()).isNull(); }
+
+QString Where(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
 
 }  // namespace
 
@@ -42,10 +50,13 @@ class DesktopTest : public WindowTest {
 
     std::unique_ptr<DesktopUser> User;
 
-    // The window as a user starts it: the locale's separator, the real
-    // boxes (no recorder), the dialog wired in, shown and in front.
-    void StartProgram() {
+    // The window as a user starts it: the locale's separator, the dialog
+    // wired in, shown and in front; with the real boxes, or the recorder
+    // where a case only wants to go past them.
+    enum BoxKind { RealBoxes, RecordedBoxes };
+    void StartProgram(BoxKind boxes = RealBoxes) {
         Dir = std::make_unique<WorkingDirectory>();
+        if (boxes == RecordedBoxes) Boxes = std::make_unique<BoxRecorder>();
         MakeWindow(LocaleDecimalSeparator(), AddDialog);
         ShowWindow();
         Form->activateWindow();
@@ -82,16 +93,30 @@ private slots:
     // (the box closed by a key meanwhile) after it is gone. Tab instead of
     // the press leaves the edit by keyboard, then Enter presses OK.
     void pressThatLeavesABadTextActsOnceTheBoxIsClosed_data() {
-        QTest::addColumn<QString>("button");   // pressed to leave the edit: "OK", "Cancel", or "Tab" by keyboard
-        QTest::addColumn<QString>("release");  // "at once", "in the box", "after the box"
-        QTest::addColumn<QString>("closeBox"); // "click", "Return", "space"
-        QTest::newRow("cancel_clicked_box_clicked") << "Cancel" << "at once" << "click";
-        QTest::newRow("cancel_held_box_clicked") << "Cancel" << "in the box" << "click";
-        QTest::newRow("cancel_held_past_the_box_closed_by_enter") << "Cancel" << "after the box" << "Return";
-        QTest::newRow("ok_clicked_box_closed_by_space") << "OK" << "at once" << "space";
-        QTest::newRow("ok_held_box_clicked") << "OK" << "in the box" << "click";
-        QTest::newRow("ok_held_past_the_box_closed_by_enter") << "OK" << "after the box" << "Return";
-        QTest::newRow("tab_box_closed_by_enter") << "Tab" << "" << "Return";
+        QTest::addColumn<QString>("button");    // pressed to leave the edit: "OK", "Cancel", or "Tab" by keyboard
+        QTest::addColumn<QString>("release");   // "at once", "in the box", "after the box"
+        QTest::addColumn<QString>("closeBox");  // "click", "Return", "space"
+        QTest::newRow("cancel_clicked_box_clicked") << "Cancel"
+                                                    << "at once"
+                                                    << "click";
+        QTest::newRow("cancel_held_box_clicked") << "Cancel"
+                                                 << "in the box"
+                                                 << "click";
+        QTest::newRow("cancel_held_past_the_box_closed_by_enter") << "Cancel"
+                                                                  << "after the box"
+                                                                  << "Return";
+        QTest::newRow("ok_clicked_box_closed_by_space") << "OK"
+                                                        << "at once"
+                                                        << "space";
+        QTest::newRow("ok_held_box_clicked") << "OK"
+                                             << "in the box"
+                                             << "click";
+        QTest::newRow("ok_held_past_the_box_closed_by_enter") << "OK"
+                                                              << "after the box"
+                                                              << "Return";
+        QTest::newRow("tab_box_closed_by_enter") << "Tab"
+                                                 << ""
+                                                 << "Return";
     }
 
     void pressThatLeavesABadTextActsOnceTheBoxIsClosed() {
@@ -117,25 +142,31 @@ private slots:
 
         UserScript script;
         script.Describe = [&] { return States(); };
-        script.Then("the main window", [&] { return ReadyForInput(Form.get()); }, [&] { User->Click(*Form->NewOscButton); })
-            .Then("the dialog with the focus in its edit",
-                  [&] { return ReadyForInput(Dialog.get()) && Dialog->NewOscEdit->hasFocus(); },
-                  [&] { User->Type(QStringLiteral("1..2")); })
-            .Then("the typed text", [&] { return Dialog->NewOscEdit->text() == typed; },
+        script
+            .Then(
+                "the main window", [&] { return ReadyForInput(Form.get()); }, [&] { User->Click(*Form->NewOscButton); })
+            .Then(
+                "the dialog with the focus in its edit",
+                [&] { return ReadyForInput(Dialog.get()) && Dialog->NewOscEdit->hasFocus(); },
+                [&] { User->Type(QStringLiteral("1..2")); })
+            .Then(
+                "the typed text", [&] { return Dialog->NewOscEdit->text() == typed; },
+                [&] {
+                    if (button == "Tab") return User->Key("Tab");
+                    User->MoveTo(*pressed);
+                    User->Press();
+                    if (release == "at once") User->Release();
+                })
+            .Then("the conversion error", boxIsUp,
                   [&] {
-                      if (button == "Tab") return User->Key("Tab");
-                      User->MoveTo(*pressed);
-                      User->Press();
-                      if (release == "at once") User->Release();
+                      if (release == "in the box") User->Release();
+                      closeTheBox();
                   })
-            .Then("the conversion error", boxIsUp, [&] {
-                if (release == "in the box") User->Release();
-                closeTheBox();
-            })
-            .Then("the box closed", [&] { return !OpenBox(); },
-                  [&] {
-                      if (releaseAfterBox) User->Release();
-                  })
+            .Then(
+                "the box closed", [&] { return !OpenBox(); },
+                [&] {
+                    if (releaseAfterBox) User->Release();
+                })
             .Pause(300);  // the window manager gives the focus back
         if (button == "Cancel") {
             script.Then("the dialog cancelled", [&] { return !Dialog->isVisible(); });
@@ -143,15 +174,17 @@ private slots:
             // Open for a correction, nothing pressed; Enter on OK (where the
             // focus is now) tries the text again, and one Escape cancels.
             script
-                .Then("the dialog open with OK focused and no button down",
-                      [&] {
-                          return ReadyForInput(Dialog.get()) && Dialog->BitBtn1->hasFocus() && !Dialog->BitBtn1->isDown() &&
-                                 !Dialog->BitBtn2->isDown();
-                      },
-                      [&] { User->Key("Return"); })
+                .Then(
+                    "the dialog open with OK focused and no button down",
+                    [&] {
+                        return ReadyForInput(Dialog.get()) && Dialog->BitBtn1->hasFocus() && !Dialog->BitBtn1->isDown() &&
+                               !Dialog->BitBtn2->isDown();
+                    },
+                    [&] { User->Key("Return"); })
                 .Then("the conversion error again", boxIsUp, closeTheBox)
-                .Then("the box closed again", [&] { return !OpenBox() && ReadyForInput(Dialog.get()); },
-                      [&] { User->Key("Escape"); })
+                .Then(
+                    "the box closed again", [&] { return !OpenBox() && ReadyForInput(Dialog.get()); },
+                    [&] { User->Key("Escape"); })
                 .Then("the dialog cancelled by one Escape", [&] { return !Dialog->isVisible(); });
         }
         QVERIFY2(script.Run(), qPrintable(script.Failure()));
@@ -160,6 +193,69 @@ private slots:
         QVERIFY(!Dialog->BitBtn1->isDown() && !Dialog->BitBtn2->isDown());
         QVERIFY(!Dir->Exists(QString::fromLatin1(kUserOscillatorFile)));
         QVERIFY(Form->isEnabled());
+    }
+
+    // Ctrl+T's window at every opening, also after its picture changed size
+    // while it was closed: beside the main window (frames included, as the
+    // window manager placed them), on the screen, and its text no smaller
+    // than the main window's, at any scale. The picks are Corvane 16/40,
+    // Halden 4/32 (a smaller picture), then Corvane again; the window closed
+    // by Escape in between.
+    void clockTreeNeverCoversTheMainWindowAndStaysReadable() {
+        lokra::test::HangGuard guard(90);
+        StartProgram(RecordedBoxes);
+        const QString sep(QChar::fromLatin1(State->DecimalSeparator));
+        struct Setting {
+            bool Halden;
+            QString Osc, Bus;
+        };
+        const Setting settings[] = {{false, "16" + sep + "0000", "40" + sep + "00000"},
+                                    {true, "4" + sep + "0000", "32" + sep + "00000"},
+                                    {false, "16" + sep + "0000", "40" + sep + "00000"}};
+        const qreal windowText = Form->Label1->fontInfo().pixelSize();
+        QStringList seen;
+        for (const Setting& setting : settings) {
+            QRadioButton* family = setting.Halden ? Form->RadioButtonHalden : Form->RadioButtonCorvane;
+            UserScript script;
+            script.Describe = [&] { return seen.join(QStringLiteral("; ")); };
+            script
+                .Then(
+                    "the main window", [&] { return ReadyForInput(Form.get()); },
+                    [&] {
+                        if (!family->isChecked()) User->Click(*family);
+                    })
+                .Then(
+                    "the family", [&] { return family->isChecked(); },
+                    [&] {
+                        QVERIFY(PickText(*Form->CBoxCrystals, setting.Osc));
+                        QVERIFY(PickText(*Form->CBoxBus, setting.Bus));
+                        Form->CBoxBus->setFocus();
+                        User->Key("t", true);
+                    })
+                .Then("the clock tree window, framed",
+                      [&] { return Form->ClockTreeForm && Form->ClockTreeForm->isVisible() && Framed(*Form->ClockTreeForm); })
+                .Pause(500);  // placed again, should its own frame differ from the guess
+            QVERIFY2(script.Run(), qPrintable(script.Failure()));
+            TClockTreeForm& tree = *Form->ClockTreeForm;
+            QVERIFY(tree.Svg().contains(setting.Bus.toUtf8()));
+            const QRect treeFrame = tree.frameGeometry(), main = Form->frameGeometry();
+            const QRect screen = Form->screen()->availableGeometry();
+            const QString where = Where(treeFrame) + " beside " + Where(main) + " on " + Where(screen) + ", text " +
+                                  QString::number(tree.PictureTextPixels()) + " px";
+            seen << where;
+            QVERIFY2(!treeFrame.intersects(main), qPrintable(where));
+            QVERIFY2(screen.contains(treeFrame), qPrintable(where));
+            QVERIFY2(tree.PictureTextPixels() >= windowText - 0.01, qPrintable(where));
+            QCOMPARE(QApplication::activeWindow(), Form.get());  // the picks stay in the main window
+
+            UserScript close;
+            close
+                .Then(
+                    "the main window", [&] { return ReadyForInput(Form.get()); }, [&] { User->Key("Escape"); })
+                .Then("the clock tree closed", [&] { return !tree.isVisible(); });
+            QVERIFY2(close.Run(), qPrintable(close.Failure()));
+        }
+        QVERIFY(Boxes->Errors().isEmpty());
     }
 };
 
