@@ -26,8 +26,7 @@ QMargins FrameOf(const QWindow* window) {
     return framed ? frame : QMargins();
 }
 
-FramePlacement::FramePlacement(QWidget& window, ClientArea clientArea)
-    : Window(window), Area(std::move(clientArea)) {
+FramePlacement::FramePlacement(QWidget& window, ClientArea clientArea) : Window(window), Area(std::move(clientArea)) {
     Watch.setInterval(kWatchMs);
     connect(&Watch, &QTimer::timeout, this, &FramePlacement::CheckFrame);
 }
