@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QWindow>
@@ -57,6 +60,33 @@ private:
     FramePlacement Placement;
 };
 
+// The icons and type names of the save dialog's files, from their names and
+// kinds alone. Qt's own provider tells a file's type by reading its first
+// bytes, on the dialog's threads and under a lock its own thread also takes:
+// one file whose read never returns (/proc/kmsg, a FIFO behind a link, a
+// hung network share) froze the dialog, and with it the program, for good.
+class NameOnlyIcons : public QFileIconProvider {
+public:
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo& info) const override {
+        if (info.isRoot()) return icon(Drive);
+        if (info.isDir()) return icon(Folder);
+        const QMimeType type = TypeOf(info);
+        const QIcon themed = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+        return themed.isNull() ? icon(File) : themed;
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) return QFileIconProvider::type(info);  // "Folder", "Drive"
+        const QMimeType type = TypeOf(info);
+        return type.comment().isEmpty() ? type.name() : type.comment();
+    }
+
+private:
+    static QMimeType TypeOf(const QFileInfo& info) {
+        return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    }
+};
+
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
     CentredBox box(icon, QString::fromUtf8(kAppTitle), text);
     // Plain text keeps the leading blanks of the About box and never reads
@@ -83,7 +113,16 @@ QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& 
     if (Hooks().SaveFileName) return Hooks().SaveFileName(suggested);
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::currentPath();
-    return QFileDialog::getSaveFileName(parent, caption, QDir(folder).filePath(suggested), filter);
+    // What QFileDialog::getSaveFileName does, with icons and types told by
+    // name only (NameOnlyIcons). A desktop's own dialog, where the platform
+    // has one, takes the place of Qt's, as it would there.
+    NameOnlyIcons icons;
+    QFileDialog dialog(parent, caption, QDir(folder).filePath(suggested), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setIconProvider(&icons);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
 }
 
 void ShowException(const std::exception& error) {
