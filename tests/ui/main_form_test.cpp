@@ -453,6 +453,22 @@ private slots:
         QVERIFY(Boxes->Errors().isEmpty());
     }
 
+    // Both lists drop down with rows of the layout's item height, 13.
+    void droppedDownRowsAre13PixelsApart() {
+        PickOscillator("16.0000");
+        for (QComboBox* list : {Form->CBoxCrystals, Form->CBoxBus}) {
+            list->showPopup();
+            const QAbstractItemView* view = list->view();
+            QStringList rows;
+            for (int i = 0; i < 3; ++i) {
+                const QRect r = view->visualRect(view->model()->index(i, 0));
+                rows << QString("%1+%2").arg(r.top()).arg(r.height());
+            }
+            list->hidePopup();
+            QCOMPARE(rows, (QStringList{"0+13", "13+13", "26+13"}));
+        }
+    }
+
     void flashWarningIsReadBeforeTheFieldTurnsRed() {
         QTest::mouseClick(Form->IntegerCheckBox, Qt::LeftButton);
         PickOscillator("2.2000");
