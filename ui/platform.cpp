@@ -5,6 +5,8 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QScreen>
@@ -35,8 +37,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override {
-        QMessageBox::showEvent(event);  // gives the box its final size
-        Size = size();                  // kept: the window system may report another on the way
+        QMessageBox::showEvent(event);  // sizes the box
+        KeepLinesWhole();
+        Size = size();  // kept: the window system may report another on the way
         Placement.Place();
     }
 
@@ -45,7 +48,43 @@ protected:
         QMessageBox::hideEvent(event);
     }
 
+    bool event(QEvent* event) override {
+        const bool done = QMessageBox::event(event);
+        // Qt sizes the box again at every new layout (under X11, when the
+        // window manager frames it): its lines are kept whole each time.
+        if (event->type() == QEvent::LayoutRequest && isVisible()) KeepLinesWhole();
+        return done;
+    }
+
 private:
+    // Qt wraps a box's text once it is wider than half the screen (500
+    // pixels at most), so the flash warning's long second line broke in two.
+    // Where the screen has room for the text's own lines, the box is made as
+    // wide as they are, sized the way Qt sizes it; elsewhere Qt's wrapping
+    // stays.
+    void KeepLinesWhole() {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label || !label->wordWrap() || !layout()) return;
+        const QScreen* screen = windowHandle() && windowHandle()->screen() ? windowHandle()->screen()
+                                                                           : QGuiApplication::primaryScreen();
+        const int room = screen->availableGeometry().width() - 2 * kScreenMargin;
+        label->setWordWrap(false);
+        layout()->activate();
+        const int width = layout()->totalMinimumSize().width();
+        if (width > room) {
+            label->setWordWrap(true);
+            layout()->activate();
+            return;
+        }
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                         : layout()->totalMinimumSize().height();
+        setFixedSize(width, height);
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    }
+
+    // Left free on either side of a box as wide as its lines: room for its frame.
+    static constexpr int kScreenMargin = 16;
+
     // The client area where a frame of `frame` around it is centred.
     QRect Centred(const QMargins& frame) const {
         const QRect screen = (windowHandle() && windowHandle()->screen() ? windowHandle()->screen()

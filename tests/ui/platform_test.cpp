@@ -23,6 +23,7 @@
 
 #include "app/texts.h"
 #include "engine/outputs/numbers.h"
+#include "engine/outputs/texts.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/main_form.h"
@@ -41,7 +42,19 @@ struct SeenBox {
     bool Modal = false;
     bool Framed = false;
     QPoint CentreOffset;  // of the frame, from the screen's centre
+    int Lines = 0;        // how many lines the text takes as the box lays it out
+    bool OnScreen = false;
 };
+
+// The lines a box's text takes at the width its label was given.
+int LinesShown(const QMessageBox& box) {
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) return 0;
+    const QFontMetrics metrics(label->font());
+    const QRect laid = metrics.boundingRect(QRect(0, 0, label->contentsRect().width(), 100000),
+                                            Qt::AlignLeft | Qt::TextWordWrap, label->text());
+    return qRound(double(laid.height() + metrics.leading()) / metrics.lineSpacing());
+}
 
 // The frame the window system reports around a window; none while it has
 // none, or while it is being framed (Qt then reports negative sides).
@@ -85,6 +98,9 @@ void CloseNextBox(SeenBox& seen) {
         seen.Modal = box->isModal();
         seen.Framed = Framed(*box);
         seen.CentreOffset = CentreOffset(*box);
+        seen.Lines = LinesShown(*box);
+        seen.OnScreen =
+            box->screen()->availableGeometry().contains(box->windowHandle()->geometry().marginsAdded(FrameOf(*box)));
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
 }
@@ -220,6 +236,19 @@ private slots:
         QVERIFY(closedAtOnce);
         QCOMPARE(opened.Names(), QStringList());
 #endif
+    }
+
+    // The flash warning in a box as wide as its four lines: Qt's own wrapping
+    // broke its long second line in two.
+    void flashWarningKeepsItsFourLines() {
+        SeenBox seen;
+        CloseNextBox(seen);
+        const QString warning = QString::fromUtf8(kFlashWarningPrefix) + QStringLiteral("0.73MHz");
+        ShowNote(warning);
+        QCOMPARE(seen.Text, warning);
+        QCOMPARE(seen.Lines, 4);
+        QVERIFY(seen.OnScreen);
+        ExpectCentred(seen);
     }
 
     void guardShowsWhatAHandlerThrows_data() {
