@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QToolTip>
 #include <QWindow>
 
 #include "app/texts.h"
@@ -256,6 +257,50 @@ private slots:
             QVERIFY2(close.Run(), qPrintable(close.Failure()));
         }
         QVERIFY(Boxes->Errors().isEmpty());
+    }
+
+    // The bus list's tooltip, shown by a real hover, and Ctrl+C's note below
+    // the list: the note hides the tooltip, which stays away while the note
+    // shows, however the pointer moves over the list, and comes back after.
+    void copyNoteHidesTheBusListsTooltip() {
+        lokra::test::HangGuard guard(60);
+        StartProgram(RecordedBoxes);
+        const QString sep(QChar::fromLatin1(State->DecimalSeparator));
+        QVERIFY(PickText(*Form->CBoxCrystals, "16" + sep + "0000"));
+        QVERIFY(PickText(*Form->CBoxBus, "40" + sep + "00000"));
+        const QString tip = Form->CBoxBus->toolTip();
+        QVERIFY(!tip.isEmpty());
+        auto tipShown = [&] { return QToolTip::isVisible() && QToolTip::text() == tip; };
+        bool tipWithNote = false;
+        UserScript script;
+        script.Describe = [&] {
+            return QStringLiteral("tooltip %1, note %2")
+                .arg(QToolTip::isVisible() ? "shown" : "hidden",
+                     Form->CopyNote && Form->CopyNote->isVisible() ? "shown" : "hidden");
+        };
+        script
+            .Then(
+                "the main window", [&] { return ReadyForInput(Form.get()); },
+                [&] { User->MoveTo(*Form->CBoxBus, QPoint(10, Form->CBoxBus->height() / 2)); })
+            .Then("the bus list's tooltip", tipShown, [&] { User->Key("c", true); })
+            .Then(
+                "the copy note", [&] { return Form->CopyNote && Form->CopyNote->isVisible(); },
+                [&] { tipWithNote = QToolTip::isVisible(); })
+            .Pause(100)
+            .Then(
+                "the tooltip hidden", [&] { return !QToolTip::isVisible(); },
+                [&] { User->MoveTo(*Form->CBoxBus, QPoint(30, Form->CBoxBus->height() / 2)); })
+            .Pause(1500)  // twice the tooltip's delay
+            .Then(
+                "the note still shown", [&] { return Form->CopyNote->isVisible(); },
+                [&] { tipWithNote = tipWithNote || QToolTip::isVisible(); })
+            .Then(
+                "the note gone", [&] { return !Form->CopyNote->isVisible(); },
+                [&] { User->MoveTo(*Form->CBoxBus, QPoint(20, Form->CBoxBus->height() / 2)); })
+            .Then("the tooltip back", tipShown);
+        QVERIFY2(script.Run(), qPrintable(script.Failure()));
+        QVERIFY(!tipWithNote);
+        QCOMPARE(Form->CopyNote->text(), "Copied as C: the setting for 40" + sep + "00000 MHz");
     }
 };
 
