@@ -97,27 +97,16 @@ private slots:
         QTest::addColumn<QString>("button");    // pressed to leave the edit: "OK", "Cancel", or "Tab" by keyboard
         QTest::addColumn<QString>("release");   // "at once", "in the box", "after the box"
         QTest::addColumn<QString>("closeBox");  // "click", "Return", "space"
-        QTest::newRow("cancel_clicked_box_clicked") << "Cancel"
-                                                    << "at once"
-                                                    << "click";
-        QTest::newRow("cancel_held_box_clicked") << "Cancel"
-                                                 << "in the box"
-                                                 << "click";
-        QTest::newRow("cancel_held_past_the_box_closed_by_enter") << "Cancel"
-                                                                  << "after the box"
-                                                                  << "Return";
-        QTest::newRow("ok_clicked_box_closed_by_space") << "OK"
-                                                        << "at once"
-                                                        << "space";
-        QTest::newRow("ok_held_box_clicked") << "OK"
-                                             << "in the box"
-                                             << "click";
-        QTest::newRow("ok_held_past_the_box_closed_by_enter") << "OK"
-                                                              << "after the box"
-                                                              << "Return";
-        QTest::newRow("tab_box_closed_by_enter") << "Tab"
-                                                 << ""
-                                                 << "Return";
+        const auto row = [](const char* name, const char* button, const char* release, const char* closeBox) {
+            QTest::newRow(name) << QString(button) << QString(release) << QString(closeBox);
+        };
+        row("cancel_clicked_box_clicked", "Cancel", "at once", "click");
+        row("cancel_held_box_clicked", "Cancel", "in the box", "click");
+        row("cancel_held_past_the_box_closed_by_enter", "Cancel", "after the box", "Return");
+        row("ok_clicked_box_closed_by_space", "OK", "at once", "space");
+        row("ok_held_box_clicked", "OK", "in the box", "click");
+        row("ok_held_past_the_box_closed_by_enter", "OK", "after the box", "Return");
+        row("tab_box_closed_by_enter", "Tab", "", "Return");
     }
 
     void pressThatLeavesABadTextActsOnceTheBoxIsClosed() {
@@ -131,7 +120,6 @@ private slots:
         const QString error = QStringLiteral("'%1' is not a valid floating point value").arg(typed);
         QPushButton* pressed = button == "OK" ? Dialog->BitBtn1 : Dialog->BitBtn2;
         QStringList boxes;  // the texts of the boxes, as they opened
-        bool releaseAfterBox = release == "after the box";
 
         auto closeTheBox = [&] {
             QMessageBox* box = OpenBox();
@@ -139,16 +127,17 @@ private slots:
             if (closeBox == "click") User->Click(*box->button(QMessageBox::Ok));
             else User->Key(closeBox.toLatin1().constData());
         };
-        auto boxIsUp = [] { return OpenBox() && ReadyForInput(OpenBox()); };
+        // In front and framed: where the window manager has put it.
+        auto boxIsUp = [] { return OpenBox() && ReadyForInput(OpenBox()) && Framed(*OpenBox()); };
+        auto dialogIsUp = [&] { return !OpenBox() && ReadyForInput(Dialog.get()) && Framed(*Dialog); };
 
         UserScript script;
         script.Describe = [&] { return States(); };
         script
-            .Then(
+            .ThenSteady(
                 "the main window", [&] { return ReadyForInput(Form.get()); }, [&] { User->Click(*Form->NewOscButton); })
-            .Then(
-                "the dialog with the focus in its edit",
-                [&] { return ReadyForInput(Dialog.get()) && Dialog->NewOscEdit->hasFocus(); },
+            .ThenSteady(
+                "the dialog with the focus in its edit", [&] { return dialogIsUp() && Dialog->NewOscEdit->hasFocus(); },
                 [&] { User->Type(QStringLiteral("1..2")); })
             .Then(
                 "the typed text", [&] { return Dialog->NewOscEdit->text() == typed; },
@@ -158,34 +147,31 @@ private slots:
                     User->Press();
                     if (release == "at once") User->Release();
                 })
-            .Then("the conversion error", boxIsUp,
-                  [&] {
-                      if (release == "in the box") User->Release();
-                      closeTheBox();
-                  })
+            .ThenSteady("the conversion error", boxIsUp,
+                        [&] {
+                            if (release == "in the box") User->Release();
+                            closeTheBox();
+                        })
             .Then(
                 "the box closed", [&] { return !OpenBox(); },
                 [&] {
-                    if (releaseAfterBox) User->Release();
-                })
-            .Pause(300);  // the window manager gives the focus back
+                    if (release == "after the box") User->Release();
+                });
         if (button == "Cancel") {
             script.Then("the dialog cancelled", [&] { return !Dialog->isVisible(); });
         } else {
             // Open for a correction, nothing pressed; Enter on OK (where the
             // focus is now) tries the text again, and one Escape cancels.
             script
-                .Then(
+                .ThenSteady(
                     "the dialog open with OK focused and no button down",
                     [&] {
-                        return ReadyForInput(Dialog.get()) && Dialog->BitBtn1->hasFocus() && !Dialog->BitBtn1->isDown() &&
+                        return dialogIsUp() && Dialog->BitBtn1->hasFocus() && !Dialog->BitBtn1->isDown() &&
                                !Dialog->BitBtn2->isDown();
                     },
                     [&] { User->Key("Return"); })
-                .Then("the conversion error again", boxIsUp, closeTheBox)
-                .Then(
-                    "the box closed again", [&] { return !OpenBox() && ReadyForInput(Dialog.get()); },
-                    [&] { User->Key("Escape"); })
+                .ThenSteady("the conversion error again", boxIsUp, closeTheBox)
+                .ThenSteady("the dialog back in front", dialogIsUp, [&] { User->Key("Escape"); })
                 .Then("the dialog cancelled by one Escape", [&] { return !Dialog->isVisible(); });
         }
         QVERIFY2(script.Run(), qPrintable(script.Failure()));
@@ -220,7 +206,7 @@ private slots:
             UserScript script;
             script.Describe = [&] { return seen.join(QStringLiteral("; ")); };
             script
-                .Then(
+                .ThenSteady(
                     "the main window", [&] { return ReadyForInput(Form.get()); },
                     [&] {
                         if (!family->isChecked()) User->Click(*family);
@@ -251,7 +237,7 @@ private slots:
 
             UserScript close;
             close
-                .Then(
+                .ThenSteady(
                     "the main window", [&] { return ReadyForInput(Form.get()); }, [&] { User->Key("Escape"); })
                 .Then("the clock tree closed", [&] { return !tree.isVisible(); });
             QVERIFY2(close.Run(), qPrintable(close.Failure()));
@@ -279,7 +265,7 @@ private slots:
                      Form->CopyNote && Form->CopyNote->isVisible() ? "shown" : "hidden");
         };
         script
-            .Then(
+            .ThenSteady(
                 "the main window", [&] { return ReadyForInput(Form.get()); },
                 [&] { User->MoveTo(*Form->CBoxBus, QPoint(10, Form->CBoxBus->height() / 2)); })
             .Then("the bus list's tooltip", tipShown, [&] { User->Key("c", true); })

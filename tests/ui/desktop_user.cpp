@@ -98,6 +98,12 @@ UserScript& UserScript::Then(QString what, std::function<bool()> ready, std::fun
     return *this;
 }
 
+UserScript& UserScript::ThenSteady(QString what, std::function<bool()> ready, std::function<void()> act, int ms) {
+    Then(what, ready);
+    Pause(ms);
+    return Then(what + QStringLiteral(", still"), std::move(ready), std::move(act));
+}
+
 UserScript& UserScript::Pause(int ms) {
     return Then(QStringLiteral("a pause of %1 ms").arg(ms), [this, ms] { return SinceLastStep.elapsed() >= ms; });
 }

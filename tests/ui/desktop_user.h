@@ -62,6 +62,10 @@ class UserScript : public QObject {
 public:
     // `what` names the step in the failure message; `act` may be empty.
     UserScript& Then(QString what, std::function<bool()> ready, std::function<void()> act = {});
+    // The same once `ready` has held for `ms` as well: a window just shown,
+    // framed or focused may still be moved or get the focus back, as a
+    // user's eye waits for it to settle.
+    UserScript& ThenSteady(QString what, std::function<bool()> ready, std::function<void()> act = {}, int ms = 250);
     // A pause that lets the program and the window manager catch up.
     UserScript& Pause(int ms);
     // Runs the steps; true when all were taken. Failure() then says which
