@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,8 +129,15 @@ void TNewOscForm::showEvent(QShowEvent* event) {
 bool TNewOscForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == BitBtn1 || watched == BitBtn2) {
         if (event->type() == QEvent::MouseButtonPress && watched == SwallowPressOn) {
-            std::exchange(SwallowPressOn, nullptr)->click();
-            return true;
+            QPushButton* const pressed = std::exchange(SwallowPressOn, nullptr);
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                pressed->click();
+                return true;
+            }
+            // Qt gives the focus to a button whichever mouse button presses
+            // it, but only the first one clicks: a right click on Cancel
+            // must not cancel, nor leave the next OK silent.
+            app::new_osc_form::PressClickedNothing(State);
         }
         return QDialog::eventFilter(watched, event);
     }
