@@ -150,7 +150,14 @@ void TClockTreeForm::FitPicture() {
 }
 
 void TClockTreeForm::Open() {
-    if (!isVisible()) show();  // placed as it is shown (showEvent)
+    if (!isVisible()) {
+        // Each opening is beside the main window: maximised or full screen
+        // by the user last time, it would open so again, over the main window.
+        setWindowState(Qt::WindowNoState);
+        show();  // placed as it is shown (showEvent)
+    } else if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     raise();
 }
 

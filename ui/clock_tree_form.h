@@ -31,8 +31,9 @@ public:
 
     // The picture (an SVG document), or while `svg` is empty, `text` in its place.
     void ShowContent(const QByteArray& svg, const QString& text);
-    // Shown beside the main window without taking the focus; to the front
-    // where it is open already.
+    // Shown beside the main window without taking the focus, at its own
+    // size whatever state the user left it in; to the front (and out of
+    // its minimised state) where it is open already.
     void Open();
 
     // What it shows, for whoever checks it.
