@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -239,12 +240,21 @@ void TMainForm::SaveReport(const app::SaveReport& report) {
     const QString file = AskSaveFileName(this, QStringLiteral("Save the configuration report"), Text(report.FileName),
                                          QStringLiteral("HTML page (*.html)"));
     if (file.isEmpty()) return;  // cancelled
+    const QString notWritten = QString::fromUtf8(app::kReportNotWrittenPrefix) + QDir::toNativeSeparators(file) +
+                               QStringLiteral(": ");
     // Written whole or not at all: a failed write leaves whatever was there.
+    // That is a new file put in the old one's place, so a pipe, a device or
+    // a socket (/dev/null, say, or a link to one) would be replaced by it,
+    // not written into: those are refused.
+    const QFileInfo target(file);
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        ShowError(notWritten + QStringLiteral("it is not a regular file but a pipe, a device or a socket"));
+        return;
+    }
     QSaveFile out(file);
     const QByteArray bytes = QByteArray::fromStdString(report.Html);
     if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit()) return;
-    ShowError(QString::fromUtf8(app::kReportNotWrittenPrefix) + QDir::toNativeSeparators(file) + QStringLiteral(": ") +
-              out.errorString());
+    ShowError(notWritten + out.errorString());
 }
 
 TClockTreeForm& TMainForm::ClockTreeWindow() {

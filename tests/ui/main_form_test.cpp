@@ -15,6 +15,10 @@
 #include <QStyleOptionFrame>
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include "app/texts.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/messages.h"
@@ -436,6 +440,37 @@ private slots:
                                                QDir::toNativeSeparators(nowhere) + QStringLiteral(": ")),
                  qPrintable(Boxes->Errors()[0]));
         QVERIFY(!QFile::exists(nowhere));
+    }
+
+    // A report saved where a pipe (or a link to one) is: saving puts a new
+    // file in the old one's place, which would replace the pipe, as it would
+    // /dev/null, rather than write into it. Refused, and the pipe stays.
+    void ctrlPRefusesToReplaceWhatIsNoRegularFile_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("pipe") << QStringLiteral("pipe.html");
+        QTest::newRow("link_to_a_pipe") << QStringLiteral("link.html");
+    }
+
+    void ctrlPRefusesToReplaceWhatIsNoRegularFile() {
+#ifndef Q_OS_UNIX
+        QSKIP("makes a named pipe");
+#else
+        QFETCH(QString, chosen);
+        const QString pipe = Dir->File(QStringLiteral("pipe.html"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, Dir->File(QStringLiteral("link.html"))));
+        PickOscillator("16.0000");
+        PickBusEntry("40.00000");
+        Boxes->SaveAs = Dir->File(chosen);
+        QTest::keySequence(Form.get(), QKeySequence(Qt::CTRL | Qt::Key_P));
+        QCOMPARE(Boxes->Suggested.size(), 1);
+        QCOMPARE(Boxes->Errors(), QStringList{QString::fromUtf8(app::kReportNotWrittenPrefix) + Boxes->SaveAs +
+                                              QStringLiteral(": it is not a regular file but a pipe, a device or a socket")});
+        struct stat seen {};
+        QCOMPARE(::lstat(QFile::encodeName(pipe).constData(), &seen), 0);
+        QVERIFY(S_ISFIFO(seen.st_mode));
+        QVERIFY(QFileInfo(Dir->File(QStringLiteral("link.html"))).isSymLink());
+#endif
     }
 
     void openBusListDropsDownWithAScrollBar() {
