@@ -14,6 +14,9 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <functional>
+#include <utility>
+
 #include "app/texts.h"
 #include "ui/clock_tree_form.h"
 #include "ui/frame_placement.h"
@@ -41,6 +44,23 @@ QMessageBox* OpenBox() {
 bool ReadyForInput(const QWidget* window) { return window && window->isVisible() && QApplication::activeWindow() == window; }
 
 bool Framed(const QWidget& window) { return !FrameOf(window.windowHandle()).isNull(); }
+
+// Counts the tooltip requests (QEvent::ToolTip) a widget gets while
+// `counting` holds, and lets each pass on.
+class ToolTipRequests : public QObject {
+public:
+    explicit ToolTipRequests(std::function<bool()> counting) : Counting(std::move(counting)) {}
+    int Seen = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ToolTip && Counting()) ++Seen;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool()> Counting;
+};
 
 QString Where(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
 
@@ -247,9 +267,10 @@ private slots:
 
     // The bus list's tooltip, shown by a real hover, and Ctrl+C's note below
     // the list: the note hides the tooltip, which stays away while the note
-    // shows, however the pointer moves over the list, and comes back after.
+    // shows, though the pointer rests on the list long enough for the list
+    // to ask for it, and comes back after.
     void copyNoteHidesTheBusListsTooltip() {
-        lokra::test::HangGuard guard(60);
+        lokra::test::HangGuard guard(90);
         StartProgram(RecordedBoxes);
         const QString sep(QChar::fromLatin1(State->DecimalSeparator));
         QVERIFY(PickText(*Form->CBoxCrystals, "16" + sep + "0000"));
@@ -257,35 +278,59 @@ private slots:
         const QString tip = Form->CBoxBus->toolTip();
         QVERIFY(!tip.isEmpty());
         auto tipShown = [&] { return QToolTip::isVisible() && QToolTip::text() == tip; };
+        auto noteShown = [&] { return Form->CopyNote && Form->CopyNote->isVisible(); };
+        auto restOnTheList = [&](int x) { User->MoveTo(*Form->CBoxBus, QPoint(x, Form->CBoxBus->height() / 2)); };
+        // The list's requests for its tooltip while the note shows, seen in
+        // front of the program's own filter, which the first copy installs.
+        ToolTipRequests requests(noteShown);
         bool tipWithNote = false;
-        UserScript script;
-        script.Describe = [&] {
-            return QStringLiteral("tooltip %1, note %2")
-                .arg(QToolTip::isVisible() ? "shown" : "hidden",
-                     Form->CopyNote && Form->CopyNote->isVisible() ? "shown" : "hidden");
+        auto describe = [&] {
+            return QStringLiteral("tooltip %1, note %2, %3 requests")
+                .arg(QToolTip::isVisible() ? "shown" : "hidden", noteShown() ? "shown" : "hidden")
+                .arg(requests.Seen);
         };
-        script
+
+        UserScript first;
+        first.Describe = describe;
+        first
             .ThenSteady(
-                "the main window", [&] { return ReadyForInput(Form.get()); },
-                [&] { User->MoveTo(*Form->CBoxBus, QPoint(10, Form->CBoxBus->height() / 2)); })
+                "the main window", [&] { return ReadyForInput(Form.get()); }, [&] { restOnTheList(10); })
             .Then("the bus list's tooltip", tipShown, [&] { User->Key("c", true); })
-            .Then(
-                "the copy note", [&] { return Form->CopyNote && Form->CopyNote->isVisible(); },
-                [&] { tipWithNote = QToolTip::isVisible(); })
-            .Pause(100)
-            .Then(
-                "the tooltip hidden", [&] { return !QToolTip::isVisible(); },
-                [&] { User->MoveTo(*Form->CBoxBus, QPoint(30, Form->CBoxBus->height() / 2)); })
-            .Pause(1500)  // twice the tooltip's delay
-            .Then(
-                "the note still shown", [&] { return Form->CopyNote->isVisible(); },
-                [&] { tipWithNote = tipWithNote || QToolTip::isVisible(); })
-            .Then(
-                "the note gone", [&] { return !Form->CopyNote->isVisible(); },
-                [&] { User->MoveTo(*Form->CBoxBus, QPoint(20, Form->CBoxBus->height() / 2)); })
-            .Then("the tooltip back", tipShown);
-        QVERIFY2(script.Run(), qPrintable(script.Failure()));
+            .Then("the copy note", noteShown, [&] {
+                tipWithNote = QToolTip::isVisible();
+                Form->CBoxBus->installEventFilter(&requests);
+            });
+        QVERIFY2(first.Run(), qPrintable(first.Failure()));
+
+        // The pointer moved and left at rest on the list until the note is
+        // gone (2.5 s, well past the tooltip's delay). A machine so busy that
+        // the note went before the list asked proves nothing either way: the
+        // copy is made again, a few times at most.
+        for (int attempt = 0; attempt < 3 && requests.Seen == 0; ++attempt) {
+            UserScript rest;
+            rest.Describe = describe;
+            rest.Then(
+                    "a copy note", [] { return true; },
+                    [&] {
+                        if (!noteShown()) User->Key("c", true);
+                    })
+                .Then("the copy note", noteShown, [&] { restOnTheList(30 + 10 * attempt); })
+                .Then("the note gone, the tooltip hidden all along", [&] {
+                    tipWithNote = tipWithNote || (noteShown() && QToolTip::isVisible());
+                    return !noteShown();
+                });
+            QVERIFY2(rest.Run(), qPrintable(rest.Failure()));
+        }
         QVERIFY(!tipWithNote);
+        QVERIFY2(requests.Seen > 0, "the list never asked for its tooltip while the note showed");
+
+        UserScript after;
+        after.Describe = describe;
+        after
+            .Then(
+                "the pointer moved", [] { return true; }, [&] { restOnTheList(20); })
+            .Then("the tooltip back", tipShown);
+        QVERIFY2(after.Run(), qPrintable(after.Failure()));
         QCOMPARE(Form->CopyNote->text(), "Copied as C: the setting for 40" + sep + "00000 MHz");
     }
 };
