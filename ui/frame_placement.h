@@ -5,6 +5,9 @@
 // stands in (the same window manager draws both), and the window is placed
 // again should its own frame turn out otherwise.
 //
+// The window manager may also put a window that was placed while it framed
+// it where it was asked to be before: it is put back, a few times at most.
+//
 // The window is placed by its client area, never by Qt's move(): move()
 // places the frame only where Qt knows the frame already, and the client area
 // otherwise, a title bar away from where it was meant to be.
@@ -47,8 +50,10 @@ private:
     ClientArea Area;
     QTimer Watch;
     QMargins PlacedBy;  // the window's own frame it was last placed by
+    QRect Placed;       // the client area it was last given
     int Checks = 0;
     int Settling = 0;
+    int Corrections = 0;
 };
 
 }  // namespace lokra::ui

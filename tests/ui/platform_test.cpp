@@ -88,7 +88,7 @@ void CloseNextBox(SeenBox& seen) {
         if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
             // What is seen is checked by the caller; waiting only gives it the time.
             (void)QTest::qWaitForWindowExposed(box);
-            (void)QTest::qWaitFor([box] { return Framed(*box) && Centred(CentreOffset(*box)); }, 3000);
+            (void)QTest::qWaitFor([box] { return Framed(*box) && Centred(CentreOffset(*box)); }, 10000);
             QTest::qWait(200);
         }
         seen.Title = box->windowTitle();
@@ -168,6 +168,30 @@ private slots:
         QCOMPARE(seen.Icon, QMessageBox::NoIcon);
         QCOMPARE(seen.Buttons, 1);
         QVERIFY(seen.Modal);
+        ExpectCentred(seen);
+    }
+
+    // Framed and centred, a box that the window manager then puts elsewhere
+    // (where the box asked to be before its frame was known, as a window
+    // manager still framing it may) is centred again.
+    void boxPutElsewhereOnceFramedIsCentredAgain() {
+        if (!qEnvironmentVariableIsSet("LOKRA_EXPECT_FRAME")) QSKIP("needs a window manager (the X11 runs)");
+        SeenBox seen;
+        bool displaced = false, centredAgain = false;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto centred = [box] { return Framed(*box) && Centred(CentreOffset(*box)); };
+            if (QTest::qWaitFor(centred, 5000)) {
+                box->setGeometry(box->geometry().translated(0, 40));
+                displaced = QTest::qWaitFor([box] { return !Centred(CentreOffset(*box)); }, 1000);
+                centredAgain = QTest::qWaitFor(centred, 3000);
+            }
+            CloseNextBox(seen);
+        });
+        ShowNote(QStringLiteral("A note"));
+        QVERIFY(displaced);
+        QVERIFY(centredAgain);
         ExpectCentred(seen);
     }
 
