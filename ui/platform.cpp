@@ -2,17 +2,15 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFileIconProvider>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
-#include <QMimeDatabase>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QWindow>
 
+#include "ui/file_icons.h"
 #include "ui/frame_placement.h"
 
 namespace lokra::ui {
@@ -97,33 +95,6 @@ private:
 
     QSize Size;
     FramePlacement Placement;
-};
-
-// The icons and type names of the save dialog's files, from their names and
-// kinds alone. Qt's own provider tells a file's type by reading its first
-// bytes, on the dialog's threads and under a lock its own thread also takes:
-// one file whose read never returns (/proc/kmsg, a FIFO behind a link, a
-// hung network share) froze the dialog, and with it the program, for good.
-class NameOnlyIcons : public QFileIconProvider {
-public:
-    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
-    QIcon icon(const QFileInfo& info) const override {
-        if (info.isRoot()) return icon(Drive);
-        if (info.isDir()) return icon(Folder);
-        const QMimeType type = TypeOf(info);
-        const QIcon themed = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
-        return themed.isNull() ? icon(File) : themed;
-    }
-    QString type(const QFileInfo& info) const override {
-        if (info.isDir()) return QFileIconProvider::type(info);  // "Folder", "Drive"
-        const QMimeType type = TypeOf(info);
-        return type.comment().isEmpty() ? type.name() : type.comment();
-    }
-
-private:
-    static QMimeType TypeOf(const QFileInfo& info) {
-        return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
-    }
 };
 
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
