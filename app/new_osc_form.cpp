@@ -43,6 +43,8 @@ NewOscFormSteps NewOscEditExit(AppState& state, std::string_view text, bool byPr
     return steps;
 }
 
+void PressClickedNothing(AppState& state) { state.ExitReportedText = false; }
+
 NewOscFormSteps BitBtn1Click(AppState& state, std::string_view text, const AddOscillator& add) {
     NewOscFormSteps steps;
     const bool reported = std::exchange(state.ExitReportedText, false);

@@ -35,6 +35,11 @@ void FormShow(AppState& state);
 // not report the text again. One click, one box; and Cancel still cancels.
 NewOscFormSteps NewOscEditExit(AppState& state, std::string_view text, bool byPress);
 
+// The press that an exit by press was told of clicks nothing after all (it
+// was not the first mouse button): no click follows, so the next OK reports
+// the text again.
+void PressClickedNothing(AppState& state);
+
 // OK, with the edit's text. Enter in the edit reaches OK without a focus
 // loss, so the text is read afresh, as leaving the edit reads it; a text
 // that is no number is reported (unless the exit for this click just did)

@@ -9,11 +9,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
 
 #include "app/app_state.h"
+#include "ui/file_icons.h"
 #include "ui/main_form.h"
 #include "ui/platform.h"
 
@@ -98,5 +102,37 @@ void BM_WindowBusListOpen(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_WindowBusListOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Ctrl+P's save dialog listing a folder of 3000 files of six kinds: the icon
+// and type name of each, as Qt asks for them, once per file and on the
+// program's own thread, so this is how long the dialog stands still. Qt's
+// own provider (0) against the program's, which tells them by name (1). The
+// offscreen platform has no icon theme; QT_QPA_PLATFORM=xcb on a desktop
+// looks icons up in its theme.
+void BM_SaveDialogIcons(benchmark::State& st) {
+    App();
+    static const std::unique_ptr<QTemporaryDir> folder = [] {
+        auto dir = std::make_unique<QTemporaryDir>();
+        const char* const kinds[] = {".html", ".txt", ".png", ".cfg", ".pdf", ""};
+        for (int i = 0; i < 3000; ++i) {
+            QFile file(dir->filePath(QStringLiteral("file%1%2").arg(i).arg(QLatin1String(kinds[i % 6]))));
+            if (!file.open(QIODevice::WriteOnly)) return std::unique_ptr<QTemporaryDir>();
+        }
+        return dir;
+    }();
+    if (!folder) return st.SkipWithError("cannot make the files");
+    const QFileInfoList files = QDir(folder->path()).entryInfoList(QDir::Files);
+    const QFileIconProvider qts;
+    const NameOnlyIcons ours;
+    const QAbstractFileIconProvider& provider = st.range(0) == 0 ? static_cast<const QAbstractFileIconProvider&>(qts) : ours;
+    for (auto _ : st) {
+        for (const QFileInfo& file : files) {
+            benchmark::DoNotOptimize(provider.icon(file));
+            benchmark::DoNotOptimize(provider.type(file));
+        }
+    }
+    st.SetItemsProcessed(st.iterations() * files.size());
+}
+BENCHMARK(BM_SaveDialogIcons)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QSvgRenderer>
 #include <QWindow>
 #include <QXmlStreamReader>
@@ -28,32 +30,78 @@ constexpr QSize kOpeningSize(1250, 290);
 // Between the main window's frame and this one's.
 constexpr int kSpacing = 8;
 
-// The picture's own one-line summary, its <title>, for a screen reader.
-QString TitleOf(const QByteArray& svg) {
+// What the window needs of the picture: its one-line summary, its <title>,
+// for a screen reader, and the size of its text (the root's font-size).
+struct PictureFacts {
+    QString Title;
+    qreal TextPixels = 0;
+};
+
+PictureFacts FactsOf(const QByteArray& svg) {
+    PictureFacts facts;
     QXmlStreamReader xml(svg);
-    while (xml.readNextStartElement())
-        if (xml.name() == QLatin1String("title")) return xml.readElementText();
-    return {};
+    if (xml.readNextStartElement()) facts.TextPixels = xml.attributes().value(QLatin1String("font-size")).toDouble();
+    while (!xml.atEnd() && facts.Title.isEmpty()) {
+        if (xml.readNextStartElement() && xml.name() == QLatin1String("title")) facts.Title = xml.readElementText();
+    }
+    return facts;
 }
 
 }  // namespace
 
+// The picture at the size the window gives it, or the note in its place.
+class ClockTreePicture : public QWidget {
+public:
+    ClockTreePicture(const QSvgRenderer& renderer, QWidget* parent) : QWidget(parent), Renderer(renderer) {}
+    bool Drawn = false;  // a picture, not the note
+    QString Note;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (Drawn) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            const_cast<QSvgRenderer&>(Renderer).render(&painter, QRectF(rect()));
+            return;
+        }
+        painter.setPen(kInk);
+        painter.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, Note);
+    }
+
+private:
+    const QSvgRenderer& Renderer;
+};
+
 TClockTreeForm::TClockTreeForm(QWidget& mainWindow)
     : QWidget(&mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       MainWindow(mainWindow),
-      Renderer(new QSvgRenderer(this)) {
+      Renderer(new QSvgRenderer(this)),
+      Placement(*this, [this](const QMargins& frame) { return PlaceBesideMainWindow(frame); }) {
     setObjectName(QStringLiteral("ClockTreeForm"));
     setWindowTitle(QString::fromUtf8(app::kClockTreeTitle));
     setFont(UiFont());
     // Shown, it leaves the focus in the main window, where the picks are made.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
+    // The paper behind the picture, with scroll bars in the window's light
+    // colours, under any desktop theme.
+    SetWindowColour(*this, kPaper);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, kPaper);
     colours.setColor(QPalette::WindowText, kInk);
+    colours.setColor(QPalette::Base, kPaper);
     setPalette(colours);
-    setAutoFillBackground(true);
     setMinimumSize(160, 60);
+
+    Scroll = new QScrollArea(this);
+    Scroll->setObjectName(QStringLiteral("ClockTreeScroll"));
+    Scroll->setFrameShape(QFrame::NoFrame);
+    Scroll->setAlignment(Qt::AlignCenter);
+    Scroll->setFocusPolicy(Qt::NoFocus);
+    Scroll->setBackgroundRole(QPalette::Window);
+    Picture = new ClockTreePicture(*Renderer, Scroll);
+    Picture->setObjectName(QStringLiteral("ClockTreePicture"));
+    Scroll->setWidget(Picture);
+    UseWindowStyle(*this);
 }
 
 TClockTreeForm::~TClockTreeForm() = default;
@@ -62,39 +110,89 @@ void TClockTreeForm::ShowContent(const QByteArray& svg, const QString& text) {
     SvgBytes = svg;
     NoteText = svg.isEmpty() ? text : QString();
     Renderer->load(SvgBytes);
-    setAccessibleDescription(svg.isEmpty() ? text : TitleOf(svg));
-    update();
+    const PictureFacts facts = FactsOf(svg);
+    TextPixels = facts.TextPixels;
+    setAccessibleDescription(svg.isEmpty() ? text : facts.Title);
+    Picture->Drawn = PictureValid();
+    Picture->Note = NoteText;
+    FitPicture();
+    Picture->update();
 }
 
 bool TClockTreeForm::PictureValid() const { return !SvgBytes.isEmpty() && Renderer->isValid(); }
 
 QSize TClockTreeForm::PictureSize() const { return PictureValid() ? Renderer->defaultSize() : kOpeningSize; }
 
-void TClockTreeForm::Open() {
-    if (isVisible()) {
-        raise();
+qreal TClockTreeForm::PictureTextPixels() const { return PictureValid() ? TextPixels * Scale : 0; }
+
+QRect TClockTreeForm::PictureArea() const { return QRect(Picture->mapTo(this, QPoint(0, 0)), Picture->size()); }
+
+qreal TClockTreeForm::MinimumScale() const {
+    // The window's own text size over the picture's; the picture is never
+    // drawn larger than its own size to fit, only to fill an enlarged window.
+    if (TextPixels <= 0) return 1.0;
+    return std::min(1.0, QFontInfo(font()).pixelSize() / TextPixels);
+}
+
+void TClockTreeForm::FitPicture() {
+    // The room without scroll bars decides the scale, so that scroll bars
+    // coming or going cannot change it back and forth.
+    const QSize room = Scroll->maximumViewportSize();
+    if (!PictureValid()) {
+        Scale = 1;
+        Picture->resize(room);
         return;
     }
-    PlaceBesideMainWindow();
-    show();
+    const QSizeF picture = PictureSize();
+    const qreal fit = std::min(room.width() / picture.width(), room.height() / picture.height());
+    Scale = std::max(fit, MinimumScale());
+    Picture->resize((picture * Scale).toSize());
+}
+
+void TClockTreeForm::Open() {
+    if (!isVisible()) {
+        // Each opening is beside the main window: maximised or full screen
+        // by the user last time, it would open so again, over the main window.
+        setWindowState(Qt::WindowNoState);
+        show();  // placed as it is shown (showEvent)
+    } else if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     raise();
 }
 
-void TClockTreeForm::PlaceBesideMainWindow() {
+void TClockTreeForm::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // Placed at each opening, not when the window system shows it again
+    // (after a minimise, say): the user may have moved it meanwhile.
+    if (!e->spontaneous()) Placement.Place();
+}
+
+void TClockTreeForm::hideEvent(QHideEvent* e) {
+    Placement.Stop();
+    QWidget::hideEvent(e);
+}
+
+void TClockTreeForm::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    Scroll->setGeometry(rect());
+    FitPicture();
+}
+
+QRect TClockTreeForm::PlaceBesideMainWindow(const QMargins& frame) const {
     // Right of the main window, else left of it, else below, else above: the
     // first side with room for the picture at its own size. Where none has,
-    // the side that shrinks it least, so that it never covers the controls
-    // the picks are made with (the user may enlarge it; it scales).
+    // the side that shows the most of the picture, shrunk at most to the
+    // size at which its text is the window's, and scrolled beyond: it never
+    // covers the controls the picks are made with, and its text stays
+    // readable (the user may enlarge it; it scales).
     const QScreen* screen = MainWindow.screen() ? MainWindow.screen() : QGuiApplication::primaryScreen();
     const QRect free = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
     const QRect main = MainWindow.frameGeometry();
-    // Its own frame is known only once it is shown (on X, once the window
-    // manager has framed it); the main window's, framed by the same manager,
-    // stands in for it. (Making the window early to ask would place it by
-    // its client area on X, a title bar lower than asked.)
-    const QMargins frame = MainWindow.windowHandle() ? MainWindow.windowHandle()->frameMargins() : QMargins();
     const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    const QSize picture = PictureSize();
+    const QSizeF picture = PictureSize();
+    const qreal smallest = MinimumScale();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
 
     struct Side {
         QRect Room;  // for the outer frame
@@ -107,26 +205,36 @@ void TClockTreeForm::PlaceBesideMainWindow() {
         {QRect(free.topLeft(), QPoint(free.right(), main.top() - 1 - kSpacing)), false},
     };
     const Side* best = nullptr;
-    double bestScale = 0.0;
+    qreal bestSeen = 0, bestScale = 0;
+    QSize bestSize;
     for (const Side& side : sides) {
         const QSize inner = side.Room.size() - frameSize;
-        if (inner.width() <= 0 || inner.height() <= 0) continue;
-        const double scale =
-            std::min({1.0, double(inner.width()) / picture.width(), double(inner.height()) / picture.height()});
-        if (scale > bestScale + 1e-9) {
+        if (inner.width() < minimumWidth() || inner.height() < minimumHeight()) continue;
+        const qreal fit = std::min(inner.width() / picture.width(), inner.height() / picture.height());
+        const qreal scale = std::clamp(fit, smallest, 1.0);
+        const QSizeF drawn = picture * scale;
+        const qreal seen = std::min(1.0, inner.width() / drawn.width()) * std::min(1.0, inner.height() / drawn.height());
+        if (seen > bestSeen + 1e-9 || (seen > bestSeen - 1e-9 && scale > bestScale + 1e-9)) {
             best = &side;
+            bestSeen = seen;
             bestScale = scale;
+            // A scroll bar across one side takes room from the other.
+            const bool scrollsAcross = drawn.width() > inner.width(), scrollsDown = drawn.height() > inner.height();
+            bestSize = QSize(std::min(inner.width(), qCeil(drawn.width()) + (scrollsDown ? scrollBar : 0)),
+                             std::min(inner.height(), qCeil(drawn.height()) + (scrollsAcross ? scrollBar : 0)));
         }
-        if (scale >= 1.0) break;
+        if (seen >= 1.0 && scale >= 1.0) break;
     }
-    QSize size = best ? picture * bestScale : picture.scaled(free.size() - frameSize, Qt::KeepAspectRatio);
-    size = size.expandedTo(minimumSize());
-    resize(size);
-    if (!best) return move(free.topLeft());
+    if (!best) {
+        // No side has room: the screen's top left corner, the picture as
+        // large as it is readable.
+        const QSize size = (picture * smallest).toSize().boundedTo(free.size() - frameSize).expandedTo(minimumSize());
+        return QRect(free.topLeft() + QPoint(frame.left(), frame.top()), size);
+    }
 
     // Level with the main window's top (or left edge), within the side.
     const QRect room = best->Room;
-    const QSize outer = size + frameSize;
+    const QSize outer = bestSize + frameSize;
     int x = 0, y = 0;
     if (best->Horizontal) {
         x = room.left() < main.left() ? room.right() + 1 - outer.width() : room.left();
@@ -135,21 +243,7 @@ void TClockTreeForm::PlaceBesideMainWindow() {
         x = std::clamp(main.left(), room.left(), std::max(room.left(), room.right() + 1 - outer.width()));
         y = room.top() < main.top() ? room.bottom() + 1 - outer.height() : room.top();
     }
-    move(x, y);
-}
-
-void TClockTreeForm::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (PictureValid()) {
-        // Scaled to the window, its proportions kept, in the middle.
-        const QSize drawn = Renderer->defaultSize().scaled(size(), Qt::KeepAspectRatio);
-        const QRect target(QPoint((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn);
-        painter.setRenderHint(QPainter::Antialiasing);
-        Renderer->render(&painter, target);
-        return;
-    }
-    painter.setPen(kInk);
-    painter.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, NoteText);
+    return QRect(QPoint(x, y) + QPoint(frame.left(), frame.top()), bestSize);
 }
 
 void TClockTreeForm::keyPressEvent(QKeyEvent* e) {

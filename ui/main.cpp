@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/outputs/build_export.h"
 
@@ -73,13 +74,77 @@ std::optional<int> AnswerInfoOption(int argc, char* argv[]) {
     return 0;
 }
 
+// Qt ends a program whose window system does not start (no display, a
+// display that cannot be reached, a platform plugin that will not load) with
+// its own advice to reinstall and an abort, exit 134. While the application
+// starts, Qt's messages are held back; should the start fail, the program
+// says so in its own words, with Qt's reasons, and exits 1. Once started,
+// what was held goes to standard error as Qt would have written it.
+class StartGuard {
+public:
+    StartGuard(int argc, char* argv[]) : Previous(qInstallMessageHandler(&StartGuard::Hold)) {
+        // No display named anywhere: the one failure a user can mend with
+        // a sentence of advice.
+        bool named = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                     !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+        for (int i = 1; i < argc; ++i) {
+            const std::string_view arg = argv[i];
+            named = named || arg == "-display" || arg == "-platform" || arg == "--display" || arg == "--platform";
+        }
+        NoDisplayNamed() = !named;
+    }
+    // The application has started.
+    void Started() {
+        qInstallMessageHandler(Previous);
+        for (const Message& m : Held()) std::fprintf(stderr, "%s\n", m.Formatted.c_str());
+        Held().clear();
+    }
+
+private:
+    struct Message {
+        std::string Formatted;  // as Qt writes it
+        std::string Text;
+    };
+    static std::vector<Message>& Held() {
+        static std::vector<Message> held;
+        return held;
+    }
+    static bool& NoDisplayNamed() {
+        static bool none = false;
+        return none;
+    }
+
+    static void Hold(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type != QtFatalMsg) {
+            Held().push_back({qFormatLogMessage(type, context, message).toStdString(), message.trimmed().toStdString()});
+            return;
+        }
+        if (NoDisplayNamed()) {
+            std::fputs(
+                "lokracalc: cannot open the window: no display is set (DISPLAY and WAYLAND_DISPLAY are empty)\n"
+                "lokracalc: start it on a desktop, or on a virtual display: xvfb-run -a lokracalc\n",
+                stderr);
+        } else {
+            std::fputs("lokracalc: cannot open the window: Qt's window system did not start\n", stderr);
+            for (const Message& reason : Held()) std::fprintf(stderr, "lokracalc: Qt: %s\n", reason.Text.c_str());
+        }
+        std::fflush(stderr);
+        // Nothing of Qt's half-made application is left to tidy up.
+        std::_Exit(1);
+    }
+
+    QtMessageHandler Previous;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     using namespace lokra::ui;
     KeepBrokenPipesFromEndingUs();
     if (const std::optional<int> exitCode = AnswerInfoOption(argc, argv)) return *exitCode;
+    StartGuard start(argc, argv);
     QApplication app(argc, argv);
+    start.Started();
     try {
         // The application title is the message boxes' caption (platform.h).
         // It is not made Qt's display name, which Linux window managers would

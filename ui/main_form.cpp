@@ -1,7 +1,9 @@
 #include "ui/main_form.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include <variant>
@@ -41,6 +44,14 @@ constexpr int kClientHeight = 371;
 constexpr int kMaxOuterHeight = 420;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// Hides the tooltip shown now, at once: QToolTip::hideText() lets it stay
+// for a moment more.
+void HideToolTip() {
+    QToolTip::hideText();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->inherits("QTipLabel") && window->isVisible()) window->hide();
+}
 
 // Runs `action` with `controls` disabled, as a modal note must not let the
 // user pick behind it. Qt hands the focus of a control it disables to the
@@ -229,12 +240,21 @@ void TMainForm::SaveReport(const app::SaveReport& report) {
     const QString file = AskSaveFileName(this, QStringLiteral("Save the configuration report"), Text(report.FileName),
                                          QStringLiteral("HTML page (*.html)"));
     if (file.isEmpty()) return;  // cancelled
+    const QString notWritten = QString::fromUtf8(app::kReportNotWrittenPrefix) + QDir::toNativeSeparators(file) +
+                               QStringLiteral(": ");
     // Written whole or not at all: a failed write leaves whatever was there.
+    // That is a new file put in the old one's place, so a pipe, a device or
+    // a socket (/dev/null, say, or a link to one) would be replaced by it,
+    // not written into: those are refused.
+    const QFileInfo target(file);
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        ShowError(notWritten + QStringLiteral("it is not a regular file but a pipe, a device or a socket"));
+        return;
+    }
     QSaveFile out(file);
     const QByteArray bytes = QByteArray::fromStdString(report.Html);
     if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit()) return;
-    ShowError(QString::fromUtf8(app::kReportNotWrittenPrefix) + QDir::toNativeSeparators(file) + QStringLiteral(": ") +
-              out.errorString());
+    ShowError(notWritten + out.errorString());
 }
 
 TClockTreeForm& TMainForm::ClockTreeWindow() {
@@ -261,6 +281,7 @@ void TMainForm::ShowCopyNote(const QString& text) {
         CopyNote->setAutoFillBackground(true);
         CopyNote->setFrameStyle(QFrame::Box | QFrame::Plain);
         CopyNote->setMargin(2);
+        CBoxBus->installEventFilter(this);
         CopyNoteTimer = new QTimer(this);
         CopyNoteTimer->setSingleShot(true);
         connect(CopyNoteTimer, &QTimer::timeout, CopyNote, &QWidget::hide);
@@ -268,6 +289,7 @@ void TMainForm::ShowCopyNote(const QString& text) {
     CopyNote->setText(text);
     CopyNote->adjustSize();
     PlaceCopyNote();
+    HideToolTip();  // the bus list's, shown where the note goes
     CopyNote->show();
     CopyNoteTimer->start(app::kCopyNoteMs);
 }
@@ -276,6 +298,12 @@ void TMainForm::PlaceCopyNote() {
     // Just below the bus list, its left edge on the list's. (By its client
     // area: a frame, where a platform gives the note one, goes around it.)
     if (CopyNote) CopyNote->setGeometry(QRect(CBoxBus->mapToGlobal(QPoint(0, CBoxBus->height() + 2)), CopyNote->size()));
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+    // The bus list's tooltip waits while the copy note shows.
+    if (watched == CBoxBus && e->type() == QEvent::ToolTip && CopyNote && CopyNote->isVisible()) return true;
+    return QWidget::eventFilter(watched, e);
 }
 
 bool TMainForm::event(QEvent* e) {

@@ -116,13 +116,15 @@ public:
     // Ctrl+F's box, made when it is first asked for; not part of the layout.
     TFindBusBox* FindBusBox = nullptr;
     // Ctrl+C's note, a tooltip-like window of its own made at the first
-    // copy: shown below the bus list, it moves no control.
+    // copy: shown below the bus list, it moves no control, and the list's
+    // tooltip, which would lie across it, stays hidden while it shows.
     QLabel* CopyNote = nullptr;
     // Ctrl+T's window, made when it is first asked for; not part of the layout.
     TClockTreeForm* ClockTreeForm = nullptr;
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -5,12 +5,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QItemDelegate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+
+#include <algorithm>
 
 #include "ui/bus_list_model.h"
 #include "ui/look.h"
@@ -49,6 +52,19 @@ QLineEdit* MakeField(QWidget* parent, const char* name, QPoint at) {
     return field;
 }
 
+// The rows of a dropped-down list, 13 pixels apart as the layout's item
+// height says (the font alone gives 11), or as far as a larger font needs.
+// Drawn as Qt's combo box draws its rows, which is QItemDelegate's drawing.
+class ListRows : public QItemDelegate {
+public:
+    using QItemDelegate::QItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        constexpr int kItemHeight = 13;
+        const QSize hint = QItemDelegate::sizeHint(option, index);
+        return {hint.width(), std::max(kItemHeight, hint.height())};
+    }
+};
+
 QComboBox* MakeList(QWidget* parent, const char* name, QRect geometry) {
     auto* list = Make<QComboBox>(parent, name, geometry);
     list->setEditable(false);
@@ -59,6 +75,7 @@ QComboBox* MakeList(QWidget* parent, const char* name, QRect geometry) {
     // It drops down below itself (the window's style, UseWindowStyle), with
     // a scroll bar.
     list->setMaxVisibleItems(16);
+    list->setItemDelegate(new ListRows(list));
     if (auto* view = qobject_cast<QListView*>(list->view())) {
         view->setUniformItemSizes(true);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

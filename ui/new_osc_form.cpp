@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 
+#include <utility>
 #include <variant>
 
 #include "app/new_osc_form.h"
@@ -77,15 +79,20 @@ void TNewOscForm::Perform(const app::NewOscFormSteps& steps) {
             done(s.Accepted ? Accepted : Rejected);
             if (s.Disable) MainForm.setEnabled(true);
         },
-        // Only an exit by a press asks for it, and the focus is on the
-        // pressed button then; the press itself comes next (eventFilter).
-        [this](const app::ClickPressedButton&) { SwallowPressOn = QApplication::focusWidget(); },
+        // Only an exit by a press asks for it; the press itself comes next
+        // (eventFilter). The button is the one the press went to, not the
+        // focus now: under X11 the box just closed has taken the focus with
+        // it, and the dialog gets it back only when the window manager's
+        // focus event arrives, after this.
+        [this](const app::ClickPressedButton&) { SwallowPressOn = PressedButton; },
     };
     for (const app::NewOscFormStep& step : steps) std::visit(perform, step);
 }
 
-void TNewOscForm::NewOscEditExit(bool byPress) {
-    Guarded([&] { Perform(app::new_osc_form::NewOscEditExit(State, NewOscEdit->text().toStdString(), byPress)); });
+void TNewOscForm::NewOscEditExit(QPushButton* pressed) {
+    PressedButton = pressed;
+    Guarded([&] { Perform(app::new_osc_form::NewOscEditExit(State, NewOscEdit->text().toStdString(), pressed != nullptr)); });
+    PressedButton = nullptr;
 }
 
 void TNewOscForm::BitBtn1Click() {
@@ -122,9 +129,15 @@ void TNewOscForm::showEvent(QShowEvent* event) {
 bool TNewOscForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == BitBtn1 || watched == BitBtn2) {
         if (event->type() == QEvent::MouseButtonPress && watched == SwallowPressOn) {
-            SwallowPressOn = nullptr;
-            static_cast<QPushButton*>(watched)->click();
-            return true;
+            QPushButton* const pressed = std::exchange(SwallowPressOn, nullptr);
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                pressed->click();
+                return true;
+            }
+            // Qt gives the focus to a button whichever mouse button presses
+            // it, but only the first one clicks: a right click on Cancel
+            // must not cancel, nor leave the next OK silent.
+            app::new_osc_form::PressClickedNothing(State);
         }
         return QDialog::eventFilter(watched, event);
     }
@@ -147,8 +160,10 @@ bool TNewOscForm::eventFilter(QObject* watched, QEvent* event) {
                                       reason != Qt::MenuBarFocusReason;
         SelectOnRelease = false;
         if (toAnotherControl && isEnabled() && isVisible()) {
-            const QWidget* to = QApplication::focusWidget();
-            NewOscEditExit(reason == Qt::MouseFocusReason && (to == BitBtn1 || to == BitBtn2));
+            // The focus is already on the control the press went to.
+            QWidget* const to = QApplication::focusWidget();
+            const bool byPress = reason == Qt::MouseFocusReason && (to == BitBtn1 || to == BitBtn2);
+            NewOscEditExit(byPress ? static_cast<QPushButton*>(to) : nullptr);
         }
     }
     return QDialog::eventFilter(watched, event);

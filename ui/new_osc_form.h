@@ -24,9 +24,9 @@ public:
     // `mainForm` is enabled again when the dialog is done with.
     TNewOscForm(app::AppState& state, QWidget& mainForm);
 
-    // The edit lost the focus to another of the dialog's controls; `byPress`:
-    // to a button the user is pressing.
-    void NewOscEditExit(bool byPress = false);
+    // The edit lost the focus to another of the dialog's controls; `pressed`:
+    // to that button of the dialog, which the user is pressing.
+    void NewOscEditExit(QPushButton* pressed = nullptr);
     void BitBtn1Click();  // OK
     void BitBtn2Click();  // Cancel
 
@@ -46,13 +46,16 @@ private:
 
     app::AppState& State;
     QWidget& MainForm;
-    // The dialog button whose mouse press took the focus from the edit while
-    // the edit held a text that is not a number (ClickPressedButton). Leaving
-    // the edit has shown the conversion error; the press goes no further and
-    // the button is clicked at once instead, so one click shows one box.
-    // (With a real box the release falls into the box's own loop and the
-    // click would be lost, leaving the button half pressed.)
-    QWidget* SwallowPressOn = nullptr;
+    // The dialog button whose mouse press is taking the focus from the edit,
+    // while the edit's exit runs.
+    QPushButton* PressedButton = nullptr;
+    // That button, when the edit held a text that is not a number
+    // (ClickPressedButton). Leaving the edit has shown the conversion error;
+    // the press goes no further and the button is clicked at once instead, so
+    // one click shows one box. (With a real box the release falls into the
+    // box's own loop and the click would be lost, leaving the button half
+    // pressed.)
+    QPushButton* SwallowPressOn = nullptr;
     // The edit took the focus by a mouse press: its whole text is selected
     // once the click is over, unless the user dragged a selection of their own.
     bool SelectOnRelease = false;

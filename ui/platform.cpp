@@ -3,11 +3,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QWindow>
+
+#include "ui/file_icons.h"
+#include "ui/frame_placement.h"
 
 namespace lokra::ui {
 
@@ -22,93 +26,75 @@ PlatformHooks& Hooks() {
 // 40 pixels off the centre whenever no frame is known (no window manager,
 // nothing shown yet), and the whole frame rather than half of it otherwise.
 // This box puts the centre of its frame on the centre of the screen, also
-// under X11, where the frame is known only after the box is shown (placed by
-// the client area, the box sat a title bar's height above the centre).
+// under X11, where the frame is known only after the box is shown.
 class CentredBox : public QMessageBox {
 public:
     CentredBox(QMessageBox::Icon icon, const QString& title, const QString& text)
-        : QMessageBox(icon, title, text, QMessageBox::Ok) {
-        FrameWatch.setInterval(kFrameWatchMs);
-        connect(&FrameWatch, &QTimer::timeout, this, &CentredBox::CheckFrame);
-    }
+        : QMessageBox(icon, title, text, QMessageBox::Ok),
+          Placement(*this, [this](const QMargins& frame) { return Centred(frame); }) {}
 
 protected:
     void showEvent(QShowEvent* event) override {
-        QMessageBox::showEvent(event);  // gives the box its final size
-        Size = size();                  // kept: the window system may report another on the way
-        // Under X11 the box's own frame is known only once the window manager
-        // has framed it, after this; until then that of a window already
-        // shown is the best guess, since the same window manager draws both,
-        // and the box is placed again should its own frame differ.
-        QMargins frame = OwnFrame();
-        if (frame.isNull()) {
-            for (const QWindow* shown : QGuiApplication::topLevelWindows())
-                if (shown != windowHandle() && shown->isVisible() && !FrameOf(shown).isNull()) {
-                    frame = FrameOf(shown);
-                    break;
-                }
-            Checks = 0;
-            PlacedBy = QMargins();
-            FrameWatch.start();
-        }
-        Place(frame);
+        QMessageBox::showEvent(event);  // sizes the box
+        KeepLinesWhole();
+        Size = size();  // kept: the window system may report another on the way
+        Placement.Place();
     }
 
     void hideEvent(QHideEvent* event) override {
-        FrameWatch.stop();
+        Placement.Stop();
         QMessageBox::hideEvent(event);
     }
 
+    bool event(QEvent* event) override {
+        const bool done = QMessageBox::event(event);
+        // Qt sizes the box again at every new layout (under X11, when the
+        // window manager frames it): its lines are kept whole each time.
+        if (event->type() == QEvent::LayoutRequest && isVisible()) KeepLinesWhole();
+        return done;
+    }
+
 private:
-    // How often, and how long, the frame is looked for: the window manager
-    // frames a box within milliseconds; without one it never does.
-    static constexpr int kFrameWatchMs = 10;
-    static constexpr int kFrameChecks = 300;
-    static constexpr int kSettleChecks = 30;
-
-    // A window's frame once its window manager has framed it; none before.
-    // (Under X11, Qt works the frame out from the window tree until the
-    // window manager has told it, which in the middle of the framing can
-    // give negative sides.)
-    static QMargins FrameOf(const QWindow* window) {
-        const QMargins frame = window ? window->frameMargins() : QMargins();
-        const bool framed = frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0;
-        return framed ? frame : QMargins();
-    }
-    QMargins OwnFrame() const { return FrameOf(windowHandle()); }
-
-    // The box is placed again whenever its frame turns out other than it
-    // was placed by; for a moment after the first, since Qt may report a
-    // frame half made while the window manager is still at it.
-    void CheckFrame() {
-        ++Checks;
-        const QMargins frame = OwnFrame();
-        if (!frame.isNull() && frame != PlacedBy) {
-            Place(frame);
-            PlacedBy = frame;
-            Settling = 0;
+    // Qt wraps a box's text once it is wider than half the screen (500
+    // pixels at most), so the flash warning's long second line broke in two.
+    // Where the screen has room for the text's own lines, the box is made as
+    // wide as they are, sized the way Qt sizes it; elsewhere Qt's wrapping
+    // stays.
+    void KeepLinesWhole() {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label || !label->wordWrap() || !layout()) return;
+        const QScreen* screen = windowHandle() && windowHandle()->screen() ? windowHandle()->screen()
+                                                                           : QGuiApplication::primaryScreen();
+        const int room = screen->availableGeometry().width() - 2 * kScreenMargin;
+        label->setWordWrap(false);
+        layout()->activate();
+        const int width = layout()->totalMinimumSize().width();
+        if (width > room) {
+            label->setWordWrap(true);
+            layout()->activate();
+            return;
         }
-        if (PlacedBy.isNull() ? Checks >= kFrameChecks : ++Settling >= kSettleChecks) FrameWatch.stop();
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                         : layout()->totalMinimumSize().height();
+        setFixedSize(width, height);
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
     }
 
-    // Puts the client area where a frame of `frame` around it is centred.
-    // (The client area, not the frame: move() would place the frame only
-    // where Qt knows the frame already, and the client area elsewhere, a
-    // title bar too high.)
-    void Place(const QMargins& frame) {
+    // Left free on either side of a box as wide as its lines: room for its frame.
+    static constexpr int kScreenMargin = 16;
+
+    // The client area where a frame of `frame` around it is centred.
+    QRect Centred(const QMargins& frame) const {
         const QRect screen = (windowHandle() && windowHandle()->screen() ? windowHandle()->screen()
                                                                          : QGuiApplication::primaryScreen())
                                  ->availableGeometry();
         const QSize outer = Size.grownBy(frame);
         const QPoint frameTopLeft = screen.center() - QPoint(outer.width() / 2, outer.height() / 2);
-        setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), Size));
+        return QRect(frameTopLeft + QPoint(frame.left(), frame.top()), Size);
     }
 
     QSize Size;
-    QTimer FrameWatch;
-    QMargins PlacedBy;  // the box's own frame it was last placed by
-    int Checks = 0;
-    int Settling = 0;
+    FramePlacement Placement;
 };
 
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
@@ -137,7 +123,16 @@ QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& 
     if (Hooks().SaveFileName) return Hooks().SaveFileName(suggested);
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::currentPath();
-    return QFileDialog::getSaveFileName(parent, caption, QDir(folder).filePath(suggested), filter);
+    // What QFileDialog::getSaveFileName does, with icons and types told by
+    // name only (NameOnlyIcons). A desktop's own dialog, where the platform
+    // has one, takes the place of Qt's, as it would there.
+    NameOnlyIcons icons;
+    QFileDialog dialog(parent, caption, QDir(folder).filePath(suggested), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setIconProvider(&icons);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
 }
 
 void ShowException(const std::exception& error) {

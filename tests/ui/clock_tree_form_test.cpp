@@ -133,6 +133,41 @@ private slots:
         QVERIFY(!State->ClockTreeOpen);
     }
 
+    // A state the user gave it through the window manager does not come back
+    // at the next opening, which is beside the main window at the first
+    // opening's size: maximised or full screen, it would cover the main
+    // window. Minimised while open, Ctrl+T brings it back.
+    void reopensAtItsOwnSizeWhateverStateItWasLeftIn_data() {
+        QTest::addColumn<int>("left");     // a Qt::WindowState
+        QTest::addColumn<bool>("closed");  // by Escape, before Ctrl+T
+        QTest::newRow("maximised") << int(Qt::WindowMaximized) << true;
+        QTest::newRow("full_screen") << int(Qt::WindowFullScreen) << true;
+        QTest::newRow("minimised_while_open") << int(Qt::WindowMinimized) << false;
+    }
+
+    void reopensAtItsOwnSizeWhateverStateItWasLeftIn() {
+        QFETCH(int, left);
+        QFETCH(bool, closed);
+        QVERIFY(PickText(*Form->CBoxCrystals, QStringLiteral("16.0000")));
+        QVERIFY(PickText(*Form->CBoxBus, QStringLiteral("40.00000")));
+        Form->CBoxBus->setFocus();
+        QTest::keySequence(Form->CBoxBus, kCtrlT);
+        QVERIFY(TreeShown());
+        const QRect first = Tree()->geometry();
+        Tree()->setWindowState(Qt::WindowState(left));  // as the window manager reports the user's doing
+        QVERIFY(Tree()->windowState().testFlag(Qt::WindowState(left)));
+        if (closed) {
+            QTest::keyClick(Form->CBoxBus, Qt::Key_Escape);
+            QVERIFY(!TreeShown());
+        }
+        QTest::keySequence(Form->CBoxBus, kCtrlT);
+        QVERIFY(TreeShown());
+        QVERIFY(State->ClockTreeOpen);
+        QCOMPARE(int(Tree()->windowState() & ~Qt::WindowActive), int(Qt::WindowNoState));
+        if (closed) QCOMPARE(Tree()->geometry(), first);
+        QVERIFY(!Tree()->frameGeometry().intersects(Form->frameGeometry()));
+    }
+
     // The frame's close button closes it as Escape does: no picture follows.
     void closedByItsFrameItIsDrawnNoMore() {
         QVERIFY(PickText(*Form->CBoxCrystals, QStringLiteral("16.0000")));

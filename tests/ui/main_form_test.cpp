@@ -15,6 +15,10 @@
 #include <QStyleOptionFrame>
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include "app/texts.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/messages.h"
@@ -439,6 +443,37 @@ private slots:
         QVERIFY(!QFile::exists(nowhere));
     }
 
+    // A report saved where a pipe (or a link to one) is: saving puts a new
+    // file in the old one's place, which would replace the pipe, as it would
+    // /dev/null, rather than write into it. Refused, and the pipe stays.
+    void ctrlPRefusesToReplaceWhatIsNoRegularFile_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("pipe") << QStringLiteral("pipe.html");
+        QTest::newRow("link_to_a_pipe") << QStringLiteral("link.html");
+    }
+
+    void ctrlPRefusesToReplaceWhatIsNoRegularFile() {
+#ifndef Q_OS_UNIX
+        QSKIP("makes a named pipe");
+#else
+        QFETCH(QString, chosen);
+        const QString pipe = Dir->File(QStringLiteral("pipe.html"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, Dir->File(QStringLiteral("link.html"))));
+        PickOscillator("16.0000");
+        PickBusEntry("40.00000");
+        Boxes->SaveAs = Dir->File(chosen);
+        QTest::keySequence(Form.get(), QKeySequence(Qt::CTRL | Qt::Key_P));
+        QCOMPARE(Boxes->Suggested.size(), 1);
+        QCOMPARE(Boxes->Errors(), QStringList{QString::fromUtf8(app::kReportNotWrittenPrefix) + Boxes->SaveAs +
+                                              QStringLiteral(": it is not a regular file but a pipe, a device or a socket")});
+        struct stat seen {};
+        QCOMPARE(::lstat(QFile::encodeName(pipe).constData(), &seen), 0);
+        QVERIFY(S_ISFIFO(seen.st_mode));
+        QVERIFY(QFileInfo(Dir->File(QStringLiteral("link.html"))).isSymLink());
+#endif
+    }
+
     void openBusListDropsDownWithAScrollBar() {
         QTest::mouseClick(Form->IntegerCheckBox, Qt::LeftButton);
         PickOscillator("50.0000");
@@ -452,6 +487,22 @@ private slots:
         QVERIFY(view->window()->geometry().top() >= Form->CBoxBus->mapToGlobal(QPoint(0, 0)).y());
         Form->CBoxBus->hidePopup();
         QVERIFY(Boxes->Errors().isEmpty());
+    }
+
+    // Both lists drop down with rows of the layout's item height, 13.
+    void droppedDownRowsAre13PixelsApart() {
+        PickOscillator("16.0000");
+        for (QComboBox* list : {Form->CBoxCrystals, Form->CBoxBus}) {
+            list->showPopup();
+            const QAbstractItemView* view = list->view();
+            QStringList rows;
+            for (int i = 0; i < 3; ++i) {
+                const QRect r = view->visualRect(view->model()->index(i, 0));
+                rows << QString("%1+%2").arg(r.top()).arg(r.height());
+            }
+            list->hidePopup();
+            QCOMPARE(rows, (QStringList{"0+13", "13+13", "26+13"}));
+        }
     }
 
     void flashWarningIsReadBeforeTheFieldTurnsRed() {

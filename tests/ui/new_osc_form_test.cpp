@@ -422,6 +422,38 @@ private slots:
         QVERIFY(!Dir->Exists(kFile));
     }
 
+    // A press of another mouse button on OK or Cancel takes the focus from
+    // the edit too, so leaving it reports a bad text; but only the first
+    // button clicks: the dialog stays open, nothing is down, and the next OK
+    // reports the text again.
+    void otherMouseButtonsClickNothing_data() {
+        QTest::addColumn<bool>("onCancel");
+        QTest::addColumn<Qt::MouseButton>("mouse");
+        QTest::newRow("right_on_cancel") << true << Qt::RightButton;
+        QTest::newRow("middle_on_cancel") << true << Qt::MiddleButton;
+        QTest::newRow("right_on_ok") << false << Qt::RightButton;
+    }
+
+    void otherMouseButtonsClickNothing() {
+        QFETCH(bool, onCancel);
+        QFETCH(Qt::MouseButton, mouse);
+        Open();
+        Paste("1e");
+        const QString error = QStringLiteral("'1e' is not a valid floating point value");
+        QPushButton* const pressed = onCancel ? Dialog->BitBtn2 : Dialog->BitBtn1;
+        QTest::mouseClick(pressed, mouse);
+        QCOMPARE(Boxes->Errors(), QStringList{error});
+        QVERIFY(pressed->hasFocus());
+        QVERIFY(Dialog->isVisible());
+        QVERIFY(!Dialog->BitBtn1->isDown() && !Dialog->BitBtn2->isDown());
+        ClickOk();
+        QCOMPARE(Boxes->Errors(), QStringList(2, error));
+        QVERIFY(Dialog->isVisible());
+        PressClosingKey(Dialog->BitBtn1, Qt::Key_Escape);
+        QVERIFY(!Dialog->isVisible());
+        QVERIFY(!Dir->Exists(kFile));
+    }
+
     void escapeCancels() {
         Open();
         Type("3");

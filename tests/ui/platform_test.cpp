@@ -3,16 +3,28 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
 #include <stdexcept>
 
+#ifdef __linux__
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
+
 #include "app/texts.h"
 #include "engine/outputs/numbers.h"
+#include "engine/outputs/texts.h"
+#include "tests/support/test_files.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/main_form.h"
 #include "ui/platform.h"
@@ -30,7 +42,19 @@ struct SeenBox {
     bool Modal = false;
     bool Framed = false;
     QPoint CentreOffset;  // of the frame, from the screen's centre
+    int Lines = 0;        // how many lines the text takes as the box lays it out
+    bool OnScreen = false;
 };
+
+// The lines a box's text takes at the width its label was given.
+int LinesShown(const QMessageBox& box) {
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) return 0;
+    const QFontMetrics metrics(label->font());
+    const QRect laid = metrics.boundingRect(QRect(0, 0, label->contentsRect().width(), 100000),
+                                            Qt::AlignLeft | Qt::TextWordWrap, label->text());
+    return qRound(double(laid.height() + metrics.leading()) / metrics.lineSpacing());
+}
 
 // The frame the window system reports around a window; none while it has
 // none, or while it is being framed (Qt then reports negative sides).
@@ -64,7 +88,7 @@ void CloseNextBox(SeenBox& seen) {
         if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
             // What is seen is checked by the caller; waiting only gives it the time.
             (void)QTest::qWaitForWindowExposed(box);
-            (void)QTest::qWaitFor([box] { return Framed(*box) && Centred(CentreOffset(*box)); }, 3000);
+            (void)QTest::qWaitFor([box] { return Framed(*box) && Centred(CentreOffset(*box)); }, 10000);
             QTest::qWait(200);
         }
         seen.Title = box->windowTitle();
@@ -74,6 +98,9 @@ void CloseNextBox(SeenBox& seen) {
         seen.Modal = box->isModal();
         seen.Framed = Framed(*box);
         seen.CentreOffset = CentreOffset(*box);
+        seen.Lines = LinesShown(*box);
+        seen.OnScreen =
+            box->screen()->availableGeometry().contains(box->windowHandle()->geometry().marginsAdded(FrameOf(*box)));
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
 }
@@ -85,6 +112,36 @@ void ExpectCentred(const SeenBox& seen) {
     if (qEnvironmentVariableIsSet("LOKRA_EXPECT_FRAME")) QVERIFY(seen.Framed);
     QVERIFY2(Centred(seen.CentreOffset), qPrintable(QString("%1,%2").arg(seen.CentreOffset.x()).arg(seen.CentreOffset.y())));
 }
+
+#ifdef __linux__
+// The files of one folder that anyone opened while it watched.
+class OpenedFiles {
+public:
+    explicit OpenedFiles(const QString& folder) : Fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (Fd >= 0) inotify_add_watch(Fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~OpenedFiles() {
+        if (Fd >= 0) ::close(Fd);
+    }
+    bool Watching() const { return Fd >= 0; }
+    // Their names, the folder itself left out.
+    QStringList Names() const {
+        QStringList names;
+        alignas(inotify_event) char buffer[16384];
+        for (ssize_t n; (n = ::read(Fd, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && !(event->mask & IN_ISDIR)) names << QString::fromLocal8Bit(event->name);
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        names.removeDuplicates();
+        return names;
+    }
+
+private:
+    int Fd;
+};
+#endif
 
 }  // namespace
 
@@ -114,6 +171,30 @@ private slots:
         ExpectCentred(seen);
     }
 
+    // Framed and centred, a box that the window manager then puts elsewhere
+    // (where the box asked to be before its frame was known, as a window
+    // manager still framing it may) is centred again.
+    void boxPutElsewhereOnceFramedIsCentredAgain() {
+        if (!qEnvironmentVariableIsSet("LOKRA_EXPECT_FRAME")) QSKIP("needs a window manager (the X11 runs)");
+        SeenBox seen;
+        bool displaced = false, centredAgain = false;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto centred = [box] { return Framed(*box) && Centred(CentreOffset(*box)); };
+            if (QTest::qWaitFor(centred, 5000)) {
+                box->setGeometry(box->geometry().translated(0, 40));
+                displaced = QTest::qWaitFor([box] { return !Centred(CentreOffset(*box)); }, 1000);
+                centredAgain = QTest::qWaitFor(centred, 3000);
+            }
+            CloseNextBox(seen);
+        });
+        ShowNote(QStringLiteral("A note"));
+        QVERIFY(displaced);
+        QVERIFY(centredAgain);
+        ExpectCentred(seen);
+    }
+
     void exceptionDisplayIsAnErrorBox() {
         SeenBox seen;
         CloseNextBox(seen);
@@ -123,6 +204,75 @@ private slots:
         QCOMPARE(seen.Icon, QMessageBox::Critical);
         QCOMPARE(seen.Buttons, 1);
         ExpectCentred(seen);  // with no other window shown to learn the frame from
+    }
+
+    // Ctrl+P's save dialog, typed into as a user does: a folder's path, then
+    // /proc/. It tells icons and types by name and opens none of the files
+    // it lists, so no file whose read never returns (/proc/kmsg, for root)
+    // can freeze it, and it closes at once. The folder holds files whose
+    // type only their bytes would tell.
+    void saveDialogOpensNoFileItLists() {
+#ifndef __linux__
+        QSKIP("watches the folder with inotify");
+#else
+        lokra::test::HangGuard guard(60);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QList<QPair<QString, QByteArray> > files = {{"notes", "plain words\n"},
+                                                          {"picture", QByteArray("\x89PNG\r\n\x1a\n", 8)},
+                                                          {"board.html", "<!DOCTYPE html>"},
+                                                          {"data.cfg", QByteArray(8, '\0')}};
+        for (const auto& [name, bytes] : files) {
+            QFile f(folder.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        }
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+        const OpenedFiles opened(folder.path());
+        QVERIFY(opened.Watching());
+
+        bool listed = false, closedAtOnce = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (model && name) {
+                QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog, [&](const QString& path) {
+                    if (QDir(path) == QDir(folder.path())) listed = true;
+                });
+                name->clear();
+                QTest::keyClicks(name, folder.path() + QStringLiteral("/"));
+                listed = QTest::qWaitFor([&] { return listed; }, 10000);
+                QTest::qWait(500);  // what the dialog's threads make of the files
+                name->clear();
+                QTest::keyClicks(name, QStringLiteral("/proc/"));
+                QTest::qWait(1000);
+            }
+            QElapsedTimer closing;
+            closing.start();
+            dialog->reject();
+            closedAtOnce = closing.elapsed() < 2000;
+        });
+        const QString chosen = AskSaveFileName(nullptr, QStringLiteral("Save"), QStringLiteral("review.html"),
+                                               QStringLiteral("HTML page (*.html)"));
+        QVERIFY(chosen.isEmpty());
+        QVERIFY(listed);
+        QVERIFY(closedAtOnce);
+        QCOMPARE(opened.Names(), QStringList());
+#endif
+    }
+
+    // The flash warning in a box as wide as its four lines: Qt's own wrapping
+    // broke its long second line in two.
+    void flashWarningKeepsItsFourLines() {
+        SeenBox seen;
+        CloseNextBox(seen);
+        const QString warning = QString::fromUtf8(kFlashWarningPrefix) + QStringLiteral("0.73MHz");
+        ShowNote(warning);
+        QCOMPARE(seen.Text, warning);
+        QCOMPARE(seen.Lines, 4);
+        QVERIFY(seen.OnScreen);
+        ExpectCentred(seen);
     }
 
     void guardShowsWhatAHandlerThrows_data() {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -171,6 +172,29 @@ inline bool PickText(QComboBox& list, const QString& text) {
     if (index < 0) return false;
     Pick(list, index);
     return list.currentIndex() == index;
+}
+
+// A desktop theme of light texts on dark faces.
+inline QPalette DarkTheme() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(49, 54, 59));
+    p.setColor(QPalette::WindowText, QColor(239, 240, 241));
+    p.setColor(QPalette::Base, QColor(35, 38, 41));
+    p.setColor(QPalette::AlternateBase, QColor(49, 54, 59));
+    p.setColor(QPalette::Text, QColor(239, 240, 241));
+    p.setColor(QPalette::Button, QColor(49, 54, 59));
+    p.setColor(QPalette::ButtonText, QColor(239, 240, 241));
+    p.setColor(QPalette::Highlight, QColor(61, 174, 233));
+    p.setColor(QPalette::HighlightedText, QColor(252, 252, 252));
+    p.setColor(QPalette::Light, QColor(70, 77, 84));
+    p.setColor(QPalette::Midlight, QColor(60, 66, 72));
+    p.setColor(QPalette::Mid, QColor(40, 44, 48));
+    p.setColor(QPalette::Dark, QColor(30, 33, 36));
+    p.setColor(QPalette::Shadow, QColor(20, 22, 24));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(110, 113, 115));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(110, 113, 115));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(110, 113, 115));
+    return p;
 }
 
 // The offscreen platform warns about every window operation it leaves out
