@@ -8,7 +8,6 @@
 "use strict";
 
 (function () {
-  const STORAGE_KEY = "lokracalc:myosc.cfg";
   const FILE_NAME = "myosc.cfg";
   // A user file is a few hundred bytes; the browser's storage holds a few MiB.
   const MAX_DROPPED_BYTES = 1 << 20;
@@ -31,20 +30,87 @@
   window.lokraIdle = () => queue;
 
   // ---- storage ----------------------------------------------------------
-  function storedHex() {
-    try {
-      return localStorage.getItem(STORAGE_KEY) || "";
-    } catch (e) {
-      return "";  // storage switched off: no user file, as without myosc.cfg
+  // The user file is one record of hex text in the browser's IndexedDB,
+  // which every tab and window reads and writes through the browser itself.
+  // (localStorage, where earlier versions of the page kept it, is cached per
+  // process: a tab could read it without another's last write.)
+  const DB_NAME = "lokracalc", DB_STORE = "files";
+  const LEGACY_KEY = "lokracalc:myosc.cfg";
+  let database = null;
+  function openDatabase() {
+    if (!database) {
+      database = new Promise((resolve, reject) => {
+        const request = indexedDB.open(DB_NAME, 1);
+        request.onupgradeneeded = () => request.result.createObjectStore(DB_STORE);
+        request.onsuccess = () => {
+          const db = request.result;
+          // A later version of the page in another tab wants to upgrade: let it.
+          db.onversionchange = () => { db.close(); database = null; };
+          resolve(db);
+        };
+        request.onerror = () => reject(request.error);
+      });
+      database.catch(() => { database = null; });
     }
+    return database;
   }
-  function storeHex(hex) {
+  // One request in a transaction of its own: resolves with its result once
+  // the transaction is complete (a write is stored then), rejects with the
+  // browser's reason.
+  async function storeRequest(mode, call) {
+    const db = await openDatabase();
+    return new Promise((resolve, reject) => {
+      const t = db.transaction(DB_STORE, mode, { durability: "strict" });
+      const request = call(t.objectStore(DB_STORE));
+      t.oncomplete = () => resolve(request.result);
+      t.onabort = () => reject(t.error || request.error || new Error("the browser gave up the write"));
+    });
+  }
+  const reasonOf = (e) => (e && e.message) || String(e);
+  // The stored text, "" when nothing is stored; rejects when the storage
+  // cannot be read.
+  async function readStored() {
+    const text = await storeRequest("readonly", (store) => store.get(FILE_NAME));
+    return typeof text === "string" ? text : "";
+  }
+  // For the start: storage switched off is no user file, as without myosc.cfg.
+  const storedHex = () => readStored().catch(() => "");
+  // "" once the text is stored, else the browser's reason.
+  async function storeHex(hex) {
     try {
-      localStorage.setItem(STORAGE_KEY, hex);
+      await storeRequest("readwrite", (store) => store.put(hex, FILE_NAME));
       return "";
     } catch (e) {
-      return (e && e.message) || String(e);
+      return reasonOf(e);
     }
+  }
+  // The file an earlier version kept in localStorage, taken over while
+  // nothing is stored here yet; left where it is if it cannot be.
+  async function takeOverLegacyFile() {
+    let legacy = null;
+    try {
+      legacy = localStorage.getItem(LEGACY_KEY);
+    } catch (e) {
+      return;
+    }
+    if (legacy === null) return;
+    try {
+      if ((await storeRequest("readonly", (store) => store.count(FILE_NAME))) !== 0) return;
+    } catch (e) {
+      return;
+    }
+    if ((await storeHex(legacy)) === "") localStorage.removeItem(LEGACY_KEY);
+  }
+  // Runs `step` (which reads the stored file and may store it again) as one
+  // step across every tab and window of the page: two that press OK at the
+  // same instant would otherwise both read the same file, and each store it
+  // back without the other's value, and both say "added". Resolves with
+  // what `step` returns. Browsers give the lock in every secure context (the
+  // page from the folder, localhost, https); a page served over plain http
+  // from another machine has none, and its tabs are on their own.
+  function withStoredFile(step) {
+    if (!navigator.locks) return Promise.resolve().then(step);
+    return navigator.locks.request(`${DB_NAME}:${FILE_NAME}`, { mode: "exclusive" }, step);
   }
   function toHex(bytes) {
     let hex = "";
@@ -395,7 +461,25 @@
         return actions;
       });
     });
-    const ok = () => handle(() => engine.NewOscOk(edit.value, storedHex()));
+    // The stored file is read, appended to and stored again as one step
+    // across tabs; the boxes come after, so another tab waits for the append
+    // only, never for this user's box. What OK says of an append holds once
+    // the browser has stored it.
+    const add = async () => {
+      const text = edit.value;
+      let hex = "", refusal = "";
+      try {
+        hex = await readStored();
+      } catch (e) {
+        refusal = reasonOf(e);
+      }
+      const actions = engine.NewOscOk(text, hex, refusal);
+      const store = actions.find((a) => a.op === "store");
+      if (!store) return actions;
+      refusal = await storeHex(store.hex);
+      return refusal ? engine.NewOscOk(text, hex, refusal) : actions.filter((a) => a !== store);
+    };
+    const ok = () => run(async () => perform(await withStoredFile(add)));
     const cancel = () => handle(() => engine.NewOscCancel());
     $("NewOscOk").addEventListener("click", ok);
     $("NewOscCancel").addEventListener("click", cancel);
@@ -455,24 +539,34 @@
       return;
     }
     const hex = toHex(new Uint8Array(await file.arrayBuffer()));
-    const current = storedHex();
-    if (current !== "" && current !== hex) {
+    // Asked about the file stored now, and stored only while it still is the
+    // one the user agreed to replace (another tab may add meanwhile).
+    let agreed = "";
+    for (;;) {
+      const outcome = await withStoredFile(async () => {
+        const current = await storedHex();
+        if (current !== "" && current !== hex && current !== agreed) return { ask: current };
+        return { reason: await storeHex(hex) };
+      });
+      if (outcome.ask === undefined) {
+        if (outcome.reason) {
+          await showBox(`Cannot keep ${file.name} in this browser's storage: ${outcome.reason}`, { error: true });
+          return;
+        }
+        break;
+      }
       const replace = await showBox(
-        `Replace the user oscillator file kept in this browser (${current.length / 2} bytes) with ${file.name} (${file.size} bytes)?`,
+        `Replace the user oscillator file kept in this browser (${outcome.ask.length / 2} bytes) with ${file.name} (${file.size} bytes)?`,
         { cancel: true });
       if (!replace) return;
-    }
-    const reason = storeHex(hex);
-    if (reason) {
-      await showBox(`Cannot keep ${file.name} in this browser's storage: ${reason}`, { error: true });
-      return;
+      agreed = outcome.ask;
     }
     // The file is read at start, as the desktop reads myosc.cfg: start again.
     location.reload();
   }
 
-  function downloadUserFile() {
-    const hex = storedHex();
+  async function downloadUserFile() {
+    const hex = await storedHex();
     if (hex === "") return showBox("No oscillator frequencies have been added in this browser yet.");
     download(new Blob([fromHex(hex)], { type: "application/octet-stream" }), FILE_NAME);
   }
@@ -653,13 +747,16 @@
     makeDropDownList($("CBoxBus"));
     bindPage();
     engine = await LokraModule();
-    engine.storeUserFile = storeHex;
     bindMainWindow();
     bindDialog();
     bindFind();
     // Start sets every control's state from the engine's, whatever the
     // browser restored or the user clicked meanwhile.
-    await handle(() => engine.Start(decimalSeparator(), storedHex()));
+    const stored = await withStoredFile(async () => {
+      await takeOverLegacyFile();
+      return storedHex();
+    });
+    await handle(() => engine.Start(decimalSeparator(), stored));
     for (const control of startControls()) control.disabled = false;
     $("Loading").hidden = true;
     $("MainForm").removeAttribute("aria-busy");

@@ -2,9 +2,9 @@
 // window, of the add-oscillator dialog and of Ctrl+F's box is the one the
 // desktop window calls. This file converts what the page hands over, and the
 // steps that come back (app/steps.h) into the actions the page carries out
-// (web/app.js), one after the other; and it keeps the user file in the
-// browser's storage. A note or error action waits for the user to close it
-// before the next action runs.
+// (web/app.js), one after the other; and it reads, appends to and words the
+// user file that the page keeps in the browser's storage. A note or error
+// action waits for the user to close it before the next action runs.
 //
 // Actions: {op:"set", id, text}      a field's or the dialog edit's text
 //          {op:"paint", id, colour}  a field's background ("#FFFFFF")
@@ -34,9 +34,10 @@
 //          {op:"closeTree"}          the clock tree panel closes
 //          {op:"download", name, text, type}  the page downloads text as a
 //                                    file of that name and MIME type
+//          {op:"store", hex}         OK's grown file, for the page to store
+//                                    before it carries out the rest
 
 #include <emscripten/bind.h>
-#include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
 #include <algorithm>
@@ -110,6 +111,7 @@ public:
     Actions& Download(const std::string& name, const std::string& text, const char* type) {
         return Push(Op("download").With("name", name).With("text", text).With("type", type));
     }
+    Actions& Store(const std::string& hex) { return Push(Op("store").With("hex", hex)); }
     Actions& CopyNote(const std::string& text, int ms) {
         Step step = Op("copyNote").With("text", text);
         step.Value.set("ms", ms);
@@ -226,7 +228,7 @@ val Converted(const Steps& steps) {
     return a.Done();
 }
 
-// The stored file's bytes, as hex text (the page's storage holds text).
+// The module file's bytes, as hex text (the page's storage holds text).
 std::string ReadFileHex() {
     std::ifstream in(kFile, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -247,23 +249,31 @@ int HexDigit(char c) {
     return -1;
 }
 
-// Puts the stored text into the module's file as bytes. The page writes
-// nothing but whole hex bytes; any other text (another program's, or one
-// edited by hand) is no file of frequencies, and taking it as none would let
-// the next add replace it: NotBytes, with no file, so that nothing reads it.
-enum class StoredFile { Written, NotBytes, WriteFailed };
-StoredFile WriteFileHex(const std::string& hex) {
-    std::remove(kFile);
+// The bytes of a stored text. The page stores nothing but whole hex bytes;
+// any other text (another program's, or one edited by hand) is no file of
+// frequencies: nullopt, so that nothing reads it, replaces it or passes it
+// on as one.
+std::optional<std::string> StoredBytes(const std::string& hex) {
     std::string bytes;
     bytes.reserve(hex.size() / 2);
     for (std::size_t i = 0; i < hex.size(); i += 2) {
         const int hi = HexDigit(hex[i]), lo = i + 1 < hex.size() ? HexDigit(hex[i + 1]) : -1;
-        if (hi < 0 || lo < 0) return StoredFile::NotBytes;
+        if (hi < 0 || lo < 0) return std::nullopt;
         bytes += static_cast<char>(hi << 4 | lo);
     }
-    if (hex.empty()) return StoredFile::Written;  // no file: nothing stored yet
+    return bytes;
+}
+
+// Puts the stored text into the module's file as bytes; no file for a text
+// that is no bytes (NotBytes), or for an empty one (nothing stored yet).
+enum class StoredFile { Written, NotBytes, WriteFailed };
+StoredFile WriteFileHex(const std::string& hex) {
+    std::remove(kFile);
+    const std::optional<std::string> bytes = StoredBytes(hex);
+    if (!bytes) return StoredFile::NotBytes;
+    if (bytes->empty()) return StoredFile::Written;
     std::ofstream out(kFile, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
     return out.flush() ? StoredFile::Written : StoredFile::WriteFailed;
 }
 
@@ -278,27 +288,14 @@ std::string NotBytesMessage(std::size_t length) {
            "wrote. Nothing was written to it.";
 }
 
-// The page's storage: "" when the bytes were kept, else the browser's reason.
-EM_JS(char*, StoreUserFileJs, (const char* hex), {
-    var reason = Module.storeUserFile(UTF8ToString(hex));
-    var size = lengthBytesUTF8(reason) + 1;
-    var out = _malloc(size);
-    stringToUTF8(reason, out, size);
-    return out;
-});
-
-std::string StoreUserFile(const std::string& hex) {
-    char* reason = StoreUserFileJs(hex.c_str());
-    std::string text(reason);
-    std::free(reason);
-    return text;
-}
-
-// The dialog's OK stores through the browser: the file as the storage holds
-// it now (another tab may have added to it since this page started) is put
-// into the module's file, appended to there, and counts as added only once
-// the browser has kept it.
-AddResult AddToStoredFile(const std::string& storedHex, float mhz, const UserOscillatorList& loaded) {
+// The dialog's OK on the file as the storage holds it now (another tab may
+// have added to it since this page started), put into the module's file and
+// appended to there. An append that passed leaves the grown file in `kept`
+// for the page to store, and counts as added only once it is stored: with
+// `storageRefusal` (the browser's reason the page could not store it) it is
+// reported as failed.
+AddResult AddToStoredFile(const std::string& storedHex, float mhz, const UserOscillatorList& loaded,
+                          const std::string& storageRefusal, std::string& kept) {
     switch (WriteFileHex(storedHex)) {
         case StoredFile::NotBytes: return {AddOutcome::Misaligned, NotBytesMessage(storedHex.size()), {}};
         case StoredFile::WriteFailed:
@@ -306,10 +303,9 @@ AddResult AddToStoredFile(const std::string& storedHex, float mhz, const UserOsc
         case StoredFile::Written: break;
     }
     AddResult result = AddUserOscillator(mhz, loaded, kFile);
-    if (result.Outcome == AddOutcome::Added) {
-        if (const std::string reason = StoreUserFile(ReadFileHex()); !reason.empty())
-            result = {AddOutcome::WriteFailed, OscWriteFailedMessage(kStorageName, reason), {}};
-    }
+    if (result.Outcome != AddOutcome::Added) return result;
+    if (!storageRefusal.empty()) return {AddOutcome::WriteFailed, OscWriteFailedMessage(kStorageName, storageRefusal), {}};
+    kept = ReadFileHex();
     return result;
 }
 
@@ -368,10 +364,22 @@ val NewOscEditExit(const std::string& text, bool byPress) {
     return Converted(app::new_osc_form::NewOscEditExit(State(), text, byPress));
 }
 
-// OK; `storedHex` is the file as the browser's storage holds it now.
-val NewOscOk(const std::string& text, const std::string& storedHex) {
-    return Converted(app::new_osc_form::BitBtn1Click(
-        State(), text, [&](float mhz, const UserOscillatorList& loaded) { return AddToStoredFile(storedHex, mhz, loaded); }));
+// OK; `storedHex` is the file as the browser's storage holds it now, read
+// while no other tab may change it. When the frequency passes every check,
+// the actions begin with {op:"store", hex}, the grown file: the rest (the
+// "added" note, the dialog closed) holds once the page has stored it. If the
+// browser refuses that, OK is called again with its reason as
+// `storageRefusal`, and says so instead.
+val NewOscOk(const std::string& text, const std::string& storedHex, const std::string& storageRefusal) {
+    std::string kept;
+    const app::NewOscFormSteps steps = app::new_osc_form::BitBtn1Click(
+        State(), text, [&](float mhz, const UserOscillatorList& loaded) {
+            return AddToStoredFile(storedHex, mhz, loaded, storageRefusal, kept);
+        });
+    Actions a;
+    if (!kept.empty()) a.Store(kept);
+    Add(a, steps);
+    return a.Done();
 }
 
 val NewOscCancel() { return Converted(app::new_osc_form::BitBtn2Click(State())); }

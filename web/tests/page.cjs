@@ -68,7 +68,7 @@ async function newTab(env, options = {}) {
 }
 async function openPageIn(context, env, options) {
   const shim = { browser: { newPage: async () => {
-    const p = await context.newPage();
+    const p = await context.newPage(options.pageOptions);
     await p.evaluateOnNewDocument(installBoxRecorder);
     return p;
   } }, url: options.url || env.url };
@@ -399,7 +399,23 @@ async function addOscillator(page, typed, { via = "click" } = {}) {
   return { shown: shown.map((b) => b.text), open: await page.$eval("#DialogLayer", (e) => !e.hidden),
            edit: await page.$eval("#NewOscEdit", (e) => e.value) };
 }
-const stored = (page) => page.evaluate(() => localStorage.getItem("lokracalc:myosc.cfg") || "");
+// The page's record in the browser's IndexedDB: the user file as hex text.
+function storedRecord(text) {
+  return new Promise((resolve, reject) => {
+    const open = indexedDB.open("lokracalc", 1);
+    open.onupgradeneeded = () => open.result.createObjectStore("files");
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const t = db.transaction("files", text === undefined ? "readonly" : "readwrite");
+      const request = text === undefined ? t.objectStore("files").get("myosc.cfg") : t.objectStore("files").put(text, "myosc.cfg");
+      t.oncomplete = () => { db.close(); resolve(text === undefined ? request.result || "" : undefined); };
+      t.onabort = () => { db.close(); reject(t.error); };
+    };
+  });
+}
+const stored = (page) => page.evaluate(storedRecord);
+const setStored = (page, text) => page.evaluate(storedRecord, text);
 // The dialog edit's text, its selection and where the focus is.
 const editState = (page) => page.$eval("#NewOscEdit", (e) => [e.value, e.selectionStart, e.selectionEnd,
                                                                document.activeElement.id]);
@@ -582,10 +598,16 @@ test("dialog: one click on OK or Cancel from an edit holding no number shows its
   assert.deepEqual(page.errors, []);
 });
 
+const ctrlS = async (page) => {
+  await page.keyboard.down("Control");
+  await page.keyboard.press("KeyS");
+  await page.keyboard.up("Control");
+};
+
 test("a stored user file that is not whole hex bytes: nothing loaded, every add refused, the stored text kept", async () => {
   const page = await newTab(env);
   for (const foreign of ["00004040 ", "0000404", "zz004040", "3.0"]) {
-    await page.evaluate((t) => localStorage.setItem("lokracalc:myosc.cfg", t), foreign);
+    await setStored(page, foreign);
     await page.reload();
     await waitReady(page);
     await page.click("#IntegerCheckBox input");
@@ -656,6 +678,8 @@ test("a dropped file of 100 values takes no more, as on the desktop", async () =
 test("the stored file as a download (Ctrl+S and the page's menu), byte for byte", async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lokra-web-dl-"));
   const page = await newTab(env, { contextOptions: { downloadBehavior: { policy: "allow", downloadPath: dir } } });
+  await ctrlS(page);
+  assert.deepEqual((await boxes(page)).map((b) => b.text), ["No oscillator frequencies have been added in this browser yet."]);
   assert.deepEqual((await addOscillator(page, "3")).shown, [T.kAdded]);
   const saved = async () => {
     const file = path.join(dir, "myosc.cfg");
@@ -666,9 +690,7 @@ test("the stored file as a download (Ctrl+S and the page's menu), byte for byte"
     fs.rmSync(file);
     return bytes;
   };
-  await page.keyboard.down("Control");
-  await page.keyboard.press("KeyS");
-  await page.keyboard.up("Control");
+  await ctrlS(page);
   assert.equal(await saved(), floatHex(3));
   await page.click("#MainForm .client", { button: "right", offset: { x: 100, y: 250 } });
   await page.click('#PageMenu button[data-command="download"]');
@@ -1034,9 +1056,70 @@ test("the browser's storage: two tabs append to the one file; a refused write is
   assert.equal(await stored(first), floatHex(3, 7.77));
   // Storage full or switched off: the add fails, and says why.
   await second.evaluate(() => {
-    Storage.prototype.setItem = () => { throw new DOMException("The quota has been exceeded.", "QuotaExceededError"); };
+    IDBObjectStore.prototype.put = () => { throw new DOMException("The quota has been exceeded.", "QuotaExceededError"); };
   });
   const refused = await addOscillator(second, "8.88");
   assert.deepEqual(refused.shown, ["Cannot add the frequency to this browser's storage: The quota has been exceeded."]);
   assert.equal(await stored(first), floatHex(3, 7.77));
+});
+
+test("a user file that an earlier version of the page kept in localStorage is taken over at the start", async () => {
+  const page = await newTab(env);
+  await page.evaluate((hex) => localStorage.setItem("lokracalc:myosc.cfg", hex), floatHex(4.5, 20.25));
+  await page.reload();
+  await waitReady(page);
+  await page.click("#IntegerCheckBox input");
+  await idle(page);
+  assert.deepEqual((await entries(page, "CBoxCrystals")).slice(-2), ["4.5000", "20.2500"]);
+  assert.equal(await stored(page), floatHex(4.5, 20.25));
+  assert.equal(await page.evaluate(() => localStorage.getItem("lokracalc:myosc.cfg")), null);
+  assert.deepEqual((await addOscillator(page, "20.25")).shown, [T.kDefined]);
+});
+
+// In the page: the dialog opened by its button with `typed` in its edit, then
+// its OK button clicked at the time `at` (Date.now()), to the millisecond;
+// resolves with the texts of the boxes that OK showed.
+async function pressOkAt(typed, at) {
+  document.getElementById("NewOscButton").click();
+  await window.lokraIdle();
+  document.getElementById("NewOscEdit").value = typed;
+  await new Promise((r) => setTimeout(r, Math.max(0, at - Date.now() - 3)));
+  while (Date.now() < at);
+  document.getElementById("NewOscOk").click();
+  await window.lokraIdle();
+  return window.__boxes.splice(0).map((b) => b.text);
+}
+
+test("two windows pressing OK at the same instant: no value lost, every \"added\" true, a shared value added once", async () => {
+  // Two windows of one browser (both in view, so neither runs its timers late).
+  const pages = [await newTab(env, { pageOptions: { type: "window" } })];
+  pages.push(await newTab(env, { context: pages[0].context, pageOptions: { type: "window" } }));
+  // Odd 64ths: exact floats, none in the crystal table, each fits the edit.
+  const value = (base, round) => String(base + (2 * round + 1) / 64);
+  const typed = [], added = [], refused = [];
+  for (let round = 0; round < 50; ++round) {
+    // Every fifth round both type the same value, which one of them must
+    // then be told is "allready defined".
+    const pair = [value(20, round), round % 5 === 4 ? value(20, round) : value(30, round)];
+    const at = Date.now() + 40;
+    const shown = await Promise.all(pages.map((page, k) => page.evaluate(pressOkAt, pair[k], at)));
+    pair.forEach((text, k) => {
+      typed.push(Math.fround(Number(text)));
+      if (shown[k].join() === T.kAdded) added.push(Math.fround(Number(text)));
+      else refused.push({ round, text, shown: shown[k] });
+    });
+  }
+  const bytes = Buffer.from(await stored(pages[0]), "hex");
+  const kept = Array.from({ length: bytes.length / 4 }, (_, i) => bytes.readFloatLE(4 * i));
+  const without = (list, taken) => {
+    const rest = [...list];
+    for (const v of taken) if (rest.includes(v)) rest.splice(rest.indexOf(v), 1);
+    return rest;
+  };
+  const distinct = [...new Set(typed)];
+  assert.deepEqual({ lost: without(distinct, kept), keptTwice: without(kept, distinct), falselyAdded: without(added, kept) },
+                   { lost: [], keptTwice: [], falselyAdded: [] });
+  // The ten shared values: each added once, and "allready defined" for the other.
+  assert.deepEqual(refused.map((r) => [r.round % 5, r.shown]), Array(10).fill([4, [T.kDefined]]));
+  for (const page of pages) assert.deepEqual(page.errors, []);
 });
