@@ -117,11 +117,6 @@
     for (const b of bytes) hex += (b < 16 ? "0" : "") + b.toString(16);
     return hex;
   }
-  function fromHex(hex) {
-    const bytes = new Uint8Array(hex.length >> 1);
-    for (let i = 0; i < bytes.length; ++i) bytes[i] = parseInt(hex.substr(i * 2, 2), 16);
-    return bytes;
-  }
 
   // ---- message boxes ----------------------------------------------------
   let boxOpen = false;
@@ -358,7 +353,9 @@
         case "tree": showClockTree(a.svg, a.text); break;
         case "openTree": $("ClockTreePanel").hidden = false; break;
         case "closeTree": $("ClockTreePanel").hidden = true; break;
-        case "download": download(new Blob([a.text], { type: a.type + ";charset=utf-8" }), a.name); break;
+        case "download":
+          download(new Blob([a.bytes || a.text], { type: a.bytes ? a.type : a.type + ";charset=utf-8" }), a.name);
+          break;
         default: throw new Error("unknown action " + a.op);
       }
     }
@@ -565,11 +562,8 @@
     location.reload();
   }
 
-  async function downloadUserFile() {
-    const hex = await storedHex();
-    if (hex === "") return showBox("No oscillator frequencies have been added in this browser yet.");
-    download(new Blob([fromHex(hex)], { type: "application/octet-stream" }), FILE_NAME);
-  }
+  // Ctrl+S: the stored file, byte for byte, or why not.
+  const downloadUserFile = async () => perform(engine.SaveUserFile(await storedHex()));
 
   // The browser's download of `blob` as a file named `name`.
   function download(blob, name) {

@@ -33,7 +33,8 @@
 //                                    window, the focus left where it is
 //          {op:"closeTree"}          the clock tree panel closes
 //          {op:"download", name, text, type}  the page downloads text as a
-//                                    file of that name and MIME type
+//                                    file of that name and MIME type (bytes
+//                                    in place of text: a Uint8Array)
 //          {op:"store", hex}         OK's grown file, for the page to store
 //                                    before it carries out the rest
 
@@ -110,6 +111,13 @@ public:
     }
     Actions& Download(const std::string& name, const std::string& text, const char* type) {
         return Push(Op("download").With("name", name).With("text", text).With("type", type));
+    }
+    // A download of bytes that are no text: a Uint8Array of its own.
+    Actions& DownloadBytes(const std::string& name, const std::string& bytes, const char* type) {
+        Step step = Op("download").With("name", name).With("type", type);
+        const val view(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data())));
+        step.Value.set("bytes", val::global("Uint8Array").new_(view));
+        return Push(step);
     }
     Actions& Store(const std::string& hex) { return Push(Op("store").With("hex", hex)); }
     Actions& CopyNote(const std::string& text, int ms) {
@@ -277,15 +285,31 @@ StoredFile WriteFileHex(const std::string& hex) {
     return out.flush() ? StoredFile::Written : StoredFile::WriteFailed;
 }
 
+// Where the page keeps the user file, as its messages name it (never the
+// module's own file, which the user does not know).
 constexpr const char* kStorageName = "this browser's storage";
+constexpr const char* kStoredFileName = "kept in this browser's storage";
 
 // The refusal for a stored text that is not whole bytes, worded as the one
-// for a file that ends in stray bytes.
-std::string NotBytesMessage(std::size_t length) {
-    return "Frequency not added: the user oscillator file kept in " + std::string(kStorageName) + " is " +
-           std::to_string(length) +
+// for a file that ends in stray bytes: `refused` says what was not done, and
+// `untouched` what that left as it was.
+std::string NotBytesMessage(std::size_t length, const char* refused, const char* untouched) {
+    return std::string(refused) + ": the user oscillator file " + kStoredFileName + " is " + std::to_string(length) +
            " characters of text that are no whole number of hex bytes, so it is not a file of frequencies this page "
-           "wrote. Nothing was written to it.";
+           "wrote. " +
+           untouched;
+}
+
+// The refusals that the file's own bytes cause, worded with the storage's
+// name in place of the module's file.
+AddResult NamingTheStorage(AddResult result, const std::string& bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (result.Outcome == AddOutcome::Misaligned) result.Message = OscMisalignedMessage(kStoredFileName, bytes.size());
+    if (result.Outcome == AddOutcome::Foreign) {
+        if (const std::optional<ForeignValue> foreign = FirstForeignValue({data, bytes.size()}))
+            result.Message = OscForeignValueMessage(kStoredFileName, *foreign);
+    }
+    return result;
 }
 
 // The dialog's OK on the file as the storage holds it now (another tab may
@@ -297,12 +321,15 @@ std::string NotBytesMessage(std::size_t length) {
 AddResult AddToStoredFile(const std::string& storedHex, float mhz, const UserOscillatorList& loaded,
                           const std::string& storageRefusal, std::string& kept) {
     switch (WriteFileHex(storedHex)) {
-        case StoredFile::NotBytes: return {AddOutcome::Misaligned, NotBytesMessage(storedHex.size()), {}};
+        case StoredFile::NotBytes:
+            return {AddOutcome::Misaligned,
+                    NotBytesMessage(storedHex.size(), "Frequency not added", "Nothing was written to it."),
+                    {}};
         case StoredFile::WriteFailed:
-            return {AddOutcome::WriteFailed, OscWriteFailedMessage(kFile, std::strerror(errno)), {}};
+            return {AddOutcome::WriteFailed, OscWriteFailedMessage(kStorageName, std::strerror(errno)), {}};
         case StoredFile::Written: break;
     }
-    AddResult result = AddUserOscillator(mhz, loaded, kFile);
+    AddResult result = NamingTheStorage(AddUserOscillator(mhz, loaded, kFile), *StoredBytes(storedHex));
     if (result.Outcome != AddOutcome::Added) return result;
     if (!storageRefusal.empty()) return {AddOutcome::WriteFailed, OscWriteFailedMessage(kStorageName, storageRefusal), {}};
     kept = ReadFileHex();
@@ -382,6 +409,22 @@ val NewOscOk(const std::string& text, const std::string& storedHex, const std::s
     return a.Done();
 }
 
+// Ctrl+S: the stored file as the download myosc.cfg, byte for byte; a note
+// instead while nothing is stored, or while the stored text is no bytes (the
+// refusal OK gives, since no file would be the one stored).
+val SaveUserFile(const std::string& storedHex) {
+    Actions a;
+    const std::optional<std::string> bytes = StoredBytes(storedHex);
+    if (!bytes) {
+        a.Note(NotBytesMessage(storedHex.size(), "myosc.cfg not saved", "Nothing was downloaded."), {});
+    } else if (bytes->empty()) {
+        a.Note("No oscillator frequencies have been added in this browser yet.", {});
+    } else {
+        a.DownloadBytes(kUserOscillatorFile, *bytes, "application/octet-stream");
+    }
+    return a.Done();
+}
+
 val NewOscCancel() { return Converted(app::new_osc_form::BitBtn2Click(State())); }
 
 }  // namespace
@@ -405,4 +448,5 @@ EMSCRIPTEN_BINDINGS(lokra_web) {
     emscripten::function("NewOscEditExit", &NewOscEditExit);
     emscripten::function("NewOscOk", &NewOscOk);
     emscripten::function("NewOscCancel", &NewOscCancel);
+    emscripten::function("SaveUserFile", &SaveUserFile);
 }

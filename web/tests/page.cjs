@@ -604,9 +604,10 @@ const ctrlS = async (page) => {
   await page.keyboard.up("Control");
 };
 
-test("a stored user file that is not whole hex bytes: nothing loaded, every add refused, the stored text kept", async () => {
-  const page = await newTab(env);
-  for (const foreign of ["00004040 ", "0000404", "zz004040", "3.0"]) {
+test("a stored user file that is not whole hex bytes: nothing loaded, every add and Ctrl+S refused, the text kept", async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lokra-web-dl-"));
+  const page = await newTab(env, { contextOptions: { downloadBehavior: { policy: "allow", downloadPath: dir } } });
+  for (const foreign of ["00004040 ", "0000404", "zz004040", "zz00a040q", "3.0"]) {
     await setStored(page, foreign);
     await page.reload();
     await waitReady(page);
@@ -617,8 +618,18 @@ test("a stored user file that is not whole hex bytes: nothing loaded, every add 
     assert.equal(refused.length, 1, foreign);
     assert.match(refused[0], new RegExp(`^Frequency not added: the user oscillator file kept in this browser's storage is ` +
                                         `${foreign.length} characters of text that are no whole number of hex bytes`), foreign);
+    // Saved, it would be some other file: refused in the same words.
+    await ctrlS(page);
+    assert.deepEqual((await boxes(page)).map((b) => b.text),
+                     [`myosc.cfg not saved: the user oscillator file kept in this browser's storage is ${foreign.length} ` +
+                      "characters of text that are no whole number of hex bytes, so it is not a file of frequencies this " +
+                      "page wrote. Nothing was downloaded."], foreign);
     assert.equal(await stored(page), foreign);
   }
+  // A download would have begun before the box.
+  await new Promise((r) => setTimeout(r, 300));
+  assert.deepEqual(fs.readdirSync(dir), []);
+  fs.rmSync(dir, { recursive: true });
   assert.deepEqual(page.errors, []);
 });
 
@@ -653,7 +664,7 @@ test("a dropped myosc.cfg: loaded by the file's rules after the restart; replaci
   // An append refuses a file with stray bytes and leaves it as it is, as on the desktop.
   const refused = (await addOscillator(page, "9.5")).shown;
   assert.equal(refused.length, 1);
-  assert.match(refused[0], /^Frequency not added: the user oscillator file \/myosc\.cfg ends in 2 stray bytes \(14 bytes/);
+  assert.match(refused[0], /^Frequency not added: the user oscillator file kept in this browser's storage ends in 2 stray bytes \(14 bytes/);
   assert.equal(await stored(page), file);
 
   // Another file over a stored one: Cancel keeps what is stored.
@@ -663,6 +674,18 @@ test("a dropped myosc.cfg: loaded by the file's rules after the restart; replaci
   assert.equal(asked.length, 1);
   assert.match(asked[0].text, /^Replace the user oscillator file kept in this browser/);
   assert.equal(await stored(page), file);
+  // OK replaces it. A value this program never writes (1 MHz) is loaded as
+  // the desktop loads it, and refuses every add, naming the storage too.
+  await page.evaluate(() => { window.__answer = true; });
+  const foreign = floatHex(4.5, 1);
+  await drop(page, foreign);
+  await waitReady(page);
+  assert.equal(await stored(page), foreign);
+  assert.deepEqual((await addOscillator(page, "9.5")).shown,
+                   ["Frequency not added: the user oscillator file kept in this browser's storage holds 1 as value 2 (bytes " +
+                    "00 00 80 3F), and this program writes only frequencies from 2 to 50 MHz, so it may not be a file of " +
+                    "frequencies at all. Nothing was written to it."]);
+  assert.equal(await stored(page), foreign);
   fs.rmSync(dir, { recursive: true });
 });
 
