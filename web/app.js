@@ -406,12 +406,15 @@
 
   // What typing puts into a frequency's edit: the dialog's key rule (digits,
   // and either separator key as the locale's). Deleting and pasting are as
-  // they are.
-  function filterTyping(edit) {
+  // they are. With `keepRefused` a character the rule refuses is typed as it
+  // is, so that the edit holds what the user typed (Ctrl+F's box, whose OK
+  // then says why such a text is no frequency, where dropping the character
+  // turned a typed "-3" into 3 MHz).
+  function filterTyping(edit, { keepRefused = false } = {}) {
     edit.addEventListener("beforeinput", (e) => {
       if (e.inputType !== "insertText" || e.data == null) return;
       let typed = "";
-      for (const ch of e.data) typed += engine.NewOscEditKeyPress(ch);
+      for (const ch of e.data) typed += engine.NewOscEditKeyPress(ch) || (keepRefused ? ch : "");
       if (typed === e.data) return;
       e.preventDefault();
       if (typed === "") return;
@@ -506,7 +509,7 @@
   }
   function bindFind() {
     const box = $("FindBusBox");
-    filterTyping($("BusEdit"));
+    filterTyping($("BusEdit"), { keepRefused: true });
     const ok = () => handle(() => engine.FindBusOk($("BusEdit").value));
     const cancel = () => run(() => { closeFind(); $("CBoxBus").focus(); });
     $("FindOk").addEventListener("click", ok);

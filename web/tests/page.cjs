@@ -1027,26 +1027,25 @@ test("Ctrl+F picks the bus entry nearest to a typed frequency, as find does; err
     assert.deepEqual(shown.map((b) => b.text), row[8] === "N/A" ? [T.kNvmNote] : [], typed);
     if (typed === "0.50149596") assert.equal(text, "0.50142");
   }
-  // Typing takes what the dialog's edit takes: digits and a separator.
-  await ctrlF(page);
-  await page.keyboard.type("-4 MHz");
-  assert.equal(await page.$eval("#BusEdit", (e) => e.value), "4");
-  await page.keyboard.press("Escape");
-  await idle(page);
   const before = await fields(page);
-  // No number: the conversion error; no frequency (the command line's rule,
-  // in its words): refused too. The box stays open with the text; Escape cancels.
-  for (const [typed, pasted, message] of [["4..0", false, "'4..0' is not a valid floating point value"],
-                                          ["0", false, cliRefusal("0")], ["-3", true, cliRefusal("-3")],
-                                          ["-0", true, cliRefusal("-0")], ["1e39", true, cliRefusal("1e39")]]) {
+  // What is typed is what the box holds and what OK reads, never less (a
+  // dropped "-" would find 3 MHz for a typed -3). No number: the conversion
+  // error; no frequency (the command line's rule, in its words): refused too.
+  // The box stays open with the text; Escape cancels.
+  for (const [typed, message, press] of [["4..0", "'4..0' is not a valid floating point value", "Enter"],
+                                         ["4 MHz", "'4 MHz' is not a valid floating point value", "click"],
+                                         ["0", cliRefusal("0"), "Enter"], ["-3", cliRefusal("-3"), "click"],
+                                         ["-3", cliRefusal("-3"), "Enter"], ["-0", cliRefusal("-0"), "Enter"],
+                                         ["1e39", cliRefusal("1e39"), "Enter"]]) {
     await ctrlF(page);
-    if (pasted) await page.$eval("#BusEdit", (e, t) => { e.value = t; }, typed);
-    else await page.keyboard.type(typed);
-    await page.keyboard.press("Enter");
+    await page.keyboard.type(typed);
+    if (press === "click") await page.click("#FindOk");
+    else await page.keyboard.press("Enter");
     assert.deepEqual((await boxes(page)).map((b) => [b.text, b.error]), [[message, true]], typed);
     assert.equal(await findOpen(page), true);
     assert.equal(await page.$eval("#BusEdit", (e) => e.value), typed);
-    assert.equal(await page.evaluate(() => document.activeElement.id), "BusEdit");
+    // Back where the box found it.
+    assert.equal(await page.evaluate(() => document.activeElement.id), press === "click" ? "FindOk" : "BusEdit");
     await page.keyboard.press("Escape");
     await idle(page);
     assert.equal(await findOpen(page), false);
