@@ -120,6 +120,7 @@
 
   // ---- message boxes ----------------------------------------------------
   let boxOpen = false;
+  let boxFromExit = false;  // while the boxes of the dialog edit's exit show
   // Resolves true for OK, false for Cancel (Escape, where Cancel is offered).
   function showBox(text, { error = false, cancel = false } = {}) {
     return new Promise((resolve) => {
@@ -136,10 +137,11 @@
         $("BoxOk").onclick = $("BoxCancel").onclick = layer.onkeydown = null;
         layer.hidden = true;
         boxOpen = false;
-        // Back where the focus was; a box raised while the focus was on its
-        // way (the dialog's edit losing it) gives it back to the open
-        // dialog's edit, so that Enter and Escape reach the dialog again.
-        const back = before && before !== document.body && before.isConnected ? before : openDialogEdit();
+        // Back where the focus was; a box raised by the dialog's edit losing
+        // the focus, or while the focus was on its way, gives it back to the
+        // open dialog's edit, so that Enter and Escape reach the dialog again
+        // and the text can be corrected.
+        const back = !boxFromExit && before && before !== document.body && before.isConnected ? before : openDialogEdit();
         if (back && back.focus) back.focus();
         resolve(result);
       };
@@ -454,11 +456,16 @@
       if (!dialogOpen() || !e.relatedTarget || !form.contains(e.relatedTarget) || e.relatedTarget === $("NewOscClose")) return;
       const press = pressedButton !== null && e.relatedTarget === pressedButton ? pressedButton : null;
       takenPress = press;  // until the exit says whether it takes the press
-      handle(() => {
+      run(async () => {
         const actions = engine.NewOscEditExit(edit.value, press !== null);
         if (actions.some((a) => a.op === "clickPressed")) answeredPress = press;
         else if (takenPress === press) takenPress = null;
-        return actions;
+        boxFromExit = true;
+        try {
+          await perform(actions);
+        } finally {
+          boxFromExit = false;
+        }
       });
     });
     // The stored file is read, appended to and stored again as one step
@@ -489,7 +496,6 @@
       if (e.key === "Escape") { e.preventDefault(); cancel(); }
       // Enter is OK's, except on a button, which takes it for itself.
       else if (e.key === "Enter" && e.target.tagName !== "BUTTON") { e.preventDefault(); ok(); }
-      else if (e.key === "Tab") keepTabInside(e, [edit, $("NewOscOk"), $("NewOscCancel")]);
     });
     // Focus stays inside the dialog while it is open.
     $("DialogLayer").addEventListener("mousedown", (e) => {
@@ -519,17 +525,31 @@
       if (boxOpen) return;
       if (e.key === "Escape") { e.preventDefault(); cancel(); }
       else if (e.key === "Enter" && e.target.tagName !== "BUTTON") { e.preventDefault(); ok(); }
-      else if (e.key === "Tab") keepTabInside(e, [$("BusEdit"), $("FindOk"), $("FindCancel")]);
     });
   }
 
-  // Tab goes round a dialog's controls.
-  function keepTabInside(e, ring) {
-    const at = ring.indexOf(document.activeElement);
-    if (at === (e.shiftKey ? 0 : ring.length - 1)) {
-      e.preventDefault();
-      ring[e.shiftKey ? ring.length - 1 : 0].focus();
-    }
+  // ---- Tab: round the controls of what is on top ------------------------
+  // The browser's own Tab leaves the page after its last control (Firefox
+  // then never comes back to the two lists, whose place in the order is
+  // set), and leaves an open box for the window behind it. The page takes
+  // every Tab: it goes round the enabled controls of the box, the dialog or
+  // the window on top, in the window's tab order.
+  function tabRing() {
+    if (boxOpen) return [$("BoxOk"), $("BoxCancel")].filter((b) => !b.hidden);
+    if (dialogOpen()) return [$("NewOscEdit"), $("NewOscOk"), $("NewOscCancel")];
+    if (findOpen()) return [$("BusEdit"), $("FindOk"), $("FindCancel")];
+    // Of the family buttons, the checked one, as a group of radio buttons has it.
+    const family = document.querySelector('input[name="family"]:checked');
+    return [$("CBoxCrystals"), $("CBoxBus"), $("NewOscButton"), family, $("BitBtn1"),
+      $("IntegerCheckBox").querySelector("input")].filter((c) => c && !c.disabled);
+  }
+  function moveTab(e) {
+    e.preventDefault();
+    const ring = tabRing(), focused = document.activeElement;
+    if (!ring.length) return;
+    const at = ring.findIndex((c) => c === focused || (c.name === "family" && focused.name === "family"));
+    const step = e.shiftKey ? ring.length - 1 : 1;
+    ring[at < 0 ? (e.shiftKey ? ring.length - 1 : 0) : (at + step) % ring.length].focus();
   }
 
   // ---- the user file: dropped in, picked, downloaded ---------------------
@@ -635,6 +655,10 @@
 
   function bindPage() {
     const busyElsewhere = () => !ready || boxOpen || dialogOpen() || findOpen();
+    // Before any control's own keys (a box takes every key it gets).
+    document.addEventListener("keydown", (e) => {
+      if (e.key === "Tab" && !e.ctrlKey && !e.altKey && !e.metaKey) moveTab(e);
+    }, true);
     // A modal box or the dialog keeps the focus: Tab must not walk into the
     // window behind it.
     document.addEventListener("focusin", (e) => {

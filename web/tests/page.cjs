@@ -300,6 +300,61 @@ test("screen readers: the boxes are named by caption and text; the open list is 
   assert.equal((await aria()).active, null);
 });
 
+// Where each of `count` presses of Tab (Shift+Tab with `back`) leaves the
+// focus: the focused control's id, or its label's (the family buttons, the
+// check box).
+async function tabs(page, count, { back = false } = {}) {
+  const seen = [];
+  for (let i = 0; i < count; ++i) {
+    if (back) await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    if (back) await page.keyboard.up("Shift");
+    seen.push(await page.evaluate(() => {
+      const e = document.activeElement;
+      return e === document.body ? "body" : e.id || e.closest("[id]").id;
+    }));
+  }
+  return seen;
+}
+
+test("Tab goes round every control of the window, both ways, and round an open box's buttons only", async () => {
+  const page = await newTab(env);
+  const ring = ["CBoxCrystals", "CBoxBus", "NewOscButton", "RadioButtonCorvane", "BitBtn1", "IntegerCheckBox"];
+  // From the page's start, twice round and on.
+  assert.deepEqual(await tabs(page, 13), [...ring, ...ring, ring[0]]);
+  assert.deepEqual(await tabs(page, 13, { back: true }), [...ring].reverse().concat([...ring].reverse(), ring[5]));
+  // The checked family button stands for both.
+  await page.click("#RadioButtonHalden input");
+  await idle(page);
+  assert.deepEqual(await tabs(page, 6), ["BitBtn1", "IntegerCheckBox", "CBoxCrystals", "CBoxBus", "NewOscButton",
+                                         "RadioButtonHalden"]);
+  // A box keeps the keyboard: About's one button, a question's two.
+  await page.evaluate(() => { window.__answerByHand = true; });
+  await page.keyboard.press("Tab");
+  await page.keyboard.press("Enter");  // About, from the keyboard
+  await page.waitForSelector("#BoxLayer:not([hidden])");
+  assert.deepEqual(await tabs(page, 3), ["BoxOk", "BoxOk", "BoxOk"]);
+  await page.keyboard.press("Enter");
+  await setStored(page, floatHex(3));
+  await drop(page, floatHex(6), { restarts: false });
+  await page.waitForSelector("#BoxLayer:not([hidden])");
+  assert.deepEqual(await tabs(page, 3), ["BoxCancel", "BoxOk", "BoxCancel"]);
+  assert.deepEqual(await tabs(page, 2, { back: true }), ["BoxOk", "BoxCancel"]);
+  await page.keyboard.press("Escape");
+  assert.equal(await stored(page), floatHex(3));
+  // So do the dialog and Ctrl+F's box.
+  await pick(page, "CBoxCrystals", "16.0000");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("KeyF");
+  await page.keyboard.up("Control");
+  assert.deepEqual(await tabs(page, 4), ["FindOk", "FindCancel", "BusEdit", "FindOk"]);
+  assert.deepEqual(await tabs(page, 2, { back: true }), ["BusEdit", "FindCancel"]);
+  await page.keyboard.press("Escape");
+  await idle(page);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "CBoxBus");
+  assert.deepEqual(page.errors, []);
+});
+
 test("worked examples: the desktop's texts, notes in order with the same lists disabled", async () => {
   const page = await newTab(env);
   // Corvane 16 MHz, 40 MHz.
