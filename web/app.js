@@ -541,10 +541,11 @@
     // Of the family buttons, the checked one, as a group of radio buttons has it.
     const family = document.querySelector('input[name="family"]:checked');
     return [$("CBoxCrystals"), $("CBoxBus"), $("NewOscButton"), family, $("BitBtn1"),
-      $("IntegerCheckBox").querySelector("input")].filter((c) => c && !c.disabled);
+      $("IntegerCheckBox").querySelector("input"), $("PageMenuButton")].filter((c) => c && !c.disabled);
   }
   function moveTab(e) {
     e.preventDefault();
+    closeMenu();  // back to where it was opened, and on from there
     const ring = tabRing(), focused = document.activeElement;
     if (!ring.length) return;
     const at = ring.findIndex((c) => c === focused || (c.name === "family" && focused.name === "family"));
@@ -653,6 +654,90 @@
   }
   const treeOpen = () => !$("ClockTreePanel").hidden;
 
+  // ---- the page's menu ---------------------------------------------------
+  // A menu button (the window's icon, in the tab order after the window's
+  // own controls), a right click on the window, Shift+F10 or the menu key
+  // open it; the arrow keys, Home, End and an item's first letter move in
+  // it, Enter or Space takes an item, Escape and Tab close it. The focus goes
+  // back where it was before the item's command runs.
+  const menuOpen = () => !$("PageMenu").hidden;
+  let menuReturn = null;
+  const menuItems = () => [...$("PageMenu").querySelectorAll('[role="menuitem"]')];
+  function openMenu({ x, y, item = 0 } = {}) {
+    const menu = $("PageMenu");
+    const focused = document.activeElement;
+    menuReturn = focused && focused !== document.body ? focused : $("PageMenuButton");
+    if (x === undefined) {
+      // Below the control it was opened from.
+      const r = menuReturn.getBoundingClientRect();
+      [x, y] = [r.left, r.bottom];
+    }
+    menu.hidden = false;
+    $("PageMenuButton").setAttribute("aria-expanded", "true");
+    menu.style.left = Math.max(0, Math.min(x, innerWidth - menu.offsetWidth - 2)) + "px";
+    menu.style.top = Math.max(0, Math.min(y, innerHeight - menu.offsetHeight - 2)) + "px";
+    menuItems().at(item).focus();
+  }
+  function closeMenu() {
+    if (!menuOpen()) return;
+    $("PageMenu").hidden = true;
+    $("PageMenuButton").setAttribute("aria-expanded", "false");
+    if (menuReturn && menuReturn.isConnected) menuReturn.focus();
+    menuReturn = null;
+  }
+  function bindMenu(commands, busy) {
+    const menu = $("PageMenu"), button = $("PageMenuButton");
+    const toggle = () => {
+      if (menuOpen()) closeMenu();
+      else if (!busy()) openMenu();
+    };
+    // Enter and Space click the button; the arrow keys open it too.
+    button.addEventListener("click", () => toggle());
+    button.addEventListener("keydown", (e) => {
+      if (e.key !== "ArrowDown" && e.key !== "ArrowUp") return;
+      e.preventDefault();
+      if (!menuOpen() && !busy()) openMenu({ item: e.key === "ArrowUp" ? -1 : 0 });
+    });
+    document.addEventListener("keydown", (e) => {
+      if (e.key !== "ContextMenu" && !(e.key === "F10" && e.shiftKey && !e.ctrlKey && !e.altKey)) return;
+      e.preventDefault();
+      toggle();
+    });
+    // A right click on the window opens it where it was clicked; one that the
+    // keys raise (Chromium's Shift+F10) finds it open already.
+    document.addEventListener("contextmenu", (e) => {
+      if (!$("MainForm").contains(e.target) && !menu.contains(e.target)) return;
+      e.preventDefault();
+      if (!menuOpen() && !busy()) openMenu({ x: e.clientX, y: e.clientY });
+    });
+    menu.addEventListener("keydown", (e) => {
+      const items = menuItems(), at = items.indexOf(document.activeElement);
+      const go = (i) => items[(i + items.length) % items.length].focus();
+      if (e.key === "ArrowDown") go(at + 1);
+      else if (e.key === "ArrowUp") go(at - 1);
+      else if (e.key === "Home") go(0);
+      else if (e.key === "End") go(-1);
+      else if (e.key === "Escape") closeMenu();
+      else if (e.key.length === 1 && /\S/.test(e.key)) {
+        const next = items.findIndex((item, i) => i > at && item.textContent.toLowerCase().startsWith(e.key.toLowerCase()));
+        const first = items.findIndex((item) => item.textContent.toLowerCase().startsWith(e.key.toLowerCase()));
+        if (next >= 0 || first >= 0) go(next >= 0 ? next : first);
+      } else return;
+      e.preventDefault();
+      e.stopPropagation();
+    });
+    menu.addEventListener("click", (e) => {
+      const item = e.target.closest('[role="menuitem"]');
+      if (!item) return;
+      closeMenu();
+      commands[item.dataset.command]();
+    });
+    document.addEventListener("mousedown", (e) => {
+      if (!menu.contains(e.target) && !button.contains(e.target)) closeMenu();
+    });
+    window.addEventListener("blur", closeMenu);
+  }
+
   function bindPage() {
     const busyElsewhere = () => !ready || boxOpen || dialogOpen() || findOpen();
     // Before any control's own keys (a box takes every key it gets).
@@ -718,7 +803,7 @@
     // Escape that nothing else took (an open list closes first, and a box or
     // dialog takes its own) closes the clock tree; so does its close box.
     document.addEventListener("keydown", (e) => {
-      if (e.key !== "Escape" || e.defaultPrevented || busyElsewhere() || !treeOpen() || !menu.hidden) return;
+      if (e.key !== "Escape" || e.defaultPrevented || busyElsewhere() || !treeOpen() || menuOpen()) return;
       e.preventDefault();
       handle(() => engine.CloseClockTree());
     });
@@ -726,25 +811,7 @@
     $("ClockTreeClose").addEventListener("click", () => {
       if (!busyElsewhere()) handle(() => engine.CloseClockTree());
     });
-    const menu = $("PageMenu");
-    const hideMenu = () => { menu.hidden = true; };
-    $("MainForm").addEventListener("contextmenu", (e) => {
-      if (busyElsewhere()) return;
-      e.preventDefault();
-      menu.hidden = false;
-      menu.style.left = Math.min(e.clientX, innerWidth - menu.offsetWidth - 2) + "px";
-      menu.style.top = Math.min(e.clientY, innerHeight - menu.offsetHeight - 2) + "px";
-      menu.querySelector("button").focus();
-    });
-    menu.addEventListener("click", (e) => {
-      const item = e.target.closest("button");
-      if (!item) return;
-      hideMenu();
-      commands[item.dataset.command]();
-    });
-    document.addEventListener("mousedown", (e) => { if (!menu.contains(e.target)) hideMenu(); });
-    document.addEventListener("keydown", (e) => { if (e.key === "Escape") hideMenu(); });
-    window.addEventListener("blur", hideMenu);
+    bindMenu(commands, busyElsewhere);
   }
 
   // The window is drawn at its own size and left to the browser's zoom: a
@@ -760,7 +827,7 @@
   }
 
   // The controls the page disables until the engine has started.
-  const startControls = () => [$("CBoxCrystals"), $("CBoxBus"), $("NewOscButton"), $("BitBtn1"),
+  const startControls = () => [$("CBoxCrystals"), $("CBoxBus"), $("NewOscButton"), $("BitBtn1"), $("PageMenuButton"),
     ...document.querySelectorAll('#RadioButtonCorvane input, #RadioButtonHalden input, #IntegerCheckBox input')];
 
   async function main() {

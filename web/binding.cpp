@@ -145,6 +145,13 @@ private:
     val list_;
 };
 
+// The bus list's tooltip on the page, which names the keys that work there:
+// browsers keep Ctrl+T (a new tab) and Ctrl+P (print) for themselves.
+constexpr const char* kPageBusListToolTip =
+    "Bus frequencies the oscillator reaches. Ctrl+F: pick the one nearest to a frequency you type. "
+    "Ctrl+C: copy the picked setting as C. Alt+T: its clock tree. The page's menu (the window's icon, "
+    "Shift+F10 or the menu key): these and its configuration report";
+
 // The page's element of a control: its id, the control's own name.
 const char* Id(app::Control control) {
     switch (control) {
@@ -200,7 +207,9 @@ void Add(Actions& a, const app::MainFormSteps& steps) {
             else a.Hide("ImageHalden").Show("ImageCorvane");
         },
         [&](const app::CheckIntegerOscOnly& step) { a.Check("IntegerCheckBox", step.Checked); },
-        [&](const app::SetToolTip& step) { a.Title(Id(step.Target), step.Text); },
+        [&](const app::SetToolTip& step) {
+            a.Title(Id(step.Target), step.Target == app::Control::CBoxBus ? kPageBusListToolTip : step.Text);
+        },
         [&](const app::Note& step) { AddNote(a, step); },
         [&](const app::Error& step) { a.Error(step.Text); },
         [&](const app::OpenNewOscForm&) { a.Plain("openDialog"); },

@@ -76,6 +76,12 @@ async function openPageIn(context, env, options) {
 }
 
 const idle = (page) => page.evaluate(() => window.lokraIdle());
+// A key pressed with a modifier held.
+async function chord(page, modifier, key, options) {
+  await page.keyboard.down(modifier);
+  await page.keyboard.press(key, options);
+  await page.keyboard.up(modifier);
+}
 async function boxes(page) {
   await idle(page);
   return page.evaluate(() => window.__boxes.splice(0));
@@ -306,9 +312,8 @@ test("screen readers: the boxes are named by caption and text; the open list is 
 async function tabs(page, count, { back = false } = {}) {
   const seen = [];
   for (let i = 0; i < count; ++i) {
-    if (back) await page.keyboard.down("Shift");
-    await page.keyboard.press("Tab");
-    if (back) await page.keyboard.up("Shift");
+    if (back) await chord(page, "Shift", "Tab");
+    else await page.keyboard.press("Tab");
     seen.push(await page.evaluate(() => {
       const e = document.activeElement;
       return e === document.body ? "body" : e.id || e.closest("[id]").id;
@@ -319,15 +324,17 @@ async function tabs(page, count, { back = false } = {}) {
 
 test("Tab goes round every control of the window, both ways, and round an open box's buttons only", async () => {
   const page = await newTab(env);
-  const ring = ["CBoxCrystals", "CBoxBus", "NewOscButton", "RadioButtonCorvane", "BitBtn1", "IntegerCheckBox"];
+  // The window's controls in the desktop's order, then the page's menu button.
+  const ring = ["CBoxCrystals", "CBoxBus", "NewOscButton", "RadioButtonCorvane", "BitBtn1", "IntegerCheckBox",
+                "PageMenuButton"];
   // From the page's start, twice round and on.
-  assert.deepEqual(await tabs(page, 13), [...ring, ...ring, ring[0]]);
-  assert.deepEqual(await tabs(page, 13, { back: true }), [...ring].reverse().concat([...ring].reverse(), ring[5]));
+  assert.deepEqual(await tabs(page, 15), [...ring, ...ring, ring[0]]);
+  assert.deepEqual(await tabs(page, 15, { back: true }), [...ring].reverse().concat([...ring].reverse(), ring[6]));
   // The checked family button stands for both.
   await page.click("#RadioButtonHalden input");
   await idle(page);
-  assert.deepEqual(await tabs(page, 6), ["BitBtn1", "IntegerCheckBox", "CBoxCrystals", "CBoxBus", "NewOscButton",
-                                         "RadioButtonHalden"]);
+  assert.deepEqual(await tabs(page, 7), ["BitBtn1", "IntegerCheckBox", "PageMenuButton", "CBoxCrystals", "CBoxBus",
+                                         "NewOscButton", "RadioButtonHalden"]);
   // A box keeps the keyboard: About's one button, a question's two.
   await page.evaluate(() => { window.__answerByHand = true; });
   await page.keyboard.press("Tab");
@@ -344,14 +351,85 @@ test("Tab goes round every control of the window, both ways, and round an open b
   assert.equal(await stored(page), floatHex(3));
   // So do the dialog and Ctrl+F's box.
   await pick(page, "CBoxCrystals", "16.0000");
-  await page.keyboard.down("Control");
-  await page.keyboard.press("KeyF");
-  await page.keyboard.up("Control");
+  await ctrlF(page);
   assert.deepEqual(await tabs(page, 4), ["FindOk", "FindCancel", "BusEdit", "FindOk"]);
   assert.deepEqual(await tabs(page, 2, { back: true }), ["BusEdit", "FindCancel"]);
   await page.keyboard.press("Escape");
   await idle(page);
   assert.equal(await page.evaluate(() => document.activeElement.id), "CBoxBus");
+  assert.deepEqual(page.errors, []);
+});
+
+test("the bus list's tooltip names the keys that work on the page; its menu by keyboard alone", async () => {
+  const page = await newTab(env);
+  // The tooltip, which is the list's accessible description too.
+  const title = await page.$eval("#CBoxBus", (e) => e.title);
+  assert.equal(title, T.kPageBusListToolTip);
+  for (const key of [/Ctrl\+F/, /Ctrl\+C/, /Alt\+T/, /menu/, /Shift\+F10/]) assert.match(title, key);
+  assert.doesNotMatch(title, /Ctrl\+[TP]/);
+  const menu = () => page.evaluate(() => {
+    const m = document.getElementById("PageMenu"), b = document.getElementById("PageMenuButton");
+    return { open: !m.hidden, expanded: b.getAttribute("aria-expanded"), focus: document.activeElement.id ||
+             document.activeElement.dataset.command || document.activeElement.tagName };
+  });
+  const roles = await page.evaluate(() => {
+    const b = document.getElementById("PageMenuButton"), m = document.getElementById(b.getAttribute("aria-controls"));
+    return [b.getAttribute("aria-haspopup"), m.getAttribute("role"), document.getElementById(m.getAttribute("aria-labelledby")) === b,
+            [...m.children].map((i) => [i.getAttribute("role"), i.tabIndex])];
+  });
+  assert.deepEqual(roles, ["menu", "menu", true, Array(6).fill(["menuitem", -1])]);
+  // The menu button is the last stop of Tab's round: Shift+Tab from the start.
+  assert.deepEqual(await tabs(page, 1, { back: true }), ["PageMenuButton"]);
+  await page.keyboard.press("Enter");
+  assert.deepEqual(await menu(), { open: true, expanded: "true", focus: "download" });
+  // The arrow keys go round, Home and End to the ends, a letter to its item.
+  const keys = [["ArrowDown", "open"], ["ArrowUp", "download"], ["ArrowUp", "report"], ["ArrowDown", "download"],
+                ["End", "report"], ["Home", "download"], ["f", "find"], ["c", "tree"], ["c", "report"], ["c", "copy"]];
+  for (const [key, focus] of keys) {
+    await page.keyboard.press(key);
+    assert.equal((await menu()).focus, focus, key);
+  }
+  await page.keyboard.press("Escape");
+  assert.deepEqual(await menu(), { open: false, expanded: "false", focus: "PageMenuButton" });
+  // ArrowUp on the button opens it at its last item.
+  await page.keyboard.press("ArrowUp");
+  assert.deepEqual(await menu(), { open: true, expanded: "true", focus: "report" });
+  await page.keyboard.press("Escape");
+  // From a list, Shift+F10 or the menu key: its items act on the shown
+  // setting, and the focus comes back to the list.
+  await pick(page, "CBoxCrystals", "16.0000");
+  await pick(page, "CBoxBus", "40.00000");
+  await page.focus("#CBoxBus");
+  await chord(page, "Shift", "F10");
+  assert.deepEqual(await menu(), { open: true, expanded: "true", focus: "download" });
+  for (const key of ["ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "Enter"]) await page.keyboard.press(key);
+  await idle(page);
+  assert.deepEqual(await menu(), { open: false, expanded: "false", focus: "CBoxBus" });
+  assert.equal(await page.$eval("#ClockTreePanel", (e) => e.hidden), false);
+  assert.match(await page.$eval("#ClockTreeBody svg", (e) => e.getAttribute("aria-label")), /bus 40.00000 MHz/);
+  // The menu key (WebDriver BiDi has none to press: Shift+F10 in Firefox).
+  const menuKey = async () => {
+    if (BROWSER === "chromium") return page.keyboard.press("ContextMenu");
+    await chord(page, "Shift", "F10");
+  };
+  await menuKey();
+  assert.deepEqual(await menu(), { open: true, expanded: "true", focus: "download" });
+  await page.keyboard.press("f");
+  await page.keyboard.press(" ");
+  await idle(page);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "BusEdit");
+  await page.keyboard.press("Escape");
+  await idle(page);
+  // Tab leaves the menu closed, on from where it was opened.
+  await menuKey();
+  assert.deepEqual(await tabs(page, 1), ["NewOscButton"]);
+  assert.equal((await menu()).open, false);
+  // By mouse, the window's icon opens it too.
+  await page.click("#PageMenuButton");
+  assert.deepEqual(await menu(), { open: true, expanded: "true", focus: "download" });
+  await page.click("#PageMenuButton");
+  assert.equal((await menu()).open, false);
+  assert.deepEqual(await boxes(page), []);
   assert.deepEqual(page.errors, []);
 });
 
@@ -439,9 +517,7 @@ test("About box: the nine lines under the application title; the window unchange
 async function selectEdit(page) {
   await page.click("#NewOscEdit");
   await page.keyboard.press("End");
-  await page.keyboard.down("Shift");
-  await page.keyboard.press("Home");
-  await page.keyboard.up("Shift");
+  await chord(page, "Shift", "Home");
 }
 async function addOscillator(page, typed, { via = "click" } = {}) {
   await page.click("#NewOscButton");
@@ -611,9 +687,7 @@ test("dialog: after the conversion error of Tab the focus is back in the edit, s
   await page.keyboard.type("1.5");
   await page.keyboard.press("Tab");
   assert.deepEqual(await boxes(page), []);
-  await page.keyboard.down("Shift");
-  await page.keyboard.press("Tab");
-  await page.keyboard.up("Shift");
+  await chord(page, "Shift", "Tab");
   await page.keyboard.press("Escape");
   await idle(page);
   assert.equal(await page.$eval("#DialogLayer", (e) => e.hidden), true);
@@ -654,9 +728,7 @@ test("dialog: one click on OK or Cancel from an edit holding no number shows its
 });
 
 const ctrlS = async (page) => {
-  await page.keyboard.down("Control");
-  await page.keyboard.press("KeyS");
-  await page.keyboard.up("Control");
+  await chord(page, "Control", "KeyS");
 };
 
 test("a stored user file that is not whole hex bytes: nothing loaded, every add and Ctrl+S refused, the text kept", async () => {
@@ -784,9 +856,7 @@ test("Ctrl+C copies the shown setting as C lines, a selection on the page as it 
   const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
   if (readBack) await page.evaluate(() => navigator.clipboard.writeText("untouched"));
   const copy = async () => {
-    await page.keyboard.down("Control");
-    await page.keyboard.press("KeyC", { commands: ["Copy"] });
-    await page.keyboard.up("Control");
+    await chord(page, "Control", "KeyC", { commands: ["Copy"] });
     const copied = await page.evaluate(() => window.__copied.splice(0));
     assert.equal(copied.length, 1);
     if (readBack && copied[0] !== "") assert.equal(await clipboard(), copied[0]);
@@ -817,15 +887,10 @@ test("Ctrl+C copies the shown setting as C lines, a selection on the page as it 
   if (readBack) assert.equal(await clipboard(), text);
 });
 
-test("Ctrl+C's note: below the bus list for a moment, over the controls; the list's tooltip names Ctrl+F and Ctrl+C", async () => {
+test("Ctrl+C's note: below the bus list for a moment, over the controls", async () => {
   const page = await newTab(env);
-  const title = await page.$eval("#CBoxBus", (e) => e.title);
-  assert.equal(title, T.kBusListToolTip);
-  assert.match(title, /Ctrl\+F.*Ctrl\+C/);
   const ctrlC = async () => {
-    await page.keyboard.down("Control");
-    await page.keyboard.press("KeyC", { commands: ["Copy"] });
-    await page.keyboard.up("Control");
+    await chord(page, "Control", "KeyC", { commands: ["Copy"] });
     await idle(page);
   };
   const note = () => page.evaluate(() => {
@@ -858,11 +923,8 @@ test("Ctrl+C's note: below the bus list for a moment, over the controls; the lis
 
 test("Ctrl+T and the page's menu: the clock tree beside the window, following every pick; Escape closes it", async () => {
   const page = await newTab(env, { width: 1400, height: 520 });
-  assert.match(await page.$eval("#CBoxBus", (e) => e.title), /Ctrl\+T/);
   const ctrlT = async () => {
-    await page.keyboard.down("Control");
-    await page.keyboard.press("KeyT");
-    await page.keyboard.up("Control");
+    await chord(page, "Control", "KeyT");
     await idle(page);
   };
   const tree = () => page.evaluate(() => {
@@ -933,9 +995,7 @@ test("the clock tree under a decimal comma draws its figures with a comma; Alt+T
   await pick(page, "CBoxCrystals", "16,0000");
   await pick(page, "CBoxBus", "40,00000");
   await page.focus("#CBoxBus");
-  await page.keyboard.down("Alt");
-  await page.keyboard.press("KeyT");
-  await page.keyboard.up("Alt");
+  await chord(page, "Alt", "KeyT");
   await idle(page);
   assert.equal(await page.$eval("#ClockTreePanel", (e) => e.hidden), false);
   assert.equal(await page.evaluate(() => document.activeElement.id), "CBoxBus");
@@ -1004,9 +1064,7 @@ test("the bus list with the mouse and the keyboard: open, pick, move, type to fi
   assert.deepEqual(await shown(), [list.indexOf("40.00000"), "40.00000"]);
   assert.deepEqual(await fields(page), ["0x44", "0x81", "0x00", "80.00", "8.00", "182.00", "0x0F"]);
   // Open, move, Enter.
-  await page.keyboard.down("Alt");
-  await page.keyboard.press("ArrowDown");
-  await page.keyboard.up("Alt");
+  await chord(page, "Alt", "ArrowDown");
   await page.keyboard.press("ArrowUp");
   await page.keyboard.press("Enter");
   await idle(page);
@@ -1038,9 +1096,7 @@ test("opened straight from the folder (file://), without a server", async () => 
 });
 
 const ctrlF = async (page) => {
-  await page.keyboard.down("Control");
-  await page.keyboard.press("KeyF");
-  await page.keyboard.up("Control");
+  await chord(page, "Control", "KeyF");
 };
 const findOpen = (page) => page.$eval("#FindLayer", (e) => !e.hidden);
 // What the command line says of a --bus text it refuses, after "--bus: ".
