@@ -353,7 +353,11 @@
         case "select": $(a.id).setSelected(a.index); $(a.id).focus(); break;
         case "copyNote": showCopyNote(a.text, a.ms); break;
         case "tree": showClockTree(a.svg, a.text); break;
-        case "openTree": $("ClockTreePanel").hidden = false; break;
+        case "openTree":
+          $("ClockTreePanel").hidden = false;
+          // Below the window, it may open out of view.
+          $("ClockTreePanel").scrollIntoView({ block: "nearest", inline: "nearest" });
+          break;
         case "closeTree": $("ClockTreePanel").hidden = true; break;
         case "download":
           download(new Blob([a.bytes || a.text], { type: a.bytes ? a.type : a.type + ";charset=utf-8" }), a.name);
@@ -647,6 +651,12 @@
     if (parsed.getElementsByTagName("parsererror").length || parsed.documentElement.localName !== "svg")
       throw new Error("the clock tree picture is no SVG document");
     const picture = document.importNode(parsed.documentElement, true);
+    // Drawn at its own size where there is room, else smaller, but never with
+    // its text smaller than the window's.
+    const width = picture.viewBox.baseVal.width;
+    const readable = parseFloat(getComputedStyle($("MainForm")).fontSize) / Number(picture.getAttribute("font-size") || 12);
+    picture.style.maxWidth = width + "px";
+    picture.style.minWidth = Math.ceil(width * Math.min(1, readable)) + "px";
     picture.setAttribute("role", "img");
     const title = picture.querySelector("title");
     if (title) picture.setAttribute("aria-label", title.textContent);

@@ -989,6 +989,39 @@ test("Ctrl+T and the page's menu: the clock tree beside the window, following ev
   assert.deepEqual(page.errors, []);
 });
 
+test("the clock tree fits the browser's window: beside the window, below it, or scrolled in its panel, never too small", async () => {
+  // [width, height, where, whether the picture scrolls sideways in the panel]
+  for (const [width, height, beside, scrolls] of [[1700, 700, true, false], [1280, 720, false, false],
+                                                  [390, 844, false, true]]) {
+    const page = await newTab(env, { width, height });
+    await pick(page, "CBoxCrystals", "16.0000");
+    await pick(page, "CBoxBus", "40.00000");
+    await page.focus("#CBoxBus");
+    await chord(page, "Alt", "KeyT");
+    await idle(page);
+    const seen = await page.evaluate(() => {
+      const $ = (id) => document.getElementById(id);
+      const view = document.documentElement.clientWidth, svg = $("ClockTreeBody").querySelector("svg");
+      const panel = $("ClockTreePanel").getBoundingClientRect(), main = $("MainForm").getBoundingClientRect();
+      const inView = (r) => r.left >= 0 && r.right <= view && r.top >= 0 && r.bottom <= innerHeight;
+      const bus = () => inView(svg.querySelector("#bus").getBoundingClientRect());
+      const shown = {
+        beside: panel.left >= main.right && panel.top === main.top,
+        panelInView: inView(panel), pageScrollsSideways: document.scrollingElement.scrollWidth > view,
+        // The picture's text (12 units) against the window's (11 px).
+        textPx: (svg.getBoundingClientRect().width / svg.viewBox.baseVal.width) * 12, busInView: bus(),
+      };
+      $("ClockTreeBody").scrollLeft = 1e6;
+      shown.busInViewScrolled = bus();
+      return shown;
+    });
+    const want = { beside, panelInView: true, pageScrollsSideways: false, busInView: !scrolls, busInViewScrolled: true };
+    assert.deepEqual({ ...seen, textPx: undefined }, { ...want, textPx: undefined }, `${width}x${height}`);
+    assert.ok(seen.textPx >= 11, `${width}x${height}: ${seen.textPx} px`);
+    await page.context.close();
+  }
+});
+
 // Alt+T, since a browser keeps Ctrl+T for a new tab.
 test("the clock tree under a decimal comma draws its figures with a comma; Alt+T opens it too", async () => {
   const page = await newTab(env, { locale: "de-DE", width: 1400, height: 520 });
