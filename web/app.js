@@ -107,10 +107,21 @@
   // back without the other's value, and both say "added". Resolves with
   // what `step` returns. Browsers give the lock in every secure context (the
   // page from the folder, localhost, https); a page served over plain http
-  // from another machine has none, and its tabs are on their own.
-  function withStoredFile(step) {
-    if (!navigator.locks) return Promise.resolve().then(step);
-    return navigator.locks.request(`${DB_NAME}:${FILE_NAME}`, { mode: "exclusive" }, step);
+  // from another machine has none, and its tabs are on their own; so has a
+  // browser whose storage is switched off, where nothing is stored anyway.
+  async function withStoredFile(step) {
+    if (navigator.locks) {
+      let ran = false;
+      try {
+        return await navigator.locks.request(`${DB_NAME}:${FILE_NAME}`, { mode: "exclusive" }, () => {
+          ran = true;
+          return step();
+        });
+      } catch (e) {
+        if (ran) throw e;
+      }
+    }
+    return step();
   }
   function toHex(bytes) {
     let hex = "";

@@ -70,6 +70,7 @@ async function openPageIn(context, env, options) {
   const shim = { browser: { newPage: async () => {
     const p = await context.newPage(options.pageOptions);
     await p.evaluateOnNewDocument(installBoxRecorder);
+    if (options.init) await p.evaluateOnNewDocument(options.init);
     return p;
   } }, url: options.url || env.url };
   return openPage(shim, options);
@@ -1240,6 +1241,21 @@ test("a user file that an earlier version of the page kept in localStorage is ta
   assert.equal(await stored(page), floatHex(4.5, 20.25));
   assert.equal(await page.evaluate(() => localStorage.getItem("lokracalc:myosc.cfg")), null);
   assert.deepEqual((await addOscillator(page, "20.25")).shown, [T.kDefined]);
+});
+
+test("the browser's storage switched off: the page starts without a user file, and OK says why it adds none", async () => {
+  const page = await newTab(env, { init: () => {
+    const denied = () => new DOMException("The operation is insecure.", "SecurityError");
+    LockManager.prototype.request = () => Promise.reject(denied());
+    IDBFactory.prototype.open = () => { throw denied(); };
+    Storage.prototype.getItem = () => { throw denied(); };
+  } });
+  await page.click("#IntegerCheckBox input");
+  await idle(page);
+  assert.deepEqual(await entries(page, "CBoxCrystals"), nativeList("oscillators", "--family", "corvane", "--catalogue"));
+  assert.deepEqual((await addOscillator(page, "9.5")).shown,
+                   ["Cannot add the frequency to this browser's storage: The operation is insecure."]);
+  assert.deepEqual(page.errors, []);
 });
 
 // In the page: the dialog opened by its button with `typed` in its edit, then
