@@ -58,9 +58,18 @@
   // the transaction is complete (a write is stored then), rejects with the
   // browser's reason.
   async function storeRequest(mode, call) {
-    const db = await openDatabase();
+    const begin = (db) => db.transaction(DB_STORE, mode, { durability: "strict" });
+    let t;
+    try {
+      t = begin(await openDatabase());
+    } catch (e) {
+      // The browser closes the connection when the user clears the site's
+      // data: once more, on a new one.
+      if (e.name !== "InvalidStateError") throw e;
+      database = null;
+      t = begin(await openDatabase());
+    }
     return new Promise((resolve, reject) => {
-      const t = db.transaction(DB_STORE, mode, { durability: "strict" });
       const request = call(t.objectStore(DB_STORE));
       t.oncomplete = () => resolve(request.result);
       t.onabort = () => reject(t.error || request.error || new Error("the browser gave up the write"));
@@ -68,13 +77,27 @@
   }
   const reasonOf = (e) => (e && e.message) || String(e);
   // The stored text, "" when nothing is stored; rejects when the storage
-  // cannot be read.
+  // cannot be read, and when its record is no text (another program's, or
+  // edited by hand): taken for no file, OK would store over it.
   async function readStored() {
-    const text = await storeRequest("readonly", (store) => store.get(FILE_NAME));
-    return typeof text === "string" ? text : "";
+    const kept = await storeRequest("readonly", (store) => store.get(FILE_NAME));
+    if (kept === undefined) return "";
+    if (typeof kept !== "string")
+      throw new Error(`the user oscillator file it keeps is no text (${Object.prototype.toString.call(kept).slice(8, -1)}), ` +
+                      "so it is no file this page wrote");
+    return kept;
+  }
+  // { hex: the stored text, refusal: "" }, or { hex: "", refusal: why it
+  // cannot be read }.
+  async function readStoredOrWhy() {
+    try {
+      return { hex: await readStored(), refusal: "" };
+    } catch (e) {
+      return { hex: "", refusal: reasonOf(e) };
+    }
   }
   // For the start: storage switched off is no user file, as without myosc.cfg.
-  const storedHex = () => readStored().catch(() => "");
+  const storedHex = async () => (await readStoredOrWhy()).hex;
   // "" once the text is stored, else the browser's reason.
   async function storeHex(hex) {
     try {
@@ -489,17 +512,12 @@
     // the browser has stored it.
     const add = async () => {
       const text = edit.value;
-      let hex = "", refusal = "";
-      try {
-        hex = await readStored();
-      } catch (e) {
-        refusal = reasonOf(e);
-      }
+      const { hex, refusal } = await readStoredOrWhy();
       const actions = engine.NewOscOk(text, hex, refusal);
       const store = actions.find((a) => a.op === "store");
       if (!store) return actions;
-      refusal = await storeHex(store.hex);
-      return refusal ? engine.NewOscOk(text, hex, refusal) : actions.filter((a) => a !== store);
+      const reason = await storeHex(store.hex);
+      return reason ? engine.NewOscOk(text, hex, reason) : actions.filter((a) => a !== store);
     };
     const ok = () => run(async () => perform(await withStoredFile(add)));
     const cancel = () => handle(() => engine.NewOscCancel());
@@ -576,11 +594,13 @@
     }
     const hex = toHex(new Uint8Array(await file.arrayBuffer()));
     // Asked about the file stored now, and stored only while it still is the
-    // one the user agreed to replace (another tab may add meanwhile).
+    // one the user agreed to replace (another tab may add meanwhile); never
+    // over a record that cannot be read.
     let agreed = "";
     for (;;) {
       const outcome = await withStoredFile(async () => {
-        const current = await storedHex();
+        const { hex: current, refusal } = await readStoredOrWhy();
+        if (refusal) return { reason: refusal };
         if (current !== "" && current !== hex && current !== agreed) return { ask: current };
         return { reason: await storeHex(hex) };
       });
@@ -591,9 +611,7 @@
         }
         break;
       }
-      const replace = await showBox(
-        `Replace the user oscillator file kept in this browser (${outcome.ask.length / 2} bytes) with ${file.name} (${file.size} bytes)?`,
-        { cancel: true });
+      const replace = await showBox(engine.ReplaceQuestion(outcome.ask, file.name, file.size), { cancel: true });
       if (!replace) return;
       agreed = outcome.ask;
     }
@@ -602,7 +620,10 @@
   }
 
   // Ctrl+S: the stored file, byte for byte, or why not.
-  const downloadUserFile = async () => perform(engine.SaveUserFile(await storedHex()));
+  const downloadUserFile = async () => {
+    const { hex, refusal } = await readStoredOrWhy();
+    return perform(engine.SaveUserFile(hex, refusal));
+  };
 
   // The browser's download of `blob` as a file named `name`.
   function download(blob, name) {

@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -299,14 +300,17 @@ StoredFile WriteFileHex(const std::string& hex) {
 constexpr const char* kStorageName = "this browser's storage";
 constexpr const char* kStoredFileName = "kept in this browser's storage";
 
-// The refusal for a stored text that is not whole bytes, worded as the one
-// for a file that ends in stray bytes: `refused` says what was not done, and
-// `untouched` what that left as it was.
+// What a stored text that is not whole bytes is, in the words of a file
+// that ends in stray bytes.
+std::string NotBytesText(std::size_t length) {
+    return std::to_string(length) + " characters of text that are no whole number of hex bytes";
+}
+
+// The refusal for a stored text that is not whole bytes: `refused` says what
+// was not done, and `untouched` what that left as it was.
 std::string NotBytesMessage(std::size_t length, const char* refused, const char* untouched) {
-    return std::string(refused) + ": the user oscillator file " + kStoredFileName + " is " + std::to_string(length) +
-           " characters of text that are no whole number of hex bytes, so it is not a file of frequencies this page "
-           "wrote. " +
-           untouched;
+    return std::string(refused) + ": the user oscillator file " + kStoredFileName + " is " + NotBytesText(length) +
+           ", so it is not a file of frequencies this page wrote. " + untouched;
 }
 
 // The refusals that the file's own bytes cause, worded with the storage's
@@ -419,12 +423,17 @@ val NewOscOk(const std::string& text, const std::string& storedHex, const std::s
 }
 
 // Ctrl+S: the stored file as the download myosc.cfg, byte for byte; a note
-// instead while nothing is stored, or while the stored text is no bytes (the
-// refusal OK gives, since no file would be the one stored).
-val SaveUserFile(const std::string& storedHex) {
+// instead while nothing is stored, while the stored text is no bytes (the
+// refusal OK gives, since no file would be the one stored), or with
+// `readRefusal`, the reason the page could not read its storage.
+val SaveUserFile(const std::string& storedHex, const std::string& readRefusal) {
     Actions a;
     const std::optional<std::string> bytes = StoredBytes(storedHex);
-    if (!bytes) {
+    if (!readRefusal.empty()) {
+        a.Note(
+            "myosc.cfg not saved (nothing was downloaded): " + std::string(kStorageName) + " cannot be read: " + readRefusal,
+            {});
+    } else if (!bytes) {
         a.Note(NotBytesMessage(storedHex.size(), "myosc.cfg not saved", "Nothing was downloaded."), {});
     } else if (bytes->empty()) {
         a.Note("No oscillator frequencies have been added in this browser yet.", {});
@@ -435,6 +444,15 @@ val SaveUserFile(const std::string& storedHex) {
 }
 
 val NewOscCancel() { return Converted(app::new_osc_form::BitBtn2Click(State())); }
+
+// The question before a dropped file `name` of `size` bytes replaces the
+// stored file, whose size it tells (or what it is, when it is no bytes).
+std::string ReplaceQuestion(const std::string& storedHex, const std::string& name, std::uint32_t size) {
+    const std::optional<std::string> bytes = StoredBytes(storedHex);
+    return "Replace the user oscillator file kept in this browser (" +
+           (bytes ? std::to_string(bytes->size()) + " bytes" : NotBytesText(storedHex.size())) + ") with " + name + " (" +
+           std::to_string(size) + " bytes)?";
+}
 
 }  // namespace
 
@@ -458,4 +476,5 @@ EMSCRIPTEN_BINDINGS(lokra_web) {
     emscripten::function("NewOscOk", &NewOscOk);
     emscripten::function("NewOscCancel", &NewOscCancel);
     emscripten::function("SaveUserFile", &SaveUserFile);
+    emscripten::function("ReplaceQuestion", &ReplaceQuestion);
 }

@@ -775,6 +775,55 @@ async function drop(page, hex, { name = "myosc.cfg", restarts = true } = {}) {
   return reloaded;
 }
 
+test("a stored record that is no text, or text that is no bytes: OK, Ctrl+S and a drop say so, and store nothing over it", async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lokra-web-dl-"));
+  const page = await newTab(env, { contextOptions: { downloadBehavior: { policy: "allow", downloadPath: dir } } });
+  // The record as another program or a hand edit may leave it, made in the
+  // page; read back as its kind and contents.
+  const record = (make) => page.evaluate((make) => new Promise((resolve, reject) => {
+    const open = indexedDB.open("lokracalc", 1);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const t = db.transaction("files", make ? "readwrite" : "readonly");
+      const request = make ? t.objectStore("files").put({ number: 42, bytes: new Uint8Array([0, 0, 64, 64]), list: [3] }[make], "myosc.cfg") : t.objectStore("files").get("myosc.cfg");
+      t.oncomplete = () => {
+        db.close();
+        resolve(make ? null : [Object.prototype.toString.call(request.result), String(request.result)]);
+      };
+    };
+  }), make);
+  const noText = (kind) => `the user oscillator file it keeps is no text (${kind}), so it is no file this page wrote`;
+  for (const [make, kind] of [["number", "Number"], ["bytes", "Uint8Array"], ["list", "Array"]]) {
+    await record(make);
+    const kept = await record();
+    await page.reload();
+    await waitReady(page);
+    await page.click("#IntegerCheckBox input");
+    await idle(page);
+    assert.deepEqual(await entries(page, "CBoxCrystals"), nativeList("oscillators", "--family", "corvane", "--catalogue"));
+    assert.deepEqual((await addOscillator(page, "9.5")).shown, [`Cannot add the frequency to this browser's storage: ${noText(kind)}`]);
+    await ctrlS(page);
+    assert.deepEqual((await boxes(page)).map((b) => b.text),
+                     [`myosc.cfg not saved (nothing was downloaded): this browser's storage cannot be read: ${noText(kind)}`]);
+    await drop(page, floatHex(6), { restarts: false });
+    assert.deepEqual((await boxes(page)).map((b) => b.text), [`Cannot keep myosc.cfg in this browser's storage: ${noText(kind)}`]);
+    assert.deepEqual(await record(), kept, kind);
+  }
+  // A text that is no bytes is asked about as what it is before a drop replaces it.
+  await setStored(page, "zz00a040q");
+  await page.evaluate(() => { window.__answer = false; });
+  await drop(page, floatHex(6), { restarts: false });
+  assert.deepEqual((await boxes(page)).map((b) => b.text),
+                   ["Replace the user oscillator file kept in this browser (9 characters of text that are no whole number of " +
+                    "hex bytes) with myosc.cfg (4 bytes)?"]);
+  assert.equal(await stored(page), "zz00a040q");
+  await new Promise((r) => setTimeout(r, 300));  // a download would have begun by now
+  assert.deepEqual(fs.readdirSync(dir), []);
+  fs.rmSync(dir, { recursive: true });
+  assert.deepEqual(page.errors, []);
+});
+
 test("a dropped myosc.cfg: loaded by the file's rules after the restart; replacing asks first", async () => {
   const page = await newTab(env);
   // Three values and two stray bytes: the stray bytes are no value.
@@ -1228,6 +1277,16 @@ test("the browser's storage: two tabs append to the one file; a refused write is
   const refused = await addOscillator(second, "8.88");
   assert.deepEqual(refused.shown, ["Cannot add the frequency to this browser's storage: The quota has been exceeded."]);
   assert.equal(await stored(first), floatHex(3, 7.77));
+  // The user clears the site's data while the page is open (the browser
+  // closes the page's connection; Chromium's DevTools protocol can do it):
+  // the next add starts a new file.
+  if (BROWSER === "chromium") {
+    await first.bringToFront();
+    const devtools = await first.createCDPSession();
+    await devtools.send("Storage.clearDataForOrigin", { origin: env.origin, storageTypes: "all" });
+    assert.deepEqual((await addOscillator(first, "9.25")).shown, [T.kAdded]);
+    assert.equal(await stored(first), floatHex(9.25));
+  }
 });
 
 test("a user file that an earlier version of the page kept in localStorage is taken over at the start", async () => {
@@ -1255,6 +1314,9 @@ test("the browser's storage switched off: the page starts without a user file, a
   assert.deepEqual(await entries(page, "CBoxCrystals"), nativeList("oscillators", "--family", "corvane", "--catalogue"));
   assert.deepEqual((await addOscillator(page, "9.5")).shown,
                    ["Cannot add the frequency to this browser's storage: The operation is insecure."]);
+  await ctrlS(page);
+  assert.deepEqual((await boxes(page)).map((b) => b.text),
+                   ["myosc.cfg not saved (nothing was downloaded): this browser's storage cannot be read: The operation is insecure."]);
   assert.deepEqual(page.errors, []);
 });
 
