@@ -392,7 +392,11 @@
           // Below the window, it may open out of view.
           $("ClockTreePanel").scrollIntoView({ block: "nearest", inline: "nearest" });
           break;
-        case "closeTree": $("ClockTreePanel").hidden = true; break;
+        case "closeTree":
+          // The focus on its picture goes back to the bus list, not to nowhere.
+          if ($("ClockTreePanel").contains(document.activeElement)) $("CBoxBus").focus();
+          $("ClockTreePanel").hidden = true;
+          break;
         case "download":
           download(new Blob([a.bytes || a.text], { type: a.bytes ? a.type : a.type + ";charset=utf-8" }), a.name);
           break;
@@ -566,15 +570,19 @@
   // then never comes back to the two lists, whose place in the order is
   // set), and leaves an open box for the window behind it. The page takes
   // every Tab: it goes round the enabled controls of the box, the dialog or
-  // the window on top, in the window's tab order.
+  // the window on top, in the window's tab order; then the clock tree's
+  // picture while it scrolls sideways, so that the arrow keys can scroll it.
   function tabRing() {
     if (boxOpen) return [$("BoxOk"), $("BoxCancel")].filter((b) => !b.hidden);
     if (dialogOpen()) return [$("NewOscEdit"), $("NewOscOk"), $("NewOscCancel")];
     if (findOpen()) return [$("BusEdit"), $("FindOk"), $("FindCancel")];
     // Of the family buttons, the checked one, as a group of radio buttons has it.
     const family = document.querySelector('input[name="family"]:checked');
+    const picture = $("ClockTreeBody");
+    const scrolls = treeOpen() && picture.scrollWidth > picture.clientWidth;
     return [$("CBoxCrystals"), $("CBoxBus"), $("NewOscButton"), family, $("BitBtn1"),
-      $("IntegerCheckBox").querySelector("input"), $("PageMenuButton")].filter((c) => c && !c.disabled);
+      $("IntegerCheckBox").querySelector("input"), $("PageMenuButton"), scrolls ? picture : null]
+      .filter((c) => c && !c.disabled);
   }
   function moveTab(e) {
     e.preventDefault();

@@ -1049,25 +1049,47 @@ test("the clock tree fits the browser's window: beside the window, below it, or 
     await page.focus("#CBoxBus");
     await chord(page, "Alt", "KeyT");
     await idle(page);
+    const inView = (id) => page.evaluate((id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return r.left >= 0 && r.right <= document.documentElement.clientWidth && r.top >= 0 && r.bottom <= innerHeight;
+    }, id);
     const seen = await page.evaluate(() => {
       const $ = (id) => document.getElementById(id);
       const view = document.documentElement.clientWidth, svg = $("ClockTreeBody").querySelector("svg");
       const panel = $("ClockTreePanel").getBoundingClientRect(), main = $("MainForm").getBoundingClientRect();
-      const inView = (r) => r.left >= 0 && r.right <= view && r.top >= 0 && r.bottom <= innerHeight;
-      const bus = () => inView(svg.querySelector("#bus").getBoundingClientRect());
-      const shown = {
+      return {
         beside: panel.left >= main.right && panel.top === main.top,
-        panelInView: inView(panel), pageScrollsSideways: document.scrollingElement.scrollWidth > view,
+        pageScrollsSideways: document.scrollingElement.scrollWidth > view,
         // The picture's text (12 units) against the window's (11 px).
-        textPx: (svg.getBoundingClientRect().width / svg.viewBox.baseVal.width) * 12, busInView: bus(),
+        textPx: (svg.getBoundingClientRect().width / svg.viewBox.baseVal.width) * 12,
       };
-      $("ClockTreeBody").scrollLeft = 1e6;
-      shown.busInViewScrolled = bus();
-      return shown;
     });
-    const want = { beside, panelInView: true, pageScrollsSideways: false, busInView: !scrolls, busInViewScrolled: true };
+    Object.assign(seen, { panelInView: await inView("ClockTreePanel"), busInView: await inView("bus") });
+    // By keyboard alone: Tab's round reaches the picture while it scrolls,
+    // and the arrow keys scroll it to the bus.
+    await page.focus("#PageMenuButton");
+    await page.keyboard.press("Tab");
+    seen.afterMenuButton = await page.evaluate(() => document.activeElement.id);
+    const settled = () => page.$eval("#ClockTreeBody", (body) => new Promise((resolve) => {
+      // Each key scrolls smoothly: until the picture stops moving.
+      let last = -1;
+      const check = () => (body.scrollLeft === last ? resolve() : ((last = body.scrollLeft), setTimeout(check, 50)));
+      check();
+    }));
+    for (let i = 0; i < 60 && !(await inView("bus")); ++i) {
+      await page.keyboard.press("ArrowRight");
+      await settled();
+    }
+    seen.busInViewScrolled = await inView("bus");
+    const want = { beside, panelInView: true, pageScrollsSideways: false, busInView: !scrolls, busInViewScrolled: true,
+                   afterMenuButton: scrolls ? "ClockTreeBody" : "CBoxCrystals" };
     assert.deepEqual({ ...seen, textPx: undefined }, { ...want, textPx: undefined }, `${width}x${height}`);
     assert.ok(seen.textPx >= 11, `${width}x${height}: ${seen.textPx} px`);
+    // Escape on the picture closes the panel and gives the focus to the bus list.
+    await page.keyboard.press("Escape");
+    await idle(page);
+    assert.deepEqual(await page.evaluate(() => [document.getElementById("ClockTreePanel").hidden, document.activeElement.id]),
+                     [true, scrolls ? "CBoxBus" : "CBoxCrystals"], `${width}x${height}`);
     await page.context.close();
   }
 });
