@@ -39,7 +39,11 @@ async function startBrowser(name = "chromium", serverOptions = {}) {
                    userDataDir: profile };
   let launch;
   if (name === "firefox") {
-    launch = { ...common, browser: "firefox" };
+    // Firefox opens its downloads panel after the session's first download,
+    // most of a second later, and the panel takes the focus from the page:
+    // the page's menu (which closes when its window loses the focus, as a
+    // desktop menu does) then closed under whatever test came next.
+    launch = { ...common, browser: "firefox", extraPrefsFirefox: { "browser.download.alwaysOpenPanel": false } };
   } else {
     const args = [
       "--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
