@@ -43,7 +43,11 @@ async function startBrowser(name = "chromium", serverOptions = {}) {
     // most of a second later, and the panel takes the focus from the page:
     // the page's menu (which closes when its window loses the focus, as a
     // desktop menu does) then closed under whatever test came next.
-    launch = { ...common, browser: "firefox", extraPrefsFirefox: { "browser.download.alwaysOpenPanel": false } };
+    // A page opened from a folder is its own origin, as in a user's Firefox
+    // (puppeteer's profile relaxes that): its storage and locks are tested
+    // as users get them.
+    const prefs = { "browser.download.alwaysOpenPanel": false, "security.fileuri.strict_origin_policy": true };
+    launch = { ...common, browser: "firefox", extraPrefsFirefox: prefs };
   } else {
     const args = [
       "--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
