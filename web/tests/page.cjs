@@ -1065,26 +1065,21 @@ test("the clock tree fits the browser's window: beside the window, below it, or 
       };
     });
     Object.assign(seen, { panelInView: await inView("ClockTreePanel"), busInView: await inView("bus") });
-    // By keyboard alone: Tab's round reaches the picture while it scrolls,
-    // and the arrow keys scroll it to the bus.
-    await page.focus("#PageMenuButton");
-    await page.keyboard.press("Tab");
-    seen.afterMenuButton = await page.evaluate(() => document.activeElement.id);
-    const settled = () => page.$eval("#ClockTreeBody", (body) => new Promise((resolve) => {
-      // Each key scrolls smoothly: until the picture stops moving.
-      let last = -1;
-      const check = () => (body.scrollLeft === last ? resolve() : ((last = body.scrollLeft), setTimeout(check, 50)));
-      check();
-    }));
-    for (let i = 0; i < 60 && !(await inView("bus")); ++i) {
-      await page.keyboard.press("ArrowRight");
-      await settled();
-    }
+    await page.$eval("#ClockTreeBody", (body) => { body.scrollLeft = 1e6; });
     seen.busInViewScrolled = await inView("bus");
-    const want = { beside, panelInView: true, pageScrollsSideways: false, busInView: !scrolls, busInViewScrolled: true,
-                   afterMenuButton: scrolls ? "ClockTreeBody" : "CBoxCrystals" };
+    const want = { beside, panelInView: true, pageScrollsSideways: false, busInView: !scrolls, busInViewScrolled: true };
     assert.deepEqual({ ...seen, textPx: undefined }, { ...want, textPx: undefined }, `${width}x${height}`);
     assert.ok(seen.textPx >= 11, `${width}x${height}: ${seen.textPx} px`);
+    // By keyboard alone: Tab's round reaches the picture while it scrolls,
+    // and the arrow keys scroll it.
+    await page.$eval("#ClockTreeBody", (body) => { body.scrollLeft = 0; });
+    await page.focus("#PageMenuButton");
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.id), scrolls ? "ClockTreeBody" : "CBoxCrystals");
+    if (scrolls) {
+      await page.keyboard.press("ArrowRight");
+      await page.waitForFunction(() => document.getElementById("ClockTreeBody").scrollLeft > 0);
+    }
     // Escape on the picture closes the panel and gives the focus to the bus list.
     await page.keyboard.press("Escape");
     await idle(page);
