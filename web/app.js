@@ -8,7 +8,6 @@
 "use strict";
 
 (function () {
-  const STORAGE_KEY = "lokracalc:myosc.cfg";
   const FILE_NAME = "myosc.cfg";
   // A user file is a few hundred bytes; the browser's storage holds a few MiB.
   const MAX_DROPPED_BYTES = 1 << 20;
@@ -31,34 +30,131 @@
   window.lokraIdle = () => queue;
 
   // ---- storage ----------------------------------------------------------
-  function storedHex() {
+  // The user file is one record of hex text in the browser's IndexedDB,
+  // which every tab and window reads and writes through the browser itself.
+  // (localStorage, where earlier versions of the page kept it, is cached per
+  // process: a tab could read it without another's last write.)
+  const DB_NAME = "lokracalc", DB_STORE = "files";
+  const LEGACY_KEY = "lokracalc:myosc.cfg";
+  let database = null;
+  function openDatabase() {
+    if (!database) {
+      database = new Promise((resolve, reject) => {
+        const request = indexedDB.open(DB_NAME, 1);
+        request.onupgradeneeded = () => request.result.createObjectStore(DB_STORE);
+        request.onsuccess = () => {
+          const db = request.result;
+          // A later version of the page in another tab wants to upgrade: let it.
+          db.onversionchange = () => { db.close(); database = null; };
+          resolve(db);
+        };
+        request.onerror = () => reject(request.error);
+      });
+      database.catch(() => { database = null; });
+    }
+    return database;
+  }
+  // One request in a transaction of its own: resolves with its result once
+  // the transaction is complete (a write is stored then), rejects with the
+  // browser's reason.
+  async function storeRequest(mode, call) {
+    const begin = (db) => db.transaction(DB_STORE, mode, { durability: "strict" });
+    let t;
     try {
-      return localStorage.getItem(STORAGE_KEY) || "";
+      t = begin(await openDatabase());
     } catch (e) {
-      return "";  // storage switched off: no user file, as without myosc.cfg
+      // The browser closes the connection when the user clears the site's
+      // data: once more, on a new one.
+      if (e.name !== "InvalidStateError") throw e;
+      database = null;
+      t = begin(await openDatabase());
+    }
+    return new Promise((resolve, reject) => {
+      const request = call(t.objectStore(DB_STORE));
+      t.oncomplete = () => resolve(request.result);
+      t.onabort = () => reject(t.error || request.error || new Error("the browser gave up the write"));
+    });
+  }
+  const reasonOf = (e) => (e && e.message) || String(e);
+  // The stored text, "" when nothing is stored; rejects when the storage
+  // cannot be read, and when its record is no text (another program's, or
+  // edited by hand): taken for no file, OK would store over it.
+  async function readStored() {
+    const kept = await storeRequest("readonly", (store) => store.get(FILE_NAME));
+    if (kept === undefined) return "";
+    if (typeof kept !== "string")
+      throw new Error(`the user oscillator file it keeps is no text (${Object.prototype.toString.call(kept).slice(8, -1)}), ` +
+                      "so it is no file this page wrote");
+    return kept;
+  }
+  // { hex: the stored text, refusal: "" }, or { hex: "", refusal: why it
+  // cannot be read }.
+  async function readStoredOrWhy() {
+    try {
+      return { hex: await readStored(), refusal: "" };
+    } catch (e) {
+      return { hex: "", refusal: reasonOf(e) };
     }
   }
-  function storeHex(hex) {
+  // For the start: storage switched off is no user file, as without myosc.cfg.
+  const storedHex = async () => (await readStoredOrWhy()).hex;
+  // "" once the text is stored, else the browser's reason.
+  async function storeHex(hex) {
     try {
-      localStorage.setItem(STORAGE_KEY, hex);
+      await storeRequest("readwrite", (store) => store.put(hex, FILE_NAME));
       return "";
     } catch (e) {
-      return (e && e.message) || String(e);
+      return reasonOf(e);
     }
+  }
+  // The file an earlier version kept in localStorage, taken over while
+  // nothing is stored here yet; left where it is if it cannot be.
+  async function takeOverLegacyFile() {
+    let legacy = null;
+    try {
+      legacy = localStorage.getItem(LEGACY_KEY);
+    } catch (e) {
+      return;
+    }
+    if (legacy === null) return;
+    try {
+      if ((await storeRequest("readonly", (store) => store.count(FILE_NAME))) !== 0) return;
+    } catch (e) {
+      return;
+    }
+    if ((await storeHex(legacy)) === "") localStorage.removeItem(LEGACY_KEY);
+  }
+  // Runs `step` (which reads the stored file and may store it again) as one
+  // step across every tab and window of the page: two that press OK at the
+  // same instant would otherwise both read the same file, and each store it
+  // back without the other's value, and both say "added". Resolves with
+  // what `step` returns. Browsers give the lock in every secure context (the
+  // page from the folder, localhost, https); a page served over plain http
+  // from another machine has none, and its tabs are on their own; so has a
+  // browser whose storage is switched off, where nothing is stored anyway.
+  async function withStoredFile(step) {
+    if (navigator.locks) {
+      let ran = false;
+      try {
+        return await navigator.locks.request(`${DB_NAME}:${FILE_NAME}`, { mode: "exclusive" }, () => {
+          ran = true;
+          return step();
+        });
+      } catch (e) {
+        if (ran) throw e;
+      }
+    }
+    return step();
   }
   function toHex(bytes) {
     let hex = "";
     for (const b of bytes) hex += (b < 16 ? "0" : "") + b.toString(16);
     return hex;
   }
-  function fromHex(hex) {
-    const bytes = new Uint8Array(hex.length >> 1);
-    for (let i = 0; i < bytes.length; ++i) bytes[i] = parseInt(hex.substr(i * 2, 2), 16);
-    return bytes;
-  }
 
   // ---- message boxes ----------------------------------------------------
   let boxOpen = false;
+  let boxFromExit = false;  // while the boxes of the dialog edit's exit show
   // Resolves true for OK, false for Cancel (Escape, where Cancel is offered).
   function showBox(text, { error = false, cancel = false } = {}) {
     return new Promise((resolve) => {
@@ -75,10 +171,11 @@
         $("BoxOk").onclick = $("BoxCancel").onclick = layer.onkeydown = null;
         layer.hidden = true;
         boxOpen = false;
-        // Back where the focus was; a box raised while the focus was on its
-        // way (the dialog's edit losing it) gives it back to the open
-        // dialog's edit, so that Enter and Escape reach the dialog again.
-        const back = before && before !== document.body && before.isConnected ? before : openDialogEdit();
+        // Back where the focus was; a box raised by the dialog's edit losing
+        // the focus, or while the focus was on its way, gives it back to the
+        // open dialog's edit, so that Enter and Escape reach the dialog again
+        // and the text can be corrected.
+        const back = !boxFromExit && before && before !== document.body && before.isConnected ? before : openDialogEdit();
         if (back && back.focus) back.focus();
         resolve(result);
       };
@@ -290,9 +387,19 @@
         case "select": $(a.id).setSelected(a.index); $(a.id).focus(); break;
         case "copyNote": showCopyNote(a.text, a.ms); break;
         case "tree": showClockTree(a.svg, a.text); break;
-        case "openTree": $("ClockTreePanel").hidden = false; break;
-        case "closeTree": $("ClockTreePanel").hidden = true; break;
-        case "download": download(new Blob([a.text], { type: a.type + ";charset=utf-8" }), a.name); break;
+        case "openTree":
+          $("ClockTreePanel").hidden = false;
+          // Below the window, it may open out of view.
+          $("ClockTreePanel").scrollIntoView({ block: "nearest", inline: "nearest" });
+          break;
+        case "closeTree":
+          // The focus on its picture goes back to the bus list, not to nowhere.
+          if ($("ClockTreePanel").contains(document.activeElement)) $("CBoxBus").focus();
+          $("ClockTreePanel").hidden = true;
+          break;
+        case "download":
+          download(new Blob([a.bytes || a.text], { type: a.bytes ? a.type : a.type + ";charset=utf-8" }), a.name);
+          break;
         default: throw new Error("unknown action " + a.op);
       }
     }
@@ -343,12 +450,15 @@
 
   // What typing puts into a frequency's edit: the dialog's key rule (digits,
   // and either separator key as the locale's). Deleting and pasting are as
-  // they are.
-  function filterTyping(edit) {
+  // they are. With `keepRefused` a character the rule refuses is typed as it
+  // is, so that the edit holds what the user typed (Ctrl+F's box, whose OK
+  // then says why such a text is no frequency, where dropping the character
+  // turned a typed "-3" into 3 MHz).
+  function filterTyping(edit, { keepRefused = false } = {}) {
     edit.addEventListener("beforeinput", (e) => {
       if (e.inputType !== "insertText" || e.data == null) return;
       let typed = "";
-      for (const ch of e.data) typed += engine.NewOscEditKeyPress(ch);
+      for (const ch of e.data) typed += engine.NewOscEditKeyPress(ch) || (keepRefused ? ch : "");
       if (typed === e.data) return;
       e.preventDefault();
       if (typed === "") return;
@@ -388,14 +498,32 @@
       if (!dialogOpen() || !e.relatedTarget || !form.contains(e.relatedTarget) || e.relatedTarget === $("NewOscClose")) return;
       const press = pressedButton !== null && e.relatedTarget === pressedButton ? pressedButton : null;
       takenPress = press;  // until the exit says whether it takes the press
-      handle(() => {
+      run(async () => {
         const actions = engine.NewOscEditExit(edit.value, press !== null);
         if (actions.some((a) => a.op === "clickPressed")) answeredPress = press;
         else if (takenPress === press) takenPress = null;
-        return actions;
+        boxFromExit = true;
+        try {
+          await perform(actions);
+        } finally {
+          boxFromExit = false;
+        }
       });
     });
-    const ok = () => handle(() => engine.NewOscOk(edit.value, storedHex()));
+    // The stored file is read, appended to and stored again as one step
+    // across tabs; the boxes come after, so another tab waits for the append
+    // only, never for this user's box. What OK says of an append holds once
+    // the browser has stored it.
+    const add = async () => {
+      const text = edit.value;
+      const { hex, refusal } = await readStoredOrWhy();
+      const actions = engine.NewOscOk(text, hex, refusal);
+      const store = actions.find((a) => a.op === "store");
+      if (!store) return actions;
+      const reason = await storeHex(store.hex);
+      return reason ? engine.NewOscOk(text, hex, reason) : actions.filter((a) => a !== store);
+    };
+    const ok = () => run(async () => perform(await withStoredFile(add)));
     const cancel = () => handle(() => engine.NewOscCancel());
     $("NewOscOk").addEventListener("click", ok);
     $("NewOscCancel").addEventListener("click", cancel);
@@ -405,7 +533,6 @@
       if (e.key === "Escape") { e.preventDefault(); cancel(); }
       // Enter is OK's, except on a button, which takes it for itself.
       else if (e.key === "Enter" && e.target.tagName !== "BUTTON") { e.preventDefault(); ok(); }
-      else if (e.key === "Tab") keepTabInside(e, [edit, $("NewOscOk"), $("NewOscCancel")]);
     });
     // Focus stays inside the dialog while it is open.
     $("DialogLayer").addEventListener("mousedown", (e) => {
@@ -425,7 +552,7 @@
   }
   function bindFind() {
     const box = $("FindBusBox");
-    filterTyping($("BusEdit"));
+    filterTyping($("BusEdit"), { keepRefused: true });
     const ok = () => handle(() => engine.FindBusOk($("BusEdit").value));
     const cancel = () => run(() => { closeFind(); $("CBoxBus").focus(); });
     $("FindOk").addEventListener("click", ok);
@@ -435,17 +562,36 @@
       if (boxOpen) return;
       if (e.key === "Escape") { e.preventDefault(); cancel(); }
       else if (e.key === "Enter" && e.target.tagName !== "BUTTON") { e.preventDefault(); ok(); }
-      else if (e.key === "Tab") keepTabInside(e, [$("BusEdit"), $("FindOk"), $("FindCancel")]);
     });
   }
 
-  // Tab goes round a dialog's controls.
-  function keepTabInside(e, ring) {
-    const at = ring.indexOf(document.activeElement);
-    if (at === (e.shiftKey ? 0 : ring.length - 1)) {
-      e.preventDefault();
-      ring[e.shiftKey ? ring.length - 1 : 0].focus();
-    }
+  // ---- Tab: round the controls of what is on top ------------------------
+  // The browser's own Tab leaves the page after its last control (Firefox
+  // then never comes back to the two lists, whose place in the order is
+  // set), and leaves an open box for the window behind it. The page takes
+  // every Tab: it goes round the enabled controls of the box, the dialog or
+  // the window on top, in the window's tab order; then the clock tree's
+  // picture while it scrolls sideways, so that the arrow keys can scroll it.
+  function tabRing() {
+    if (boxOpen) return [$("BoxOk"), $("BoxCancel")].filter((b) => !b.hidden);
+    if (dialogOpen()) return [$("NewOscEdit"), $("NewOscOk"), $("NewOscCancel")];
+    if (findOpen()) return [$("BusEdit"), $("FindOk"), $("FindCancel")];
+    // Of the family buttons, the checked one, as a group of radio buttons has it.
+    const family = document.querySelector('input[name="family"]:checked');
+    const picture = $("ClockTreeBody");
+    const scrolls = treeOpen() && picture.scrollWidth > picture.clientWidth;
+    return [$("CBoxCrystals"), $("CBoxBus"), $("NewOscButton"), family, $("BitBtn1"),
+      $("IntegerCheckBox").querySelector("input"), $("PageMenuButton"), scrolls ? picture : null]
+      .filter((c) => c && !c.disabled);
+  }
+  function moveTab(e) {
+    e.preventDefault();
+    closeMenu();  // back to where it was opened, and on from there
+    const ring = tabRing(), focused = document.activeElement;
+    if (!ring.length) return;
+    const at = ring.findIndex((c) => c === focused || (c.name === "family" && focused.name === "family"));
+    const step = e.shiftKey ? ring.length - 1 : 1;
+    ring[at < 0 ? (e.shiftKey ? ring.length - 1 : 0) : (at + step) % ring.length].focus();
   }
 
   // ---- the user file: dropped in, picked, downloaded ---------------------
@@ -455,27 +601,37 @@
       return;
     }
     const hex = toHex(new Uint8Array(await file.arrayBuffer()));
-    const current = storedHex();
-    if (current !== "" && current !== hex) {
-      const replace = await showBox(
-        `Replace the user oscillator file kept in this browser (${current.length / 2} bytes) with ${file.name} (${file.size} bytes)?`,
-        { cancel: true });
+    // Asked about the file stored now, and stored only while it still is the
+    // one the user agreed to replace (another tab may add meanwhile); never
+    // over a record that cannot be read.
+    let agreed = "";
+    for (;;) {
+      const outcome = await withStoredFile(async () => {
+        const { hex: current, refusal } = await readStoredOrWhy();
+        if (refusal) return { reason: refusal };
+        if (current !== "" && current !== hex && current !== agreed) return { ask: current };
+        return { reason: await storeHex(hex) };
+      });
+      if (outcome.ask === undefined) {
+        if (outcome.reason) {
+          await showBox(`Cannot keep ${file.name} in this browser's storage: ${outcome.reason}`, { error: true });
+          return;
+        }
+        break;
+      }
+      const replace = await showBox(engine.ReplaceQuestion(outcome.ask, file.name, file.size), { cancel: true });
       if (!replace) return;
-    }
-    const reason = storeHex(hex);
-    if (reason) {
-      await showBox(`Cannot keep ${file.name} in this browser's storage: ${reason}`, { error: true });
-      return;
+      agreed = outcome.ask;
     }
     // The file is read at start, as the desktop reads myosc.cfg: start again.
     location.reload();
   }
 
-  function downloadUserFile() {
-    const hex = storedHex();
-    if (hex === "") return showBox("No oscillator frequencies have been added in this browser yet.");
-    download(new Blob([fromHex(hex)], { type: "application/octet-stream" }), FILE_NAME);
-  }
+  // Ctrl+S: the stored file, byte for byte, or why not.
+  const downloadUserFile = async () => {
+    const { hex, refusal } = await readStoredOrWhy();
+    return perform(engine.SaveUserFile(hex, refusal));
+  };
 
   // The browser's download of `blob` as a file named `name`.
   function download(blob, name) {
@@ -535,6 +691,12 @@
     if (parsed.getElementsByTagName("parsererror").length || parsed.documentElement.localName !== "svg")
       throw new Error("the clock tree picture is no SVG document");
     const picture = document.importNode(parsed.documentElement, true);
+    // Drawn at its own size where there is room, else smaller, but never with
+    // its text smaller than the window's.
+    const width = picture.viewBox.baseVal.width;
+    const readable = parseFloat(getComputedStyle($("MainForm")).fontSize) / Number(picture.getAttribute("font-size") || 12);
+    picture.style.maxWidth = width + "px";
+    picture.style.minWidth = Math.ceil(width * Math.min(1, readable)) + "px";
     picture.setAttribute("role", "img");
     const title = picture.querySelector("title");
     if (title) picture.setAttribute("aria-label", title.textContent);
@@ -542,8 +704,96 @@
   }
   const treeOpen = () => !$("ClockTreePanel").hidden;
 
+  // ---- the page's menu ---------------------------------------------------
+  // A menu button (the window's icon, in the tab order after the window's
+  // own controls), a right click on the window, Shift+F10 or the menu key
+  // open it; the arrow keys, Home, End and an item's first letter move in
+  // it, Enter or Space takes an item, Escape and Tab close it. The focus goes
+  // back where it was before the item's command runs.
+  const menuOpen = () => !$("PageMenu").hidden;
+  let menuReturn = null;
+  const menuItems = () => [...$("PageMenu").querySelectorAll('[role="menuitem"]')];
+  function openMenu({ x, y, item = 0 } = {}) {
+    const menu = $("PageMenu");
+    const focused = document.activeElement;
+    menuReturn = focused && focused !== document.body ? focused : $("PageMenuButton");
+    if (x === undefined) {
+      // Below the control it was opened from.
+      const r = menuReturn.getBoundingClientRect();
+      [x, y] = [r.left, r.bottom];
+    }
+    menu.hidden = false;
+    $("PageMenuButton").setAttribute("aria-expanded", "true");
+    menu.style.left = Math.max(0, Math.min(x, innerWidth - menu.offsetWidth - 2)) + "px";
+    menu.style.top = Math.max(0, Math.min(y, innerHeight - menu.offsetHeight - 2)) + "px";
+    menuItems().at(item).focus();
+  }
+  function closeMenu() {
+    if (!menuOpen()) return;
+    $("PageMenu").hidden = true;
+    $("PageMenuButton").setAttribute("aria-expanded", "false");
+    if (menuReturn && menuReturn.isConnected) menuReturn.focus();
+    menuReturn = null;
+  }
+  function bindMenu(commands, busy) {
+    const menu = $("PageMenu"), button = $("PageMenuButton");
+    const toggle = () => {
+      if (menuOpen()) closeMenu();
+      else if (!busy()) openMenu();
+    };
+    // Enter and Space click the button; the arrow keys open it too.
+    button.addEventListener("click", () => toggle());
+    button.addEventListener("keydown", (e) => {
+      if (e.key !== "ArrowDown" && e.key !== "ArrowUp") return;
+      e.preventDefault();
+      if (!menuOpen() && !busy()) openMenu({ item: e.key === "ArrowUp" ? -1 : 0 });
+    });
+    document.addEventListener("keydown", (e) => {
+      if (e.key !== "ContextMenu" && !(e.key === "F10" && e.shiftKey && !e.ctrlKey && !e.altKey)) return;
+      e.preventDefault();
+      toggle();
+    });
+    // A right click on the window opens it where it was clicked; one that the
+    // keys raise (Chromium's Shift+F10) finds it open already.
+    document.addEventListener("contextmenu", (e) => {
+      if (!$("MainForm").contains(e.target) && !menu.contains(e.target)) return;
+      e.preventDefault();
+      if (!menuOpen() && !busy()) openMenu({ x: e.clientX, y: e.clientY });
+    });
+    menu.addEventListener("keydown", (e) => {
+      const items = menuItems(), at = items.indexOf(document.activeElement);
+      const go = (i) => items[(i + items.length) % items.length].focus();
+      if (e.key === "ArrowDown") go(at + 1);
+      else if (e.key === "ArrowUp") go(at - 1);
+      else if (e.key === "Home") go(0);
+      else if (e.key === "End") go(-1);
+      else if (e.key === "Escape") closeMenu();
+      else if (e.key.length === 1 && /\S/.test(e.key)) {
+        const next = items.findIndex((item, i) => i > at && item.textContent.toLowerCase().startsWith(e.key.toLowerCase()));
+        const first = items.findIndex((item) => item.textContent.toLowerCase().startsWith(e.key.toLowerCase()));
+        if (next >= 0 || first >= 0) go(next >= 0 ? next : first);
+      } else return;
+      e.preventDefault();
+      e.stopPropagation();
+    });
+    menu.addEventListener("click", (e) => {
+      const item = e.target.closest('[role="menuitem"]');
+      if (!item) return;
+      closeMenu();
+      commands[item.dataset.command]();
+    });
+    document.addEventListener("mousedown", (e) => {
+      if (!menu.contains(e.target) && !button.contains(e.target)) closeMenu();
+    });
+    window.addEventListener("blur", closeMenu);
+  }
+
   function bindPage() {
     const busyElsewhere = () => !ready || boxOpen || dialogOpen() || findOpen();
+    // Before any control's own keys (a box takes every key it gets).
+    document.addEventListener("keydown", (e) => {
+      if (e.key === "Tab" && !e.ctrlKey && !e.altKey && !e.metaKey) moveTab(e);
+    }, true);
     // A modal box or the dialog keeps the focus: Tab must not walk into the
     // window behind it.
     document.addEventListener("focusin", (e) => {
@@ -603,7 +853,7 @@
     // Escape that nothing else took (an open list closes first, and a box or
     // dialog takes its own) closes the clock tree; so does its close box.
     document.addEventListener("keydown", (e) => {
-      if (e.key !== "Escape" || e.defaultPrevented || busyElsewhere() || !treeOpen() || !menu.hidden) return;
+      if (e.key !== "Escape" || e.defaultPrevented || busyElsewhere() || !treeOpen() || menuOpen()) return;
       e.preventDefault();
       handle(() => engine.CloseClockTree());
     });
@@ -611,25 +861,7 @@
     $("ClockTreeClose").addEventListener("click", () => {
       if (!busyElsewhere()) handle(() => engine.CloseClockTree());
     });
-    const menu = $("PageMenu");
-    const hideMenu = () => { menu.hidden = true; };
-    $("MainForm").addEventListener("contextmenu", (e) => {
-      if (busyElsewhere()) return;
-      e.preventDefault();
-      menu.hidden = false;
-      menu.style.left = Math.min(e.clientX, innerWidth - menu.offsetWidth - 2) + "px";
-      menu.style.top = Math.min(e.clientY, innerHeight - menu.offsetHeight - 2) + "px";
-      menu.querySelector("button").focus();
-    });
-    menu.addEventListener("click", (e) => {
-      const item = e.target.closest("button");
-      if (!item) return;
-      hideMenu();
-      commands[item.dataset.command]();
-    });
-    document.addEventListener("mousedown", (e) => { if (!menu.contains(e.target)) hideMenu(); });
-    document.addEventListener("keydown", (e) => { if (e.key === "Escape") hideMenu(); });
-    window.addEventListener("blur", hideMenu);
+    bindMenu(commands, busyElsewhere);
   }
 
   // The window is drawn at its own size and left to the browser's zoom: a
@@ -645,7 +877,7 @@
   }
 
   // The controls the page disables until the engine has started.
-  const startControls = () => [$("CBoxCrystals"), $("CBoxBus"), $("NewOscButton"), $("BitBtn1"),
+  const startControls = () => [$("CBoxCrystals"), $("CBoxBus"), $("NewOscButton"), $("BitBtn1"), $("PageMenuButton"),
     ...document.querySelectorAll('#RadioButtonCorvane input, #RadioButtonHalden input, #IntegerCheckBox input')];
 
   async function main() {
@@ -653,13 +885,16 @@
     makeDropDownList($("CBoxBus"));
     bindPage();
     engine = await LokraModule();
-    engine.storeUserFile = storeHex;
     bindMainWindow();
     bindDialog();
     bindFind();
     // Start sets every control's state from the engine's, whatever the
     // browser restored or the user clicked meanwhile.
-    await handle(() => engine.Start(decimalSeparator(), storedHex()));
+    const stored = await withStoredFile(async () => {
+      await takeOverLegacyFile();
+      return storedHex();
+    });
+    await handle(() => engine.Start(decimalSeparator(), stored));
     for (const control of startControls()) control.disabled = false;
     $("Loading").hidden = true;
     $("MainForm").removeAttribute("aria-busy");

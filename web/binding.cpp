@@ -2,9 +2,9 @@
 // window, of the add-oscillator dialog and of Ctrl+F's box is the one the
 // desktop window calls. This file converts what the page hands over, and the
 // steps that come back (app/steps.h) into the actions the page carries out
-// (web/app.js), one after the other; and it keeps the user file in the
-// browser's storage. A note or error action waits for the user to close it
-// before the next action runs.
+// (web/app.js), one after the other; and it reads, appends to and words the
+// user file that the page keeps in the browser's storage. A note or error
+// action waits for the user to close it before the next action runs.
 //
 // Actions: {op:"set", id, text}      a field's or the dialog edit's text
 //          {op:"paint", id, colour}  a field's background ("#FFFFFF")
@@ -33,14 +33,17 @@
 //                                    window, the focus left where it is
 //          {op:"closeTree"}          the clock tree panel closes
 //          {op:"download", name, text, type}  the page downloads text as a
-//                                    file of that name and MIME type
+//                                    file of that name and MIME type (bytes
+//                                    in place of text: a Uint8Array)
+//          {op:"store", hex}         OK's grown file, for the page to store
+//                                    before it carries out the rest
 
 #include <emscripten/bind.h>
-#include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -110,6 +113,14 @@ public:
     Actions& Download(const std::string& name, const std::string& text, const char* type) {
         return Push(Op("download").With("name", name).With("text", text).With("type", type));
     }
+    // A download of bytes that are no text: a Uint8Array of its own.
+    Actions& DownloadBytes(const std::string& name, const std::string& bytes, const char* type) {
+        Step step = Op("download").With("name", name).With("type", type);
+        const val view(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data())));
+        step.Value.set("bytes", val::global("Uint8Array").new_(view));
+        return Push(step);
+    }
+    Actions& Store(const std::string& hex) { return Push(Op("store").With("hex", hex)); }
     Actions& CopyNote(const std::string& text, int ms) {
         Step step = Op("copyNote").With("text", text);
         step.Value.set("ms", ms);
@@ -134,6 +145,13 @@ private:
     }
     val list_;
 };
+
+// The bus list's tooltip on the page, which names the keys that work there:
+// browsers keep Ctrl+T (a new tab) and Ctrl+P (print) for themselves.
+constexpr const char* kPageBusListToolTip =
+    "Bus frequencies the oscillator reaches. Ctrl+F: pick the one nearest to a frequency you type. "
+    "Ctrl+C: copy the picked setting as C. Alt+T: its clock tree. The page's menu (the window's icon, "
+    "Shift+F10 or the menu key): these and its configuration report";
 
 // The page's element of a control: its id, the control's own name.
 const char* Id(app::Control control) {
@@ -190,7 +208,9 @@ void Add(Actions& a, const app::MainFormSteps& steps) {
             else a.Hide("ImageHalden").Show("ImageCorvane");
         },
         [&](const app::CheckIntegerOscOnly& step) { a.Check("IntegerCheckBox", step.Checked); },
-        [&](const app::SetToolTip& step) { a.Title(Id(step.Target), step.Text); },
+        [&](const app::SetToolTip& step) {
+            a.Title(Id(step.Target), step.Target == app::Control::CBoxBus ? kPageBusListToolTip : step.Text);
+        },
         [&](const app::Note& step) { AddNote(a, step); },
         [&](const app::Error& step) { a.Error(step.Text); },
         [&](const app::OpenNewOscForm&) { a.Plain("openDialog"); },
@@ -226,7 +246,7 @@ val Converted(const Steps& steps) {
     return a.Done();
 }
 
-// The stored file's bytes, as hex text (the page's storage holds text).
+// The module file's bytes, as hex text (the page's storage holds text).
 std::string ReadFileHex() {
     std::ifstream in(kFile, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -247,69 +267,85 @@ int HexDigit(char c) {
     return -1;
 }
 
-// Puts the stored text into the module's file as bytes. The page writes
-// nothing but whole hex bytes; any other text (another program's, or one
-// edited by hand) is no file of frequencies, and taking it as none would let
-// the next add replace it: NotBytes, with no file, so that nothing reads it.
-enum class StoredFile { Written, NotBytes, WriteFailed };
-StoredFile WriteFileHex(const std::string& hex) {
-    std::remove(kFile);
+// The bytes of a stored text. The page stores nothing but whole hex bytes;
+// any other text (another program's, or one edited by hand) is no file of
+// frequencies: nullopt, so that nothing reads it, replaces it or passes it
+// on as one.
+std::optional<std::string> StoredBytes(const std::string& hex) {
     std::string bytes;
     bytes.reserve(hex.size() / 2);
     for (std::size_t i = 0; i < hex.size(); i += 2) {
         const int hi = HexDigit(hex[i]), lo = i + 1 < hex.size() ? HexDigit(hex[i + 1]) : -1;
-        if (hi < 0 || lo < 0) return StoredFile::NotBytes;
+        if (hi < 0 || lo < 0) return std::nullopt;
         bytes += static_cast<char>(hi << 4 | lo);
     }
-    if (hex.empty()) return StoredFile::Written;  // no file: nothing stored yet
+    return bytes;
+}
+
+// Puts the stored text into the module's file as bytes; no file for a text
+// that is no bytes (NotBytes), or for an empty one (nothing stored yet).
+enum class StoredFile { Written, NotBytes, WriteFailed };
+StoredFile WriteFileHex(const std::string& hex) {
+    std::remove(kFile);
+    const std::optional<std::string> bytes = StoredBytes(hex);
+    if (!bytes) return StoredFile::NotBytes;
+    if (bytes->empty()) return StoredFile::Written;
     std::ofstream out(kFile, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
     return out.flush() ? StoredFile::Written : StoredFile::WriteFailed;
 }
 
+// Where the page keeps the user file, as its messages name it (never the
+// module's own file, which the user does not know).
 constexpr const char* kStorageName = "this browser's storage";
+constexpr const char* kStoredFileName = "kept in this browser's storage";
 
-// The refusal for a stored text that is not whole bytes, worded as the one
-// for a file that ends in stray bytes.
-std::string NotBytesMessage(std::size_t length) {
-    return "Frequency not added: the user oscillator file kept in " + std::string(kStorageName) + " is " +
-           std::to_string(length) +
-           " characters of text that are no whole number of hex bytes, so it is not a file of frequencies this page "
-           "wrote. Nothing was written to it.";
+// What a stored text that is not whole bytes is, in the words of a file
+// that ends in stray bytes.
+std::string NotBytesText(std::size_t length) {
+    return std::to_string(length) + " characters of text that are no whole number of hex bytes";
 }
 
-// The page's storage: "" when the bytes were kept, else the browser's reason.
-EM_JS(char*, StoreUserFileJs, (const char* hex), {
-    var reason = Module.storeUserFile(UTF8ToString(hex));
-    var size = lengthBytesUTF8(reason) + 1;
-    var out = _malloc(size);
-    stringToUTF8(reason, out, size);
-    return out;
-});
-
-std::string StoreUserFile(const std::string& hex) {
-    char* reason = StoreUserFileJs(hex.c_str());
-    std::string text(reason);
-    std::free(reason);
-    return text;
+// The refusal for a stored text that is not whole bytes: `refused` says what
+// was not done, and `untouched` what that left as it was.
+std::string NotBytesMessage(std::size_t length, const char* refused, const char* untouched) {
+    return std::string(refused) + ": the user oscillator file " + kStoredFileName + " is " + NotBytesText(length) +
+           ", so it is not a file of frequencies this page wrote. " + untouched;
 }
 
-// The dialog's OK stores through the browser: the file as the storage holds
-// it now (another tab may have added to it since this page started) is put
-// into the module's file, appended to there, and counts as added only once
-// the browser has kept it.
-AddResult AddToStoredFile(const std::string& storedHex, float mhz, const UserOscillatorList& loaded) {
+// The refusals that the file's own bytes cause, worded with the storage's
+// name in place of the module's file.
+AddResult NamingTheStorage(AddResult result, const std::string& bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (result.Outcome == AddOutcome::Misaligned) result.Message = OscMisalignedMessage(kStoredFileName, bytes.size());
+    if (result.Outcome == AddOutcome::Foreign) {
+        if (const std::optional<ForeignValue> foreign = FirstForeignValue({data, bytes.size()}))
+            result.Message = OscForeignValueMessage(kStoredFileName, *foreign);
+    }
+    return result;
+}
+
+// The dialog's OK on the file as the storage holds it now (another tab may
+// have added to it since this page started), put into the module's file and
+// appended to there. An append that passed leaves the grown file in `kept`
+// for the page to store, and counts as added only once it is stored: with
+// `storageRefusal` (the browser's reason the page could not store it) it is
+// reported as failed.
+AddResult AddToStoredFile(const std::string& storedHex, float mhz, const UserOscillatorList& loaded,
+                          const std::string& storageRefusal, std::string& kept) {
     switch (WriteFileHex(storedHex)) {
-        case StoredFile::NotBytes: return {AddOutcome::Misaligned, NotBytesMessage(storedHex.size()), {}};
+        case StoredFile::NotBytes:
+            return {AddOutcome::Misaligned,
+                    NotBytesMessage(storedHex.size(), "Frequency not added", "Nothing was written to it."),
+                    {}};
         case StoredFile::WriteFailed:
-            return {AddOutcome::WriteFailed, OscWriteFailedMessage(kFile, std::strerror(errno)), {}};
+            return {AddOutcome::WriteFailed, OscWriteFailedMessage(kStorageName, std::strerror(errno)), {}};
         case StoredFile::Written: break;
     }
-    AddResult result = AddUserOscillator(mhz, loaded, kFile);
-    if (result.Outcome == AddOutcome::Added) {
-        if (const std::string reason = StoreUserFile(ReadFileHex()); !reason.empty())
-            result = {AddOutcome::WriteFailed, OscWriteFailedMessage(kStorageName, reason), {}};
-    }
+    AddResult result = NamingTheStorage(AddUserOscillator(mhz, loaded, kFile), *StoredBytes(storedHex));
+    if (result.Outcome != AddOutcome::Added) return result;
+    if (!storageRefusal.empty()) return {AddOutcome::WriteFailed, OscWriteFailedMessage(kStorageName, storageRefusal), {}};
+    kept = ReadFileHex();
     return result;
 }
 
@@ -368,13 +404,55 @@ val NewOscEditExit(const std::string& text, bool byPress) {
     return Converted(app::new_osc_form::NewOscEditExit(State(), text, byPress));
 }
 
-// OK; `storedHex` is the file as the browser's storage holds it now.
-val NewOscOk(const std::string& text, const std::string& storedHex) {
-    return Converted(app::new_osc_form::BitBtn1Click(
-        State(), text, [&](float mhz, const UserOscillatorList& loaded) { return AddToStoredFile(storedHex, mhz, loaded); }));
+// OK; `storedHex` is the file as the browser's storage holds it now, read
+// while no other tab may change it. When the frequency passes every check,
+// the actions begin with {op:"store", hex}, the grown file: the rest (the
+// "added" note, the dialog closed) holds once the page has stored it. If the
+// browser refuses that, OK is called again with its reason as
+// `storageRefusal`, and says so instead.
+val NewOscOk(const std::string& text, const std::string& storedHex, const std::string& storageRefusal) {
+    std::string kept;
+    const app::NewOscFormSteps steps = app::new_osc_form::BitBtn1Click(
+        State(), text, [&](float mhz, const UserOscillatorList& loaded) {
+            return AddToStoredFile(storedHex, mhz, loaded, storageRefusal, kept);
+        });
+    Actions a;
+    if (!kept.empty()) a.Store(kept);
+    Add(a, steps);
+    return a.Done();
+}
+
+// Ctrl+S: the stored file as the download myosc.cfg, byte for byte; a note
+// instead while nothing is stored, while the stored text is no bytes (the
+// refusal OK gives, since no file would be the one stored), or with
+// `readRefusal`, the reason the page could not read its storage.
+val SaveUserFile(const std::string& storedHex, const std::string& readRefusal) {
+    Actions a;
+    const std::optional<std::string> bytes = StoredBytes(storedHex);
+    if (!readRefusal.empty()) {
+        a.Note(
+            "myosc.cfg not saved (nothing was downloaded): " + std::string(kStorageName) + " cannot be read: " + readRefusal,
+            {});
+    } else if (!bytes) {
+        a.Note(NotBytesMessage(storedHex.size(), "myosc.cfg not saved", "Nothing was downloaded."), {});
+    } else if (bytes->empty()) {
+        a.Note("No oscillator frequencies have been added in this browser yet.", {});
+    } else {
+        a.DownloadBytes(kUserOscillatorFile, *bytes, "application/octet-stream");
+    }
+    return a.Done();
 }
 
 val NewOscCancel() { return Converted(app::new_osc_form::BitBtn2Click(State())); }
+
+// The question before a dropped file `name` of `size` bytes replaces the
+// stored file, whose size it tells (or what it is, when it is no bytes).
+std::string ReplaceQuestion(const std::string& storedHex, const std::string& name, std::uint32_t size) {
+    const std::optional<std::string> bytes = StoredBytes(storedHex);
+    return "Replace the user oscillator file kept in this browser (" +
+           (bytes ? std::to_string(bytes->size()) + " bytes" : NotBytesText(storedHex.size())) + ") with " + name + " (" +
+           std::to_string(size) + " bytes)?";
+}
 
 }  // namespace
 
@@ -397,4 +475,6 @@ EMSCRIPTEN_BINDINGS(lokra_web) {
     emscripten::function("NewOscEditExit", &NewOscEditExit);
     emscripten::function("NewOscOk", &NewOscOk);
     emscripten::function("NewOscCancel", &NewOscCancel);
+    emscripten::function("SaveUserFile", &SaveUserFile);
+    emscripten::function("ReplaceQuestion", &ReplaceQuestion);
 }

@@ -39,7 +39,15 @@ async function startBrowser(name = "chromium", serverOptions = {}) {
                    userDataDir: profile };
   let launch;
   if (name === "firefox") {
-    launch = { ...common, browser: "firefox" };
+    // Firefox opens its downloads panel after the session's first download,
+    // most of a second later, and the panel takes the focus from the page:
+    // the page's menu (which closes when its window loses the focus, as a
+    // desktop menu does) then closed under whatever test came next.
+    // A page opened from a folder is its own origin, as in a user's Firefox
+    // (puppeteer's profile relaxes that): its storage and locks are tested
+    // as users get them.
+    const prefs = { "browser.download.alwaysOpenPanel": false, "security.fileuri.strict_origin_policy": true };
+    launch = { ...common, browser: "firefox", extraPrefsFirefox: prefs };
   } else {
     const args = [
       "--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",

@@ -68,14 +68,21 @@ async function newTab(env, options = {}) {
 }
 async function openPageIn(context, env, options) {
   const shim = { browser: { newPage: async () => {
-    const p = await context.newPage();
+    const p = await context.newPage(options.pageOptions);
     await p.evaluateOnNewDocument(installBoxRecorder);
+    if (options.init) await p.evaluateOnNewDocument(options.init);
     return p;
   } }, url: options.url || env.url };
   return openPage(shim, options);
 }
 
 const idle = (page) => page.evaluate(() => window.lokraIdle());
+// A key pressed with a modifier held.
+async function chord(page, modifier, key, options) {
+  await page.keyboard.down(modifier);
+  await page.keyboard.press(key, options);
+  await page.keyboard.up(modifier);
+}
 async function boxes(page) {
   await idle(page);
   return page.evaluate(() => window.__boxes.splice(0));
@@ -300,6 +307,133 @@ test("screen readers: the boxes are named by caption and text; the open list is 
   assert.equal((await aria()).active, null);
 });
 
+// Where each of `count` presses of Tab (Shift+Tab with `back`) leaves the
+// focus: the focused control's id, or its label's (the family buttons, the
+// check box).
+async function tabs(page, count, { back = false } = {}) {
+  const seen = [];
+  for (let i = 0; i < count; ++i) {
+    if (back) await chord(page, "Shift", "Tab");
+    else await page.keyboard.press("Tab");
+    seen.push(await page.evaluate(() => {
+      const e = document.activeElement;
+      return e === document.body ? "body" : e.id || e.closest("[id]").id;
+    }));
+  }
+  return seen;
+}
+
+test("Tab goes round every control of the window, both ways, and round an open box's buttons only", async () => {
+  const page = await newTab(env);
+  // The window's controls in the desktop's order, then the page's menu button.
+  const ring = ["CBoxCrystals", "CBoxBus", "NewOscButton", "RadioButtonCorvane", "BitBtn1", "IntegerCheckBox",
+                "PageMenuButton"];
+  // From the page's start, twice round and on.
+  assert.deepEqual(await tabs(page, 15), [...ring, ...ring, ring[0]]);
+  assert.deepEqual(await tabs(page, 15, { back: true }), [...ring].reverse().concat([...ring].reverse(), ring[6]));
+  // The checked family button stands for both.
+  await page.click("#RadioButtonHalden input");
+  await idle(page);
+  assert.deepEqual(await tabs(page, 7), ["BitBtn1", "IntegerCheckBox", "PageMenuButton", "CBoxCrystals", "CBoxBus",
+                                         "NewOscButton", "RadioButtonHalden"]);
+  // A box keeps the keyboard: About's one button, a question's two.
+  await page.evaluate(() => { window.__answerByHand = true; });
+  await page.keyboard.press("Tab");
+  await page.keyboard.press("Enter");  // About, from the keyboard
+  await page.waitForSelector("#BoxLayer:not([hidden])");
+  assert.deepEqual(await tabs(page, 3), ["BoxOk", "BoxOk", "BoxOk"]);
+  await page.keyboard.press("Enter");
+  await setStored(page, floatHex(3));
+  await drop(page, floatHex(6), { restarts: false });
+  await page.waitForSelector("#BoxLayer:not([hidden])");
+  assert.deepEqual(await tabs(page, 3), ["BoxCancel", "BoxOk", "BoxCancel"]);
+  assert.deepEqual(await tabs(page, 2, { back: true }), ["BoxOk", "BoxCancel"]);
+  await page.keyboard.press("Escape");
+  assert.equal(await stored(page), floatHex(3));
+  // So do the dialog and Ctrl+F's box.
+  await pick(page, "CBoxCrystals", "16.0000");
+  await ctrlF(page);
+  assert.deepEqual(await tabs(page, 4), ["FindOk", "FindCancel", "BusEdit", "FindOk"]);
+  assert.deepEqual(await tabs(page, 2, { back: true }), ["BusEdit", "FindCancel"]);
+  await page.keyboard.press("Escape");
+  await idle(page);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "CBoxBus");
+  assert.deepEqual(page.errors, []);
+});
+
+test("the bus list's tooltip names the keys that work on the page; its menu by keyboard alone", async () => {
+  const page = await newTab(env);
+  // The tooltip, which is the list's accessible description too.
+  const title = await page.$eval("#CBoxBus", (e) => e.title);
+  assert.equal(title, T.kPageBusListToolTip);
+  for (const key of [/Ctrl\+F/, /Ctrl\+C/, /Alt\+T/, /menu/, /Shift\+F10/]) assert.match(title, key);
+  assert.doesNotMatch(title, /Ctrl\+[TP]/);
+  const menu = () => page.evaluate(() => {
+    const m = document.getElementById("PageMenu"), b = document.getElementById("PageMenuButton");
+    return { open: !m.hidden, expanded: b.getAttribute("aria-expanded"), focus: document.activeElement.id ||
+             document.activeElement.dataset.command || document.activeElement.tagName };
+  });
+  const roles = await page.evaluate(() => {
+    const b = document.getElementById("PageMenuButton"), m = document.getElementById(b.getAttribute("aria-controls"));
+    return [b.getAttribute("aria-haspopup"), m.getAttribute("role"), document.getElementById(m.getAttribute("aria-labelledby")) === b,
+            [...m.children].map((i) => [i.getAttribute("role"), i.tabIndex])];
+  });
+  assert.deepEqual(roles, ["menu", "menu", true, Array(6).fill(["menuitem", -1])]);
+  // The menu button is the last stop of Tab's round: Shift+Tab from the start.
+  assert.deepEqual(await tabs(page, 1, { back: true }), ["PageMenuButton"]);
+  await page.keyboard.press("Enter");
+  assert.deepEqual(await menu(), { open: true, expanded: "true", focus: "download" });
+  // The arrow keys go round, Home and End to the ends, a letter to its item.
+  const keys = [["ArrowDown", "open"], ["ArrowUp", "download"], ["ArrowUp", "report"], ["ArrowDown", "download"],
+                ["End", "report"], ["Home", "download"], ["f", "find"], ["c", "tree"], ["c", "report"], ["c", "copy"]];
+  for (const [key, focus] of keys) {
+    await page.keyboard.press(key);
+    assert.equal((await menu()).focus, focus, key);
+  }
+  await page.keyboard.press("Escape");
+  assert.deepEqual(await menu(), { open: false, expanded: "false", focus: "PageMenuButton" });
+  // ArrowUp on the button opens it at its last item.
+  await page.keyboard.press("ArrowUp");
+  assert.deepEqual(await menu(), { open: true, expanded: "true", focus: "report" });
+  await page.keyboard.press("Escape");
+  // From a list, Shift+F10 or the menu key: its items act on the shown
+  // setting, and the focus comes back to the list.
+  await pick(page, "CBoxCrystals", "16.0000");
+  await pick(page, "CBoxBus", "40.00000");
+  await page.focus("#CBoxBus");
+  await chord(page, "Shift", "F10");
+  assert.deepEqual(await menu(), { open: true, expanded: "true", focus: "download" });
+  for (const key of ["ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "Enter"]) await page.keyboard.press(key);
+  await idle(page);
+  assert.deepEqual(await menu(), { open: false, expanded: "false", focus: "CBoxBus" });
+  assert.equal(await page.$eval("#ClockTreePanel", (e) => e.hidden), false);
+  assert.match(await page.$eval("#ClockTreeBody svg", (e) => e.getAttribute("aria-label")), /bus 40.00000 MHz/);
+  // The menu key (WebDriver BiDi has none to press: Shift+F10 in Firefox).
+  const menuKey = async () => {
+    if (BROWSER === "chromium") return page.keyboard.press("ContextMenu");
+    await chord(page, "Shift", "F10");
+  };
+  await menuKey();
+  assert.deepEqual(await menu(), { open: true, expanded: "true", focus: "download" });
+  await page.keyboard.press("f");
+  await page.keyboard.press(" ");
+  await idle(page);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "BusEdit");
+  await page.keyboard.press("Escape");
+  await idle(page);
+  // Tab leaves the menu closed, on from where it was opened.
+  await menuKey();
+  assert.deepEqual(await tabs(page, 1), ["NewOscButton"]);
+  assert.equal((await menu()).open, false);
+  // By mouse, the window's icon opens it too.
+  await page.click("#PageMenuButton");
+  assert.deepEqual(await menu(), { open: true, expanded: "true", focus: "download" });
+  await page.click("#PageMenuButton");
+  assert.equal((await menu()).open, false);
+  assert.deepEqual(await boxes(page), []);
+  assert.deepEqual(page.errors, []);
+});
+
 test("worked examples: the desktop's texts, notes in order with the same lists disabled", async () => {
   const page = await newTab(env);
   // Corvane 16 MHz, 40 MHz.
@@ -384,9 +518,7 @@ test("About box: the nine lines under the application title; the window unchange
 async function selectEdit(page) {
   await page.click("#NewOscEdit");
   await page.keyboard.press("End");
-  await page.keyboard.down("Shift");
-  await page.keyboard.press("Home");
-  await page.keyboard.up("Shift");
+  await chord(page, "Shift", "Home");
 }
 async function addOscillator(page, typed, { via = "click" } = {}) {
   await page.click("#NewOscButton");
@@ -399,7 +531,23 @@ async function addOscillator(page, typed, { via = "click" } = {}) {
   return { shown: shown.map((b) => b.text), open: await page.$eval("#DialogLayer", (e) => !e.hidden),
            edit: await page.$eval("#NewOscEdit", (e) => e.value) };
 }
-const stored = (page) => page.evaluate(() => localStorage.getItem("lokracalc:myosc.cfg") || "");
+// The page's record in the browser's IndexedDB: the user file as hex text.
+function storedRecord(text) {
+  return new Promise((resolve, reject) => {
+    const open = indexedDB.open("lokracalc", 1);
+    open.onupgradeneeded = () => open.result.createObjectStore("files");
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const t = db.transaction("files", text === undefined ? "readonly" : "readwrite");
+      const request = text === undefined ? t.objectStore("files").get("myosc.cfg") : t.objectStore("files").put(text, "myosc.cfg");
+      t.oncomplete = () => { db.close(); resolve(text === undefined ? request.result || "" : undefined); };
+      t.onabort = () => { db.close(); reject(t.error); };
+    };
+  });
+}
+const stored = (page) => page.evaluate(storedRecord);
+const setStored = (page, text) => page.evaluate(storedRecord, text);
 // The dialog edit's text, its selection and where the focus is.
 const editState = (page) => page.$eval("#NewOscEdit", (e) => [e.value, e.selectionStart, e.selectionEnd,
                                                                document.activeElement.id]);
@@ -540,9 +688,7 @@ test("dialog: after the conversion error of Tab the focus is back in the edit, s
   await page.keyboard.type("1.5");
   await page.keyboard.press("Tab");
   assert.deepEqual(await boxes(page), []);
-  await page.keyboard.down("Shift");
-  await page.keyboard.press("Tab");
-  await page.keyboard.up("Shift");
+  await chord(page, "Shift", "Tab");
   await page.keyboard.press("Escape");
   await idle(page);
   assert.equal(await page.$eval("#DialogLayer", (e) => e.hidden), true);
@@ -582,10 +728,15 @@ test("dialog: one click on OK or Cancel from an edit holding no number shows its
   assert.deepEqual(page.errors, []);
 });
 
-test("a stored user file that is not whole hex bytes: nothing loaded, every add refused, the stored text kept", async () => {
-  const page = await newTab(env);
-  for (const foreign of ["00004040 ", "0000404", "zz004040", "3.0"]) {
-    await page.evaluate((t) => localStorage.setItem("lokracalc:myosc.cfg", t), foreign);
+const ctrlS = async (page) => {
+  await chord(page, "Control", "KeyS");
+};
+
+test("a stored user file that is not whole hex bytes: nothing loaded, every add and Ctrl+S refused, the text kept", async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lokra-web-dl-"));
+  const page = await newTab(env, { contextOptions: { downloadBehavior: { policy: "allow", downloadPath: dir } } });
+  for (const foreign of ["00004040 ", "0000404", "zz004040", "zz00a040q", "3.0"]) {
+    await setStored(page, foreign);
     await page.reload();
     await waitReady(page);
     await page.click("#IntegerCheckBox input");
@@ -595,8 +746,18 @@ test("a stored user file that is not whole hex bytes: nothing loaded, every add 
     assert.equal(refused.length, 1, foreign);
     assert.match(refused[0], new RegExp(`^Frequency not added: the user oscillator file kept in this browser's storage is ` +
                                         `${foreign.length} characters of text that are no whole number of hex bytes`), foreign);
+    // Saved, it would be some other file: refused in the same words.
+    await ctrlS(page);
+    assert.deepEqual((await boxes(page)).map((b) => b.text),
+                     [`myosc.cfg not saved: the user oscillator file kept in this browser's storage is ${foreign.length} ` +
+                      "characters of text that are no whole number of hex bytes, so it is not a file of frequencies this " +
+                      "page wrote. Nothing was downloaded."], foreign);
     assert.equal(await stored(page), foreign);
   }
+  // A download would have begun before the box.
+  await new Promise((r) => setTimeout(r, 300));
+  assert.deepEqual(fs.readdirSync(dir), []);
+  fs.rmSync(dir, { recursive: true });
   assert.deepEqual(page.errors, []);
 });
 
@@ -613,6 +774,55 @@ async function drop(page, hex, { name = "myosc.cfg", restarts = true } = {}) {
   }, hex, name);
   return reloaded;
 }
+
+test("a stored record that is no text, or text that is no bytes: OK, Ctrl+S and a drop say so, and store nothing over it", async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lokra-web-dl-"));
+  const page = await newTab(env, { contextOptions: { downloadBehavior: { policy: "allow", downloadPath: dir } } });
+  // The record as another program or a hand edit may leave it, made in the
+  // page; read back as its kind and contents.
+  const record = (make) => page.evaluate((make) => new Promise((resolve, reject) => {
+    const open = indexedDB.open("lokracalc", 1);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const t = db.transaction("files", make ? "readwrite" : "readonly");
+      const request = make ? t.objectStore("files").put({ number: 42, bytes: new Uint8Array([0, 0, 64, 64]), list: [3] }[make], "myosc.cfg") : t.objectStore("files").get("myosc.cfg");
+      t.oncomplete = () => {
+        db.close();
+        resolve(make ? null : [Object.prototype.toString.call(request.result), String(request.result)]);
+      };
+    };
+  }), make);
+  const noText = (kind) => `the user oscillator file it keeps is no text (${kind}), so it is no file this page wrote`;
+  for (const [make, kind] of [["number", "Number"], ["bytes", "Uint8Array"], ["list", "Array"]]) {
+    await record(make);
+    const kept = await record();
+    await page.reload();
+    await waitReady(page);
+    await page.click("#IntegerCheckBox input");
+    await idle(page);
+    assert.deepEqual(await entries(page, "CBoxCrystals"), nativeList("oscillators", "--family", "corvane", "--catalogue"));
+    assert.deepEqual((await addOscillator(page, "9.5")).shown, [`Cannot add the frequency to this browser's storage: ${noText(kind)}`]);
+    await ctrlS(page);
+    assert.deepEqual((await boxes(page)).map((b) => b.text),
+                     [`myosc.cfg not saved (nothing was downloaded): this browser's storage cannot be read: ${noText(kind)}`]);
+    await drop(page, floatHex(6), { restarts: false });
+    assert.deepEqual((await boxes(page)).map((b) => b.text), [`Cannot keep myosc.cfg in this browser's storage: ${noText(kind)}`]);
+    assert.deepEqual(await record(), kept, kind);
+  }
+  // A text that is no bytes is asked about as what it is before a drop replaces it.
+  await setStored(page, "zz00a040q");
+  await page.evaluate(() => { window.__answer = false; });
+  await drop(page, floatHex(6), { restarts: false });
+  assert.deepEqual((await boxes(page)).map((b) => b.text),
+                   ["Replace the user oscillator file kept in this browser (9 characters of text that are no whole number of " +
+                    "hex bytes) with myosc.cfg (4 bytes)?"]);
+  assert.equal(await stored(page), "zz00a040q");
+  await new Promise((r) => setTimeout(r, 300));  // a download would have begun by now
+  assert.deepEqual(fs.readdirSync(dir), []);
+  fs.rmSync(dir, { recursive: true });
+  assert.deepEqual(page.errors, []);
+});
 
 test("a dropped myosc.cfg: loaded by the file's rules after the restart; replacing asks first", async () => {
   const page = await newTab(env);
@@ -631,7 +841,7 @@ test("a dropped myosc.cfg: loaded by the file's rules after the restart; replaci
   // An append refuses a file with stray bytes and leaves it as it is, as on the desktop.
   const refused = (await addOscillator(page, "9.5")).shown;
   assert.equal(refused.length, 1);
-  assert.match(refused[0], /^Frequency not added: the user oscillator file \/myosc\.cfg ends in 2 stray bytes \(14 bytes/);
+  assert.match(refused[0], /^Frequency not added: the user oscillator file kept in this browser's storage ends in 2 stray bytes \(14 bytes/);
   assert.equal(await stored(page), file);
 
   // Another file over a stored one: Cancel keeps what is stored.
@@ -641,6 +851,18 @@ test("a dropped myosc.cfg: loaded by the file's rules after the restart; replaci
   assert.equal(asked.length, 1);
   assert.match(asked[0].text, /^Replace the user oscillator file kept in this browser/);
   assert.equal(await stored(page), file);
+  // OK replaces it. A value this program never writes (1 MHz) is loaded as
+  // the desktop loads it, and refuses every add, naming the storage too.
+  await page.evaluate(() => { window.__answer = true; });
+  const foreign = floatHex(4.5, 1);
+  await drop(page, foreign);
+  await waitReady(page);
+  assert.equal(await stored(page), foreign);
+  assert.deepEqual((await addOscillator(page, "9.5")).shown,
+                   ["Frequency not added: the user oscillator file kept in this browser's storage holds 1 as value 2 (bytes " +
+                    "00 00 80 3F), and this program writes only frequencies from 2 to 50 MHz, so it may not be a file of " +
+                    "frequencies at all. Nothing was written to it."]);
+  assert.equal(await stored(page), foreign);
   fs.rmSync(dir, { recursive: true });
 });
 
@@ -656,6 +878,8 @@ test("a dropped file of 100 values takes no more, as on the desktop", async () =
 test("the stored file as a download (Ctrl+S and the page's menu), byte for byte", async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lokra-web-dl-"));
   const page = await newTab(env, { contextOptions: { downloadBehavior: { policy: "allow", downloadPath: dir } } });
+  await ctrlS(page);
+  assert.deepEqual((await boxes(page)).map((b) => b.text), ["No oscillator frequencies have been added in this browser yet."]);
   assert.deepEqual((await addOscillator(page, "3")).shown, [T.kAdded]);
   const saved = async () => {
     const file = path.join(dir, "myosc.cfg");
@@ -666,9 +890,7 @@ test("the stored file as a download (Ctrl+S and the page's menu), byte for byte"
     fs.rmSync(file);
     return bytes;
   };
-  await page.keyboard.down("Control");
-  await page.keyboard.press("KeyS");
-  await page.keyboard.up("Control");
+  await ctrlS(page);
   assert.equal(await saved(), floatHex(3));
   await page.click("#MainForm .client", { button: "right", offset: { x: 100, y: 250 } });
   await page.click('#PageMenu button[data-command="download"]');
@@ -684,9 +906,7 @@ test("Ctrl+C copies the shown setting as C lines, a selection on the page as it 
   const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
   if (readBack) await page.evaluate(() => navigator.clipboard.writeText("untouched"));
   const copy = async () => {
-    await page.keyboard.down("Control");
-    await page.keyboard.press("KeyC", { commands: ["Copy"] });
-    await page.keyboard.up("Control");
+    await chord(page, "Control", "KeyC", { commands: ["Copy"] });
     const copied = await page.evaluate(() => window.__copied.splice(0));
     assert.equal(copied.length, 1);
     if (readBack && copied[0] !== "") assert.equal(await clipboard(), copied[0]);
@@ -717,15 +937,10 @@ test("Ctrl+C copies the shown setting as C lines, a selection on the page as it 
   if (readBack) assert.equal(await clipboard(), text);
 });
 
-test("Ctrl+C's note: below the bus list for a moment, over the controls; the list's tooltip names Ctrl+F and Ctrl+C", async () => {
+test("Ctrl+C's note: below the bus list for a moment, over the controls", async () => {
   const page = await newTab(env);
-  const title = await page.$eval("#CBoxBus", (e) => e.title);
-  assert.equal(title, T.kBusListToolTip);
-  assert.match(title, /Ctrl\+F.*Ctrl\+C/);
   const ctrlC = async () => {
-    await page.keyboard.down("Control");
-    await page.keyboard.press("KeyC", { commands: ["Copy"] });
-    await page.keyboard.up("Control");
+    await chord(page, "Control", "KeyC", { commands: ["Copy"] });
     await idle(page);
   };
   const note = () => page.evaluate(() => {
@@ -758,11 +973,8 @@ test("Ctrl+C's note: below the bus list for a moment, over the controls; the lis
 
 test("Ctrl+T and the page's menu: the clock tree beside the window, following every pick; Escape closes it", async () => {
   const page = await newTab(env, { width: 1400, height: 520 });
-  assert.match(await page.$eval("#CBoxBus", (e) => e.title), /Ctrl\+T/);
   const ctrlT = async () => {
-    await page.keyboard.down("Control");
-    await page.keyboard.press("KeyT");
-    await page.keyboard.up("Control");
+    await chord(page, "Control", "KeyT");
     await idle(page);
   };
   const tree = () => page.evaluate(() => {
@@ -827,15 +1039,63 @@ test("Ctrl+T and the page's menu: the clock tree beside the window, following ev
   assert.deepEqual(page.errors, []);
 });
 
+test("the clock tree fits the browser's window: beside the window, below it, or scrolled in its panel, never too small", async () => {
+  // [width, height, where, whether the picture scrolls sideways in the panel]
+  for (const [width, height, beside, scrolls] of [[1700, 700, true, false], [1280, 720, false, false],
+                                                  [390, 844, false, true]]) {
+    const page = await newTab(env, { width, height });
+    await pick(page, "CBoxCrystals", "16.0000");
+    await pick(page, "CBoxBus", "40.00000");
+    await page.focus("#CBoxBus");
+    await chord(page, "Alt", "KeyT");
+    await idle(page);
+    const inView = (id) => page.evaluate((id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return r.left >= 0 && r.right <= document.documentElement.clientWidth && r.top >= 0 && r.bottom <= innerHeight;
+    }, id);
+    const seen = await page.evaluate(() => {
+      const $ = (id) => document.getElementById(id);
+      const view = document.documentElement.clientWidth, svg = $("ClockTreeBody").querySelector("svg");
+      const panel = $("ClockTreePanel").getBoundingClientRect(), main = $("MainForm").getBoundingClientRect();
+      return {
+        beside: panel.left >= main.right && panel.top === main.top,
+        pageScrollsSideways: document.scrollingElement.scrollWidth > view,
+        // The picture's text (12 units) against the window's (11 px).
+        textPx: (svg.getBoundingClientRect().width / svg.viewBox.baseVal.width) * 12,
+      };
+    });
+    Object.assign(seen, { panelInView: await inView("ClockTreePanel"), busInView: await inView("bus") });
+    await page.$eval("#ClockTreeBody", (body) => { body.scrollLeft = 1e6; });
+    seen.busInViewScrolled = await inView("bus");
+    const want = { beside, panelInView: true, pageScrollsSideways: false, busInView: !scrolls, busInViewScrolled: true };
+    assert.deepEqual({ ...seen, textPx: undefined }, { ...want, textPx: undefined }, `${width}x${height}`);
+    assert.ok(seen.textPx >= 11, `${width}x${height}: ${seen.textPx} px`);
+    // By keyboard alone: Tab's round reaches the picture while it scrolls,
+    // and the arrow keys scroll it.
+    await page.$eval("#ClockTreeBody", (body) => { body.scrollLeft = 0; });
+    await page.focus("#PageMenuButton");
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.id), scrolls ? "ClockTreeBody" : "CBoxCrystals");
+    if (scrolls) {
+      await page.keyboard.press("ArrowRight");
+      await page.waitForFunction(() => document.getElementById("ClockTreeBody").scrollLeft > 0);
+    }
+    // Escape on the picture closes the panel and gives the focus to the bus list.
+    await page.keyboard.press("Escape");
+    await idle(page);
+    assert.deepEqual(await page.evaluate(() => [document.getElementById("ClockTreePanel").hidden, document.activeElement.id]),
+                     [true, scrolls ? "CBoxBus" : "CBoxCrystals"], `${width}x${height}`);
+    await page.context.close();
+  }
+});
+
 // Alt+T, since a browser keeps Ctrl+T for a new tab.
 test("the clock tree under a decimal comma draws its figures with a comma; Alt+T opens it too", async () => {
   const page = await newTab(env, { locale: "de-DE", width: 1400, height: 520 });
   await pick(page, "CBoxCrystals", "16,0000");
   await pick(page, "CBoxBus", "40,00000");
   await page.focus("#CBoxBus");
-  await page.keyboard.down("Alt");
-  await page.keyboard.press("KeyT");
-  await page.keyboard.up("Alt");
+  await chord(page, "Alt", "KeyT");
   await idle(page);
   assert.equal(await page.$eval("#ClockTreePanel", (e) => e.hidden), false);
   assert.equal(await page.evaluate(() => document.activeElement.id), "CBoxBus");
@@ -913,9 +1173,7 @@ test("the bus list with the mouse and the keyboard: open, pick, move, type to fi
   assert.deepEqual(await shown(), [list.indexOf("40.00000"), "40.00000"]);
   assert.deepEqual(await fields(page), ["0x44", "0x81", "0x00", "80.00", "8.00", "182.00", "0x0F"]);
   // Open, move, Enter.
-  await page.keyboard.down("Alt");
-  await page.keyboard.press("ArrowDown");
-  await page.keyboard.up("Alt");
+  await chord(page, "Alt", "ArrowDown");
   await page.keyboard.press("ArrowUp");
   await page.keyboard.press("Enter");
   await idle(page);
@@ -947,9 +1205,7 @@ test("opened straight from the folder (file://), without a server", async () => 
 });
 
 const ctrlF = async (page) => {
-  await page.keyboard.down("Control");
-  await page.keyboard.press("KeyF");
-  await page.keyboard.up("Control");
+  await chord(page, "Control", "KeyF");
 };
 const findOpen = (page) => page.$eval("#FindLayer", (e) => !e.hidden);
 // What the command line says of a --bus text it refuses, after "--bus: ".
@@ -994,26 +1250,25 @@ test("Ctrl+F picks the bus entry nearest to a typed frequency, as find does; err
     assert.deepEqual(shown.map((b) => b.text), row[8] === "N/A" ? [T.kNvmNote] : [], typed);
     if (typed === "0.50149596") assert.equal(text, "0.50142");
   }
-  // Typing takes what the dialog's edit takes: digits and a separator.
-  await ctrlF(page);
-  await page.keyboard.type("-4 MHz");
-  assert.equal(await page.$eval("#BusEdit", (e) => e.value), "4");
-  await page.keyboard.press("Escape");
-  await idle(page);
   const before = await fields(page);
-  // No number: the conversion error; no frequency (the command line's rule,
-  // in its words): refused too. The box stays open with the text; Escape cancels.
-  for (const [typed, pasted, message] of [["4..0", false, "'4..0' is not a valid floating point value"],
-                                          ["0", false, cliRefusal("0")], ["-3", true, cliRefusal("-3")],
-                                          ["-0", true, cliRefusal("-0")], ["1e39", true, cliRefusal("1e39")]]) {
+  // What is typed is what the box holds and what OK reads, never less (a
+  // dropped "-" would find 3 MHz for a typed -3). No number: the conversion
+  // error; no frequency (the command line's rule, in its words): refused too.
+  // The box stays open with the text; Escape cancels.
+  for (const [typed, message, press] of [["4..0", "'4..0' is not a valid floating point value", "Enter"],
+                                         ["4 MHz", "'4 MHz' is not a valid floating point value", "click"],
+                                         ["0", cliRefusal("0"), "Enter"], ["-3", cliRefusal("-3"), "click"],
+                                         ["-3", cliRefusal("-3"), "Enter"], ["-0", cliRefusal("-0"), "Enter"],
+                                         ["1e39", cliRefusal("1e39"), "Enter"]]) {
     await ctrlF(page);
-    if (pasted) await page.$eval("#BusEdit", (e, t) => { e.value = t; }, typed);
-    else await page.keyboard.type(typed);
-    await page.keyboard.press("Enter");
+    await page.keyboard.type(typed);
+    if (press === "click") await page.click("#FindOk");
+    else await page.keyboard.press("Enter");
     assert.deepEqual((await boxes(page)).map((b) => [b.text, b.error]), [[message, true]], typed);
     assert.equal(await findOpen(page), true);
     assert.equal(await page.$eval("#BusEdit", (e) => e.value), typed);
-    assert.equal(await page.evaluate(() => document.activeElement.id), "BusEdit");
+    // Back where the box found it.
+    assert.equal(await page.evaluate(() => document.activeElement.id), press === "click" ? "FindOk" : "BusEdit");
     await page.keyboard.press("Escape");
     await idle(page);
     assert.equal(await findOpen(page), false);
@@ -1046,9 +1301,98 @@ test("the browser's storage: two tabs append to the one file; a refused write is
   assert.equal(await stored(first), floatHex(3, 7.77));
   // Storage full or switched off: the add fails, and says why.
   await second.evaluate(() => {
-    Storage.prototype.setItem = () => { throw new DOMException("The quota has been exceeded.", "QuotaExceededError"); };
+    IDBObjectStore.prototype.put = () => { throw new DOMException("The quota has been exceeded.", "QuotaExceededError"); };
   });
   const refused = await addOscillator(second, "8.88");
   assert.deepEqual(refused.shown, ["Cannot add the frequency to this browser's storage: The quota has been exceeded."]);
   assert.equal(await stored(first), floatHex(3, 7.77));
+  // The user clears the site's data while the page is open (the browser
+  // closes the page's connection; Chromium's DevTools protocol can do it):
+  // the next add starts a new file.
+  if (BROWSER === "chromium") {
+    await first.bringToFront();
+    const devtools = await first.createCDPSession();
+    await devtools.send("Storage.clearDataForOrigin", { origin: env.origin, storageTypes: "all" });
+    assert.deepEqual((await addOscillator(first, "9.25")).shown, [T.kAdded]);
+    assert.equal(await stored(first), floatHex(9.25));
+  }
+});
+
+test("a user file that an earlier version of the page kept in localStorage is taken over at the start", async () => {
+  const page = await newTab(env);
+  await page.evaluate((hex) => localStorage.setItem("lokracalc:myosc.cfg", hex), floatHex(4.5, 20.25));
+  await page.reload();
+  await waitReady(page);
+  await page.click("#IntegerCheckBox input");
+  await idle(page);
+  assert.deepEqual((await entries(page, "CBoxCrystals")).slice(-2), ["4.5000", "20.2500"]);
+  assert.equal(await stored(page), floatHex(4.5, 20.25));
+  assert.equal(await page.evaluate(() => localStorage.getItem("lokracalc:myosc.cfg")), null);
+  assert.deepEqual((await addOscillator(page, "20.25")).shown, [T.kDefined]);
+});
+
+test("the browser's storage switched off: the page starts without a user file, and OK says why it adds none", async () => {
+  const page = await newTab(env, { init: () => {
+    const denied = () => new DOMException("The operation is insecure.", "SecurityError");
+    LockManager.prototype.request = () => Promise.reject(denied());
+    IDBFactory.prototype.open = () => { throw denied(); };
+    Storage.prototype.getItem = () => { throw denied(); };
+  } });
+  await page.click("#IntegerCheckBox input");
+  await idle(page);
+  assert.deepEqual(await entries(page, "CBoxCrystals"), nativeList("oscillators", "--family", "corvane", "--catalogue"));
+  assert.deepEqual((await addOscillator(page, "9.5")).shown,
+                   ["Cannot add the frequency to this browser's storage: The operation is insecure."]);
+  await ctrlS(page);
+  assert.deepEqual((await boxes(page)).map((b) => b.text),
+                   ["myosc.cfg not saved (nothing was downloaded): this browser's storage cannot be read: The operation is insecure."]);
+  assert.deepEqual(page.errors, []);
+});
+
+// In the page: the dialog opened by its button with `typed` in its edit, then
+// its OK button clicked at the time `at` (Date.now()), to the millisecond;
+// resolves with the texts of the boxes that OK showed.
+async function pressOkAt(typed, at) {
+  document.getElementById("NewOscButton").click();
+  await window.lokraIdle();
+  document.getElementById("NewOscEdit").value = typed;
+  await new Promise((r) => setTimeout(r, Math.max(0, at - Date.now() - 3)));
+  while (Date.now() < at);
+  document.getElementById("NewOscOk").click();
+  await window.lokraIdle();
+  return window.__boxes.splice(0).map((b) => b.text);
+}
+
+test("two windows pressing OK at the same instant: no value lost, every \"added\" true, a shared value added once", async () => {
+  // Two windows of one browser (both in view, so neither runs its timers late).
+  const pages = [await newTab(env, { pageOptions: { type: "window" } })];
+  pages.push(await newTab(env, { context: pages[0].context, pageOptions: { type: "window" } }));
+  // Odd 64ths: exact floats, none in the crystal table, each fits the edit.
+  const value = (base, round) => String(base + (2 * round + 1) / 64);
+  const typed = [], added = [], refused = [];
+  for (let round = 0; round < 50; ++round) {
+    // Every fifth round both type the same value, which one of them must
+    // then be told is "allready defined".
+    const pair = [value(20, round), round % 5 === 4 ? value(20, round) : value(30, round)];
+    const at = Date.now() + 40;
+    const shown = await Promise.all(pages.map((page, k) => page.evaluate(pressOkAt, pair[k], at)));
+    pair.forEach((text, k) => {
+      typed.push(Math.fround(Number(text)));
+      if (shown[k].join() === T.kAdded) added.push(Math.fround(Number(text)));
+      else refused.push({ round, text, shown: shown[k] });
+    });
+  }
+  const bytes = Buffer.from(await stored(pages[0]), "hex");
+  const kept = Array.from({ length: bytes.length / 4 }, (_, i) => bytes.readFloatLE(4 * i));
+  const without = (list, taken) => {
+    const rest = [...list];
+    for (const v of taken) if (rest.includes(v)) rest.splice(rest.indexOf(v), 1);
+    return rest;
+  };
+  const distinct = [...new Set(typed)];
+  assert.deepEqual({ lost: without(distinct, kept), keptTwice: without(kept, distinct), falselyAdded: without(added, kept) },
+                   { lost: [], keptTwice: [], falselyAdded: [] });
+  // The ten shared values: each added once, and "allready defined" for the other.
+  assert.deepEqual(refused.map((r) => [r.round % 5, r.shown]), Array(10).fill([4, [T.kDefined]]));
+  for (const page of pages) assert.deepEqual(page.errors, []);
 });

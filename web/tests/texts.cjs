@@ -26,7 +26,7 @@ module.exports = {
   kNvmNote: cText("engine/outputs/texts.h", "kNvmNote"),
   kFlashWarningPrefix: cText("engine/outputs/texts.h", "kFlashWarningPrefix"),
   kAboutText: cText("app/texts.h", "kAboutText"),
-  kBusListToolTip: cText("app/texts.h", "kBusListToolTip"),
+  kPageBusListToolTip: cText("web/binding.cpp", "kPageBusListToolTip"),
   kCopiedNotePrefix: cText("app/texts.h", "kCopiedNotePrefix"),
   kNothingCopiedNote: cText("app/texts.h", "kNothingCopiedNote"),
   kClockTreeTitle: cText("app/texts.h", "kClockTreeTitle"),
