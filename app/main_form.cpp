@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "app/texts.h"
-#include "engine/outputs/c_export.h"
-#include "engine/outputs/build_export.h"
-#include "engine/outputs/clock_tree.h"
-#include "engine/outputs/report.h"
+#include "engine/exports/c_export.h"
+#include "engine/exports/build_export.h"
+#include "engine/exports/clock_tree.h"
+#include "engine/exports/report.h"
 #include "engine/find.h"
-#include "engine/outputs/texts.h"
+#include "engine/texts/messages.h"
 
 namespace lokra::app::main_form {
 

@@ -21,7 +21,7 @@ void PickWithTexts(benchmark::State& st, McuFamily family, const char* entry) {
     for (auto _ : st) {
         const OscillatorPick pick = ReadOscillatorEntry(family, entry, '.');
         RunOscillatorPick(*state, pick);
-        const std::string texts = BusEntryTexts(*state, '.');
+        const std::string texts = BusEntryTexts(*state, state->BusChoiceCount, '.');
         chars += texts.size();
         benchmark::DoNotOptimize(texts.data());
     }

@@ -1,7 +1,7 @@
 #include <cstdint>
 
 #include "catalogue/catalogue.h"
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 
 namespace lokra {
 

@@ -17,7 +17,7 @@
 #include "cli/pick.h"
 #include "engine/decode.h"
 #include "engine/find.h"
-#include "engine/outputs/reach.h"
+#include "engine/reach.h"
 
 namespace lokra::cli {
 

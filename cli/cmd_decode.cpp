@@ -9,9 +9,9 @@
 #include "cli/pick.h"
 #include "cli/preferences.h"
 #include "cli/rows.h"
-#include "engine/outputs/clock_tree.h"
+#include "engine/exports/clock_tree.h"
 #include "engine/decode.h"
-#include "engine/outputs/texts.h"
+#include "engine/texts/messages.h"
 
 namespace lokra::cli {
 

@@ -12,7 +12,7 @@
 #include "cli/rows.h"
 #include "engine/constraints.h"
 #include "engine/find.h"
-#include "engine/outputs/reach.h"
+#include "engine/reach.h"
 
 namespace lokra::cli {
 

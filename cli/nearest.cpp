@@ -6,8 +6,8 @@
 #include "cli/pick.h"
 #include "cli/setting_rows.h"
 #include "engine/decode.h"
-#include "engine/outputs/clock_tree.h"
-#include "engine/outputs/reach.h"
+#include "engine/exports/clock_tree.h"
+#include "engine/reach.h"
 
 namespace lokra::cli {
 

@@ -7,7 +7,7 @@
 
 #include "catalogue/messages.h"
 #include "cli/rows.h"
-#include "engine/outputs/build_export.h"
+#include "engine/exports/build_export.h"
 
 namespace lokra::cli {
 

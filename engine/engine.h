@@ -13,7 +13,7 @@
 
 #include "engine/family.h"
 #include "engine/fdiv.h"
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 #include "engine/pll.h"
 
 namespace lokra {
@@ -113,9 +113,10 @@ std::int32_t RunOscillatorPick(EngineState& state, const OscillatorPick& pick);
 
 // Text of bus list entry i ("0.00000").
 std::string BusEntryText(const EngineState& state, std::int32_t index, char decimalSeparator);
-// Every entry text of the bus list in one buffer, in order, each but the last
-// followed by a line feed: a whole list made at once.
-std::string BusEntryTexts(const EngineState& state, char decimalSeparator);
+// The texts of the first `count` entries of the bus list (at most all of
+// them) in one buffer, in order, each but the last followed by a line feed:
+// a whole list made at once.
+std::string BusEntryTexts(const EngineState& state, std::int32_t count, char decimalSeparator);
 
 // Everything picking bus entry i shows.
 struct BusPick {

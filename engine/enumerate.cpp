@@ -8,7 +8,7 @@
 
 #include "engine/constraints.h"
 #include "engine/engine.h"
-#include "engine/outputs/texts.h"
+#include "engine/texts/messages.h"
 
 namespace lokra {
 
@@ -324,10 +324,19 @@ std::string BusEntryText(const EngineState& state, std::int32_t index, char deci
     return BusFrequencyText(state.BusChoiceTable[static_cast<std::size_t>(index)].BusMHz, decimalSeparator);
 }
 
-std::string BusEntryTexts(const EngineState& state, char decimalSeparator) {
+std::string BusEntryTexts(const EngineState& state, std::int32_t count, char decimalSeparator) {
+    // The frequencies go to the texts a part at a time, gathered from the
+    // records: the texts know floats, not the tables.
+    constexpr std::size_t kPart = 1024;
+    const auto shown = static_cast<std::size_t>(std::clamp(count, 0, std::max(state.BusChoiceCount, 0)));
     std::string texts;
-    const auto count = static_cast<std::size_t>(std::max(state.BusChoiceCount, 0));
-    AppendBusEntryTexts(texts, std::span<const PllCandidate>(state.BusChoiceTable.data(), count), decimalSeparator);
+    std::array<float, kPart> part;
+    for (std::size_t first = 0; first < shown; first += kPart) {
+        const std::size_t n = std::min(kPart, shown - first);
+        for (std::size_t k = 0; k < n; ++k) part[k] = state.BusChoiceTable[first + k].BusMHz;
+        AppendBusFrequencyLines(texts, std::span<const float>(part.data(), n), decimalSeparator);
+    }
+    if (!texts.empty()) texts.pop_back();  // no line feed after the last
     return texts;
 }
 

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 #include "engine/pll.h"
-#include "engine/outputs/texts.h"
+#include "engine/texts/messages.h"
 
 namespace lokra {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 
 namespace lokra {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/outputs/build_export.h"
+#include "engine/exports/build_export.h"
 
 #include "ui/app_state.h"
 #include "ui/main_form.h"

@@ -163,10 +163,7 @@ std::string Joined(const std::vector<std::string>& entries) {
 // The bus list's entries, made here into one buffer: the page takes them all
 // at once.
 std::string BusEntries(const app::AppState& s, std::int32_t count) {
-    std::string entries;
-    const auto shown = static_cast<std::size_t>(std::max(count, 0));
-    AppendBusEntryTexts(entries, std::span<const PllCandidate>(s.Engine.BusChoiceTable.data(), shown), s.DecimalSeparator);
-    return entries;
+    return BusEntryTexts(s.Engine, count, s.DecimalSeparator);
 }
 
 void AddNote(Actions& a, const app::Note& note) {

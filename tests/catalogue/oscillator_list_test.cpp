@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 #include "tests/support/test_files.h"
 
 namespace lokra {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/outputs/clock_tree.h"
+#include "engine/exports/clock_tree.h"
 #include "engine/find.h"
 #include "tests/support/engine_states.h"
 #include "tests/support/run_cli.h"

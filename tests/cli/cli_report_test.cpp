@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/outputs/build_export.h"
+#include "engine/exports/build_export.h"
 #include "engine/constraints.h"
 #include "engine/find.h"
-#include "engine/outputs/report.h"
+#include "engine/exports/report.h"
 #include "tests/support/engine_states.h"
 #include "tests/support/run_cli.h"
 

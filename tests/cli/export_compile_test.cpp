@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/outputs/c_export.h"
+#include "engine/exports/c_export.h"
 #include "engine/find.h"
 #include "tests/support/engine_states.h"
 #include "tests/support/hostile_comments.h"

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/outputs/build_export.h"
-#include "engine/outputs/c_export.h"
+#include "engine/exports/build_export.h"
+#include "engine/exports/c_export.h"
 #include "tests/support/engine_states.h"
 #include "tests/support/hostile_comments.h"
 #include "tests/support/process.h"

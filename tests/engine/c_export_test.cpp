@@ -6,7 +6,7 @@
 #include <memory>
 #include <regex>
 
-#include "engine/outputs/c_export.h"
+#include "engine/exports/c_export.h"
 #include "tests/support/engine_states.h"
 
 namespace lokra {

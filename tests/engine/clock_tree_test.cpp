@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/outputs/clock_tree.h"
+#include "engine/exports/clock_tree.h"
 #include "tests/support/engine_states.h"
 #include "tests/support/xml_document.h"
 

@@ -12,7 +12,7 @@
 
 #include "catalogue/catalogue.h"
 #include "engine/engine.h"
-#include "engine/outputs/texts.h"
+#include "engine/texts/messages.h"
 #include "tests/support/engine_states.h"
 
 #if !defined(_WIN32)
@@ -356,7 +356,7 @@ TEST(BusEntryTexts, TheEntriesJoinedByLineFeeds) {
         for (bool integerOnly : {true, false})
             for (const std::string& entry : FillOscillatorList(s->Selection, integerOnly, noUserFile, '.')) {
                 RunOscillatorPick(*s, ReadOscillatorEntry(family, entry, '.'));
-                ASSERT_EQ(BusEntryTexts(*s, ','), joined(*s, ',')) << entry;
+                ASSERT_EQ(BusEntryTexts(*s, s->BusChoiceCount, ','), joined(*s, ',')) << entry;
             }
     }
     const float odd[] = {0.5f,       1e30f, 24.0f,  std::numeric_limits<float>::infinity(),
@@ -364,14 +364,18 @@ TEST(BusEntryTexts, TheEntriesJoinedByLineFeeds) {
                          4294.9673f, 1e9f,  50.0f};
     s->BusChoiceCount = 0;
     for (float bus : odd) s->BusChoiceTable[static_cast<std::size_t>(s->BusChoiceCount++)] = {1, 0, 0, bus};
-    EXPECT_EQ(BusEntryTexts(*s, '.'), joined(*s, '.'));
+    EXPECT_EQ(BusEntryTexts(*s, s->BusChoiceCount, '.'), joined(*s, '.'));
     for (std::int32_t n = 200; n < 300; ++n) s->BusChoiceTable[static_cast<std::size_t>(n)] = {1, 0, 0, 1e30f};
     s->BusChoiceCount = 300;  // many long texts: the buffer grows on the way
-    EXPECT_EQ(BusEntryTexts(*s, '.'), joined(*s, '.'));
+    EXPECT_EQ(BusEntryTexts(*s, s->BusChoiceCount, '.'), joined(*s, '.'));
     for (std::int32_t n = 0; n < 300; ++n) s->BusChoiceTable[static_cast<std::size_t>(n)] = {1, 0, 0, 123456.78f};
-    EXPECT_EQ(BusEntryTexts(*s, '.'), joined(*s, '.'));  // longer than most, by the fast path
+    EXPECT_EQ(BusEntryTexts(*s, s->BusChoiceCount, '.'), joined(*s, '.'));  // longer than most, by the fast path
+    // The first entries alone (the page shows as many as the window's list),
+    // and never more than the list holds.
+    EXPECT_EQ(BusEntryTexts(*s, 2, '.'), "123456.78125\n123456.78125");
+    EXPECT_EQ(BusEntryTexts(*s, 301, '.'), joined(*s, '.'));
     s->BusChoiceCount = 0;
-    EXPECT_EQ(BusEntryTexts(*s, '.'), "");
+    EXPECT_EQ(BusEntryTexts(*s, s->BusChoiceCount, '.'), "");
 }
 
 #if !defined(_WIN32)

@@ -5,7 +5,7 @@
 #include <limits>
 #include <random>
 
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 #include "engine/pll.h"
 #include "tests/support/list_figures.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/constraints.h"
-#include "engine/outputs/reach.h"
+#include "engine/reach.h"
 #include "tests/support/engine_states.h"
 
 namespace lokra {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "engine/outputs/texts.h"
+#include "engine/texts/messages.h"
 #include "tests/support/engine_states.h"
 
 namespace lokra {

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "engine/constraints.h"
-#include "engine/outputs/c_export.h"
-#include "engine/outputs/clock_tree.h"
+#include "engine/exports/c_export.h"
+#include "engine/exports/clock_tree.h"
 #include "engine/find.h"
-#include "engine/outputs/report.h"
-#include "engine/outputs/texts.h"
+#include "engine/exports/report.h"
+#include "engine/texts/messages.h"
 #include "tests/support/engine_states.h"
 #include "tests/support/xml_document.h"
 

@@ -37,7 +37,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/messages.h"
 #include "engine/engine.h"
-#include "engine/outputs/texts.h"
+#include "engine/texts/messages.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/look.h"
 #include "ui/main_form.h"

@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "app/texts.h"
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/main_form.h"
 #include "ui/platform.h"

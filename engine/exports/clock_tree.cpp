@@ -1,11 +1,11 @@
-#include "engine/outputs/clock_tree.h"
+#include "engine/exports/clock_tree.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "engine/outputs/markup.h"
-#include "engine/outputs/texts.h"
+#include "engine/exports/markup.h"
+#include "engine/texts/messages.h"
 
 namespace lokra {
 

@@ -1,4 +1,4 @@
-#include "engine/outputs/report.h"
+#include "engine/exports/report.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/outputs/build_export.h"
-#include "engine/outputs/c_export.h"
-#include "engine/outputs/clock_tree.h"
+#include "engine/exports/build_export.h"
+#include "engine/exports/c_export.h"
+#include "engine/exports/clock_tree.h"
 #include "engine/decode.h"
 #include "engine/numeric/digits.h"
 #include "engine/find.h"
-#include "engine/outputs/markup.h"
-#include "engine/outputs/texts.h"
+#include "engine/exports/markup.h"
+#include "engine/texts/messages.h"
 
 namespace lokra {
 

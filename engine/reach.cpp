@@ -1,9 +1,9 @@
-#include "engine/outputs/reach.h"
+#include "engine/reach.h"
 
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 
 namespace lokra {
 

@@ -1,10 +1,10 @@
-#include "engine/outputs/build_export.h"
+#include "engine/exports/build_export.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/numeric/digits.h"
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 #include "engine/find.h"
 
 #ifndef LOKRA_VERSION
