@@ -145,8 +145,7 @@ MainFormSteps BitBtn1Click(AppState&) { return {Note{kAboutText, false, false}};
 MainFormSteps CopySettingAsC(AppState& state, std::string_view edition) {
     const std::string text = state.PickedBus ? CopiedSettingAsC(state.Engine, *state.PickedBus, edition) : std::string();
     if (text.empty()) return {ShowCopyNote{kNothingCopiedNote}};
-    return {CopyToClipboard{text},
-            ShowCopyNote{kCopiedNotePrefix + BusEntryText(state.Engine, *state.PickedBus, state.DecimalSeparator) + " MHz"}};
+    return {CopyToClipboard{text}, ShowCopyNote{kCopiedNotePrefix + BusEntryText(state, *state.PickedBus) + " MHz"}};
 }
 
 MainFormSteps FindBusEntry(AppState& state) {

@@ -119,7 +119,7 @@ void TMainForm::BindHandlers() {
 
 std::optional<int> TMainForm::PickedBusIndex() const {
     const int index = CBoxBus->currentIndex();
-    if (index < 0 || index >= State.Engine.BusChoiceCount) return std::nullopt;
+    if (index < 0 || index >= app::BusEntryCount(State)) return std::nullopt;
     return index;
 }
 

@@ -47,7 +47,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -160,12 +159,6 @@ std::string Joined(const std::vector<std::string>& entries) {
     return out;
 }
 
-// The bus list's entries, made here into one buffer: the page takes them all
-// at once.
-std::string BusEntries(const app::AppState& s, std::int32_t count) {
-    return BusEntryTexts(s.Engine, count, s.DecimalSeparator);
-}
-
 void AddNote(Actions& a, const app::Note& note) {
     std::vector<const char*> lists;
     if (note.DisableOscillatorList) lists.push_back("CBoxCrystals");
@@ -179,7 +172,7 @@ void Add(Actions& a, const app::MainFormSteps& steps) {
         [&](const app::SetText& step) { a.Set(Id(step.Field), step.Text); },
         [&](const app::PaintFdiv& step) { a.Paint("FdivEdit", step.Red ? "#FF0000" : "#FFFFFF"); },
         [&](const app::FillOscillatorList& step) { a.List("CBoxCrystals", Joined(step.Entries)); },
-        [&](const app::FillBusList& step) { a.List("CBoxBus", BusEntries(s, step.Count)); },
+        [&](const app::FillBusList& step) { a.List("CBoxBus", app::BusEntryTexts(s, step.Count)); },
         [&](const app::ShowFamily& step) {
             const bool halden = step.Family == McuFamily::Halden;
             a.Check("RadioButtonCorvane", !halden).Check("RadioButtonHalden", halden);
