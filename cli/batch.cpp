@@ -56,25 +56,19 @@ class PickCache {
 public:
     EngineState& Pick(McuFamily family, float oscMHz, const SettingConstraints& constraints, std::string_view where,
                       std::ostream& err) {
-        if (!valid_ || family != family_ || oscMHz != osc_) {
+        if (!picked_ || picked_->first != family || picked_->second != oscMHz) {
             LoadFamilyProfile(state_->Selection, family);
             const OscillatorPick pick = ClassifyOscillator(family, oscMHz);
             PrintNotes(err, pick.Notes(), where);
             RunOscillatorPick(*state_, pick, constraints);
-            valid_ = true;
-            family_ = family;
-            osc_ = oscMHz;
+            picked_.emplace(family, oscMHz);
         }
         return *state_;
     }
-    // The state holds another pick now (find's reason for finding nothing).
-    void Forget() { valid_ = false; }
 
 private:
     std::unique_ptr<EngineState> state_ = std::make_unique<EngineState>();
-    bool valid_ = false;
-    McuFamily family_ = McuFamily::Corvane;
-    float osc_ = 0.0f;
+    std::optional<std::pair<McuFamily, float>> picked_;  // the family and oscillator state_ holds
 };
 
 enum class Status { Passed, Failed, Unreadable };
@@ -394,8 +388,7 @@ int RunFindBatch(const InputOption& input, const FindBatch& batch) {
         if (!found.Found) {
             answer.Outcome = Status::Failed;
             answer.Result = "none";
-            answer.Detail = NothingFoundReason(state, family, osc, constraints.Constraints);
-            if (constraints.Constraints.Any()) cache.Forget();
+            answer.Detail = NothingFoundReason(family, osc, constraints.Constraints);
             return;
         }
         const bool outOfRange = OutOfRange(found.Reach);

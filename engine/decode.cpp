@@ -1,6 +1,7 @@
 #include "engine/decode.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace lokra {
 
@@ -68,6 +69,17 @@ const char* CheckOutcomeName(CheckOutcome outcome) {
 
 bool Decoded::Passed() const {
     return std::none_of(Checks.begin(), Checks.end(), [](const DecodeCheck& c) { return c.Outcome == CheckOutcome::Fail; });
+}
+
+DecodeRequest ShownRegisters(const BusPick& pick) {
+    return DecodeRequest{pick.SynrShown, pick.RefdvShown, pick.Setting.Postdiv, std::nullopt};
+}
+
+Decoded DecodeFoundSetting(EngineState& state, const PllCandidate& setting, bool constrained, char sep) {
+    std::unique_ptr<EngineState> unconstrained;
+    if (constrained) unconstrained = PickWithoutConstraints(state.Selection.Family, state.SelectedOscMHz);
+    EngineState& window = constrained ? *unconstrained : state;
+    return DecodeRegisters(window, ShownRegisters(ShowSetting(window, setting, sep)), sep);
 }
 
 Decoded DecodeRegisters(EngineState& state, const DecodeRequest& request, char sep) {

@@ -60,4 +60,18 @@ struct Decoded {
 // Selected* values change as after a pick of the decoded setting.
 Decoded DecodeRegisters(EngineState& state, const DecodeRequest& request, char decimalSeparator);
 
+// The bytes a board holds for a shown setting: SYNR and REFDV with their
+// range bits, FDIV the engine's choice.
+DecodeRequest ShownRegisters(const BusPick& pick);
+
+// A setting found in `state`'s pick, decoded as the window judges it: the
+// checks and what the window shows for its bus frequency (WindowShows,
+// WindowSetting) come from the pick without constraints, the window's own.
+// With `constrained` (`state` was picked under constraints) that pick is
+// made apart and `state` is left alone; otherwise the decode runs on `state`,
+// whose Selected* values change as DecodeRegisters changes them. The one
+// place that says which setting the window shows for a found one: the
+// report and find's Choice line both ask it.
+Decoded DecodeFoundSetting(EngineState& state, const PllCandidate& setting, bool constrained, char decimalSeparator);
+
 }  // namespace lokra

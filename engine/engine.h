@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,6 +111,10 @@ std::int32_t EnumerateSettings(EngineState& state, bool internalReferenceMode);
 
 // Stores the oscillator and enumerates: the engine side of one pick.
 std::int32_t RunOscillatorPick(EngineState& state, const OscillatorPick& pick);
+
+// A state of its own holding the pick of `oscMHz` for `family` without
+// constraints: the window's pick, beside one made under constraints.
+std::unique_ptr<EngineState> PickWithoutConstraints(McuFamily family, float oscMHz);
 
 // Text of bus list entry i ("0.00000").
 std::string BusEntryText(const EngineState& state, std::int32_t index, char decimalSeparator);

@@ -320,6 +320,13 @@ std::int32_t RunOscillatorPick(EngineState& state, const OscillatorPick& pick) {
     return RunOscillatorPick(state, pick, SettingConstraints{});
 }
 
+std::unique_ptr<EngineState> PickWithoutConstraints(McuFamily family, float oscMHz) {
+    auto state = std::make_unique<EngineState>();
+    LoadFamilyProfile(state->Selection, family);
+    RunOscillatorPick(*state, ClassifyOscillator(family, oscMHz));
+    return state;
+}
+
 std::string BusEntryText(const EngineState& state, std::int32_t index, char decimalSeparator) {
     return BusFrequencyText(state.BusChoiceTable[static_cast<std::size_t>(index)].BusMHz, decimalSeparator);
 }

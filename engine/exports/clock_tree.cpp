@@ -163,10 +163,6 @@ std::string PostdivRuleText(McuFamily family, unsigned postdiv) {
     return postdiv == 0 ? "÷ 2 at POSTDIV 0" : "÷ 4·POSTDIV";
 }
 
-DecodeRequest ShownRegisters(const BusPick& pick) {
-    return DecodeRequest{pick.SynrShown, pick.RefdvShown, pick.Setting.Postdiv, std::nullopt};
-}
-
 std::string ClockTreeSvg(EngineState& state, const DecodeRequest& registers, char sep) {
     const Decoded decoded = DecodeRegisters(state, registers, sep);
     return ClockTreeSvg(state.Selection.Family, state.SelectedOscMHz, decoded, sep);

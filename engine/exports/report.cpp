@@ -1,7 +1,6 @@
 #include "engine/exports/report.h"
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -169,18 +168,11 @@ std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& sub
     const float requested = requestedBus ? subject.RequestedBusMHz : s.BusMHz;
     const bool constrained = !subject.Constraints.empty();
 
-    // What the window shows for the entry comes from the pick without
-    // constraints, the window's own; the report's tables and choices come
-    // from the pick the setting was chosen from, so they are made first.
-    std::unique_ptr<EngineState> unconstrained;
-    if (constrained) {
-        unconstrained = std::make_unique<EngineState>();
-        LoadFamilyProfile(unconstrained->Selection, family);
-        RunOscillatorPick(*unconstrained, ClassifyOscillator(family, osc));
-    }
-    EngineState& windowState = constrained ? *unconstrained : state;
-    const std::optional<PllCandidate> window = WindowSettingAt(windowState, s.BusMHz);
-    const Alternatives alternatives = ListAlternatives(state, s, window.value_or(s), constrained, sep);
+    // decode's checks, and what the window shows for the entry, from the
+    // window's own pick, as decode gives them; the report's tables and
+    // choices from the pick the setting was chosen from.
+    const Decoded d = DecodeFoundSetting(state, s, constrained, sep);
+    const Alternatives alternatives = ListAlternatives(state, s, d.WindowOffersBus ? d.WindowSetting : s, constrained, sep);
 
     // The bus frequencies either side of the one reached.
     std::vector<std::vector<std::string>> neighbours;
@@ -193,8 +185,6 @@ std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& sub
         }
     }
 
-    // decode's checks against the window's table, as decode gives them.
-    const Decoded d = DecodeRegisters(windowState, ShownRegisters(ShowSetting(windowState, s, sep)), sep);
     ShowSetting(state, s, sep);
     const BusPick& p = d.Shown;
     std::string svg = ClockTreeSvg(family, osc, d, sep);

@@ -11,6 +11,7 @@
 #include <set>
 #include <tuple>
 
+#include "engine/constraints.h"
 #include "engine/decode.h"
 #include "tests/support/engine_states.h"
 
@@ -269,6 +270,35 @@ TEST(Decode, FlashRangeAgreesWithTheEngineWarning) {
         if (r.Fdiv == 0) continue;  // outside the table: no divider to judge
         ASSERT_EQ(FlashClockAllowed(CorvaneFlashClockMHz(osc, r.Fdiv)), !r.Warning) << std::hexfloat << osc;
     }
+}
+
+// The window's choice for a setting found under constraints comes from a
+// pick of its own, the window's: the constrained pick is left as it was
+// (its table still the narrowed one), and the words are those a decode of
+// the window's pick gives.
+TEST(DecodeFoundSetting, JudgesByTheWindowsPickAndLeavesTheConstrainedOneAlone) {
+    SettingConstraints refdv3;
+    refdv3.Refdv = 3;
+    auto constrained = PickedState(McuFamily::Corvane, 16.0f, refdv3);
+    const FindResult found = FindNearestBus(*constrained, 40.0f, FindPreference::WindowChoice);
+    ASSERT_TRUE(found.Found);
+    ASSERT_EQ(found.Setting.Refdv, 3);
+    const std::int32_t count = constrained->CandidateCount;
+    const PllCandidate first = constrained->CandidateTable[1];
+
+    const Decoded d = DecodeFoundSetting(*constrained, found.Setting, true, '.');
+    EXPECT_EQ(constrained->CandidateCount, count);
+    EXPECT_EQ(constrained->CandidateTable[1], first);
+    EXPECT_EQ(d.WindowShows, "the window shows SYNR 0x44, REFDV 0x81, POSTDIV 0x00 for the 40.00000 MHz entry");
+    EXPECT_EQ(Check(d, "window_choice").Outcome, CheckOutcome::Other);
+
+    auto window = PickedState(McuFamily::Corvane, 16.0f);
+    const Decoded w = DecodeRegisters(*window, ShownRegisters(ShowSetting(*window, found.Setting, '.')), '.');
+    EXPECT_EQ(d.WindowSetting, w.WindowSetting);
+    EXPECT_EQ(Check(d, "window_choice").Detail, Check(w, "window_choice").Detail);
+    // Without constraints the state's own pick is the window's.
+    const Decoded own = DecodeFoundSetting(*window, found.Setting, false, '.');
+    EXPECT_EQ(own.WindowShows, d.WindowShows);
 }
 
 }  // namespace

@@ -152,10 +152,9 @@ TEST(Report, ShownSettingAndEveryRulesPickAreListed) {
 // window's rule is named by its order, the setting the window shows only
 // where the constraints allow it, and said where they do not.
 TEST(Report, UnderConstraintsTheWindowsSettingIsToldApart) {
-    auto state = test::FreshState(McuFamily::Corvane);
     SettingConstraints refdv1;
     refdv1.Refdv = 1;
-    RunOscillatorPick(*state, ClassifyOscillator(McuFamily::Corvane, 16.0f), refdv1);
+    auto state = test::PickedState(McuFamily::Corvane, 16.0f, refdv1);
     const FindResult found = FindNearestBus(*state, 24.0f, FindPreference::WindowChoice);
     ReportSubject subject{found.Setting, 24.0f, "", ConstraintsText(state->Selection.Profile, refdv1), "p", "c", ""};
     const XmlDocument doc = XmlDocument::Html(ConfigurationReportHtml(*state, subject));
