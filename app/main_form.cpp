@@ -126,9 +126,9 @@ MainFormSteps CBoxBusChange(AppState& state, std::int32_t index) {
     return WithClockTree(state, std::move(steps));
 }
 
-MainFormSteps RadioButtonCorvaneClick(AppState& state) { return SwitchFamily(state, McuFamily::Corvane); }
+MainFormSteps RadioButtonCorvaneClick(AppState& state) { return SwitchFamily(state, kCorvane); }
 
-MainFormSteps RadioButtonHaldenClick(AppState& state) { return SwitchFamily(state, McuFamily::Halden); }
+MainFormSteps RadioButtonHaldenClick(AppState& state) { return SwitchFamily(state, kHalden); }
 
 MainFormSteps IntegerCheckBoxClick(AppState& state, bool checked) {
     MainFormSteps steps;
@@ -174,8 +174,8 @@ MainFormSteps ConfigurationReport(AppState& state, std::string_view edition) {
     const McuFamily family = engine.Selection.Family;
     const float osc = engine.SelectedOscMHz, bus = subject.Setting.BusMHz;
     subject.CommandLine = ShellCommandLine(EquivalentReportCommand(family, osc, bus));
-    std::string name = std::string("lokracalc-report-") + (family == McuFamily::Halden ? "halden" : "corvane") + "-" +
-                       ShortestText(osc) + "-" + ShortestText(bus) + ".html";
+    std::string name = std::string("lokracalc-report-") + family->Id + "-" + ShortestText(osc) + "-" + ShortestText(bus) +
+                       ".html";
     return {SaveReport{std::move(name), ConfigurationReportHtml(state.Engine, subject, state.DecimalSeparator)}};
 }
 

@@ -61,7 +61,7 @@ struct FillBusList {
 // The family's button is checked and its picture shown, the other's hidden.
 // Setting the button runs no handler.
 struct ShowFamily {
-    McuFamily Family = McuFamily::Corvane;
+    McuFamily Family = kStartFamily;
     bool operator==(const ShowFamily&) const = default;
 };
 

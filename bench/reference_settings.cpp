@@ -49,7 +49,7 @@ void Enumerate(Tables& r, const FamilySelection& sel, float osc, bool internalRe
         r.Candidates[static_cast<std::size_t>(r.Count++)] = PllCandidate{
             static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(post), bus};
     };
-    if (internalReference && sel.Family == McuFamily::Halden) {
+    if (internalReference && sel.Family == kHalden) {
         for (unsigned s = 0; s <= 127; ++s)
             for (int post = p.PostdivMax; post >= 0; --post) {
                 const float vco = InternalReferenceVcoMHz(s, osc);
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: lokracalc-reference corvane|halden OSC [--all] csv|json\n");
         return 2;
     }
-    const McuFamily family = std::strcmp(argv[1], "halden") == 0 ? McuFamily::Halden : McuFamily::Corvane;
+    const McuFamily family = std::strcmp(argv[1], "halden") == 0 ? kHalden : kCorvane;
     const bool json = std::strcmp(argv[argc - 1], "json") == 0;
 
     // The figures of a row come from the engine's register display, given

@@ -334,25 +334,28 @@ public:
         std::string Problem;
     };
     const Entry& For(McuFamily family) {
-        std::optional<Entry>& entry = entries_[family == McuFamily::Corvane ? 0 : 1];
-        if (!entry) {
-            entry.emplace();
-            try {
-                entry->Constraints = ReadConstraints(options_, family);
-                FamilySelection selection;
-                LoadFamilyProfile(selection, family);
-                entry->Column = MakeConstraintsColumn(selection.Profile, entry->Constraints);
-            } catch (const UsageError& e) {
-                entry->Problem = e.Message();
-            }
-        }
-        if (!entry->Problem.empty()) throw UsageError(entry->Problem);
-        return *entry;
+        auto known = std::find_if(entries_.begin(), entries_.end(), [family](const auto& e) { return e.first == family; });
+        if (known == entries_.end()) known = entries_.insert(entries_.end(), {family, Read(family)});
+        if (!known->second.Problem.empty()) throw UsageError(known->second.Problem);
+        return known->second;
     }
 
 private:
+    Entry Read(McuFamily family) const {
+        Entry entry;
+        try {
+            entry.Constraints = ReadConstraints(options_, family);
+            FamilySelection selection;
+            LoadFamilyProfile(selection, family);
+            entry.Column = MakeConstraintsColumn(selection.Profile, entry.Constraints);
+        } catch (const UsageError& e) {
+            entry.Problem = e.Message();
+        }
+        return entry;
+    }
+
     const ConstraintOptions& options_;
-    std::array<std::optional<Entry>, 2> entries_;
+    std::vector<std::pair<McuFamily, Entry>> entries_;
 };
 
 }  // namespace

@@ -40,8 +40,8 @@ struct Decoded {
     BusPick Shown;
     bool FdivGiven = false;
     std::uint8_t Fdiv = 0;       // given, or the engine's; valid when Shown.FdivApplies
-    bool HasFlashClock = false;  // Corvane with a divider
-    float FlashClockMHz = 0.0f;  // oscillator / (Fdiv + 1)
+    bool HasFlashClock = false;  // a divider of a rule that divides its input
+    float FlashClockMHz = 0.0f;  // that input / (Fdiv + 1)
     std::vector<DecodeCheck> Checks;
     // The window's entry for this bus frequency, if it has one.
     bool WindowOffersBus = false;

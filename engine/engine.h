@@ -74,8 +74,8 @@ struct EngineState {
     std::int32_t BusChoiceDirty = 0;
 };
 
-// Back to how a state starts: Corvane, no oscillator, nothing shown, both
-// tables empty. Clears only what picks wrote; the rest was never touched.
+// Back to how a state starts: the start family, no oscillator, nothing
+// shown, both tables empty. Clears only what picks wrote; the rest was never touched.
 void ResetEngineState(EngineState& state);
 
 // The notes that one oscillator pick shows, in order.
@@ -92,7 +92,8 @@ struct OscillatorPick {
     float OscMHz = 0.0f;
     bool InternalReferenceMode = false;
     bool OneMHzNote = false;
-    bool RangeNote = false;  // Corvane only
+    bool RangeNote = false;               // outside the family's RangeNote window
+    const char* RangeNoteText = nullptr;  // the family's note, when RangeNote
     NoteList Notes() const;
 };
 
@@ -100,10 +101,10 @@ struct OscillatorPick {
 OscillatorPick ReadOscillatorEntry(McuFamily family, std::string_view entryText, char decimalSeparator);
 OscillatorPick ClassifyOscillator(McuFamily family, float oscMHz);
 
-// Whether the settings of this pick come from Halden's internal 1 MHz
-// reference (Corvane at 1 MHz finds nothing at all).
+// Whether the settings of this pick come from the family's internal 1 MHz
+// reference (a family without one finds nothing at all at 1 MHz).
 inline bool UsesInternalReference(McuFamily family, float oscMHz) {
-    return family == McuFamily::Halden && ClassifyOscillator(family, oscMHz).InternalReferenceMode;
+    return family->InternalReference && ClassifyOscillator(family, oscMHz).InternalReferenceMode;
 }
 
 // Rewrites both tables for state.SelectedOscMHz and returns BusChoiceCount.
@@ -136,7 +137,7 @@ struct BusPick {
 
     bool FdivApplies = false;   // bus >= 1 MHz; otherwise "N/A" and the NVM note
     std::uint8_t Fdiv = 0;      // valid when FdivApplies
-    bool FlashWarning = false;  // Corvane, oscillator in a warning band
+    bool FlashWarning = false;  // the divider's input in a warning band of its rule
     float FlashClockMHz = 0.0f;
     std::string FlashClockText;    // "0.73"; empty without warning
     std::string FlashWarningText;  // the message; empty without warning

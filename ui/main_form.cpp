@@ -155,7 +155,7 @@ void TMainForm::Perform(const app::MainFormSteps& steps) {
             CBoxBus->setCurrentIndex(-1);
         },
         [this](const app::ShowFamily& s) {
-            const bool halden = s.Family == McuFamily::Halden;
+            const bool halden = s.Family == kHalden;
             {
                 const QSignalBlocker corvane(RadioButtonCorvane), haldenButton(RadioButtonHalden);
                 (halden ? RadioButtonHalden : RadioButtonCorvane)->setChecked(true);

@@ -174,7 +174,7 @@ void Add(Actions& a, const app::MainFormSteps& steps) {
         [&](const app::FillOscillatorList& step) { a.List("CBoxCrystals", Joined(step.Entries)); },
         [&](const app::FillBusList& step) { a.List("CBoxBus", app::BusEntryTexts(s, step.Count)); },
         [&](const app::ShowFamily& step) {
-            const bool halden = step.Family == McuFamily::Halden;
+            const bool halden = step.Family == kHalden;
             a.Check("RadioButtonCorvane", !halden).Check("RadioButtonHalden", halden);
             if (halden) a.Hide("ImageCorvane").Show("ImageHalden");
             else a.Hide("ImageHalden").Show("ImageCorvane");

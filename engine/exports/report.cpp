@@ -198,7 +198,7 @@ std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& sub
     if (!subject.Reach.empty()) options.ExtraComment.emplace_back("Reach", subject.Reach);
     const std::string fragment = CHeaderFragment(family, osc, requestedBus ? requested : 0.0f, p, options);
 
-    const std::string title = std::string(FamilyName(family)) + " PLL configuration: " + ListEntryText(osc, 4, sep) +
+    const std::string title = std::string(family->Name) + " PLL configuration: " + ListEntryText(osc, 4, sep) +
                               " MHz oscillator, " + BusFrequencyText(s.BusMHz, sep) + " MHz bus";
     Page page;
     page.Out =
@@ -222,19 +222,23 @@ std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& sub
     page.Open("h2", "Registers");
     const std::uint8_t synrBits = p.SynrShown & 0xC0, refdvBits = p.RefdvShown & 0xC0;
     std::vector<std::vector<std::string>> registers = {
-        {"SYNR", Num(p.SynText), RangeBitsText("VCO", synrBits, VcoRangeBand(p.VcoMHz), sep), Num(std::to_string(s.Synr)),
-         "VCO = REFCLK × 2(SYNR+1) = × " + std::to_string(2 * (s.Synr + 1))},
-        {"REFDV", Num(p.RefText), RangeBitsText("REFCLK", refdvBits, RefclkRangeBand(p.RefclkMHz), sep),
+        {"SYNR", Num(p.SynText), RangeBitsText("VCO", synrBits, VcoRangeBand(family, p.VcoMHz), sep),
+         Num(std::to_string(s.Synr)), "VCO = REFCLK × 2(SYNR+1) = × " + std::to_string(2 * (s.Synr + 1))},
+        {"REFDV", Num(p.RefText), RangeBitsText("REFCLK", refdvBits, RefclkRangeBand(family, p.RefclkMHz), sep),
          Num(std::to_string(s.Refdv)), "REFCLK = oscillator ÷ (REFDV+1) = ÷ " + std::to_string(s.Refdv + 1)},
         {"POSTDIV", Num(p.PostText), "", Num(std::to_string(s.Postdiv)),
          "bus = VCO " + PostdivRuleText(family, s.Postdiv) + " = ÷ " + std::to_string(BusDivisor(family, s.Postdiv))},
     };
+    const FdivRule& fdivRule = family->Fdiv;
+    const char* fdivInput = fdivRule.Input == FdivInput::Bus ? "bus" : "oscillator";
     if (!p.FdivApplies) registers.push_back({"FDIV", Num(p.FdivText), "", "", kNvmNote});
-    else if (family == McuFamily::Halden)
-        registers.push_back({"FDIV", Num(p.FdivText), "", Num(std::to_string(p.Fdiv)), "from the bus clock, by its table"});
+    else if (!fdivRule.DividesInput)
+        registers.push_back(
+            {"FDIV", Num(p.FdivText), "", Num(std::to_string(p.Fdiv)),
+             "from the " + std::string(fdivInput) + (fdivRule.Input == FdivInput::Bus ? " clock" : "") + ", by its table"});
     else
         registers.push_back({"FDIV", Num(p.FdivText), "", Num(std::to_string(p.Fdiv)),
-                             "flash clock = oscillator ÷ (FDIV+1) = ÷ " + std::to_string(p.Fdiv + 1)});
+                             "flash clock = " + std::string(fdivInput) + " ÷ (FDIV+1) = ÷ " + std::to_string(p.Fdiv + 1)});
     page.Table({"Register", "Byte", "Bits 7-6", "Bits 5-0", "Effect"}, registers);
 
     page.Out += "</div>\n<div>\n";

@@ -33,7 +33,7 @@ TEST(CliReport, IsTheEnginesPageForWhatFindFinds) {
 
     SettingConstraints constraints;
     constraints.Postdiv = 1;
-    auto state = test::PickedState(McuFamily::Corvane, 16.0f, constraints);
+    auto state = test::PickedState(kCorvane, 16.0f, constraints);
     const FindResult found = FindNearestBus(*state, 24.0f, FindPreference::HighVco);
     ReportSubject subject;
     subject.Setting = found.Setting;

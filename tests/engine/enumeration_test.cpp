@@ -73,24 +73,14 @@ TEST_P(WorkedExample, CountsEndsAndNotes) {
 INSTANTIATE_TEST_SUITE_P(
     Examples, WorkedExample,
     ::testing::Values(
+        ExampleCase{"Halden_8MHz", kHalden, "8.0000", false, 2560, 1088, "0.50000", {1, 0, 31, 0}, "32.00000", {3, 0, 0, 0}},
+        ExampleCase{"Corvane_2MHz", kCorvane, "2.0000", true, 1977, 878, "0.50000", {7, 0, 16, 0}, "50.00000", {24, 0, 0, 0}},
         ExampleCase{
-            "Halden_8MHz", McuFamily::Halden, "8.0000", false, 2560, 1088, "0.50000", {1, 0, 31, 0}, "32.00000", {3, 0, 0, 0}},
+            "Corvane_4MHz", kCorvane, "4.0000", false, 3306, 1257, "0.50000", {3, 0, 16, 0}, "50.00000", {24, 1, 0, 0}},
         ExampleCase{
-            "Corvane_2MHz", McuFamily::Corvane, "2.0000", true, 1977, 878, "0.50000", {7, 0, 16, 0}, "50.00000", {24, 0, 0, 0}},
+            "Corvane_50MHz", kCorvane, "50.0000", true, 32785, 11607, "0.50000", {0, 1, 25, 0}, "50.00000", {1, 1, 0, 0}},
         ExampleCase{
-            "Corvane_4MHz", McuFamily::Corvane, "4.0000", false, 3306, 1257, "0.50000", {3, 0, 16, 0}, "50.00000", {24, 1, 0, 0}},
-        ExampleCase{
-            "Corvane_50MHz", McuFamily::Corvane, "50.0000", true, 32785, 11607, "0.50000", {0, 1, 25, 0}, "50.00000", {1, 1, 0, 0}},
-        ExampleCase{"Halden_1MHz_internal",
-                    McuFamily::Halden,
-                    "1.0000",
-                    false,
-                    544,
-                    449,
-                    "0.50000",
-                    {15, 0, 31, 0},
-                    "32.00000",
-                    {31, 0, 0, 0}}),
+            "Halden_1MHz_internal", kHalden, "1.0000", false, 544, 449, "0.50000", {15, 0, 31, 0}, "32.00000", {31, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OscillatorNotes, RangeNoteForCorvaneOutsideFourToSixteen) {
@@ -99,10 +89,9 @@ TEST(OscillatorNotes, RangeNoteForCorvaneOutsideFourToSixteen) {
         const char* entry;
         bool range;
     };
-    for (const Row& r : {Row{McuFamily::Corvane, "4.0000", false}, Row{McuFamily::Corvane, "16.0000", false},
-                         Row{McuFamily::Corvane, "3.6864", true}, Row{McuFamily::Corvane, "2.0000", true},
-                         Row{McuFamily::Corvane, "16.2140", true}, Row{McuFamily::Halden, "16.2140", false},
-                         Row{McuFamily::Halden, "50.0000", false}}) {
+    for (const Row& r : {Row{kCorvane, "4.0000", false}, Row{kCorvane, "16.0000", false}, Row{kCorvane, "3.6864", true},
+                         Row{kCorvane, "2.0000", true}, Row{kCorvane, "16.2140", true}, Row{kHalden, "16.2140", false},
+                         Row{kHalden, "50.0000", false}}) {
         const OscillatorPick p = ReadOscillatorEntry(r.family, r.entry, '.');
         EXPECT_EQ(p.RangeNote, r.range) << r.entry;
         EXPECT_FALSE(p.OneMHzNote) << r.entry;
@@ -110,7 +99,7 @@ TEST(OscillatorNotes, RangeNoteForCorvaneOutsideFourToSixteen) {
 }
 
 TEST(OscillatorNotes, HaldenOneMHzIsTheInternalReference) {
-    Pick p = PickEntry(McuFamily::Halden, "1.0000");
+    Pick p = PickEntry(kHalden, "1.0000");
     const NoteList notes = p.osc.Notes();
     ASSERT_EQ(notes.Count, 1);
     EXPECT_STREQ(notes.Items[0], kOneMHzNote);
@@ -122,7 +111,7 @@ TEST(OscillatorNotes, HaldenOneMHzIsTheInternalReference) {
 }
 
 TEST(OscillatorNotes, CorvaneAtOneMHzShowsBothNotesAndFindsNothing) {
-    Pick p = PickEntry(McuFamily::Corvane, "1.0000");
+    Pick p = PickEntry(kCorvane, "1.0000");
     const NoteList notes = p.osc.Notes();
     ASSERT_EQ(notes.Count, 2);
     EXPECT_STREQ(notes.Items[0], kOneMHzNote);
@@ -132,30 +121,30 @@ TEST(OscillatorNotes, CorvaneAtOneMHzShowsBothNotesAndFindsNothing) {
 }
 
 TEST(OscillatorEntry, UnreadableTextThrowsAndLeavesStateAlone) {
-    auto s = FreshState(McuFamily::Corvane);
-    RunOscillatorPick(*s, ReadOscillatorEntry(McuFamily::Corvane, "16.0000", '.'));
+    auto s = FreshState(kCorvane);
+    RunOscillatorPick(*s, ReadOscillatorEntry(kCorvane, "16.0000", '.'));
     const std::int32_t before = s->BusChoiceCount;
-    EXPECT_THROW(ReadOscillatorEntry(McuFamily::Corvane, "", '.'), ConversionError);
-    EXPECT_THROW(ReadOscillatorEntry(McuFamily::Corvane, "16.0000", ','), ConversionError);
+    EXPECT_THROW(ReadOscillatorEntry(kCorvane, "", '.'), ConversionError);
+    EXPECT_THROW(ReadOscillatorEntry(kCorvane, "16.0000", ','), ConversionError);
     EXPECT_EQ(s->SelectedOscMHz, 16.0f);
     EXPECT_EQ(s->BusChoiceCount, before);
 }
 
 TEST(WindowEnds, BothBoundsBelongToTheWindow) {
-    Pick c = PickEntry(McuFamily::Corvane, "4.0000");
+    Pick c = PickEntry(kCorvane, "4.0000");
     const PllCandidate& first = c.state->BusChoiceTable[0];
     EXPECT_EQ(first.BusMHz, 0.5f);
     EXPECT_EQ(VcoMHz(first.Synr, first.Refdv, 4.0f), 32.0f);
     EXPECT_EQ(c.state->BusChoiceTable[static_cast<std::size_t>(c.entries - 1)].BusMHz, 50.0f);
 
-    Pick h = PickEntry(McuFamily::Halden, "8.0000");
+    Pick h = PickEntry(kHalden, "8.0000");
     const PllCandidate& last = h.state->BusChoiceTable[static_cast<std::size_t>(h.entries - 1)];
     EXPECT_EQ(last.BusMHz, 32.0f);
     EXPECT_EQ(VcoMHz(last.Synr, last.Refdv, 8.0f), 64.0f);
 }
 
 TEST(TieBreak, Corvane33MHzHalfAtSixthDecimal) {
-    Pick p = PickEntry(McuFamily::Corvane, "33.0000");
+    Pick p = PickEntry(kCorvane, "33.0000");
     int reaching = 0;
     for (std::int32_t k = 1; k <= p.state->CandidateCount; ++k)
         reaching += p.state->CandidateTable[static_cast<std::size_t>(k)].BusMHz == 0.515625f;
@@ -181,7 +170,7 @@ void LiteralLoops(Reference& r, const FamilySelection& sel, float osc, bool irm)
         r.candidates[static_cast<std::size_t>(r.count++)] = PllCandidate{
             static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(post), bus};
     };
-    if (irm && sel.Family == McuFamily::Halden) {
+    if (irm && sel.Family == kHalden) {
         for (unsigned s = 0; s <= 127; ++s)
             for (int post = p.PostdivMax; post >= 0; --post) {
                 const float vco = InternalReferenceVcoMHz(s, osc);
@@ -247,16 +236,15 @@ TEST(FastPath, SameTablesAsTheReferenceAcrossSuccessivePicks) {
         McuFamily family;
         float osc;
     };
-    const Step steps[] = {{McuFamily::Corvane, 50.0f}, {McuFamily::Corvane, 33.0f},   {McuFamily::Halden, 1.0f},
-                          {McuFamily::Corvane, 1.0f},  {McuFamily::Halden, 14.3182f}, {McuFamily::Corvane, 2.2f},
-                          {McuFamily::Corvane, 48.0f}, {McuFamily::Halden, 16.0f}};
+    const Step steps[] = {{kCorvane, 50.0f},   {kCorvane, 33.0f}, {kHalden, 1.0f},   {kCorvane, 1.0f},
+                          {kHalden, 14.3182f}, {kCorvane, 2.2f},  {kCorvane, 48.0f}, {kHalden, 16.0f}};
     auto s = std::make_unique<EngineState>();
     for (const Step& step : steps) {
         LoadFamilyProfile(s->Selection, step.family);
         const OscillatorPick pick = ClassifyOscillator(step.family, step.osc);
         RunOscillatorPick(*s, pick);
         const Reference ref = RunReference(s->Selection, step.osc, pick.InternalReferenceMode);
-        SCOPED_TRACE(::testing::Message() << FamilyName(step.family) << " " << step.osc);
+        SCOPED_TRACE(::testing::Message() << step.family->Name << " " << step.osc);
         EXPECT_EQ(s->CandidateCount, ref.count);
         EXPECT_EQ(s->BusChoiceCount, ref.choiceCount);
         EXPECT_TRUE(std::equal(s->CandidateTable.begin(), s->CandidateTable.end(), ref.candidates.begin()));
@@ -273,7 +261,7 @@ TEST(FastPath, SameTablesAsTheLiteralLoopsForEveryListEntry) {
     for (float extra : {0.5f, 1.0f, 14.3182f, 60.0f, 100.0f}) oscillators.push_back(extra);
     auto s = std::make_unique<EngineState>();
     Reference ref;
-    for (McuFamily family : {McuFamily::Corvane, McuFamily::Halden}) {
+    for (McuFamily family : kFamilies) {
         LoadFamilyProfile(s->Selection, family);
         for (float osc : oscillators) {
             // The entry text is what the window computes with.
@@ -292,7 +280,7 @@ TEST(FastPath, SameTablesAsTheLiteralLoopsForEveryListEntry) {
             for (std::int32_t k = 0; k < ref.count; ++k)
                 if (t[k + 1].BusMHz != t[k].BusMHz) ref.choices[static_cast<std::size_t>(ref.choiceCount++)] = t[k + 1];
 
-            SCOPED_TRACE(::testing::Message() << FamilyName(family) << " " << entry);
+            SCOPED_TRACE(::testing::Message() << family->Name << " " << entry);
             ASSERT_EQ(s->CandidateCount, ref.count);
             ASSERT_EQ(s->BusChoiceCount, ref.choiceCount);
             const auto n = static_cast<std::size_t>(ref.count) + 2;
@@ -306,10 +294,10 @@ TEST(FastPath, SameTablesAsTheLiteralLoopsForEveryListEntry) {
 // picks before is left in any field or slot.
 TEST(ResetEngineState, AsAFreshState) {
     auto s = std::make_unique<EngineState>();
-    LoadFamilyProfile(s->Selection, McuFamily::Halden);
-    RunOscillatorPick(*s, ClassifyOscillator(McuFamily::Halden, 8.0f));
-    LoadFamilyProfile(s->Selection, McuFamily::Corvane);
-    RunOscillatorPick(*s, ClassifyOscillator(McuFamily::Corvane, 50.0f));
+    LoadFamilyProfile(s->Selection, kHalden);
+    RunOscillatorPick(*s, ClassifyOscillator(kHalden, 8.0f));
+    LoadFamilyProfile(s->Selection, kCorvane);
+    RunOscillatorPick(*s, ClassifyOscillator(kCorvane, 50.0f));
     PickBus(*s, 100, '.');
     ResetEngineState(*s);
     const auto fresh = std::make_unique<EngineState>();
@@ -351,7 +339,7 @@ TEST(BusEntryTexts, TheEntriesJoinedByLineFeeds) {
     };
     auto s = std::make_unique<EngineState>();
     const UserOscillatorList noUserFile{};
-    for (McuFamily family : {McuFamily::Corvane, McuFamily::Halden}) {
+    for (McuFamily family : kFamilies) {
         LoadFamilyProfile(s->Selection, family);
         for (bool integerOnly : {true, false})
             for (const std::string& entry : FillOscillatorList(s->Selection, integerOnly, noUserFile, '.')) {
@@ -401,8 +389,8 @@ TEST(TablePages, NoPageIsTouchedBeforeThePickUsesIt) {
     EXPECT_EQ(ResidentPages(s->CandidateTable), 0u);
     EXPECT_EQ(ResidentPages(s->BusChoiceTable), 0u);
 
-    LoadFamilyProfile(s->Selection, McuFamily::Halden);
-    RunOscillatorPick(*s, ClassifyOscillator(McuFamily::Halden, 1.0f));  // 544 settings, 4.4 KB a table
+    LoadFamilyProfile(s->Selection, kHalden);
+    RunOscillatorPick(*s, ClassifyOscillator(kHalden, 1.0f));  // 544 settings, 4.4 KB a table
     ASSERT_EQ(s->CandidateCount, 544);
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const std::size_t used = (545 * sizeof(PllCandidate) + page - 1) / page + 1;

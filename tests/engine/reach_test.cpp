@@ -13,9 +13,6 @@
 namespace lokra {
 namespace {
 
-constexpr auto kCorvane = McuFamily::Corvane;
-constexpr auto kHalden = McuFamily::Halden;
-
 struct OutOfRangeCase {
     const char* name;
     McuFamily family;
