@@ -56,6 +56,7 @@ std::string BusEntryTexts(const EngineState& state, std::int32_t count, char dec
     constexpr std::size_t kPart = 1024;
     const auto shown = static_cast<std::size_t>(std::clamp(count, 0, std::max(state.BusChoiceCount, 0)));
     std::string texts;
+    texts.reserve(BusFrequencyLinesRoom(shown));
     std::array<float, kPart> part;
     for (std::size_t first = 0; first < shown; first += kPart) {
         const std::size_t n = std::min(kPart, shown - first);

@@ -199,14 +199,25 @@ std::string ListEntryText(double value, int shownDecimals, char decimalSeparator
 
 std::string BusFrequencyText(float mhz, char decimalSeparator) { return ListEntryText(mhz, 5, decimalSeparator); }
 
+namespace {
+
+// The room of the longest line the fast path writes, and a typical one's
+// ("12.34567\n").
+constexpr std::size_t kLineRoom = 33;
+constexpr std::size_t kTypicalLine = 9;
+
+}  // namespace
+
+std::size_t BusFrequencyLinesRoom(std::size_t count) { return count * kTypicalLine + kLineRoom; }
+
 void AppendBusFrequencyLines(std::string& out, std::span<const float> mhz, char decimalSeparator) {
     if (mhz.empty()) return;
     // Written in place, each text with its line feed; the room of the
     // longest one the fast path writes is kept ahead, and a text left to the
     // general route is appended. The numbers of a batch are decided before
     // its texts are written, so that their divisions overlap.
-    constexpr std::size_t kRoom = 33;
-    constexpr std::size_t kTypical = 9;  // "12.34567\n"
+    constexpr std::size_t kRoom = kLineRoom;
+    constexpr std::size_t kTypical = kTypicalLine;
     constexpr std::size_t kBatch = 64;
     std::size_t used = out.size();
     out.resize(used + mhz.size() * kTypical + kRoom);

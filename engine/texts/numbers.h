@@ -49,6 +49,10 @@ std::string BusFrequencyText(float mhz, char decimalSeparator);
 // The texts of `mhz` (BusFrequencyText), in order, each followed by a line
 // feed, appended to `out`: a bus list made a part at a time.
 void AppendBusFrequencyLines(std::string& out, std::span<const float> mhz, char decimalSeparator);
+// The room `count` such lines take, as the buffer is reserved for them: a
+// list written in parts into a buffer of that capacity is not moved on the
+// way.
+std::size_t BusFrequencyLinesRoom(std::size_t count);
 
 // "24.00000 MHz (exactly 24)": the bus text and the float behind it, '.' as
 // separator, where a reader must see that the digits shown are rounded.
