@@ -1,6 +1,6 @@
-// The enumeration against the worked examples, and the fast path against a
-// literal rendering of the reference algorithm (quicksort plus 2 x 1000
-// tie-break sweeps) on fresh tables.
+// The enumeration against the worked examples, and the fast path against
+// the plain one of the rules as written (tests/support/plain_enumeration.h:
+// the quicksort and the tie-break sweeps) on tables of its own.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/texts/messages.h"
 #include "tests/support/engine_states.h"
+#include "tests/support/plain_enumeration.h"
 
 #if !defined(_WIN32)
 #include <sys/mman.h>
@@ -155,81 +156,6 @@ TEST(TieBreak, Corvane33MHzHalfAtSixthDecimal) {
     EXPECT_EQ(BusEntryText(*p.state, 67, '.'), "0.51563");
 }
 
-// The reference algorithm, step by step, on its own tables.
-struct Reference {
-    std::vector<PllCandidate> candidates = std::vector<PllCandidate>(kTableSlots);
-    std::vector<PllCandidate> choices = std::vector<PllCandidate>(kTableSlots);
-    std::int32_t count = 0;
-    std::int32_t choiceCount = 0;
-};
-
-// The enumeration loops exactly as written, appending from position 0.
-void LiteralLoops(Reference& r, const FamilySelection& sel, float osc, bool irm) {
-    const FamilyProfile& p = sel.Profile;
-    auto append = [&](unsigned s, unsigned d, unsigned post, float bus) {
-        r.candidates[static_cast<std::size_t>(r.count++)] = PllCandidate{
-            static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(post), bus};
-    };
-    if (irm && sel.Family == kHalden) {
-        for (unsigned s = 0; s <= 127; ++s)
-            for (int post = p.PostdivMax; post >= 0; --post) {
-                const float vco = InternalReferenceVcoMHz(s, osc);
-                if (!Inside(vco, p.VcoMin, p.VcoMax)) break;
-                const float bus = BusMHz(sel.Family, vco, static_cast<unsigned>(post));
-                if (!Inside(bus, p.BusMin, p.BusMax)) continue;
-                append(s, 0, static_cast<unsigned>(post), bus);
-            }
-    } else if (!irm) {
-        for (unsigned s = 0; s <= 127; ++s)
-            for (unsigned d = 0; d <= p.RefdvMax; ++d)
-                for (int post = p.PostdivMax; post >= 0; --post) {
-                    const float vco = VcoMHz(s, d, osc);
-                    if (!Inside(vco, p.VcoMin, p.VcoMax)) break;
-                    if (!Inside(RefclkMHz(d, osc), p.RefMin, p.RefMax)) break;
-                    const float bus = BusMHz(sel.Family, vco, static_cast<unsigned>(post));
-                    if (!Inside(bus, p.BusMin, p.BusMax)) continue;
-                    append(s, d, static_cast<unsigned>(post), bus);
-                }
-    }
-}
-
-// The quicksort on bus frequency that the tables' order is defined by
-// (unstable; the two passes below settle the ties). EnumerateSettings reaches
-// the same final order by a faster route.
-void SortCandidates(PllCandidate* table, std::int32_t left, std::int32_t right) {
-    const float pivot = table[(left + right) / 2].BusMHz;
-    std::int32_t i = left;
-    std::int32_t j = right;
-    do {
-        while (table[i].BusMHz < pivot) ++i;
-        while (table[j].BusMHz > pivot) --j;
-        if (i <= j) {
-            std::swap(table[i], table[j]);
-            ++i;
-            --j;
-        }
-    } while (i <= j);
-    if (left < j) SortCandidates(table, left, j);
-    if (i < right) SortCandidates(table, i, right);
-}
-
-Reference RunReference(const FamilySelection& sel, float osc, bool irm) {
-    Reference r;
-    LiteralLoops(r, sel, osc, irm);
-    PllCandidate* t = r.candidates.data();
-    SortCandidates(t, 0, r.count);
-    for (int sweep = 0; sweep < 1000; ++sweep)
-        for (std::int32_t k = 0; k <= r.count; ++k)
-            if (t[k].BusMHz == t[k + 1].BusMHz && t[k + 1].Synr < t[k].Synr) std::swap(t[k], t[k + 1]);
-    for (int sweep = 0; sweep < 1000; ++sweep)
-        for (std::int32_t k = 0; k <= r.count; ++k)
-            if (t[k].BusMHz == t[k + 1].BusMHz && t[k + 1].Synr == t[k].Synr && t[k + 1].Refdv < t[k].Refdv)
-                std::swap(t[k], t[k + 1]);
-    for (std::int32_t k = 0; k < r.count; ++k)
-        if (t[k + 1].BusMHz != t[k].BusMHz) r.choices[static_cast<std::size_t>(r.choiceCount++)] = t[k + 1];
-    return r;
-}
-
 // One state reused across picks, as in the window: stale slots must go.
 TEST(FastPath, SameTablesAsTheReferenceAcrossSuccessivePicks) {
     struct Step {
@@ -243,12 +169,13 @@ TEST(FastPath, SameTablesAsTheReferenceAcrossSuccessivePicks) {
         LoadFamilyProfile(s->Selection, step.family);
         const OscillatorPick pick = ClassifyOscillator(step.family, step.osc);
         RunOscillatorPick(*s, pick);
-        const Reference ref = RunReference(s->Selection, step.osc, pick.InternalReferenceMode);
+        plain::Tables ref;
+        plain::Enumerate(ref, s->Selection, step.osc, pick.InternalReferenceMode);
         SCOPED_TRACE(::testing::Message() << step.family->Name << " " << step.osc);
-        EXPECT_EQ(s->CandidateCount, ref.count);
-        EXPECT_EQ(s->BusChoiceCount, ref.choiceCount);
-        EXPECT_TRUE(std::equal(s->CandidateTable.begin(), s->CandidateTable.end(), ref.candidates.begin()));
-        EXPECT_TRUE(std::equal(s->BusChoiceTable.begin(), s->BusChoiceTable.end(), ref.choices.begin()));
+        EXPECT_EQ(s->CandidateCount, ref.Count);
+        EXPECT_EQ(s->BusChoiceCount, ref.ChoiceCount);
+        EXPECT_TRUE(std::equal(s->CandidateTable.begin(), s->CandidateTable.end(), ref.Candidates.begin()));
+        EXPECT_TRUE(std::equal(s->BusChoiceTable.begin(), s->BusChoiceTable.end(), ref.Choices.begin()));
     }
 }
 
@@ -260,7 +187,7 @@ TEST(FastPath, SameTablesAsTheLiteralLoopsForEveryListEntry) {
     for (int mhz = 1; mhz <= 50; ++mhz) oscillators.push_back(static_cast<float>(mhz));
     for (float extra : {0.5f, 1.0f, 14.3182f, 60.0f, 100.0f}) oscillators.push_back(extra);
     auto s = std::make_unique<EngineState>();
-    Reference ref;
+    plain::Tables ref;
     for (McuFamily family : kFamilies) {
         LoadFamilyProfile(s->Selection, family);
         for (float osc : oscillators) {
@@ -269,23 +196,22 @@ TEST(FastPath, SameTablesAsTheLiteralLoopsForEveryListEntry) {
             const OscillatorPick pick = ClassifyOscillator(family, entry);
             RunOscillatorPick(*s, pick);
 
-            std::fill(ref.candidates.begin(), ref.candidates.begin() + ref.count + 2, PllCandidate{});
-            std::fill(ref.choices.begin(), ref.choices.begin() + ref.choiceCount + 1, PllCandidate{});
-            ref.count = ref.choiceCount = 0;
-            LiteralLoops(ref, s->Selection, entry, pick.InternalReferenceMode);
-            PllCandidate* t = ref.candidates.data();
-            std::sort(t, t + ref.count + 1, [](const PllCandidate& a, const PllCandidate& b) {
+            std::fill(ref.Candidates.begin(), ref.Candidates.begin() + ref.Count + 2, PllCandidate{});
+            std::fill(ref.Choices.begin(), ref.Choices.begin() + ref.ChoiceCount + 1, PllCandidate{});
+            ref.Count = 0;
+            plain::Loops(ref, s->Selection, entry, pick.InternalReferenceMode);
+            PllCandidate* t = ref.Candidates.data();
+            std::sort(t, t + ref.Count + 1, [](const PllCandidate& a, const PllCandidate& b) {
                 return std::tuple(a.BusMHz, a.Synr, a.Refdv) < std::tuple(b.BusMHz, b.Synr, b.Refdv);
             });
-            for (std::int32_t k = 0; k < ref.count; ++k)
-                if (t[k + 1].BusMHz != t[k].BusMHz) ref.choices[static_cast<std::size_t>(ref.choiceCount++)] = t[k + 1];
+            plain::Choose(ref);
 
             SCOPED_TRACE(::testing::Message() << family->Name << " " << entry);
-            ASSERT_EQ(s->CandidateCount, ref.count);
-            ASSERT_EQ(s->BusChoiceCount, ref.choiceCount);
-            const auto n = static_cast<std::size_t>(ref.count) + 2;
-            ASSERT_TRUE(std::equal(s->CandidateTable.begin(), s->CandidateTable.begin() + n, ref.candidates.begin()));
-            ASSERT_TRUE(std::equal(s->BusChoiceTable.begin(), s->BusChoiceTable.begin() + n, ref.choices.begin()));
+            ASSERT_EQ(s->CandidateCount, ref.Count);
+            ASSERT_EQ(s->BusChoiceCount, ref.ChoiceCount);
+            const auto n = static_cast<std::size_t>(ref.Count) + 2;
+            ASSERT_TRUE(std::equal(s->CandidateTable.begin(), s->CandidateTable.begin() + n, ref.Candidates.begin()));
+            ASSERT_TRUE(std::equal(s->BusChoiceTable.begin(), s->BusChoiceTable.begin() + n, ref.Choices.begin()));
         }
     }
 }
