@@ -13,11 +13,13 @@
 
 #include "engine/constraints.h"
 #include "engine/decode.h"
+#include "tests/support/decode_checks.h"
 #include "tests/support/engine_states.h"
 
 namespace lokra {
 namespace {
 
+using test::CheckNamed;
 using test::PickedState;
 
 std::set<std::string> Failed(const Decoded& d) {
@@ -25,12 +27,6 @@ std::set<std::string> Failed(const Decoded& d) {
     for (const DecodeCheck& c : d.Checks)
         if (c.Outcome == CheckOutcome::Fail) names.insert(c.Name);
     return names;
-}
-
-const DecodeCheck& Check(const Decoded& d, const std::string& name) {
-    for (const DecodeCheck& c : d.Checks)
-        if (name == c.Name) return c;
-    throw std::runtime_error("no check " + name);
 }
 
 struct Oscillator {
@@ -70,7 +66,7 @@ TEST_P(DecodeListing, EverySettingDecodesBackToItsOwnFigures) {
                                                      [](const PllCandidate& a, float f) { return a.BusMHz < f; });
         ASSERT_EQ(entry->BusMHz, c.BusMHz);
         EXPECT_EQ(d.WindowSetting, *entry);
-        const CheckOutcome choice = Check(d, "window_choice").Outcome;
+        const CheckOutcome choice = CheckNamed(d, "window_choice").Outcome;
         EXPECT_EQ(choice, d.WindowSetting == c ? CheckOutcome::Pass : CheckOutcome::Other) << k;
         if (choice == CheckOutcome::Other) {
             ++others;
@@ -210,7 +206,7 @@ TEST(Decode, ALegalSettingTheWindowDoesNotShowNamesFindsRule) {
         auto state = PickedState(kCorvane, 16.0f);
         const Decoded d = DecodeRegisters(*state, c.Registers, '.');
         EXPECT_TRUE(d.Passed());
-        const DecodeCheck& choice = Check(d, "window_choice");
+        const DecodeCheck& choice = CheckNamed(d, "window_choice");
         EXPECT_EQ(choice.Outcome, CheckOutcome::Other);
         EXPECT_EQ(d.WindowShows, "the window shows SYNR 0xC2, REFDV 0xC0, POSTDIV 0x01 for the 24.00000 MHz entry");
         EXPECT_EQ(choice.Detail, d.WindowShows + c.After);
@@ -221,12 +217,12 @@ TEST(Decode, ALegalSettingTheWindowDoesNotShowNamesFindsRule) {
 TEST(Decode, DetailsSayWhatWasFoundAndWhatWasExpected) {
     auto state = PickedState(kHalden, 8.0f);
     const Decoded d = DecodeRegisters(*state, {0x04, 0x80, 0x00, 0x18}, '.');
-    EXPECT_EQ(Check(d, "vco_window").Detail, "VCO 80.00 MHz (exactly 80) outside 32 to 64 MHz");
-    EXPECT_EQ(Check(d, "vco_range_bits").Detail, "0x00 given, the engine sets 0x40 for VCO 80.00 MHz");
-    EXPECT_EQ(Check(d, "bus_window").Detail, "bus 40.00000 MHz (exactly 40) outside 0.5 to 32 MHz");
-    EXPECT_EQ(Check(d, "flash_clock").Detail,
+    EXPECT_EQ(CheckNamed(d, "vco_window").Detail, "VCO 80.00 MHz (exactly 80) outside 32 to 64 MHz");
+    EXPECT_EQ(CheckNamed(d, "vco_range_bits").Detail, "0x00 given, the engine sets 0x40 for VCO 80.00 MHz");
+    EXPECT_EQ(CheckNamed(d, "bus_window").Detail, "bus 40.00000 MHz (exactly 40) outside 0.5 to 32 MHz");
+    EXPECT_EQ(CheckNamed(d, "flash_clock").Detail,
               "FDIV 0x18 is not the divider for a 40.00000 MHz bus (the engine chooses 0x00)");
-    EXPECT_EQ(Check(d, "window_choice").Detail, "the window offers no 40.00000 MHz entry for this oscillator");
+    EXPECT_EQ(CheckNamed(d, "window_choice").Detail, "the window offers no 40.00000 MHz entry for this oscillator");
 }
 
 // Decode judges a given divider by the flash range; for the divider the
@@ -271,12 +267,12 @@ TEST(DecodeFoundSetting, JudgesByTheWindowsPickAndLeavesTheConstrainedOneAlone) 
     EXPECT_EQ(constrained->CandidateCount, count);
     EXPECT_EQ(constrained->CandidateTable[1], first);
     EXPECT_EQ(d.WindowShows, "the window shows SYNR 0x44, REFDV 0x81, POSTDIV 0x00 for the 40.00000 MHz entry");
-    EXPECT_EQ(Check(d, "window_choice").Outcome, CheckOutcome::Other);
+    EXPECT_EQ(CheckNamed(d, "window_choice").Outcome, CheckOutcome::Other);
 
     auto window = PickedState(kCorvane, 16.0f);
     const Decoded w = DecodeRegisters(*window, ShownRegisters(ShowSetting(*window, found.Setting, '.')), '.');
     EXPECT_EQ(d.WindowSetting, w.WindowSetting);
-    EXPECT_EQ(Check(d, "window_choice").Detail, Check(w, "window_choice").Detail);
+    EXPECT_EQ(CheckNamed(d, "window_choice").Detail, CheckNamed(w, "window_choice").Detail);
     // Without constraints the state's own pick is the window's.
     const Decoded own = DecodeFoundSetting(*window, found.Setting, false, '.');
     EXPECT_EQ(own.WindowShows, d.WindowShows);
