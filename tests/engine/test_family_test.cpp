@@ -27,8 +27,8 @@
 namespace lokra {
 namespace {
 
-using test::kQuillon;
 using test::CheckNamed;
+using test::kQuillon;
 using test::PickedState;
 
 const McuFamily kFamily = kQuillon;
@@ -84,8 +84,8 @@ TEST(TestFamily, NotesAreItsOwn) {
         std::vector<std::string> notes;
     };
     const std::string range = kQuillon.RangeNote.Text;
-    for (const Row& r : {Row{1.0f, {kOneMHzNote, range}}, Row{5.0f, {range}}, Row{6.0f, {}}, Row{20.0f, {}},
-                         Row{21.0f, {range}}}) {
+    for (const Row& r :
+         {Row{1.0f, {kOneMHzNote, range}}, Row{5.0f, {range}}, Row{6.0f, {}}, Row{20.0f, {}}, Row{21.0f, {range}}}) {
         const NoteList notes = ClassifyOscillator(kFamily, r.osc).Notes();
         EXPECT_EQ(std::vector<std::string>(notes.begin(), notes.end()), r.notes) << r.osc;
     }
@@ -148,8 +148,8 @@ TEST(TestFamily, PictureReportAndExports) {
     const std::string svg = ClockTreeSvg(*state, ShownRegisters(shown));
     for (const char* part :
          {"Quillon clock tree: oscillator 12.0000 MHz, bus 16.00000 MHz, every check passes", ">÷ 3·POSTDIV<",
-          ">window 40 to 96 MHz<", ">window 2 to 24 MHz<", ">window 1 to 40 MHz<", ">above 8 MHz<", ">÷ (FDIV+1)<",
-          ">÷ 16<", ">window 0.5 to 1 MHz<", ">lock time 125.00 µs at most<"})
+          ">window 40 to 96 MHz<", ">window 2 to 24 MHz<", ">window 1 to 40 MHz<", ">above 8 MHz<", ">÷ (FDIV+1)<", ">÷ 16<",
+          ">window 0.5 to 1 MHz<", ">lock time 125.00 µs at most<"})
         EXPECT_NE(svg.find(part), std::string::npos) << part;
     EXPECT_FALSE(NamesAProductFamily(svg));
 
@@ -159,8 +159,8 @@ TEST(TestFamily, PictureReportAndExports) {
     subject.CommandLine = ShellCommandLine(EquivalentReportCommand(kFamily, 12.0f, 16.0f));
     const std::string html = ConfigurationReportHtml(*state, subject);
     for (const char* part : {"<h1>Quillon PLL configuration: 12.0000 MHz oscillator, 16.00000 MHz bus</h1>",
-                             "bus = VCO ÷ 3·POSTDIV = ÷ 3", "flash clock = bus ÷ (FDIV+1) = ÷ 16",
-                             "0x00: VCO 40 to 64 MHz", "0x40: REFCLK above 8 MHz", "12 settings reach this bus frequency",
+                             "bus = VCO ÷ 3·POSTDIV = ÷ 3", "flash clock = bus ÷ (FDIV+1) = ÷ 16", "0x00: VCO 40 to 64 MHz",
+                             "0x40: REFCLK above 8 MHz", "12 settings reach this bus frequency",
                              "lokracalc-cli report --family quillon --osc 12 --bus 16", " * Family:      Quillon\n"})
         EXPECT_NE(html.find(part), std::string::npos) << part;
     EXPECT_FALSE(NamesAProductFamily(html));
