@@ -7,6 +7,16 @@ char DecimalSeparatorOf(std::string_view localeSeparator) {
     return localeSeparator.front();
 }
 
+std::int32_t BusEntryCount(const AppState& state) { return state.Engine.BusChoiceCount; }
+
+std::string BusEntryText(const AppState& state, std::int32_t index) {
+    return lokra::BusEntryText(state.Engine, index, state.DecimalSeparator);
+}
+
+std::string BusEntryTexts(const AppState& state, std::int32_t count) {
+    return lokra::BusEntryTexts(state.Engine, count, state.DecimalSeparator);
+}
+
 std::unique_ptr<AppState> MakeAppState(char decimalSeparator) {
     auto state = std::make_unique<AppState>();
     state->DecimalSeparator = decimalSeparator;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "catalogue/catalogue.h"
@@ -36,6 +37,15 @@ struct AppState {
     // redraws it.
     bool ClockTreeOpen = false;
 };
+
+// The bus list's entries as the window and the page show them, from the
+// engine's table: front ends read them here, never the table itself. How
+// many the last pick found (the list may show fewer: BusEntriesShown), the
+// text of entry `index` (within that count), and the texts of the first
+// `count` entries in one buffer, each but the last followed by a line feed.
+std::int32_t BusEntryCount(const AppState& state);
+std::string BusEntryText(const AppState& state, std::int32_t index);
+std::string BusEntryTexts(const AppState& state, std::int32_t count);
 
 // The decimal separator for a locale's (as UTF-8): '.' where that is not a
 // single ASCII character, since the engine reads and writes plain chars.

@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "app/texts.h"
-#include "engine/outputs/c_export.h"
-#include "engine/outputs/build_export.h"
-#include "engine/outputs/clock_tree.h"
-#include "engine/outputs/report.h"
+#include "engine/exports/c_export.h"
+#include "engine/exports/build_export.h"
+#include "engine/exports/clock_tree.h"
+#include "engine/exports/report.h"
 #include "engine/find.h"
-#include "engine/outputs/texts.h"
+#include "engine/texts/messages.h"
 
 namespace lokra::app::main_form {
 
@@ -126,9 +126,9 @@ MainFormSteps CBoxBusChange(AppState& state, std::int32_t index) {
     return WithClockTree(state, std::move(steps));
 }
 
-MainFormSteps RadioButtonCorvaneClick(AppState& state) { return SwitchFamily(state, McuFamily::Corvane); }
+MainFormSteps RadioButtonCorvaneClick(AppState& state) { return SwitchFamily(state, kCorvane); }
 
-MainFormSteps RadioButtonHaldenClick(AppState& state) { return SwitchFamily(state, McuFamily::Halden); }
+MainFormSteps RadioButtonHaldenClick(AppState& state) { return SwitchFamily(state, kHalden); }
 
 MainFormSteps IntegerCheckBoxClick(AppState& state, bool checked) {
     MainFormSteps steps;
@@ -145,8 +145,7 @@ MainFormSteps BitBtn1Click(AppState&) { return {Note{kAboutText, false, false}};
 MainFormSteps CopySettingAsC(AppState& state, std::string_view edition) {
     const std::string text = state.PickedBus ? CopiedSettingAsC(state.Engine, *state.PickedBus, edition) : std::string();
     if (text.empty()) return {ShowCopyNote{kNothingCopiedNote}};
-    return {CopyToClipboard{text},
-            ShowCopyNote{kCopiedNotePrefix + BusEntryText(state.Engine, *state.PickedBus, state.DecimalSeparator) + " MHz"}};
+    return {CopyToClipboard{text}, ShowCopyNote{kCopiedNotePrefix + BusEntryText(state, *state.PickedBus) + " MHz"}};
 }
 
 MainFormSteps FindBusEntry(AppState& state) {
@@ -175,8 +174,8 @@ MainFormSteps ConfigurationReport(AppState& state, std::string_view edition) {
     const McuFamily family = engine.Selection.Family;
     const float osc = engine.SelectedOscMHz, bus = subject.Setting.BusMHz;
     subject.CommandLine = ShellCommandLine(EquivalentReportCommand(family, osc, bus));
-    std::string name = std::string("lokracalc-report-") + (family == McuFamily::Halden ? "halden" : "corvane") + "-" +
-                       ShortestText(osc) + "-" + ShortestText(bus) + ".html";
+    std::string name = std::string("lokracalc-report-") + family->Id + "-" + ShortestText(osc) + "-" + ShortestText(bus) +
+                       ".html";
     return {SaveReport{std::move(name), ConfigurationReportHtml(state.Engine, subject, state.DecimalSeparator)}};
 }
 

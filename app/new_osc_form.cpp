@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 
 namespace lokra::app::new_osc_form {
 

@@ -51,8 +51,8 @@ struct FillOscillatorList {
 };
 
 // The bus list holds Count entries (0: emptied), none picked. Entry i reads
-// BusEntryText(state.Engine, i, state.DecimalSeparator): up to 11607 of
-// them, so the step carries no texts and a front end makes them as it likes.
+// BusEntryText(state, i) (app_state.h): up to 11607 of them, so the step
+// carries no texts and a front end makes them as it likes.
 struct FillBusList {
     std::int32_t Count = 0;
     bool operator==(const FillBusList&) const = default;
@@ -61,7 +61,7 @@ struct FillBusList {
 // The family's button is checked and its picture shown, the other's hidden.
 // Setting the button runs no handler.
 struct ShowFamily {
-    McuFamily Family = McuFamily::Corvane;
+    McuFamily Family = kStartFamily;
     bool operator==(const ShowFamily&) const = default;
 };
 

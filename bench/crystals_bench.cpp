@@ -35,12 +35,12 @@ void Ranking(benchmark::State& st, McuFamily family, const SettingConstraints& c
     st.counters["oscillators"] = static_cast<double>(ranked);
 }
 
-void BM_Crystals_Corvane(benchmark::State& st) { Ranking(st, McuFamily::Corvane, {}); }
-void BM_Crystals_Halden(benchmark::State& st) { Ranking(st, McuFamily::Halden, {}); }
+void BM_Crystals_Corvane(benchmark::State& st) { Ranking(st, kCorvane, {}); }
+void BM_Crystals_Halden(benchmark::State& st) { Ranking(st, kHalden, {}); }
 void BM_Crystals_Corvane_VcoMax80(benchmark::State& st) {
     SettingConstraints c;
     c.VcoMaxMHz = 80.0f;
-    Ranking(st, McuFamily::Corvane, c);
+    Ranking(st, kCorvane, c);
 }
 BENCHMARK(BM_Crystals_Corvane)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Crystals_Halden)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -18,17 +18,17 @@ constexpr DecodeRequest kOther{0xC1, 0xC1, 0x04, std::nullopt};
 
 void BM_Decode(benchmark::State& st) {
     static auto state = std::make_unique<EngineState>();
-    LoadFamilyProfile(state->Selection, McuFamily::Corvane);
-    RunOscillatorPick(*state, ClassifyOscillator(McuFamily::Corvane, 50.0f));
+    LoadFamilyProfile(state->Selection, kCorvane);
+    RunOscillatorPick(*state, ClassifyOscillator(kCorvane, 50.0f));
     for (auto _ : st) benchmark::DoNotOptimize(DecodeRegisters(*state, kOther, '.'));
 }
 BENCHMARK(BM_Decode)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 void BM_DecodeWithPick(benchmark::State& st) {
     static auto state = std::make_unique<EngineState>();
-    LoadFamilyProfile(state->Selection, McuFamily::Corvane);
+    LoadFamilyProfile(state->Selection, kCorvane);
     for (auto _ : st) {
-        RunOscillatorPick(*state, ClassifyOscillator(McuFamily::Corvane, 50.0f));
+        RunOscillatorPick(*state, ClassifyOscillator(kCorvane, 50.0f));
         benchmark::DoNotOptimize(DecodeRegisters(*state, kOther, '.'));
     }
 }

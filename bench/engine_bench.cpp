@@ -21,7 +21,7 @@ void PickWithTexts(benchmark::State& st, McuFamily family, const char* entry) {
     for (auto _ : st) {
         const OscillatorPick pick = ReadOscillatorEntry(family, entry, '.');
         RunOscillatorPick(*state, pick);
-        const std::string texts = BusEntryTexts(*state, '.');
+        const std::string texts = BusEntryTexts(*state, state->BusChoiceCount, '.');
         chars += texts.size();
         benchmark::DoNotOptimize(texts.data());
     }
@@ -35,7 +35,7 @@ void PickWithTexts(benchmark::State& st, McuFamily family, const char* entry) {
 }
 
 // Corvane 50 MHz: the largest pick the lists offer.
-void BM_WorstPick(benchmark::State& st) { PickWithTexts(st, McuFamily::Corvane, "50.0000"); }
+void BM_WorstPick(benchmark::State& st) { PickWithTexts(st, kCorvane, "50.0000"); }
 BENCHMARK(BM_WorstPick)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -25,7 +25,7 @@ struct Entry {
 std::vector<Entry> DistinctEntries() {
     std::vector<Entry> entries;
     const UserOscillatorList noUserFile{};
-    for (const McuFamily family : {McuFamily::Corvane, McuFamily::Halden}) {
+    for (const McuFamily family : kFamilies) {
         FamilySelection selection;
         LoadFamilyProfile(selection, family);
         std::set<std::string> seen;

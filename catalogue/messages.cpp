@@ -4,7 +4,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/file_io.h"
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 
 namespace lokra {
 

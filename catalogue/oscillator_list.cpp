@@ -1,7 +1,7 @@
 #include <cstdint>
 
 #include "catalogue/catalogue.h"
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 
 namespace lokra {
 
@@ -19,9 +19,9 @@ std::vector<std::string> FillOscillatorList(const FamilySelection& family, bool 
     std::vector<std::string> entries;
     auto append = [&](float mhz) { entries.push_back(ListEntryText(mhz, 4, decimalSeparator)); };
 
-    // Halden can run from its internal 1 MHz reference; the pick reads this
+    // A family's internal 1 MHz reference comes first; the pick reads this
     // entry back as that mode.
-    if (family.Family == McuFamily::Halden) append(1.0f);
+    if (family.Family->InternalReference) append(1.0f);
 
     if (integerOscOnly) {
         // n against the float bound itself, so a whole OscMax is offered.

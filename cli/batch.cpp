@@ -17,7 +17,7 @@
 #include "cli/pick.h"
 #include "engine/decode.h"
 #include "engine/find.h"
-#include "engine/outputs/reach.h"
+#include "engine/reach.h"
 
 namespace lokra::cli {
 
@@ -56,25 +56,19 @@ class PickCache {
 public:
     EngineState& Pick(McuFamily family, float oscMHz, const SettingConstraints& constraints, std::string_view where,
                       std::ostream& err) {
-        if (!valid_ || family != family_ || oscMHz != osc_) {
+        if (!picked_ || picked_->first != family || picked_->second != oscMHz) {
             LoadFamilyProfile(state_->Selection, family);
             const OscillatorPick pick = ClassifyOscillator(family, oscMHz);
             PrintNotes(err, pick.Notes(), where);
             RunOscillatorPick(*state_, pick, constraints);
-            valid_ = true;
-            family_ = family;
-            osc_ = oscMHz;
+            picked_.emplace(family, oscMHz);
         }
         return *state_;
     }
-    // The state holds another pick now (find's reason for finding nothing).
-    void Forget() { valid_ = false; }
 
 private:
     std::unique_ptr<EngineState> state_ = std::make_unique<EngineState>();
-    bool valid_ = false;
-    McuFamily family_ = McuFamily::Corvane;
-    float osc_ = 0.0f;
+    std::optional<std::pair<McuFamily, float>> picked_;  // the family and oscillator state_ holds
 };
 
 enum class Status { Passed, Failed, Unreadable };
@@ -164,6 +158,171 @@ std::optional<std::string> NotUtf8(const std::vector<std::string>& cells, const 
 
 std::string Rows(std::size_t n) { return n == 1 ? "1 row" : std::to_string(n) + " rows"; }
 
+// The header of the file, matched against the command's columns (and, for
+// JSON, UTF-8 throughout); nullopt, with `problem` saying why, when it
+// cannot serve.
+std::optional<CsvHeader> ReadHeader(const CsvRecord& record, const BatchCommand& command, bool json, std::string& problem) {
+    std::optional<CsvHeader> header = MatchHeader(record, WithReserved(command.Input, command.Answer), problem);
+    if (header && json) {
+        if (const auto notUtf8 = NotUtf8(header->Names, {})) {
+            header.reset();
+            problem = "the header: " + *notUtf8;
+        }
+    }
+    return header;
+}
+
+// The output's columns: the file's own, the command's and the outcome's; in
+// JSON the line, the input, the outcome and the command's object.
+std::vector<Column> OutputColumns(const BatchCommand& command, const CsvHeader& header, Format format) {
+    if (format == Format::Json)
+        return {Column{.Name = "line", .JsonRaw = true}, Column{.Name = "input", .JsonRaw = true}, Column{.Name = "result"},
+                Column{.Name = "detail"}, Column{.Name = command.Name, .JsonRaw = true}};
+    std::vector<Column> columns;
+    for (const std::string& name : header.Names) columns.push_back(Column{.Name = name});
+    columns.insert(columns.end(), command.Answer.begin(), command.Answer.end());
+    columns.insert(columns.end(), kOutcomeColumns.begin(), kOutcomeColumns.end());
+    return columns;
+}
+
+// One record's answer: unreadable as the file has it (a broken record, a
+// count of cells other than the header's, for JSON no UTF-8), or as the
+// command answers it; an unreadable one says whether it looks like a
+// comment, and holds no answer.
+Answer AnswerRecord(const CsvRecord& record, const CsvHeader& header, const NumberSource& numbers,
+                    const BatchCommand& command, bool json, const Answerer& answerer) {
+    Answer answer;
+    const std::size_t inputCount = header.Names.size();
+    if (!record.Problem.empty()) {
+        answer.Outcome = Status::Unreadable;
+        answer.Detail = record.Problem;
+    } else if (record.Cells.size() != inputCount) {
+        answer.Outcome = Status::Unreadable;
+        const std::size_t n = record.Cells.size();
+        answer.Detail = std::to_string(n) + (n == 1 ? " cell" : " cells") + " where the header has " +
+                        std::to_string(inputCount);
+    } else if (const auto notUtf8 = json ? NotUtf8(record.Cells, header.Names) : std::nullopt) {
+        answer.Outcome = Status::Unreadable;
+        answer.Detail = *notUtf8;
+    } else {
+        try {
+            answerer(RowCells(record.Cells, header.At, numbers, command.Family),
+                     "line " + std::to_string(record.Line) + ": ", answer);
+        } catch (const UsageError& e) {
+            answer = Answer{};
+            answer.Outcome = Status::Unreadable;
+            answer.Detail = e.Message();
+        }
+    }
+    if (answer.Outcome == Status::Unreadable) {
+        // A comment, perhaps, whatever made it unreadable.
+        if (!record.Cells.empty() && record.Cells[0].rfind('#', 0) == 0)
+            answer.Detail += " (after the header a line starting with # is a row, not a comment)";
+        answer.Result = "error";
+        answer.Cells.clear();
+        answer.Json.clear();
+    }
+    return answer;
+}
+
+// The output row of a record and its answer, whose texts it takes.
+void MakeOutputRow(Row& row, const CsvRecord& record, const CsvHeader& header, Answer& answer, std::size_t answerCount) {
+    std::vector<std::string> cells = record.Cells;
+    cells.resize(header.Names.size());
+    row.Cells.clear();
+    row.Members.clear();
+    if (row.Json) {
+        // Bytes that are no UTF-8 (in any row that could not be read) are
+        // shown escaped: no JSON string can hold them.
+        for (std::string& cell : cells)
+            if (!IsUtf8(cell)) cell = EscapedName(cell);
+        if (!IsUtf8(answer.Detail)) answer.Detail = EscapedName(answer.Detail);
+        row.Add(std::to_string(record.Line));
+        row.Add(InputObject(header.Names, cells));
+        row.Add(answer.Result);
+        row.Add(answer.Detail);
+        row.Add(answer.Json.empty() ? "null" : answer.Json);
+        return;
+    }
+    row.Cells = std::move(cells);
+    answer.Cells.resize(answerCount);
+    for (std::string& cell : answer.Cells) row.Add(std::move(cell));
+    row.Add(answer.Result);
+    row.Add(answer.Detail);
+}
+
+// The rows of a run by their outcome, said at its end, and its exit code.
+struct Tally {
+    std::size_t Rows = 0, Failed = 0, Unreadable = 0, Noted = 0;
+
+    void Count(const Answer& answer) {
+        ++Rows;
+        if (answer.Outcome == Status::Unreadable) ++Unreadable;
+        else if (answer.Outcome == Status::Failed) ++Failed;
+        else if (answer.Noted) ++Noted;
+    }
+    void Report(std::ostream& err, const std::string& lead, const BatchCommand& command) const {
+        if (Failed > 0) err << lead << cli::Rows(Failed) << " of " << Rows << ' ' << command.FailedText << '\n';
+        if (Noted > 0)
+            err << "note: " << command.Name << ": " << cli::Rows(Noted) << " of " << Rows << ' ' << command.NotedText << '\n';
+        if (Unreadable > 0) err << lead << cli::Rows(Unreadable) << " of " << Rows << " could not be read\n";
+    }
+    // `code`: 2 where the run could not read or write all of it.
+    int ExitCode(int code) const { return code != 0 || Unreadable > 0 ? 2 : Failed > 0 ? 1 : 0; }
+};
+
+// The rows of the file after its header, each answered and written as it
+// comes, until the file ends or the output fails. Returns 2 where the
+// output could not be kept or the file not read to its end, else 0.
+int AnswerRows(CsvReader& reader, const CsvHeader& header, const BatchCommand& command, Format format,
+               const Answerer& answerer, OutputText& out, const std::string& lead,
+               const std::function<std::string(std::size_t)>& where, Tally& tally) {
+    int code = 0;
+    const NumberSource numbers{reader.DecimalSeparator(), reader.Separator()};
+    const bool json = format == Format::Json;
+    const std::vector<Column> columns = OutputColumns(command, header, format);  // the stream keeps a reference
+    RowStream stream(out, columns, format);
+    Row row;
+    row.Json = json;
+    CsvRecord record;
+    // A read that fails ends the rows; those answered are still written.
+    std::string readFailure;
+    auto next = [&] {
+        try {
+            return reader.Next(record);
+        } catch (const InputError& e) {
+            readFailure = e.what();
+            return false;
+        }
+    };
+    while (!out.Failed() && !stream.Failed() && next()) {
+        Answer answer = AnswerRecord(record, header, numbers, command, json, answerer);
+        tally.Count(answer);
+        if (answer.Outcome == Status::Unreadable)
+            std::cerr << lead << where(record.Line) << ": " << EscapedName(answer.Detail) << '\n';
+        MakeOutputRow(row, record, header, answer, command.Answer.size());
+        stream.Add(row);
+    }
+    const std::string spoolFailure = stream.Finish();
+    if (!spoolFailure.empty()) {
+        std::cerr << lead << "cannot keep the table's rows in a temporary file: " << spoolFailure
+                  << " (--format csv and json need none)\n";
+        code = 2;
+    }
+    out.Send();
+    if (!readFailure.empty()) {
+        std::cerr << lead << "--input: " << EscapedName(readFailure) << '\n';
+        code = 2;
+    }
+    if (!reader.Stopped().empty()) {
+        std::cerr << lead << where(reader.StoppedLine()) << ": " << reader.Stopped() << '\n';
+        code = 2;
+    }
+    return code;
+}
+
+// The whole run: the file opened, its header read, its rows answered and
+// counted.
 int RunBatch(const InputOption& input, BatchCommand command, Format format, const Answerer& answerer) {
     const std::string lead = std::string("lokracalc-cli: ") + command.Name + ": ";
     if (command.Family) command.Input.Defaulted.push_back("family");
@@ -178,31 +337,26 @@ int RunBatch(const InputOption& input, BatchCommand command, Format format, cons
     // Messages name the file and show the cells with their control
     // characters escaped: a cell must not send the terminal an escape.
     const std::string fileName = EscapedName(file->Name());
-    auto where = [&](std::size_t line) { return fileName + " line " + std::to_string(line); };
+    const std::function<std::string(std::size_t)> where = [&](std::size_t line) {
+        return fileName + " line " + std::to_string(line);
+    };
     // Said once the lines are read, or where the run ends before.
     auto skipped = [&] {
         if (const std::string text = SkippedLinesText(reader); !text.empty())
             std::cerr << lead << fileName << ": " << text << '\n';
     };
-    CsvRecord record;
-    std::size_t rows = 0, failed = 0, unreadable = 0, noted = 0;
+    Tally tally;
     int code = 0;
     OutputText out(std::cout);
     try {
+        CsvRecord record;
         if (!reader.Next(record)) {
             std::cerr << lead << fileName << " has no header line (expected " << ColumnsText(command.Input) << ")\n";
             skipped();
             return 2;
         }
         std::string problem;
-        const bool json = format == Format::Json;
-        std::optional<CsvHeader> header = MatchHeader(record, WithReserved(command.Input, command.Answer), problem);
-        if (header && json) {
-            if (const auto notUtf8 = NotUtf8(header->Names, {})) {
-                header.reset();
-                problem = "the header: " + *notUtf8;
-            }
-        }
+        const std::optional<CsvHeader> header = ReadHeader(record, command, format == Format::Json, problem);
         if (!header) {
             std::cerr << lead << where(record.Line) << ": " << EscapedName(problem) << '\n';
             skipped();
@@ -210,123 +364,15 @@ int RunBatch(const InputOption& input, BatchCommand command, Format format, cons
         }
         // After the header a line is a row, whatever it starts with.
         reader.EndComments();
-        const NumberSource numbers{reader.DecimalSeparator(), reader.Separator()};
-        const std::size_t inputCount = header->Names.size();
-        const std::size_t answerCount = command.Answer.size();
-        std::vector<Column> columns;
-        if (format == Format::Json) {
-            columns = {Column{.Name = "line", .JsonRaw = true}, Column{.Name = "input", .JsonRaw = true},
-                       Column{.Name = "result"}, Column{.Name = "detail"}, Column{.Name = command.Name, .JsonRaw = true}};
-        } else {
-            for (const std::string& name : header->Names) columns.push_back(Column{.Name = name});
-            columns.insert(columns.end(), command.Answer.begin(), command.Answer.end());
-            columns.insert(columns.end(), kOutcomeColumns.begin(), kOutcomeColumns.end());
-        }
-        RowStream stream(out, columns, format);
-        Row row;
-        row.Json = format == Format::Json;
-        Answer answer;
-        std::vector<std::string> cells;
-        // A read that fails ends the rows; those answered are still written.
-        std::string readFailure;
-        auto next = [&] {
-            try {
-                return reader.Next(record);
-            } catch (const InputError& e) {
-                readFailure = e.what();
-                return false;
-            }
-        };
-        while (!out.Failed() && !stream.Failed() && next()) {
-            ++rows;
-            answer = Answer{};
-            const std::string here = where(record.Line);
-            if (!record.Problem.empty()) {
-                answer.Outcome = Status::Unreadable;
-                answer.Detail = record.Problem;
-            } else if (record.Cells.size() != inputCount) {
-                answer.Outcome = Status::Unreadable;
-                const std::size_t n = record.Cells.size();
-                answer.Detail = std::to_string(n) + (n == 1 ? " cell" : " cells") + " where the header has " +
-                                std::to_string(inputCount);
-            } else if (const auto notUtf8 = json ? NotUtf8(record.Cells, header->Names) : std::nullopt) {
-                answer.Outcome = Status::Unreadable;
-                answer.Detail = *notUtf8;
-            } else {
-                try {
-                    answerer(RowCells(record.Cells, header->At, numbers, command.Family),
-                             "line " + std::to_string(record.Line) + ": ", answer);
-                } catch (const UsageError& e) {
-                    answer = Answer{};
-                    answer.Outcome = Status::Unreadable;
-                    answer.Detail = e.Message();
-                }
-            }
-            if (answer.Outcome == Status::Unreadable) {
-                // A comment, perhaps, whatever made it unreadable.
-                if (!record.Cells.empty() && record.Cells[0].rfind('#', 0) == 0)
-                    answer.Detail += " (after the header a line starting with # is a row, not a comment)";
-                answer.Result = "error";
-                answer.Cells.clear();
-                answer.Json.clear();
-                ++unreadable;
-                std::cerr << lead << here << ": " << EscapedName(answer.Detail) << '\n';
-            } else if (answer.Outcome == Status::Failed) {
-                ++failed;
-            } else if (answer.Noted) {
-                ++noted;
-            }
-            cells = record.Cells;
-            cells.resize(inputCount);
-            row.Cells.clear();
-            row.Members.clear();
-            if (row.Json) {
-                // Bytes that are no UTF-8 (in any row that could not be
-                // read) are shown escaped: no JSON string can hold them.
-                for (std::string& cell : cells)
-                    if (!IsUtf8(cell)) cell = EscapedName(cell);
-                if (!IsUtf8(answer.Detail)) answer.Detail = EscapedName(answer.Detail);
-                row.Add(std::to_string(record.Line));
-                row.Add(InputObject(header->Names, cells));
-                row.Add(answer.Result);
-                row.Add(answer.Detail);
-                row.Add(answer.Json.empty() ? "null" : answer.Json);
-            } else {
-                row.Cells = std::move(cells);
-                answer.Cells.resize(answerCount);
-                for (std::string& cell : answer.Cells) row.Add(std::move(cell));
-                row.Add(answer.Result);
-                row.Add(answer.Detail);
-            }
-            stream.Add(row);
-        }
-        const std::string spoolFailure = stream.Finish();
-        if (!spoolFailure.empty()) {
-            std::cerr << lead << "cannot keep the table's rows in a temporary file: " << spoolFailure
-                      << " (--format csv and json need none)\n";
-            code = 2;
-        }
-        out.Send();
-        if (!readFailure.empty()) {
-            std::cerr << lead << "--input: " << EscapedName(readFailure) << '\n';
-            code = 2;
-        }
-        if (!reader.Stopped().empty()) {
-            std::cerr << lead << where(reader.StoppedLine()) << ": " << reader.Stopped() << '\n';
-            code = 2;
-        }
+        code = AnswerRows(reader, *header, command, format, answerer, out, lead, where, tally);
     } catch (const InputError& e) {
         out.Send();
         std::cerr << lead << "--input: " << EscapedName(e.what()) << '\n';
         return 2;
     }
     skipped();
-    if (failed > 0) std::cerr << lead << Rows(failed) << " of " << rows << ' ' << command.FailedText << '\n';
-    if (noted > 0)
-        std::cerr << "note: " << command.Name << ": " << Rows(noted) << " of " << rows << ' ' << command.NotedText << '\n';
-    if (unreadable > 0) std::cerr << lead << Rows(unreadable) << " of " << rows << " could not be read\n";
-    if (code != 0 || unreadable > 0) return 2;
-    return failed > 0 ? 1 : 0;
+    tally.Report(std::cerr, lead, command);
+    return tally.ExitCode(code);
 }
 
 // Each family's constraints, read once: the options are checked against the
@@ -340,25 +386,28 @@ public:
         std::string Problem;
     };
     const Entry& For(McuFamily family) {
-        std::optional<Entry>& entry = entries_[family == McuFamily::Corvane ? 0 : 1];
-        if (!entry) {
-            entry.emplace();
-            try {
-                entry->Constraints = ReadConstraints(options_, family);
-                FamilySelection selection;
-                LoadFamilyProfile(selection, family);
-                entry->Column = MakeConstraintsColumn(selection.Profile, entry->Constraints);
-            } catch (const UsageError& e) {
-                entry->Problem = e.Message();
-            }
-        }
-        if (!entry->Problem.empty()) throw UsageError(entry->Problem);
-        return *entry;
+        auto known = std::find_if(entries_.begin(), entries_.end(), [family](const auto& e) { return e.first == family; });
+        if (known == entries_.end()) known = entries_.insert(entries_.end(), {family, Read(family)});
+        if (!known->second.Problem.empty()) throw UsageError(known->second.Problem);
+        return known->second;
     }
 
 private:
+    Entry Read(McuFamily family) const {
+        Entry entry;
+        try {
+            entry.Constraints = ReadConstraints(options_, family);
+            FamilySelection selection;
+            LoadFamilyProfile(selection, family);
+            entry.Column = MakeConstraintsColumn(selection.Profile, entry.Constraints);
+        } catch (const UsageError& e) {
+            entry.Problem = e.Message();
+        }
+        return entry;
+    }
+
     const ConstraintOptions& options_;
-    std::array<std::optional<Entry>, 2> entries_;
+    std::vector<std::pair<McuFamily, Entry>> entries_;
 };
 
 }  // namespace
@@ -394,8 +443,7 @@ int RunFindBatch(const InputOption& input, const FindBatch& batch) {
         if (!found.Found) {
             answer.Outcome = Status::Failed;
             answer.Result = "none";
-            answer.Detail = NothingFoundReason(state, family, osc, constraints.Constraints);
-            if (constraints.Constraints.Any()) cache.Forget();
+            answer.Detail = NothingFoundReason(family, osc, constraints.Constraints);
             return;
         }
         const bool outOfRange = OutOfRange(found.Reach);

@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "cli/options.h"
-#include "engine/outputs/c_export.h"
-#include "engine/outputs/clock_tree.h"
+#include "engine/exports/c_export.h"
+#include "engine/exports/clock_tree.h"
 
 namespace lokra::cli {
 

@@ -9,7 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "engine/outputs/build_export.h"
+#include "engine/exports/build_export.h"
 
 namespace lokra::cli {
 

@@ -13,7 +13,7 @@
 #include "cli/rows.h"
 #include "cli/setting_rows.h"
 #include "engine/crystals.h"
-#include "engine/outputs/reach.h"
+#include "engine/reach.h"
 
 namespace lokra::cli {
 

@@ -9,9 +9,9 @@
 #include "cli/pick.h"
 #include "cli/preferences.h"
 #include "cli/rows.h"
-#include "engine/outputs/clock_tree.h"
+#include "engine/exports/clock_tree.h"
 #include "engine/decode.h"
-#include "engine/outputs/texts.h"
+#include "engine/texts/messages.h"
 
 namespace lokra::cli {
 
@@ -26,6 +26,27 @@ struct DecodeOptions {
     std::string Fdiv;
     std::string Format = "table";
 };
+
+// The help's words for the families' own rules, from their descriptions:
+// whose internal reference 1 MHz is, and what flash_clock checks for each.
+std::string InternalReferenceHelp() {
+    std::vector<std::string> owners;
+    for (const McuFamily family : kFamilies)
+        if (family->InternalReference) owners.push_back(std::string(family->Name) + "'s");
+    return ListText(owners) + " internal reference";
+}
+
+std::string FlashCheckHelp() {
+    std::string help;
+    for (const McuFamily family : kFamilies) {
+        const FdivRule& rule = family->Fdiv;
+        const std::string input = rule.Input == FdivInput::Bus ? "bus" : "oscillator";
+        help += (help.empty() ? "" : "; ") + std::string(family->Name) + ": " +
+                (rule.DividesInput ? input + " / (FDIV + 1) within " + FlashClockRangeText(rule) + " MHz"
+                                   : "the divider its table gives for the " + input);
+    }
+    return help;
+}
 
 }  // namespace
 
@@ -54,7 +75,7 @@ std::vector<std::vector<std::string>> ReportLines(McuFamily family, float osc, c
     auto figure = [&lines](const char* item, std::string value, std::string detail) {
         lines.push_back({item, std::move(value), "", std::move(detail)});
     };
-    figure("family", FamilyName(family), "");
+    figure("family", family->Name, "");
     figure("oscillator", ShortestText(osc), d.InternalReference ? "MHz, the internal reference" : "MHz");
     figure("synr", HexByte(request.Synr), "SYNR " + std::to_string(s.Synr) + ", VCO range bits " + HexByte(d.SynrRangeBits));
     figure("refdv", HexByte(request.Refdv),
@@ -81,7 +102,7 @@ std::string ReportJson(McuFamily family, float osc, const DecodeRequest& request
                                      {"result", JsonString(CheckOutcomeName(c.Outcome))},
                                      {"detail", JsonString(c.Detail)}}));
     return JsonObject({
-        {"family", JsonString(FamilyName(family))},
+        {"family", JsonString(family->Name)},
         {"osc_mhz", JsonNumber(osc)},
         {"internal_reference", JsonBool(d.InternalReference)},
         {"synr_hex", JsonString(HexByte(request.Synr))},
@@ -114,7 +135,7 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
         "Register values read off a board back to clocks: VCO, REFCLK, bus, lock time and flash clock, "
         "with every rule a setting must satisfy checked by name");
     CLI::Option* family = AddFamilyOption(*cmd, opts->Family);
-    CLI::Option* osc = AddOscOption(*cmd, opts->Osc, std::string(kOscHelp) + " (1: Halden's internal reference)");
+    CLI::Option* osc = AddOscOption(*cmd, opts->Osc, std::string(kOscHelp) + " (1: " + InternalReferenceHelp() + ")");
     CLI::Option* synr = cmd->add_option("--synr", opts->Synr,
                                         "SYNR as in the register, VCO range bits included (0xC2 or 194)")
                             ->type_name("BYTE")
@@ -132,8 +153,9 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
     cmd->footer(
         "Checks: synr_value, refdv_value, postdiv_value (the family's limits), vco_window, refclk_window, "
         "bus_window (the family's windows), vco_range_bits, refclk_range_bits (as the engine sets them), "
-        "flash_clock (Corvane: oscillator / (FDIV + 1) within 0.8 - 1.05 MHz; Halden: the divider its table "
-        "gives for the bus), window_choice (pass: the setting the window shows for that bus frequency; "
+        "flash_clock (" +
+        FlashCheckHelp() +
+        "), window_choice (pass: the setting the window shows for that bus frequency; "
         "other: a legal setting the window does not show, which fails nothing). Each is pass, fail, n/a or "
         "other. Notes of the oscillator go to standard error.\n"
         "Exit 0: every check passed. Exit 1: a check failed (the report is still printed). Exit 2: bad usage.\n" +

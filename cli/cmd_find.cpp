@@ -12,7 +12,7 @@
 #include "cli/rows.h"
 #include "engine/constraints.h"
 #include "engine/find.h"
-#include "engine/outputs/reach.h"
+#include "engine/reach.h"
 
 namespace lokra::cli {
 
@@ -37,6 +37,72 @@ std::vector<std::pair<std::string, std::string>> ChoiceComment(const NearestAnsw
         items.emplace_back("Reach", OutOfRangeReason(question.Family, question.OscMHz, found, answer.Constraints) +
                                         "; written as --allow-out-of-range asks");
     return items;
+}
+
+// find --input: the batch, with the options that apply to every row.
+int RunFindInput(const FindOptions& opts, const ExportChoice& exportChoice, const CLI::Option& tolerance,
+                 const ConstraintOptions& constraints, const InputOption& input) {
+    CheckInputAlone(input);
+    if (Exporting(exportChoice)) throw UsageError("--input and --export cannot be given together");
+    const std::optional<double> tolerancePpm = tolerance.count() > 0 ? std::optional<double>(ParseTolerance(opts.Tolerance))
+                                                                     : std::nullopt;
+    KeepOutputOnFailure(std::cout);  // each row says how it fared
+    return RunFindBatch(input, {DefaultFamily(input, opts.Family), Preference(opts.Prefer), constraints, tolerancePpm,
+                                exportChoice.Strict, ParseFormat(opts.Format), opts.AllowOutOfRange});
+}
+
+// The found setting as find's row: CSV, a JSON object, or "name: value"
+// lines; the constraints after the find fields, before the setting's.
+void WriteFindRow(OutputText& out, Format format, const NearestQuestion& question, const EngineState& state,
+                  const FindResult& found, const BusPick& shown) {
+    const std::size_t at = FindColumns(question.Prefer).size();
+    const ConstraintsColumn constraintsColumn = MakeConstraintsColumn(state.Selection.Profile, question.Constraints);
+    std::vector<Column> columns = FindRowColumns(question.Prefer, constraintsColumn.Shown);
+    InsertConstraintsColumn(columns, constraintsColumn, at);
+    auto make = [&](std::size_t, Row& row) {
+        MakeFindRow(row, found, shown, question.Prefer);
+        AddConstraintsCells(row, constraintsColumn, at);
+    };
+    if (format == Format::Csv) {
+        WriteRows(out, columns, Format::Csv, 1, make);
+        return;
+    }
+    Row row;
+    row.Json = format == Format::Json;
+    make(0, row);
+    if (row.Json) {
+        AppendRowObject(out, columns, row);
+        out.Append("\n");
+    } else {
+        WriteKeyValues(out, columns, row);
+    }
+}
+
+// One question: the setting found, as its row or an export (none where the
+// tolerance or --strict fails it), and why it fails or is not the request.
+int RunSingleFind(const FindOptions& opts, const ExportChoice& exportChoice, const CLI::Option& tolerance,
+                  const ConstraintOptions& constraints) {
+    const NearestQuestion question = ReadNearestQuestion(opts, tolerance.count() > 0, constraints);
+    CheckExportOptions(exportChoice);
+
+    const std::optional<NearestAnswer> answer = AnswerNearestQuestion(question, "find", std::cerr);
+    if (!answer) return 1;
+    EngineState& state = *answer->State;
+    const FindResult& found = answer->Found;
+    const BusPick shown = ShowSetting(state, found.Setting, '.');
+    const bool fails = question.TolerancePpm && MissesTolerance(found.ErrorPpm, *question.TolerancePpm);
+    const bool strictFails = StrictFails(exportChoice, shown);
+
+    OutputText out(std::cout);
+    if (!Exporting(exportChoice)) WriteFindRow(out, ParseFormat(opts.Format), question, state, found, shown);
+    else if (!fails && !strictFails)
+        out.Append(ExportText(exportChoice, state, question.BusMHz, shown, ChoiceComment(*answer, question)));
+    out.Send();
+    if (fails)
+        std::cerr << "lokracalc-cli: find: " << ToleranceMissedReason(found, question.BusMHz, *question.TolerancePpm) << '\n';
+    if (strictFails) ReportStrictFailure(std::cerr, "find", shown);
+    NoteReach(std::cerr, question.Family, question.OscMHz, found, answer->Constraints, fails);
+    return fails || strictFails ? 1 : 0;
 }
 
 }  // namespace
@@ -80,71 +146,8 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         "answered with --allow-out-of-range), missed (the tolerance), strict (--strict) or none (no bus frequency, "
         "or none under the constraints).");
     cmd->callback([opts, exportChoice, tolerance, constraintOptions, input, &exitCode] {
-        if (Given(*input)) {
-            CheckInputAlone(*input);
-            if (Exporting(*exportChoice)) throw UsageError("--input and --export cannot be given together");
-            const std::optional<double> tolerancePpm = tolerance->count() > 0
-                                                           ? std::optional<double>(ParseTolerance(opts->Tolerance))
-                                                           : std::nullopt;
-            KeepOutputOnFailure(std::cout);  // each row says how it fared
-            exitCode = RunFindBatch(
-                *input, {DefaultFamily(*input, opts->Family), Preference(opts->Prefer), *constraintOptions, tolerancePpm,
-                         exportChoice->Strict, ParseFormat(opts->Format), opts->AllowOutOfRange});
-            return;
-        }
-        const NearestQuestion question = ReadNearestQuestion(*opts, tolerance->count() > 0, *constraintOptions);
-        CheckExportOptions(*exportChoice);
-
-        const std::optional<NearestAnswer> answer = AnswerNearestQuestion(question, "find", std::cerr);
-        if (!answer) {
-            exitCode = 1;
-            return;
-        }
-        EngineState& state = *answer->State;
-        const FindResult& found = answer->Found;
-        const BusPick shown = ShowSetting(state, found.Setting, '.');
-        const bool fails = question.TolerancePpm && MissesTolerance(found.ErrorPpm, *question.TolerancePpm);
-        const bool strictFails = StrictFails(*exportChoice, shown);
-
-        OutputText out(std::cout);
-        if (Exporting(*exportChoice)) {
-            if (!fails && !strictFails)
-                out.Append(ExportText(*exportChoice, state, question.BusMHz, shown, ChoiceComment(*answer, question)));
-        } else {
-            const Format format = ParseFormat(opts->Format);
-            // The constraints after the find fields, before the setting's.
-            const std::size_t at = FindColumns(question.Prefer).size();
-            const ConstraintsColumn constraintsColumn = MakeConstraintsColumn(state.Selection.Profile, question.Constraints);
-            std::vector<Column> columns = FindRowColumns(question.Prefer, constraintsColumn.Shown);
-            InsertConstraintsColumn(columns, constraintsColumn, at);
-            auto make = [&](std::size_t, Row& row) {
-                MakeFindRow(row, found, shown, question.Prefer);
-                AddConstraintsCells(row, constraintsColumn, at);
-            };
-            switch (format) {
-                case Format::Csv: WriteRows(out, columns, Format::Csv, 1, make); break;
-                case Format::Json:
-                case Format::Table: {
-                    Row row;
-                    row.Json = format == Format::Json;
-                    make(0, row);
-                    if (row.Json) {
-                        AppendRowObject(out, columns, row);
-                        out.Append("\n");
-                    } else {
-                        WriteKeyValues(out, columns, row);
-                    }
-                    break;
-                }
-            }
-        }
-        out.Send();
-        if (fails)
-            std::cerr << "lokracalc-cli: find: " << ToleranceMissedReason(found, question.BusMHz, *question.TolerancePpm)
-                      << '\n';
-        if (strictFails) ReportStrictFailure(std::cerr, "find", shown);
-        NoteReach(std::cerr, question.Family, question.OscMHz, found, answer->Constraints, fails);
-        exitCode = fails || strictFails ? 1 : 0;
+        exitCode = Given(*input) ? RunFindInput(*opts, *exportChoice, *tolerance, *constraintOptions, *input)
+                                 : RunSingleFind(*opts, *exportChoice, *tolerance, *constraintOptions);
     });
 }
 

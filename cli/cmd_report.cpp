@@ -7,11 +7,11 @@
 #include "cli/options.h"
 #include "cli/pick.h"
 #include "cli/preferences.h"
-#include "engine/outputs/build_export.h"
+#include "engine/exports/build_export.h"
 #include "engine/constraints.h"
 #include "engine/find.h"
-#include "engine/outputs/reach.h"
-#include "engine/outputs/report.h"
+#include "engine/reach.h"
+#include "engine/exports/report.h"
 
 namespace lokra::cli {
 

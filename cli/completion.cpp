@@ -64,7 +64,7 @@ OptionSpec SpecOf(const CLI::App& program, const CLI::Option& opt) {
     spec.ValueName = opt.get_type_name();
     spec.Choices = ListedChoices(spec.ValueName);
     if (spec.ValueName == "FAMILY")
-        for (const auto& [name, family] : kFamilyNames) spec.Choices.emplace_back(name);
+        for (const McuFamily family : kFamilies) spec.Choices.emplace_back(family->Id);
     if (spec.ValueName == "COMMAND") spec.Choices = CommandNames(program);
     spec.Value = !spec.Choices.empty()                                  ? ValueKind::Choices
                  : spec.ValueName == "FILE" || spec.ValueName == "PATH" ? ValueKind::File

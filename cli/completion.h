@@ -6,7 +6,7 @@
 //
 // What a value is offered comes from its option: the choices an option
 // lists as {a,b,c} (AddChoiceOption), the families for --family
-// (kFamilyNames), files for a FILE or PATH, the commands for help's COMMAND;
+// (kFamilies), files for a FILE or PATH, the commands for help's COMMAND;
 // a frequency, a byte or a count is typed, not offered.
 
 #include <CLI/CLI.hpp>

@@ -28,7 +28,7 @@ std::optional<float> ReadBound(const CLI::Option* option, const std::string& tex
 std::string Mhz(float value) { return ShortestText(value) + " MHz"; }
 
 std::string Window(McuFamily family, const FamilyProfile& p) {
-    return std::string(FamilyName(family)) + "'s VCO window of " + ShortestText(p.VcoMin) + " to " + Mhz(p.VcoMax);
+    return std::string(family->Name) + "'s VCO window of " + ShortestText(p.VcoMin) + " to " + Mhz(p.VcoMax);
 }
 
 std::string Problem(ConstraintProblem problem, McuFamily family, const FamilyProfile& p, const SettingConstraints& c) {
@@ -45,7 +45,7 @@ std::string Problem(ConstraintProblem problem, McuFamily family, const FamilyPro
                    "REFDV without them, here " +
                    HexByte(*c.Refdv & 0x3F);
         case ConstraintProblem::RefdvAboveMax:
-            return "--refdv: " + HexByte(*c.Refdv) + " is beyond " + FamilyName(family) + "'s REFDV, 0x00 to " +
+            return "--refdv: " + HexByte(*c.Refdv) + " is beyond " + family->Name + "'s REFDV, 0x00 to " +
                    HexByte(p.RefdvMax) + " (" + std::to_string(p.RefdvMax) + ")";
         case ConstraintProblem::PostdivAboveMax:
             return "--postdiv: " + HexByte(*c.Postdiv) + " is beyond POSTDIV, 0x00 to " + HexByte(p.PostdivMax) + " (" +
@@ -110,7 +110,7 @@ std::string NoSettingLeftReason(EngineState& s, const SettingConstraints& c) {
     const FamilyProfile& p = s.Selection.Profile;
     const std::int32_t all = s.CandidateCount;
     std::string reason = "no setting is left under the constraints (" + ConstraintsText(p, c) +
-                         "): " + FamilyName(s.Selection.Family) + " with a " + Mhz(s.SelectedOscMHz) + " oscillator has " +
+                         "): " + s.Selection.Family->Name + " with a " + Mhz(s.SelectedOscMHz) + " oscillator has " +
                          Count(static_cast<std::size_t>(std::max(all, 0))) + " without them";
     // Each constraint on its own, to point at the one that rules everything out.
     std::vector<SettingConstraints> alone(4);

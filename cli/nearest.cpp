@@ -6,8 +6,8 @@
 #include "cli/pick.h"
 #include "cli/setting_rows.h"
 #include "engine/decode.h"
-#include "engine/outputs/clock_tree.h"
-#include "engine/outputs/reach.h"
+#include "engine/exports/clock_tree.h"
+#include "engine/reach.h"
 
 namespace lokra::cli {
 
@@ -61,7 +61,7 @@ std::optional<NearestAnswer> AnswerNearestQuestion(const NearestQuestion& questi
     const FindResult found = FindNearestBus(*state, question.BusMHz, question.Prefer.Preference);
     if (!found.Found) {
         err << "lokracalc-cli: " << command << ": "
-            << NothingFoundReason(*state, question.Family, question.OscMHz, question.Constraints) << '\n';
+            << NothingFoundReason(question.Family, question.OscMHz, question.Constraints) << '\n';
         return std::nullopt;
     }
     std::string constraints = ConstraintsText(state->Selection.Profile, question.Constraints);
@@ -100,18 +100,9 @@ const char* ReachResult(BusReach reach) {
 }
 
 std::string ChoiceText(const PreferenceName& prefer, const NearestAnswer& answer) {
-    // What the window shows for the entry, as decode says it: from the
-    // pick without constraints, whose table is the window's.
-    const McuFamily family = answer.State->Selection.Family;
-    std::unique_ptr<EngineState> unconstrained;
-    if (!answer.Constraints.empty()) {
-        unconstrained = std::make_unique<EngineState>();
-        LoadFamilyProfile(unconstrained->Selection, family);
-        RunOscillatorPick(*unconstrained, ClassifyOscillator(family, answer.State->SelectedOscMHz));
-    }
-    EngineState& window = unconstrained ? *unconstrained : *answer.State;
-    const Decoded decoded = DecodeRegisters(window, ShownRegisters(ShowSetting(window, answer.Found.Setting, '.')), '.');
+    // What the window shows for the entry, as decode says it.
     const bool constrained = !answer.Constraints.empty();
+    const Decoded decoded = DecodeFoundSetting(*answer.State, answer.Found.Setting, constrained, '.');
     const std::string text = std::string(prefer.Name) + ", " + std::string(PreferAside(prefer, constrained));
     // Without constraints the rule's words say whether it is the window's.
     if (!constrained && decoded.WindowSetting == answer.Found.Setting) return text;
@@ -152,10 +143,13 @@ void MakeFindRow(Row& row, const FindResult& found, const BusPick& pick, const P
     AddSettingFigureMembers(row, pick);
 }
 
-std::string NothingFoundReason(EngineState& state, McuFamily family, float oscMHz, const SettingConstraints& constraints) {
-    // Whether the constraints are what leaves nothing: the pick without them.
-    if (constraints.Any()) RunOscillatorPick(state, ClassifyOscillator(family, oscMHz));
-    if (state.CandidateCount > 0) return NoSettingLeftReason(state, constraints);
+std::string NothingFoundReason(McuFamily family, float oscMHz, const SettingConstraints& constraints) {
+    // Whether the constraints are what leaves nothing: the pick without
+    // them, made apart.
+    if (constraints.Any()) {
+        const std::unique_ptr<EngineState> unconstrained = PickWithoutConstraints(family, oscMHz);
+        if (unconstrained->CandidateCount > 0) return NoSettingLeftReason(*unconstrained, constraints);
+    }
     return NoBusFrequencyReason(family, oscMHz);
 }
 

@@ -85,11 +85,10 @@ struct NearestAnswer {
 std::optional<NearestAnswer> AnswerNearestQuestion(const NearestQuestion& question, std::string_view command,
                                                    std::ostream& err);
 
-// Why find found nothing on `state`, the pick of `oscMHz` under
-// `constraints`: no setting left under them (and which rules all out), or
-// no bus frequency at all. With constraints, `state` is then left holding
-// other picks than that one.
-std::string NothingFoundReason(EngineState& state, McuFamily family, float oscMHz, const SettingConstraints& constraints);
+// Why find found nothing in the pick of `oscMHz` under `constraints`: no
+// setting left under them (and which rules all out), or no bus frequency at
+// all. The picks that tell it are its own.
+std::string NothingFoundReason(McuFamily family, float oscMHz, const SettingConstraints& constraints);
 
 // What an answer is instead of the request: NearestMissText for a nearest
 // one, OutOfRangeReason for one outside the range that --allow-out-of-range

@@ -7,7 +7,7 @@
 
 #include "catalogue/messages.h"
 #include "cli/rows.h"
-#include "engine/outputs/build_export.h"
+#include "engine/exports/build_export.h"
 
 namespace lokra::cli {
 
@@ -49,7 +49,7 @@ namespace {
 
 std::string FamilyNamesText() {
     std::vector<std::string> names;
-    for (const auto& [name, family] : kFamilyNames) names.emplace_back(name);
+    for (const McuFamily family : kFamilies) names.emplace_back(family->Id);
     return ListText(names);
 }
 
@@ -57,8 +57,8 @@ std::string FamilyNamesText() {
 
 McuFamily ParseFamily(std::string_view option, std::string_view text) {
     const std::string name = Lower(text);
-    for (const auto& [known, family] : kFamilyNames)
-        if (name == known) return family;
+    for (const McuFamily family : kFamilies)
+        if (name == family->Id) return family;
     throw UsageError(std::string(option) + ": unknown family '" + std::string(text) + "' (expected " + FamilyNamesText() +
                      ")");
 }

@@ -40,12 +40,9 @@ std::string ListText(const std::vector<std::string>& names, std::string_view las
 CLI::Option* AddChoiceOption(CLI::App& cmd, const std::string& name, std::string& value,
                              const std::vector<std::string>& choices, const std::string& help);
 
-// The families' names as the command line takes them, in the order its
-// texts name them: the one list that ParseFamily, --family's help and the
-// completions read.
-inline constexpr std::array<std::pair<const char*, McuFamily>, 2> kFamilyNames = {
-    {{"corvane", McuFamily::Corvane}, {"halden", McuFamily::Halden}}};
-
+// The family whose Id (kFamilies, engine/families/families.h) is `text`, in
+// any case; any other text is a UsageError naming `option` and the ids.
+// ParseFamily, --family's help and the completions read the one list.
 McuFamily ParseFamily(std::string_view option, std::string_view text);
 
 // The options that several commands take, each with its one help text and

@@ -27,8 +27,7 @@ std::unique_ptr<EngineState> PickOscillator(McuFamily family, float oscMHz, std:
 }
 
 std::string NoBusFrequencyReason(McuFamily family, float oscMHz) {
-    return std::string(FamilyName(family)) + " with a " + ShortestText(oscMHz) +
-           " MHz oscillator reaches no bus frequency at all";
+    return std::string(family->Name) + " with a " + ShortestText(oscMHz) + " MHz oscillator reaches no bus frequency at all";
 }
 
 UserOscillatorList LoadUserFile(const std::string& path, bool pathGiven, std::ostream& err) {

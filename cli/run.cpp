@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "catalogue/messages.h"
 #include "cli/commands.h"
@@ -34,10 +35,11 @@ int BadUsage(const CLI::App& app, const std::string& message) {
 }  // namespace
 
 int RunCli(int argc, char** argv) {
-    CLI::App app{
-        "Lokra Calc: PLL register settings, clock figures and flash divider for the Corvane and "
-        "Halden microcontroller families.",
-        "lokracalc-cli"};
+    std::vector<std::string> families;
+    for (const McuFamily family : kFamilies) families.emplace_back(family->Name);
+    CLI::App app{"Lokra Calc: PLL register settings, clock figures and flash divider for the " + ListText(families, "and") +
+                     " microcontroller families.",
+                 "lokracalc-cli"};
     app.set_version_flag("--version", "lokracalc-cli " LOKRA_VERSION);
     app.require_subcommand(1);
     // Before the commands, which take over the formatter of the program.

@@ -38,7 +38,7 @@ enum class ConstraintProblem {
     None,
     SynrRangeBits,    // SYNR above 0x3F: bits 7 and 6 are the VCO range bits
     RefdvRangeBits,   // REFDV above 0x3F: bits 7 and 6 are the REFCLK range bits
-    RefdvAboveMax,    // above the family's RefdvMax (Halden: 15)
+    RefdvAboveMax,    // above the family's RefdvMax
     PostdivAboveMax,  // above PostdivMax (31)
     VcoMinBelow,      // below the family's VcoMin: that would widen the window
     VcoMaxAbove,      // above the family's VcoMax: likewise

@@ -72,7 +72,7 @@ std::vector<FindResult> SearchFit(EngineState& scratch, const OscillatorFit& fit
 
 // a before b in the ranking: the smaller WorstPpm, then the smaller SumPpm;
 // of two that miss by the same, the one without a note of its pick (the
-// 1 MHz reference, an oscillator outside 4 to 16 MHz for Corvane) first, so
+// 1 MHz reference, the family's range note) first, so
 // that an entry a pick warns about is not first only because it is the
 // lowest; then the lower oscillator frequency.
 bool RanksBefore(const OscillatorFit& a, const OscillatorFit& b);

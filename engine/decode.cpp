@@ -1,6 +1,7 @@
 #include "engine/decode.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace lokra {
 
@@ -36,22 +37,28 @@ bool SameRegisters(const PllCandidate& a, const PllCandidate& b) {
     return a.Synr == b.Synr && a.Refdv == b.Refdv && a.Postdiv == b.Postdiv;
 }
 
-DecodeCheck FlashCheck(const Decoded& d, McuFamily family, char sep) {
+// What a divider is chosen for: "a 24.00000 MHz bus", "a 16 MHz oscillator".
+std::string FdivInputText(const FdivRule& rule, float oscMHz, float busMHz, char sep) {
+    if (rule.Input == FdivInput::Bus) return "a " + BusFrequencyText(busMHz, sep) + " MHz bus";
+    return "a " + ShortestFloatText(oscMHz, sep) + " MHz oscillator";
+}
+
+DecodeCheck FlashCheck(const Decoded& d, const FdivRule& rule, float oscMHz, char sep) {
     const BusPick& p = d.Shown;
     if (!p.FdivApplies)
         return {"flash_clock", CheckOutcome::NotApplicable, "no divider below 1 MHz bus: NVM erase/write is not possible"};
     const std::string engine = d.Fdiv == p.Fdiv ? "" : " (the engine chooses " + HexByte(p.Fdiv) + ")";
-    if (family == McuFamily::Halden) {
-        // Halden's divider follows from the bus clock by its table.
+    if (!rule.DividesInput) {
+        // A divider the table alone decides: right when it is the table's.
         const bool same = d.Fdiv == p.Fdiv;
         return {"flash_clock", same ? CheckOutcome::Pass : CheckOutcome::Fail,
-                "FDIV " + HexByte(d.Fdiv) + (same ? " is" : " is not") + " the divider for a " +
-                    BusFrequencyText(p.Setting.BusMHz, sep) + " MHz bus" + engine};
+                "FDIV " + HexByte(d.Fdiv) + (same ? " is" : " is not") + " the divider for " +
+                    FdivInputText(rule, oscMHz, p.Setting.BusMHz, sep) + engine};
     }
-    const bool allowed = FlashClockAllowed(d.FlashClockMHz);
+    const bool allowed = FlashClockAllowed(rule, d.FlashClockMHz);
     return {"flash_clock", allowed ? CheckOutcome::Pass : CheckOutcome::Fail,
             FieldMhz(d.FlashClockMHz, sep) + " with FDIV " + HexByte(d.Fdiv) + (allowed ? " within " : " outside ") +
-                FlashClockWindowText(sep) + engine};
+                FlashClockWindowText(rule, sep) + engine};
 }
 
 }  // namespace
@@ -68,6 +75,17 @@ const char* CheckOutcomeName(CheckOutcome outcome) {
 
 bool Decoded::Passed() const {
     return std::none_of(Checks.begin(), Checks.end(), [](const DecodeCheck& c) { return c.Outcome == CheckOutcome::Fail; });
+}
+
+DecodeRequest ShownRegisters(const BusPick& pick) {
+    return DecodeRequest{pick.SynrShown, pick.RefdvShown, pick.Setting.Postdiv, std::nullopt};
+}
+
+Decoded DecodeFoundSetting(EngineState& state, const PllCandidate& setting, bool constrained, char sep) {
+    std::unique_ptr<EngineState> unconstrained;
+    if (constrained) unconstrained = PickWithoutConstraints(state.Selection.Family, state.SelectedOscMHz);
+    EngineState& window = constrained ? *unconstrained : state;
+    return DecodeRegisters(window, ShownRegisters(ShowSetting(window, setting, sep)), sep);
 }
 
 Decoded DecodeRegisters(EngineState& state, const DecodeRequest& request, char sep) {
@@ -103,9 +121,10 @@ Decoded DecodeRegisters(EngineState& state, const DecodeRequest& request, char s
     const BusPick& p = d.Shown;
     d.FdivGiven = request.Fdiv.has_value();
     d.Fdiv = request.Fdiv.value_or(p.Fdiv);
-    if (p.FdivApplies && family == McuFamily::Corvane) {
+    const FdivRule& fdivRule = family->Fdiv;
+    if (p.FdivApplies && fdivRule.DividesInput) {
         d.HasFlashClock = true;
-        d.FlashClockMHz = CorvaneFlashClockMHz(osc, d.Fdiv);
+        d.FlashClockMHz = FlashClockMHz(fdivRule, osc, p.Setting.BusMHz, d.Fdiv);
     }
 
     const std::string refdvLimit = d.InternalReference ? "0 with the internal reference"
@@ -116,7 +135,7 @@ Decoded DecodeRegisters(EngineState& state, const DecodeRequest& request, char s
         // Six bits below the range bits: every value is one the enumeration tries.
         {"synr_value", CheckOutcome::Pass, std::to_string(setting.Synr) + " within 0 to 63 (bits 7-6: VCO range)"},
         {"refdv_value", refdvOk ? CheckOutcome::Pass : CheckOutcome::Fail,
-         std::to_string(setting.Refdv) + (refdvOk ? " within " : " outside ") + refdvLimit + " (" + FamilyName(family) + ")"},
+         std::to_string(setting.Refdv) + (refdvOk ? " within " : " outside ") + refdvLimit + " (" + family->Name + ")"},
         {"postdiv_value", postdivOk ? CheckOutcome::Pass : CheckOutcome::Fail,
          std::to_string(setting.Postdiv) + (postdivOk ? " within 0 to " : " outside 0 to ") +
              std::to_string(profile.PostdivMax)},
@@ -128,7 +147,7 @@ Decoded DecodeRegisters(EngineState& state, const DecodeRequest& request, char s
                     profile.BusMax, sep),
         RangeBits("vco_range_bits", "VCO", d.SynrRangeBits, p.SynrShown & kRangeBits, p.VcoMHz, sep),
         RangeBits("refclk_range_bits", "REFCLK", d.RefdvRangeBits, p.RefdvShown & kRangeBits, p.RefclkMHz, sep),
-        FlashCheck(d, family, sep),
+        FlashCheck(d, fdivRule, osc, sep),
     };
 
     const std::string entry = "the " + BusFrequencyText(setting.BusMHz, sep) + " MHz entry";

@@ -40,8 +40,8 @@ struct Decoded {
     BusPick Shown;
     bool FdivGiven = false;
     std::uint8_t Fdiv = 0;       // given, or the engine's; valid when Shown.FdivApplies
-    bool HasFlashClock = false;  // Corvane with a divider
-    float FlashClockMHz = 0.0f;  // oscillator / (Fdiv + 1)
+    bool HasFlashClock = false;  // a divider of a rule that divides its input
+    float FlashClockMHz = 0.0f;  // that input / (Fdiv + 1)
     std::vector<DecodeCheck> Checks;
     // The window's entry for this bus frequency, if it has one.
     bool WindowOffersBus = false;
@@ -59,5 +59,19 @@ struct Decoded {
 // `state` holds the pick of the oscillator (RunOscillatorPick); its
 // Selected* values change as after a pick of the decoded setting.
 Decoded DecodeRegisters(EngineState& state, const DecodeRequest& request, char decimalSeparator);
+
+// The bytes a board holds for a shown setting: SYNR and REFDV with their
+// range bits, FDIV the engine's choice.
+DecodeRequest ShownRegisters(const BusPick& pick);
+
+// A setting found in `state`'s pick, decoded as the window judges it: the
+// checks and what the window shows for its bus frequency (WindowShows,
+// WindowSetting) come from the pick without constraints, the window's own.
+// With `constrained` (`state` was picked under constraints) that pick is
+// made apart and `state` is left alone; otherwise the decode runs on `state`,
+// whose Selected* values change as DecodeRegisters changes them. The one
+// place that says which setting the window shows for a found one: the
+// report and find's Choice line both ask it.
+Decoded DecodeFoundSetting(EngineState& state, const PllCandidate& setting, bool constrained, char decimalSeparator);
 
 }  // namespace lokra

@@ -7,13 +7,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/family.h"
 #include "engine/fdiv.h"
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 #include "engine/pll.h"
 
 namespace lokra {
@@ -73,8 +74,8 @@ struct EngineState {
     std::int32_t BusChoiceDirty = 0;
 };
 
-// Back to how a state starts: Corvane, no oscillator, nothing shown, both
-// tables empty. Clears only what picks wrote; the rest was never touched.
+// Back to how a state starts: the start family, no oscillator, nothing
+// shown, both tables empty. Clears only what picks wrote; the rest was never touched.
 void ResetEngineState(EngineState& state);
 
 // The notes that one oscillator pick shows, in order.
@@ -91,7 +92,8 @@ struct OscillatorPick {
     float OscMHz = 0.0f;
     bool InternalReferenceMode = false;
     bool OneMHzNote = false;
-    bool RangeNote = false;  // Corvane only
+    bool RangeNote = false;               // outside the family's RangeNote window
+    const char* RangeNoteText = nullptr;  // the family's note, when RangeNote
     NoteList Notes() const;
 };
 
@@ -99,10 +101,10 @@ struct OscillatorPick {
 OscillatorPick ReadOscillatorEntry(McuFamily family, std::string_view entryText, char decimalSeparator);
 OscillatorPick ClassifyOscillator(McuFamily family, float oscMHz);
 
-// Whether the settings of this pick come from Halden's internal 1 MHz
-// reference (Corvane at 1 MHz finds nothing at all).
+// Whether the settings of this pick come from the family's internal 1 MHz
+// reference (a family without one finds nothing at all at 1 MHz).
 inline bool UsesInternalReference(McuFamily family, float oscMHz) {
-    return family == McuFamily::Halden && ClassifyOscillator(family, oscMHz).InternalReferenceMode;
+    return family->InternalReference && ClassifyOscillator(family, oscMHz).InternalReferenceMode;
 }
 
 // Rewrites both tables for state.SelectedOscMHz and returns BusChoiceCount.
@@ -111,11 +113,16 @@ std::int32_t EnumerateSettings(EngineState& state, bool internalReferenceMode);
 // Stores the oscillator and enumerates: the engine side of one pick.
 std::int32_t RunOscillatorPick(EngineState& state, const OscillatorPick& pick);
 
+// A state of its own holding the pick of `oscMHz` for `family` without
+// constraints: the window's pick, beside one made under constraints.
+std::unique_ptr<EngineState> PickWithoutConstraints(McuFamily family, float oscMHz);
+
 // Text of bus list entry i ("0.00000").
 std::string BusEntryText(const EngineState& state, std::int32_t index, char decimalSeparator);
-// Every entry text of the bus list in one buffer, in order, each but the last
-// followed by a line feed: a whole list made at once.
-std::string BusEntryTexts(const EngineState& state, char decimalSeparator);
+// The texts of the first `count` entries of the bus list (at most all of
+// them) in one buffer, in order, each but the last followed by a line feed:
+// a whole list made at once.
+std::string BusEntryTexts(const EngineState& state, std::int32_t count, char decimalSeparator);
 
 // Everything picking bus entry i shows.
 struct BusPick {
@@ -130,7 +137,7 @@ struct BusPick {
 
     bool FdivApplies = false;   // bus >= 1 MHz; otherwise "N/A" and the NVM note
     std::uint8_t Fdiv = 0;      // valid when FdivApplies
-    bool FlashWarning = false;  // Corvane, oscillator in a warning band
+    bool FlashWarning = false;  // the divider's input in a warning band of its rule
     float FlashClockMHz = 0.0f;
     std::string FlashClockText;    // "0.73"; empty without warning
     std::string FlashWarningText;  // the message; empty without warning

@@ -1,3 +1,6 @@
+// The enumeration: every setting of a pick, in the tables' order, decided
+// per pair and per divider, and the one chosen per bus frequency.
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -8,29 +11,8 @@
 
 #include "engine/constraints.h"
 #include "engine/engine.h"
-#include "engine/outputs/texts.h"
 
 namespace lokra {
-
-NoteList OscillatorPick::Notes() const {
-    NoteList notes;
-    if (OneMHzNote) notes.Add(kOneMHzNote);
-    if (RangeNote) notes.Add(kOscRangeNote);
-    return notes;
-}
-
-OscillatorPick ClassifyOscillator(McuFamily family, float oscMHz) {
-    OscillatorPick pick;
-    pick.OscMHz = oscMHz;
-    // The 1 MHz check does not look at the family; only Halden can use it.
-    pick.OneMHzNote = pick.InternalReferenceMode = oscMHz == 1.0f;
-    pick.RangeNote = family == McuFamily::Corvane && (oscMHz < 4.0f || oscMHz > 16.0f);
-    return pick;
-}
-
-OscillatorPick ReadOscillatorEntry(McuFamily family, std::string_view entryText, char decimalSeparator) {
-    return ClassifyOscillator(family, static_cast<float>(ParseNumber(entryText, decimalSeparator)));
-}
 
 namespace {
 
@@ -148,18 +130,24 @@ struct Collector {
 // vector divisions of it (each lane rounds as a scalar division does).
 constexpr unsigned kPosts = 32;
 
-template <McuFamily Family>
-void BusFrequencies(float vco, std::array<float, 256>& bus) {
+// The family's divisors of POSTDIV 0..kPosts-1 as floats, made once a run.
+struct Divisors {
+    McuFamily Family;
+    std::array<float, kPosts> Of{};
+};
+
+Divisors DivisorsOf(McuFamily family) {
+    Divisors d{family};
+    for (unsigned post = 0; post < kPosts; ++post) d.Of[post] = static_cast<float>(BusDivisor(family, post));
+    return d;
+}
+
+void BusFrequencies(const Divisors& d, float vco, std::array<float, 256>& bus) {
 #if defined(LOKRA_X87_REFERENCE)
-    for (unsigned post = 0; post < kPosts; ++post) bus[post] = BusMHz(Family, vco, post);
+    for (unsigned post = 0; post < kPosts; ++post) bus[post] = BusMHz(d.Family, vco, post);
 #else
-    static constexpr auto kDivisors = [] {
-        std::array<float, kPosts> d{};
-        for (unsigned post = 0; post < kPosts; ++post) d[post] = static_cast<float>(BusDivisor(Family, post));
-        return d;
-    }();
     // DivideByWhole, spelt out for the vectoriser.
-    for (unsigned post = 0; post < kPosts; ++post) bus[post] = vco / kDivisors[post];
+    for (unsigned post = 0; post < kPosts; ++post) bus[post] = vco / d.Of[post];
 #endif
 }
 
@@ -168,11 +156,10 @@ void BusFrequencies(float vco, std::array<float, 256>& bus) {
 // rounding is monotonic), so the POSTDIV values inside the bus window are
 // one interval: those that reach BusMin, less those beyond BusMax. Counting
 // both decides it without a branch per POSTDIV.
-template <McuFamily Family>
-PllCandidate* TryPostdivs(const Collector out, PllCandidate* at, const FamilyProfile& p, const Ranges& r, float vco,
-                          unsigned synr, unsigned refdv) {
+PllCandidate* TryPostdivs(const Collector out, PllCandidate* at, const FamilyProfile& p, const Ranges& r,
+                          const Divisors& divisors, float vco, unsigned synr, unsigned refdv) {
     std::array<float, 256> bus;
-    BusFrequencies<Family>(vco, bus);
+    BusFrequencies(divisors, vco, bus);
     const float busMin = p.BusMin, busMax = p.BusMax;
     unsigned reachMin = 0, beyondMax = 0;
     for (unsigned post = 0; post < kPosts; ++post) {
@@ -180,7 +167,7 @@ PllCandidate* TryPostdivs(const Collector out, PllCandidate* at, const FamilyPro
         beyondMax += bus[post] > busMax ? 1 : 0;
     }
     for (unsigned post = kPosts; post <= r.PostLast; ++post) {
-        bus[post] = BusMHz(Family, vco, post);
+        bus[post] = BusMHz(divisors.Family, vco, post);
         reachMin += bus[post] >= busMin ? 1 : 0;
         beyondMax += bus[post] > busMax ? 1 : 0;
     }
@@ -192,14 +179,15 @@ PllCandidate* TryPostdivs(const Collector out, PllCandidate* at, const FamilyPro
 
 // Every setting of the pick within `r`, in loop order: by SYNR, then REFDV,
 // and for one pair by rising bus frequency. Returns how many.
-template <McuFamily Family>
-std::int32_t Generate(const Collector out, const FamilyProfile& p, const Ranges& r, float osc, bool internalReferenceMode) {
+std::int32_t Generate(const Collector out, const FamilyProfile& p, const Ranges& r, const Divisors& divisors, float osc,
+                      bool internalReferenceMode) {
     PllCandidate* at = out.Out;
     if (internalReferenceMode) {
-        if (Family != McuFamily::Halden || r.RefdvFirst != 0) return 0;  // REFDV stays 0
+        // Only a family with an internal reference has settings here.
+        if (!divisors.Family->InternalReference || r.RefdvFirst != 0) return 0;  // REFDV stays 0
         for (unsigned synr = r.SynrFirst; synr <= r.SynrLast; ++synr) {
             const float vco = InternalReferenceVcoMHz(synr, osc);
-            if (Inside(vco, r.VcoLow, r.VcoHigh)) at = TryPostdivs<Family>(out, at, p, r, vco, synr, 0);
+            if (Inside(vco, r.VcoLow, r.VcoHigh)) at = TryPostdivs(out, at, p, r, divisors, vco, synr, 0);
         }
         return static_cast<std::int32_t>(at - out.Out);
     }
@@ -219,7 +207,7 @@ std::int32_t Generate(const Collector out, const FamilyProfile& p, const Ranges&
     for (unsigned synr = r.SynrFirst; synr <= r.SynrLast; ++synr) {
         for (unsigned refdv = r.RefdvFirst; refdv <= r.RefdvLast; ++refdv) {
             if (synr < first[refdv] || synr >= end[refdv]) continue;
-            at = TryPostdivs<Family>(out, at, p, r, vcoOf(synr, refdv), synr, refdv);
+            at = TryPostdivs(out, at, p, r, divisors, vcoOf(synr, refdv), synr, refdv);
         }
     }
     return static_cast<std::int32_t>(at - out.Out);
@@ -259,11 +247,8 @@ std::int32_t EnumerateSettings(EngineState& s, bool internalReferenceMode, const
     PllCandidate* const byLow = s.Workspace.data();
     const Collector into{loop, low.data(), high.data(), keys};
     std::int32_t count = 0;
-    if (!ranges.Empty) {
-        count = s.Selection.Family == McuFamily::Corvane
-                    ? Generate<McuFamily::Corvane>(into, p, ranges, s.SelectedOscMHz, internalReferenceMode)
-                    : Generate<McuFamily::Halden>(into, p, ranges, s.SelectedOscMHz, internalReferenceMode);
-    }
+    if (!ranges.Empty)
+        count = Generate(into, p, ranges, DivisorsOf(s.Selection.Family), s.SelectedOscMHz, internalReferenceMode);
     Positions(low.data(), high.data(), keys.Buckets);
     for (std::int32_t i = 0; i < count; ++i) byLow[low[keys.Low(keys.Key(loop[i].BusMHz))]++] = loop[i];
     for (std::int32_t i = 0; i < count; ++i) c[1 + high[keys.High(keys.Key(byLow[i].BusMHz))]++] = byLow[i];
@@ -296,17 +281,6 @@ std::int32_t EnumerateSettings(EngineState& s, bool internalReferenceMode, const
     return choices;
 }
 
-void ResetEngineState(EngineState& s) {
-    const auto written = [](std::int32_t n) { return sizeof(PllCandidate) * static_cast<std::size_t>(std::max(n, 0)); };
-    std::memset(s.CandidateTable.data(), 0, written(s.CandidateCount + 1));
-    std::memset(s.BusChoiceTable.data(), 0, written(std::max(s.BusChoiceDirty, s.BusChoiceCount)));
-    s.Selection = FamilySelection{};
-    s.SelectedOscMHz = 0.0f;
-    s.CandidateCount = s.BusChoiceCount = s.BusChoiceDirty = 0;
-    s.SelectedVcoMHz = s.SelectedRefclkMHz = 0.0f;
-    s.SelectedFdiv = 0;
-}
-
 std::int32_t EnumerateSettings(EngineState& s, bool internalReferenceMode) {
     return EnumerateSettings(s, internalReferenceMode, SettingConstraints{});
 }
@@ -318,17 +292,6 @@ std::int32_t RunOscillatorPick(EngineState& state, const OscillatorPick& pick, c
 
 std::int32_t RunOscillatorPick(EngineState& state, const OscillatorPick& pick) {
     return RunOscillatorPick(state, pick, SettingConstraints{});
-}
-
-std::string BusEntryText(const EngineState& state, std::int32_t index, char decimalSeparator) {
-    return BusFrequencyText(state.BusChoiceTable[static_cast<std::size_t>(index)].BusMHz, decimalSeparator);
-}
-
-std::string BusEntryTexts(const EngineState& state, char decimalSeparator) {
-    std::string texts;
-    const auto count = static_cast<std::size_t>(std::max(state.BusChoiceCount, 0));
-    AppendBusEntryTexts(texts, std::span<const PllCandidate>(state.BusChoiceTable.data(), count), decimalSeparator);
-    return texts;
 }
 
 }  // namespace lokra

@@ -3,7 +3,7 @@
 namespace lokra {
 
 void LoadFamilyProfile(FamilySelection& selection, McuFamily family) {
-    const FamilyProfile& from = family == McuFamily::Halden ? kHaldenProfile : kCorvaneProfile;
+    const FamilyProfile& from = family->Profile;
     FamilyProfile& to = selection.Profile;
     to.OscMin = from.OscMin;
     to.OscMax = from.OscMax;
@@ -17,6 +17,8 @@ void LoadFamilyProfile(FamilySelection& selection, McuFamily family) {
     selection.Family = family;
 }
 
-const char* FamilyName(McuFamily family) { return family == McuFamily::Halden ? "Halden" : "Corvane"; }
+std::string InternalReferenceText(McuFamily family) {
+    return "the " + std::string(family->Name) + " internal 1 MHz reference";
+}
 
 }  // namespace lokra

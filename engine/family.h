@@ -1,38 +1,23 @@
 #pragma once
-#include <cstdint>
+// The selected family and its active profile, as a session holds them.
+
+#include <string>
+
+#include "engine/families/families.h"
 
 namespace lokra {
 
-enum class McuFamily : std::uint8_t { Corvane = 0, Halden = 1 };
-
-struct FamilyProfile {
-    float OscMin;
-    float OscMax;
-    float BusMin;
-    float BusMax;
-    float VcoMin;
-    float VcoMax;
-    float RefMin;
-    float RefMax;
-    std::uint8_t RefdvMax;
-    std::uint8_t PostdivMax;
-
-    bool operator==(const FamilyProfile&) const = default;
-};
-
-inline constexpr FamilyProfile kCorvaneProfile{2.0f, 50.0f, 0.5f, 50.0f, 32.0f, 120.0f, 1.0f, 40.0f, 63, 31};
-inline constexpr FamilyProfile kHaldenProfile{4.0f, 16.0f, 0.5f, 32.0f, 32.0f, 64.0f, 1.0f, 40.0f, 15, 31};
-
-// The active profile and the family it belongs to; starts as Corvane.
+// The active profile and the family it belongs to.
 struct FamilySelection {
-    FamilyProfile Profile = kCorvaneProfile;
-    McuFamily Family = McuFamily::Corvane;
+    FamilyProfile Profile = kStartFamily->Profile;
+    McuFamily Family = kStartFamily;
 };
 
-// Switches every field but PostdivMax, which both families share and which
+// Switches every field but PostdivMax, which the families share and which
 // no switch ever changes.
 void LoadFamilyProfile(FamilySelection& selection, McuFamily family);
 
-const char* FamilyName(McuFamily family);
+// "the <Name> internal 1 MHz reference", for a family that has one.
+std::string InternalReferenceText(McuFamily family);
 
 }  // namespace lokra

@@ -1,32 +1,42 @@
 #pragma once
-// Flash clock divider: Corvane picks it from the oscillator, Halden from the
-// bus clock. Band bounds are the doubles nearest their decimal values; the
-// float input is widened exactly. A band is open below and closed above.
+// The flash clock divider, by the family's rule (FdivRule): from the
+// oscillator or from the bus frequency, by its table of bands. Band bounds
+// are the doubles nearest their decimal values; the float input is widened
+// exactly. A band is open below and closed above.
 
 #include <cstdint>
 #include <string>
 
+#include "engine/family.h"
+
 namespace lokra {
 
-struct CorvaneFdivResult {
+struct FdivChoice {
     std::uint8_t Fdiv = 0;
-    bool Warning = false;        // the divider misses 0.8 - 1.05 MHz
-    float FlashClockMHz = 0.0f;  // oscillator / (FDIV + 1), set when Warning
+    bool Warning = false;        // the divider misses the flash clock window
+    float FlashClockMHz = 0.0f;  // input / (FDIV + 1), set when Warning
 };
 
-CorvaneFdivResult CorvaneFdiv(float oscMHz);
+// What the rule's divider is chosen from: the oscillator or the bus.
+inline float FdivInputMHz(const FdivRule& rule, float oscMHz, float busMHz) {
+    return rule.Input == FdivInput::Oscillator ? oscMHz : busMHz;
+}
 
-// Corvane's flash clock with a given divider: oscillator / (FDIV + 1).
-float CorvaneFlashClockMHz(float oscMHz, unsigned fdiv);
+// The divider the rule's table gives for its input, and its warning.
+FdivChoice ChooseFdiv(const FdivRule& rule, float oscMHz, float busMHz);
 
-// 0.8 to 1.05 MHz, both included, against the doubles nearest those values.
-bool FlashClockAllowed(float flashClockMHz);
-// That window as a text: "0.8 to 1.05 MHz".
-std::string FlashClockWindowText(char decimalSeparator);
+// The flash clock of a rule that divides its input: input / (FDIV + 1).
+float FlashClockMHz(const FdivRule& rule, float oscMHz, float busMHz, unsigned fdiv);
 
-std::uint8_t HaldenFdiv(float busMHz);
+// Within the rule's flash clock window, both ends included, against the
+// doubles of its bounds.
+bool FlashClockAllowed(const FdivRule& rule, float flashClockMHz);
+// That window as the checks say it, "0.8 to 1.05 MHz", and as the exports
+// and the help say it, "0.8 - 1.05" (always '.').
+std::string FlashClockWindowText(const FdivRule& rule, char decimalSeparator);
+std::string FlashClockRangeText(const FdivRule& rule);
 
-// The four-line warning; `sep` is the decimal separator of the flash clock.
-std::string FlashWarningText(float flashClockMHz, char sep);
+// The rule's warning; `sep` is the decimal separator of the flash clock.
+std::string FlashWarningText(const FdivRule& rule, float flashClockMHz, char sep);
 
 }  // namespace lokra

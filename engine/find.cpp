@@ -69,12 +69,6 @@ std::span<const PllCandidate> SettingsAt(const EngineState& s, float busMHz) {
     return {begin, std::upper_bound(begin, last, busMHz, BelowBus)};
 }
 
-std::optional<PllCandidate> WindowSettingAt(const EngineState& s, float busMHz) {
-    const std::span<const PllCandidate> group = SettingsAt(s, busMHz);
-    if (group.empty()) return std::nullopt;
-    return group.front();
-}
-
 FindResult FindNearestBus(const EngineState& s, float requested, FindPreference preference) {
     const std::size_t count = s.CandidateCount > 0 ? static_cast<std::size_t>(s.CandidateCount) : 0;
     return FindNearestBus(std::span<const PllCandidate>(s.CandidateTable.data() + 1, count), s.SelectedOscMHz, requested,

@@ -95,11 +95,6 @@ std::optional<std::int32_t> NearestBusEntry(const EngineState& state, float requ
 // order; empty when none does.
 std::span<const PllCandidate> SettingsAt(const EngineState& state, float busMHz);
 
-// The setting the window shows for the bus list entry of `busMHz`: the
-// first at that frequency in CandidateTable (of a pick without constraints,
-// for it to be the window's); nullopt when the list has no such entry.
-std::optional<PllCandidate> WindowSettingAt(const EngineState& state, float busMHz);
-
 // Searches CandidateTable positions 1..CandidateCount of a state after
 // RunOscillatorPick.
 FindResult FindNearestBus(const EngineState& state, float requestedMHz, FindPreference preference);

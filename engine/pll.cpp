@@ -1,10 +1,9 @@
 #include "engine/pll.h"
 
 #include <cmath>
-#include <limits>
 #include <utility>
 
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 
 namespace lokra {
 
@@ -30,35 +29,26 @@ constinit const VcoRatioTable kVcoRatios = RatioRows(std::make_index_sequence<kR
 
 namespace {
 
-// A frequency in none of the bands gets 0x00; 0x80 is never produced for the
-// VCO. Only the first band of each table holds its lower bound.
-constexpr RangeBand kVcoBands[] = {{0x00, 32.0f, 48.0f, true}, {0x40, 48.0f, 80.0f, false}, {0xC0, 80.0f, 120.0f, false}};
-constexpr RangeBand kRefclkBands[] = {{0x00, 1.0f, 2.0f, true},
-                                      {0x40, 2.0f, 6.0f, false},
-                                      {0x80, 6.0f, 12.0f, false},
-                                      {0xC0, 12.0f, std::numeric_limits<float>::infinity(), false}};
-
-template <std::size_t N>
-const RangeBand* BandOf(const RangeBand (&bands)[N], float f) {
+const RangeBand* BandOf(std::span<const RangeBand> bands, float f) {
     for (const RangeBand& band : bands)
         if ((band.LowIncluded ? f >= band.Low : f > band.Low) && f <= band.High) return &band;
     return nullptr;
 }
 
+std::uint8_t BitsOf(const RangeBand* band) { return band ? band->Bits : 0x00; }
+
 }  // namespace
 
-const RangeBand* VcoRangeBand(float vcoMHz) { return BandOf(kVcoBands, vcoMHz); }
-const RangeBand* RefclkRangeBand(float refclkMHz) { return BandOf(kRefclkBands, refclkMHz); }
-
-std::uint8_t VcoRangeBits(float f) {
-    const RangeBand* band = VcoRangeBand(f);
-    return band ? band->Bits : 0x00;
+std::string PostdivRuleText(McuFamily family, unsigned postdiv) {
+    const BusDivision& rule = family->Bus;
+    return postdiv == 0 && rule.AtZero != 0 ? rule.AtZeroText : rule.Text;
 }
 
-std::uint8_t RefclkRangeBits(float f) {
-    const RangeBand* band = RefclkRangeBand(f);
-    return band ? band->Bits : 0x00;
-}
+const RangeBand* VcoRangeBand(McuFamily family, float vcoMHz) { return BandOf(family->VcoBands, vcoMHz); }
+const RangeBand* RefclkRangeBand(McuFamily family, float refclkMHz) { return BandOf(family->RefclkBands, refclkMHz); }
+
+std::uint8_t VcoRangeBits(McuFamily family, float f) { return BitsOf(VcoRangeBand(family, f)); }
+std::uint8_t RefclkRangeBits(McuFamily family, float f) { return BitsOf(RefclkRangeBand(family, f)); }
 
 std::string RangeBandText(const RangeBand* band, char sep) {
     if (!band) return "in no band";

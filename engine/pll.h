@@ -93,38 +93,39 @@ inline float DivideByWhole(float value, unsigned n) {
 
 inline float RefclkMHz(unsigned refdv, float oscMHz) { return DivideByWhole(oscMHz, refdv + 1); }
 
-// What the VCO frequency is divided by for the bus: Corvane halves at
-// POSTDIV 0 and divides by 4*POSTDIV above; Halden divides by 2*(POSTDIV+1).
+// What the VCO frequency is divided by for the bus, by the family's rule
+// (BusDivision).
 constexpr unsigned BusDivisor(McuFamily family, unsigned postdiv) {
-    if (family == McuFamily::Corvane) return postdiv == 0 ? 2 : 4 * postdiv;
-    return 2 * (postdiv + 1);
+    const BusDivision& rule = family->Bus;
+    if (postdiv == 0 && rule.AtZero != 0) return rule.AtZero;
+    return rule.Step * (postdiv + rule.Offset);
 }
 
-// Halving is exact, so Corvane's POSTDIV 0 is the same division by 2.
+// How the family divides the VCO for the bus at this POSTDIV, as the
+// picture and the report say it: "÷ 2(POSTDIV+1)", "÷ 4·POSTDIV" or "÷ 2 at
+// POSTDIV 0".
+std::string PostdivRuleText(McuFamily family, unsigned postdiv);
+
+// A halving is exact, so a POSTDIV that halves is the same division by 2.
 inline float BusMHz(McuFamily family, float vcoMHz, unsigned postdiv) {
     return DivideByWhole(vcoMHz, BusDivisor(family, postdiv));
 }
 
-// 256 / REFCLK + 150 microseconds, from the stored float: two roundings to
-// extended precision, then to double.
-inline double LockTimeUs(float refclkMHz) { return static_cast<double>(Wide(256) / Wide(refclkMHz) + Wide(150)); }
+// The family's lock time, Numerator / REFCLK + Offset microseconds, from
+// the stored float: two roundings to extended precision, then to double.
+inline double LockTimeUs(McuFamily family, float refclkMHz) {
+    const LockTimeRule& rule = family->LockTime;
+    return static_cast<double>(Wide(rule.Numerator) / Wide(refclkMHz) + Wide(rule.Offset));
+}
 
-// Frequency-range bits merged into the shown SYNR and REFDV bytes.
-std::uint8_t VcoRangeBits(float vcoMHz);
-std::uint8_t RefclkRangeBits(float refclkMHz);
+// Frequency-range bits merged into the shown SYNR and REFDV bytes, by the
+// family's bands.
+std::uint8_t VcoRangeBits(McuFamily family, float vcoMHz);
+std::uint8_t RefclkRangeBits(McuFamily family, float refclkMHz);
 
-// One row of a range-bits table: the frequencies above Low (from Low when
-// LowIncluded) up to and including High get Bits. The tables decide the bits
-// and explain them, so the two cannot disagree.
-struct RangeBand {
-    std::uint8_t Bits;
-    float Low;
-    float High;  // infinity: no upper bound
-    bool LowIncluded;
-};
 // The band that holds the frequency, or nullptr (bits 0x00) outside them all.
-const RangeBand* VcoRangeBand(float vcoMHz);
-const RangeBand* RefclkRangeBand(float refclkMHz);
+const RangeBand* VcoRangeBand(McuFamily family, float vcoMHz);
+const RangeBand* RefclkRangeBand(McuFamily family, float refclkMHz);
 // The frequencies a band holds: "32 to 48 MHz", "above 48 up to 80 MHz",
 // "above 12 MHz"; "in no band" for nullptr.
 std::string RangeBandText(const RangeBand* band, char decimalSeparator);

@@ -6,15 +6,16 @@ BusPick ShowSetting(EngineState& s, const PllCandidate& setting, char sep) {
     BusPick r;
     r.Setting = setting;
     const PllCandidate& c = r.Setting;
+    const McuFamily family = s.Selection.Family;
 
     s.SelectedVcoMHz = VcoMHz(c.Synr, c.Refdv, s.SelectedOscMHz);
     s.SelectedRefclkMHz = RefclkMHz(c.Refdv, s.SelectedOscMHz);
     r.VcoMHz = s.SelectedVcoMHz;
     r.RefclkMHz = s.SelectedRefclkMHz;
     // Range bits go into copies; the table keeps the plain register values.
-    r.SynrShown = static_cast<std::uint8_t>(c.Synr | VcoRangeBits(r.VcoMHz));
-    r.RefdvShown = static_cast<std::uint8_t>(c.Refdv | RefclkRangeBits(r.RefclkMHz));
-    r.LockTimeUs = LockTimeUs(r.RefclkMHz);
+    r.SynrShown = static_cast<std::uint8_t>(c.Synr | VcoRangeBits(family, r.VcoMHz));
+    r.RefdvShown = static_cast<std::uint8_t>(c.Refdv | RefclkRangeBits(family, r.RefclkMHz));
+    r.LockTimeUs = LockTimeUs(family, r.RefclkMHz);
 
     r.SynText = HexByte(r.SynrShown);
     r.RefText = HexByte(r.RefdvShown);
@@ -29,17 +30,14 @@ BusPick ShowSetting(EngineState& s, const PllCandidate& setting, char sep) {
         r.FdivText = "N/A";
         return r;
     }
-    if (s.Selection.Family == McuFamily::Halden) {
-        r.Fdiv = HaldenFdiv(c.BusMHz);
-    } else {
-        const CorvaneFdivResult f = CorvaneFdiv(s.SelectedOscMHz);
-        r.Fdiv = f.Fdiv;
-        r.FlashWarning = f.Warning;
-        if (f.Warning) {
-            r.FlashClockMHz = f.FlashClockMHz;
-            r.FlashClockText = FieldText(f.FlashClockMHz, sep);
-            r.FlashWarningText = FlashWarningText(f.FlashClockMHz, sep);
-        }
+    const FdivRule& rule = family->Fdiv;
+    const FdivChoice f = ChooseFdiv(rule, s.SelectedOscMHz, c.BusMHz);
+    r.Fdiv = f.Fdiv;
+    r.FlashWarning = f.Warning;
+    if (f.Warning) {
+        r.FlashClockMHz = f.FlashClockMHz;
+        r.FlashClockText = FieldText(f.FlashClockMHz, sep);
+        r.FlashWarningText = FlashWarningText(rule, f.FlashClockMHz, sep);
     }
     s.SelectedFdiv = r.Fdiv;
     r.FdivText = HexByte(r.Fdiv);

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 #include "oracles.h"
 
 namespace {

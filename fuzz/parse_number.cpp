@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 #include "oracles.h"
 
 namespace {

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts/digits-check and scripts/x87-check with the target to
 # build: installs what building needs, configures build-exhaustive/
 # (EXHAUSTIVE_BUILD_DIR) with the exhaustive checks on, builds the target, and

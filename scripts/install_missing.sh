@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by setup, fuzz, screenshot, package and the others: install_missing
 # PKG... installs those of the named Debian packages that are not installed
 # yet (with sudo when not root) and leaves the others alone. apt waits for a

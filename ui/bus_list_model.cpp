@@ -2,8 +2,7 @@
 
 namespace lokra::ui {
 
-BusListModel::BusListModel(const EngineState& engine, const char& decimalSeparator, QObject* parent)
-    : QAbstractListModel(parent), Engine(engine), DecimalSeparator(decimalSeparator) {}
+BusListModel::BusListModel(const app::AppState& state, QObject* parent) : QAbstractListModel(parent), State(state) {}
 
 void BusListModel::Reset(int count) {
     beginResetModel();
@@ -17,7 +16,7 @@ QVariant BusListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Count) return {};
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::AccessibleTextRole: return QString::fromStdString(BusEntryText(Engine, index.row(), DecimalSeparator));
+        case Qt::AccessibleTextRole: return QString::fromStdString(app::BusEntryText(State, index.row()));
         case Qt::UserRole: return index.row();
         default: return {};
     }

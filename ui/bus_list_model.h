@@ -1,18 +1,18 @@
 #pragma once
 // The bus frequency list: up to a few ten thousand entries, so the texts are
-// made on demand from the engine's table rather than stored. Entry i shows
+// made on demand (app::BusEntryText) rather than stored. Entry i shows
 // slot i of BusChoiceTable and carries i as its item data (Qt::UserRole).
 
 #include <QAbstractListModel>
 
-#include "engine/engine.h"
+#include "app/app_state.h"
 
 namespace lokra::ui {
 
 class BusListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    BusListModel(const EngineState& engine, const char& decimalSeparator, QObject* parent = nullptr);
+    explicit BusListModel(const app::AppState& state, QObject* parent = nullptr);
 
     // Shows the first `count` slots of the table; 0 empties the list.
     void Reset(int count);
@@ -21,8 +21,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    const EngineState& Engine;
-    const char& DecimalSeparator;
+    const app::AppState& State;
     int Count = 0;
 };
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/outputs/build_export.h"
+#include "engine/exports/build_export.h"
 
 #include "ui/app_state.h"
 #include "ui/main_form.h"

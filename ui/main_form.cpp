@@ -130,7 +130,7 @@ void TMainForm::BindHandlers() {
 
 std::optional<int> TMainForm::PickedBusIndex() const {
     const int index = CBoxBus->currentIndex();
-    if (index < 0 || index >= State.Engine.BusChoiceCount) return std::nullopt;
+    if (index < 0 || index >= app::BusEntryCount(State)) return std::nullopt;
     return index;
 }
 
@@ -166,7 +166,7 @@ void TMainForm::Perform(const app::MainFormSteps& steps) {
             CBoxBus->setCurrentIndex(-1);
         },
         [this](const app::ShowFamily& s) {
-            const bool halden = s.Family == McuFamily::Halden;
+            const bool halden = s.Family == kHalden;
             {
                 const QSignalBlocker corvane(RadioButtonCorvane), haldenButton(RadioButtonHalden);
                 (halden ? RadioButtonHalden : RadioButtonCorvane)->setChecked(true);

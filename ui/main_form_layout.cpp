@@ -112,7 +112,7 @@ void TMainForm::BuildControls() {
 
     CBoxCrystals = MakeList(this, "CBoxCrystals", QRect(77, 24, 82, 21));
     CBoxBus = MakeList(this, "CBoxBus", QRect(75, 110, 84, 21));
-    BusModel = new BusListModel(State.Engine, State.DecimalSeparator, CBoxBus);
+    BusModel = new BusListModel(State, CBoxBus);
     CBoxBus->setModel(BusModel);
 
     SynEdit = MakeField(this, "SynEdit", {261, 29});

@@ -50,7 +50,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -178,15 +177,6 @@ std::string Joined(const std::vector<std::string>& entries) {
     return out;
 }
 
-// The bus list's entries, made here into one buffer: the page takes them all
-// at once.
-std::string BusEntries(const app::AppState& s, std::int32_t count) {
-    std::string entries;
-    const auto shown = static_cast<std::size_t>(std::max(count, 0));
-    AppendBusEntryTexts(entries, std::span<const PllCandidate>(s.Engine.BusChoiceTable.data(), shown), s.DecimalSeparator);
-    return entries;
-}
-
 void AddNote(Actions& a, const app::Note& note) {
     std::vector<const char*> lists;
     if (note.DisableOscillatorList) lists.push_back("CBoxCrystals");
@@ -200,9 +190,9 @@ void Add(Actions& a, const app::MainFormSteps& steps) {
         [&](const app::SetText& step) { a.Set(Id(step.Field), step.Text); },
         [&](const app::PaintFdiv& step) { a.Paint("FdivEdit", step.Red ? "#FF0000" : "#FFFFFF"); },
         [&](const app::FillOscillatorList& step) { a.List("CBoxCrystals", Joined(step.Entries)); },
-        [&](const app::FillBusList& step) { a.List("CBoxBus", BusEntries(s, step.Count)); },
+        [&](const app::FillBusList& step) { a.List("CBoxBus", app::BusEntryTexts(s, step.Count)); },
         [&](const app::ShowFamily& step) {
-            const bool halden = step.Family == McuFamily::Halden;
+            const bool halden = step.Family == kHalden;
             a.Check("RadioButtonCorvane", !halden).Check("RadioButtonHalden", halden);
             if (halden) a.Hide("ImageCorvane").Show("ImageHalden");
             else a.Hide("ImageHalden").Show("ImageCorvane");

@@ -68,7 +68,8 @@ int EntryTexts(long from, long to) {  // in units of 0.0001
                 ++n[2];
                 d[2] += !SameBits(ref, static_cast<float>(static_cast<X87>(osc) / static_cast<X87>(refdv + 1)));
                 ++n[3];
-                d[3] += !SameBits(lokra::LockTimeUs(ref), static_cast<double>(256.0L / static_cast<X87>(ref) + 150.0L));
+                d[3] += !SameBits(lokra::LockTimeUs(lokra::kCorvane, ref),
+                                  static_cast<double>(256.0L / static_cast<X87>(ref) + 150.0L));
             }
             for (unsigned synr = 0; synr <= 127; ++synr)
                 for (unsigned refdv = 0; refdv <= 63; ++refdv) {
@@ -80,11 +81,11 @@ int EntryTexts(long from, long to) {  // in units of 0.0001
                     const X87 x = f;
                     for (unsigned post = 0; post <= 31; ++post) {
                         n[4] += 2;
-                        d[4] += !SameBits(lokra::BusMHz(lokra::McuFamily::Halden, f, post),
+                        d[4] += !SameBits(lokra::BusMHz(lokra::kHalden, f, post),
                                           static_cast<float>(x / static_cast<X87>(2 * (post + 1))));
                         const float corvane = post == 0 ? static_cast<float>(x * 0.5L)
                                                         : static_cast<float>(x / static_cast<X87>(4 * post));
-                        d[4] += !SameBits(lokra::BusMHz(lokra::McuFamily::Corvane, f, post), corvane);
+                        d[4] += !SameBits(lokra::BusMHz(lokra::kCorvane, f, post), corvane);
                     }
                 }
         }

@@ -14,10 +14,10 @@
 
 #include "app/main_form.h"
 #include "app/texts.h"
-#include "engine/outputs/c_export.h"
-#include "engine/outputs/clock_tree.h"
-#include "engine/outputs/texts.h"
-#include "engine/outputs/build_export.h"
+#include "engine/exports/c_export.h"
+#include "engine/exports/clock_tree.h"
+#include "engine/texts/messages.h"
+#include "engine/exports/build_export.h"
 #include "tests/app/print_steps.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/test_files.h"
@@ -29,10 +29,10 @@ using namespace main_form;
 
 // A session as the window starts it (no user file), then switched to the
 // family and mode asked for.
-std::unique_ptr<AppState> Started(McuFamily family = McuFamily::Corvane, bool integerOnly = true, char separator = '.') {
+std::unique_ptr<AppState> Started(McuFamily family = kCorvane, bool integerOnly = true, char separator = '.') {
     auto state = MakeAppState(separator);
     FormCreate(*state, std::nullopt);
-    if (family == McuFamily::Halden) RadioButtonHaldenClick(*state);
+    if (family == kHalden) RadioButtonHaldenClick(*state);
     if (!integerOnly) IntegerCheckBoxClick(*state, false);
     return state;
 }
@@ -76,9 +76,9 @@ const std::string kFlashWarning = std::string(kFlashWarningPrefix) + "0.73MHz";
 TEST(MainFormCreate, StartsAsCorvaneWithWholeMHzEverythingEmptyAndNamesTheKeys) {
     auto state = MakeAppState('.');
     const MainFormSteps expected = Joined(
-        Joined({ShowFamily{McuFamily::Corvane}, CheckIntegerOscOnly{true}, SetToolTip{Control::CBoxBus, kBusListToolTip}},
+        Joined({ShowFamily{kCorvane}, CheckIntegerOscOnly{true}, SetToolTip{Control::CBoxBus, kBusListToolTip}},
                SwitchOpening()),
-        {ListFor(McuFamily::Corvane, true)});
+        {ListFor(kCorvane, true)});
     EXPECT_EQ(FormCreate(*state, std::nullopt), expected);
     EXPECT_NE(std::string(kBusListToolTip).find("Ctrl+F"), std::string::npos);
     EXPECT_NE(std::string(kBusListToolTip).find("Ctrl+C"), std::string::npos);
@@ -91,7 +91,7 @@ TEST(MainFormCreate, StartsAsCorvaneWithWholeMHzEverythingEmptyAndNamesTheKeys) 
 // before, its picks and switches, is gone, and the start shows what a fresh
 // session shows.
 TEST(ResetAppState, StartsAgainAsAFreshSession) {
-    auto state = Started(McuFamily::Halden, false, ',');
+    auto state = Started(kHalden, false, ',');
     CBoxCrystalsChange(*state, "8,0000");
     CBoxBusChange(*state, 3);
     ResetAppState(*state, '.');
@@ -146,16 +146,16 @@ TEST_P(OscillatorPickTest, EmptiesTheOutputsThenShowsTheNotesInOrderThenTheBusLi
 const Note kRangeNote{kOscRangeNote, true, false};
 const Note kOneMHz{kOneMHzNote, true, false};
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, OscillatorPickTest,
-    testing::Values(OscillatorCase{"Corvane_16MHz", McuFamily::Corvane, "16.0000", {}, -1},
-                    OscillatorCase{"Corvane_4MHz", McuFamily::Corvane, "4.0000", {}, -1},
-                    OscillatorCase{"Corvane_33MHz_range", McuFamily::Corvane, "33.0000", {kRangeNote}, -1},
-                    // The 1 MHz note first, then the range note; nothing is found.
-                    OscillatorCase{"Corvane_1MHz_both_notes", McuFamily::Corvane, "1.0000", {kOneMHz, kRangeNote}, 0},
-                    OscillatorCase{"Halden_1MHz_internal_reference", McuFamily::Halden, "1.0000", {kOneMHz}, 449},
-                    OscillatorCase{"Halden_33MHz", McuFamily::Halden, "33.0000", {}, -1}),
-    [](const testing::TestParamInfo<OscillatorCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Entries, OscillatorPickTest,
+                         testing::Values(OscillatorCase{"Corvane_16MHz", kCorvane, "16.0000", {}, -1},
+                                         OscillatorCase{"Corvane_4MHz", kCorvane, "4.0000", {}, -1},
+                                         OscillatorCase{"Corvane_33MHz_range", kCorvane, "33.0000", {kRangeNote}, -1},
+                                         // The 1 MHz note first, then the range note; nothing is found.
+                                         OscillatorCase{
+                                             "Corvane_1MHz_both_notes", kCorvane, "1.0000", {kOneMHz, kRangeNote}, 0},
+                                         OscillatorCase{"Halden_1MHz_internal_reference", kHalden, "1.0000", {kOneMHz}, 449},
+                                         OscillatorCase{"Halden_33MHz", kHalden, "33.0000", {}, -1}),
+                         [](const testing::TestParamInfo<OscillatorCase>& info) { return std::string(info.param.Name); });
 
 TEST(OscillatorPick, AnEntryThatIsNoNumberEmptiesTheOutputsAndEndsWithTheConversionError) {
     auto state = Started();
@@ -218,15 +218,14 @@ const MainFormSteps kWarnedThen02{PaintFdiv{false}, Note{kFlashWarning, false, f
                                   SetText{Control::FdivEdit, "0x02"}};
 
 const BusCase kBusCases[] = {
-    {"Corvane_16MHz_bus40", McuFamily::Corvane, true, '.', "16.0000", "40.00000", "0x44 0x81 0x00 80.00 8.00 182.00",
+    {"Corvane_16MHz_bus40", kCorvane, true, '.', "16.0000", "40.00000", "0x44 0x81 0x00 80.00 8.00 182.00", kWhiteThen0F},
+    {"Corvane_16MHz_bus40_decimal_comma", kCorvane, true, ',', "16,0000", "40,00000", "0x44 0x81 0x00 80,00 8,00 182,00",
      kWhiteThen0F},
-    {"Corvane_16MHz_bus40_decimal_comma", McuFamily::Corvane, true, ',', "16,0000", "40,00000",
-     "0x44 0x81 0x00 80,00 8,00 182,00", kWhiteThen0F},
-    {"Corvane_33MHz_bus0_51563", McuFamily::Corvane, true, '.', "33.0000", "0.51563", "0x00 0xC1 0x10 33.00 16.50 165.52",
+    {"Corvane_33MHz_bus0_51563", kCorvane, true, '.', "33.0000", "0.51563", "0x00 0xC1 0x10 33.00 16.50 165.52",
      kNotApplicable},
-    {"Corvane_2_2MHz_bus2_2_flash_warning", McuFamily::Corvane, false, '.', "2.2000", "2.20000",
-     "0x07 0x40 0x04 35.20 2.20 266.36", kWarnedThen02},
-    {"Halden_1MHz_bus1", McuFamily::Halden, true, '.', "1.0000", "1.00000", "0x0F 0x00 0x0F 32.00 1.00 406.00", kWhiteThen00},
+    {"Corvane_2_2MHz_bus2_2_flash_warning", kCorvane, false, '.', "2.2000", "2.20000", "0x07 0x40 0x04 35.20 2.20 266.36",
+     kWarnedThen02},
+    {"Halden_1MHz_bus1", kHalden, true, '.', "1.0000", "1.00000", "0x0F 0x00 0x0F 32.00 1.00 406.00", kWhiteThen00},
 };
 
 INSTANTIATE_TEST_SUITE_P(WorkedExamples, BusPickTest, testing::ValuesIn(kBusCases),
@@ -412,13 +411,13 @@ TEST(Switches, AFamilyOrModeSwitchEmptiesEverythingAndRefillsTheOscillatorList) 
     CBoxBusChange(*state, EntryOf(*state, "40.00000"));
 
     EXPECT_EQ(RadioButtonHaldenClick(*state),
-              Joined(Joined({ShowFamily{McuFamily::Halden}}, SwitchOpening()), {ListFor(McuFamily::Halden, true)}));
-    EXPECT_EQ(state->Engine.Selection.Family, McuFamily::Halden);
-    EXPECT_EQ(IntegerCheckBoxClick(*state, false), Joined(SwitchOpening(), {ListFor(McuFamily::Halden, false)}));
+              Joined(Joined({ShowFamily{kHalden}}, SwitchOpening()), {ListFor(kHalden, true)}));
+    EXPECT_EQ(state->Engine.Selection.Family, kHalden);
+    EXPECT_EQ(IntegerCheckBoxClick(*state, false), Joined(SwitchOpening(), {ListFor(kHalden, false)}));
     EXPECT_FALSE(state->Catalogue.IntegerOscOnly);
     EXPECT_EQ(RadioButtonCorvaneClick(*state),
-              Joined(Joined({ShowFamily{McuFamily::Corvane}}, SwitchOpening()), {ListFor(McuFamily::Corvane, false)}));
-    EXPECT_EQ(state->Engine.Selection.Profile, kCorvaneProfile);
+              Joined(Joined({ShowFamily{kCorvane}}, SwitchOpening()), {ListFor(kCorvane, false)}));
+    EXPECT_EQ(state->Engine.Selection.Profile, kCorvane.Profile);
 }
 
 // The engine keeps its tables from the last pick after a switch; the bus list
@@ -436,7 +435,7 @@ TEST(Switches, AfterASwitchTheEmptiedBusListHasNothingToPickFindOrCopy) {
 
 TEST(CopySettingAsC, CopiesThePickedSettingSignedByTheEditionAndSaysSo) {
     for (const char separator : {'.', ','}) {
-        auto state = Started(McuFamily::Corvane, true, separator);
+        auto state = Started(kCorvane, true, separator);
         EXPECT_EQ(CopySettingAsC(*state, "window"), MainFormSteps{ShowCopyNote{kNothingCopiedNote}});
         CBoxCrystalsChange(*state, separator == ',' ? "16,0000" : "16.0000");
         EXPECT_EQ(CopySettingAsC(*state, "window"), MainFormSteps{ShowCopyNote{kNothingCopiedNote}});
@@ -491,16 +490,15 @@ TEST_P(FindBusOkTest, ClosesTheBoxThenPicksTheNearestEntryAsAUserPickWould) {
     EXPECT_EQ(found->Engine.SelectedVcoMHz, picked->Engine.SelectedVcoMHz);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Requests, FindBusOkTest,
-    testing::Values(FindCase{"Corvane_16MHz_exact_40", McuFamily::Corvane, "16.0000", "40", "40.00000"},
-                    FindCase{"Corvane_16MHz_24_1_between", McuFamily::Corvane, "16.0000", " 24.1 ", "24.00000"},
-                    // 16 and 17 are neighbours: 16.5 is as near to both, the lower wins.
-                    FindCase{"Halden_16MHz_tie_to_the_lower", McuFamily::Halden, "16.0000", "16.5", "16.00000"},
-                    // Below every entry: 0.5 MHz, "N/A" and the NVM note after the box has closed.
-                    FindCase{"Corvane_4MHz_below_every_entry", McuFamily::Corvane, "4.0000", "0.1", "0.50000"},
-                    FindCase{"Corvane_4MHz_above_every_entry", McuFamily::Corvane, "4.0000", "1000", "50.00000"}),
-    [](const testing::TestParamInfo<FindCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Requests, FindBusOkTest,
+                         testing::Values(FindCase{"Corvane_16MHz_exact_40", kCorvane, "16.0000", "40", "40.00000"},
+                                         FindCase{"Corvane_16MHz_24_1_between", kCorvane, "16.0000", " 24.1 ", "24.00000"},
+                                         // 16 and 17 are neighbours: 16.5 is as near to both, the lower wins.
+                                         FindCase{"Halden_16MHz_tie_to_the_lower", kHalden, "16.0000", "16.5", "16.00000"},
+                                         // Below every entry: 0.5 MHz, "N/A" and the NVM note after the box has closed.
+                                         FindCase{"Corvane_4MHz_below_every_entry", kCorvane, "4.0000", "0.1", "0.50000"},
+                                         FindCase{"Corvane_4MHz_above_every_entry", kCorvane, "4.0000", "1000", "50.00000"}),
+                         [](const testing::TestParamInfo<FindCase>& info) { return std::string(info.param.Name); });
 
 TEST(FindBusOk, ATextThatIsNoFrequencyGetsItsErrorAndTheBoxStaysOpen) {
     auto state = Started();

@@ -25,7 +25,7 @@ inline std::string StepText(const MainFormStep& step) {
             [](const FillOscillatorList& s) { return "FillOscillatorList(" + std::to_string(s.Entries.size()) + " entries)"; },
             [](const FillBusList& s) { return "FillBusList(" + std::to_string(s.Count) + ")"; },
             [](const ShowFamily& s) {
-                return std::string(s.Family == McuFamily::Halden ? "ShowFamily(Halden)" : "ShowFamily(Corvane)");
+                return std::string(s.Family == kHalden ? "ShowFamily(Halden)" : "ShowFamily(Corvane)");
             },
             [](const CheckIntegerOscOnly& s) { return "CheckIntegerOscOnly(" + std::to_string(s.Checked) + ")"; },
             [](const SetToolTip& s) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 #include "tests/support/test_files.h"
 
 namespace lokra {
@@ -106,31 +106,30 @@ TEST_P(OscillatorListShape, CountHeadAndTail) {
 INSTANTIATE_TEST_SUITE_P(
     BothFamiliesBothModes, OscillatorListShape,
     ::testing::Values(
-        ListCase{"CorvaneInteger", McuFamily::Corvane, true, 49, {"2.0000", "3.0000", "4.0000"}, {"49.0000", "50.0000"}},
-        ListCase{"HaldenInteger", McuFamily::Halden, true, 14, {"1.0000", "4.0000", "5.0000"}, {"15.0000", "16.0000"}},
-        ListCase{
-            "CorvaneCatalogue", McuFamily::Corvane, false, 362, {"2.0000", "2.2000", "2.4576", "2.6660"}, {"49.7664", "50.0000"}},
-        ListCase{"HaldenCatalogue", McuFamily::Halden, false, 103, {"1.0000", "4.0000", "4.8384"}, {"15.9744", "16.0000"}}),
+        ListCase{"CorvaneInteger", kCorvane, true, 49, {"2.0000", "3.0000", "4.0000"}, {"49.0000", "50.0000"}},
+        ListCase{"HaldenInteger", kHalden, true, 14, {"1.0000", "4.0000", "5.0000"}, {"15.0000", "16.0000"}},
+        ListCase{"CorvaneCatalogue", kCorvane, false, 362, {"2.0000", "2.2000", "2.4576", "2.6660"}, {"49.7664", "50.0000"}},
+        ListCase{"HaldenCatalogue", kHalden, false, 103, {"1.0000", "4.0000", "4.8384"}, {"15.9744", "16.0000"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OscillatorList, IntegerModeIsEveryWholeValueOfTheWindow) {
-    for (const McuFamily family : {McuFamily::Corvane, McuFamily::Halden}) {
+    for (const McuFamily family : kFamilies) {
         const FamilySelection selection = Family(family);
         Entries expected;
-        if (family == McuFamily::Halden) expected.push_back("1.0000");
+        if (family == kHalden) expected.push_back("1.0000");
         for (int n = static_cast<int>(selection.Profile.OscMin); n <= static_cast<int>(selection.Profile.OscMax); ++n)
             expected.push_back(std::to_string(n) + ".0000");
         // User values never show in this mode, not even ones inside the window.
-        EXPECT_EQ(List(family, true, User({5.5f, 7.25f, 13.0f})), expected) << FamilyName(family);
+        EXPECT_EQ(List(family, true, User({5.5f, 7.25f, 13.0f})), expected) << family->Name;
     }
     // The whole values the table lacks are offered here.
-    const Entries corvane = List(McuFamily::Corvane, true);
+    const Entries corvane = List(kCorvane, true);
     for (const char* text : {"3.0000", "13.0000", "31.0000", "43.0000", "46.0000", "47.0000", "49.0000"})
         EXPECT_NE(std::ranges::find(corvane, text), corvane.end()) << text;
 }
 
 TEST(OscillatorList, CorvaneCatalogueIsEveryTableSlotInSlotOrder) {
-    const Entries list = List(McuFamily::Corvane, false);
+    const Entries list = List(kCorvane, false);
     ASSERT_EQ(list.size(), 362u);
     for (std::size_t slot = 0; slot < 362; ++slot) EXPECT_EQ(list[slot], Entry(CrystalCatalogue[slot])) << slot;
     // The places where slot order is not ascending, and the shared text.
@@ -141,7 +140,7 @@ TEST(OscillatorList, CorvaneCatalogueIsEveryTableSlotInSlotOrder) {
 }
 
 TEST(OscillatorList, HaldenCatalogueIsSlots5To106AfterTheInternalReference) {
-    const Entries list = List(McuFamily::Halden, false);
+    const Entries list = List(kHalden, false);
     ASSERT_EQ(list.size(), 103u);
     EXPECT_EQ(list[0], "1.0000");
     for (std::size_t slot = 5; slot <= 106; ++slot) EXPECT_EQ(list[slot - 4], Entry(CrystalCatalogue[slot])) << slot;
@@ -150,8 +149,8 @@ TEST(OscillatorList, HaldenCatalogueIsSlots5To106AfterTheInternalReference) {
 }
 
 TEST(OscillatorList, DecimalCommaInEveryEntry) {
-    EXPECT_EQ(List(McuFamily::Halden, true, {}, ',').front(), "1,0000");
-    const Entries list = List(McuFamily::Corvane, false, User({14.3182f}), ',');
+    EXPECT_EQ(List(kHalden, true, {}, ',').front(), "1,0000");
+    const Entries list = List(kCorvane, false, User({14.3182f}), ',');
     EXPECT_EQ(list[0], "2,0000");
     EXPECT_EQ(list[75], "14,3182");
     EXPECT_EQ(list.back(), "14,3182");
@@ -184,21 +183,21 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 INSTANTIATE_TEST_SUITE_P(
     Cases, OscillatorListUserValues,
     ::testing::Values(
-        UserCase{"InFileOrderUnsorted", McuFamily::Corvane, {30.5f, 3.0f, 14.3182f}, {"30.5000", "3.0000", "14.3182"}},
-        UserCase{"OutsideTheWindowSkippedNotEnding", McuFamily::Corvane, {1.5f, 20.5f, 51.0f, 3.0f}, {"20.5000", "3.0000"}},
-        UserCase{"HaldenWindow", McuFamily::Halden, {1.5f, 20.5f, 4.0f, 16.0f, 16.5f, 7.5f}, {"4.0000", "16.0000", "7.5000"}},
-        UserCase{"ZeroEndsTheScan", McuFamily::Corvane, {20.5f, 0.0f, 30.5f}, {"20.5000"}},
-        UserCase{"NegativeEndsTheScan", McuFamily::Corvane, {20.5f, -30.5f, 30.5f}, {"20.5000"}},
-        UserCase{"NaNEndsTheScan", McuFamily::Corvane, {20.5f, kNaN, 30.5f}, {"20.5000"}},
-        UserCase{"NegativeZeroEndsTheScan", McuFamily::Corvane, {-0.0f, 30.5f}, {}},
-        UserCase{"InfinityIsAboveZeroButOutside", McuFamily::Corvane, {kInf, 30.5f}, {"30.5000"}},
-        UserCase{"TableValueListedTwice", McuFamily::Corvane, {14.31818f, 2.0f}, {"14.3182", "2.0000"}},
-        UserCase{"EmptyList", McuFamily::Halden, {}, {}}),
+        UserCase{"InFileOrderUnsorted", kCorvane, {30.5f, 3.0f, 14.3182f}, {"30.5000", "3.0000", "14.3182"}},
+        UserCase{"OutsideTheWindowSkippedNotEnding", kCorvane, {1.5f, 20.5f, 51.0f, 3.0f}, {"20.5000", "3.0000"}},
+        UserCase{"HaldenWindow", kHalden, {1.5f, 20.5f, 4.0f, 16.0f, 16.5f, 7.5f}, {"4.0000", "16.0000", "7.5000"}},
+        UserCase{"ZeroEndsTheScan", kCorvane, {20.5f, 0.0f, 30.5f}, {"20.5000"}},
+        UserCase{"NegativeEndsTheScan", kCorvane, {20.5f, -30.5f, 30.5f}, {"20.5000"}},
+        UserCase{"NaNEndsTheScan", kCorvane, {20.5f, kNaN, 30.5f}, {"20.5000"}},
+        UserCase{"NegativeZeroEndsTheScan", kCorvane, {-0.0f, 30.5f}, {}},
+        UserCase{"InfinityIsAboveZeroButOutside", kCorvane, {kInf, 30.5f}, {"30.5000"}},
+        UserCase{"TableValueListedTwice", kCorvane, {14.31818f, 2.0f}, {"14.3182", "2.0000"}},
+        UserCase{"EmptyList", kHalden, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OscillatorList, AllHundredUserSlotsAreScanned) {
     const std::vector<float> values = test::DistinctValues(kUserOscillatorSlots, 2.5f);  // 2.5 .. 27.25
-    const Entries list = List(McuFamily::Corvane, false, User(values));
+    const Entries list = List(kCorvane, false, User(values));
     ASSERT_EQ(list.size(), 362u + 100u);
     for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(list[362 + i], Entry(values[i])) << i;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/outputs/clock_tree.h"
+#include "engine/exports/clock_tree.h"
 #include "engine/find.h"
 #include "tests/support/engine_states.h"
 #include "tests/support/run_cli.h"
@@ -17,7 +17,7 @@ namespace {
 
 using namespace lokra;
 
-std::string FamilyArg(McuFamily family) { return family == McuFamily::Halden ? "halden" : "corvane"; }
+std::string FamilyArg(McuFamily family) { return family == kHalden ? "halden" : "corvane"; }
 
 struct FindCase {
     const char* name;
@@ -49,31 +49,31 @@ TEST_P(CliFindSvg, IsThePictureOfTheFoundSetting) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliFindSvg,
                          ::testing::Values(FindCase{"Corvane16Bus40",
-                                                    McuFamily::Corvane,
+                                                    kCorvane,
                                                     16.0f,
                                                     40.0f,
                                                     FindPreference::WindowChoice,
                                                     {"--family", "corvane", "--osc", "16", "--bus", "40"}},
                                            FindCase{"Corvane2_2FlashWarning",
-                                                    McuFamily::Corvane,
+                                                    kCorvane,
                                                     2.2f,
                                                     20.0f,
                                                     FindPreference::WindowChoice,
                                                     {"--family", "corvane", "--osc", "2.2", "--bus", "20"}},
                                            FindCase{"Halden1Internal",
-                                                    McuFamily::Halden,
+                                                    kHalden,
                                                     1.0f,
                                                     20.0f,
                                                     FindPreference::WindowChoice,
                                                     {"--family", "halden", "--osc", "1", "--bus", "20"}},
                                            FindCase{"BusBelow1MHz",
-                                                    McuFamily::Corvane,
+                                                    kCorvane,
                                                     16.0f,
                                                     0.5f,
                                                     FindPreference::WindowChoice,
                                                     {"--family", "corvane", "--osc", "16", "--bus", "0.5"}},
                                            FindCase{"HighVco",
-                                                    McuFamily::Corvane,
+                                                    kCorvane,
                                                     16.0f,
                                                     24.0f,
                                                     FindPreference::HighVco,
@@ -97,7 +97,7 @@ class CliDecodeSvg : public ::testing::TestWithParam<DecodeCase> {};
 TEST_P(CliDecodeSvg, IsThePictureOfTheBytesGiven) {
     const DecodeCase& c = GetParam();
     std::vector<std::string> args = {"decode", "--format", "svg", "--family", FamilyArg(c.family), "--osc"};
-    args.push_back(c.family == McuFamily::Halden && c.osc == 8.0f ? "8" : "16");
+    args.push_back(c.family == kHalden && c.osc == 8.0f ? "8" : "16");
     args.insert(args.end(), c.args.begin(), c.args.end());
     const CliResult r = RunCli(args);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
@@ -107,32 +107,21 @@ TEST_P(CliDecodeSvg, IsThePictureOfTheBytesGiven) {
     EXPECT_EQ(r.out.find("class=\"fail\"") != std::string::npos, c.exitCode == 1) << r.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CliDecodeSvg,
-                         ::testing::Values(DecodeCase{"Legal",
-                                                      McuFamily::Corvane,
-                                                      16.0f,
-                                                      {0x44, 0x81, 0, {}},
-                                                      {"--synr", "0x44", "--refdv", "0x81", "--postdiv", "0"},
-                                                      0},
-                                           DecodeCase{"RangeBitsMissing",
-                                                      McuFamily::Corvane,
-                                                      16.0f,
-                                                      {0x04, 0x01, 0, {}},
-                                                      {"--synr", "4", "--refdv", "1", "--postdiv", "0"},
-                                                      1},
-                                           DecodeCase{"FdivGiven",
-                                                      McuFamily::Corvane,
-                                                      16.0f,
-                                                      {0x44, 0x81, 0, std::uint8_t{3}},
-                                                      {"--synr", "0x44", "--refdv", "0x81", "--postdiv", "0", "--fdiv", "3"},
-                                                      1},
-                                           DecodeCase{"HaldenIllegal",
-                                                      McuFamily::Halden,
-                                                      8.0f,
-                                                      {0x47, 0x20, 40, {}},
-                                                      {"--synr", "0x47", "--refdv", "0x20", "--postdiv", "40"},
-                                                      1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliDecodeSvg,
+    ::testing::Values(
+        DecodeCase{"Legal", kCorvane, 16.0f, {0x44, 0x81, 0, {}}, {"--synr", "0x44", "--refdv", "0x81", "--postdiv", "0"}, 0},
+        DecodeCase{
+            "RangeBitsMissing", kCorvane, 16.0f, {0x04, 0x01, 0, {}}, {"--synr", "4", "--refdv", "1", "--postdiv", "0"}, 1},
+        DecodeCase{"FdivGiven",
+                   kCorvane,
+                   16.0f,
+                   {0x44, 0x81, 0, std::uint8_t{3}},
+                   {"--synr", "0x44", "--refdv", "0x81", "--postdiv", "0", "--fdiv", "3"},
+                   1},
+        DecodeCase{
+            "HaldenIllegal", kHalden, 8.0f, {0x47, 0x20, 40, {}}, {"--synr", "0x47", "--refdv", "0x20", "--postdiv", "40"}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // As for the build files: no picture of a clock that --strict or the
 // tolerance refuses, so that no review shows it as the answer.

@@ -10,16 +10,32 @@
 
 namespace {
 
-const std::vector<std::string> kCommands = {"settings", "oscillators", "add", "find", "crystals", "decode", "help"};
+// The commands as the program lists them: the entries under "Commands:" of
+// its help, so that a command added is checked without a word here.
+std::vector<std::string> Commands() {
+    std::vector<std::string> names;
+    bool listed = false;
+    for (const std::string& line : Lines(RunCli({"--help"}).out)) {
+        if (line == "Commands:") {
+            listed = true;
+        } else if (listed && line.empty()) {
+            break;
+        } else if (listed && line.rfind("  ", 0) == 0 && line[2] != ' ') {
+            names.push_back(line.substr(2, line.find(' ', 2) - 2));
+        }
+    }
+    return names;
+}
 
 // The program's help first, then each command's.
 std::vector<std::vector<std::string>> EveryHelp() {
     std::vector<std::vector<std::string>> helps = {{"--help"}};
-    for (const std::string& command : kCommands) helps.push_back({command, "--help"});
+    for (const std::string& command : Commands()) helps.push_back({command, "--help"});
     return helps;
 }
 
 TEST(CliHelp, FitsEightyColumnsAndNamesEveryValue) {
+    ASSERT_FALSE(Commands().empty()) << RunCli({"--help"}).out;
     for (const std::vector<std::string>& args : EveryHelp()) {
         const CliResult r = RunCli(args);
         ASSERT_EQ(r.exitCode, 0) << args.front();
@@ -58,7 +74,7 @@ TEST(CliHelp, HelpCommandGivesTheSameTexts) {
     EXPECT_EQ(top.exitCode, 0);
     EXPECT_EQ(top.err, "");
     EXPECT_EQ(top.out, RunCli({"--help"}).out);
-    for (const std::string& command : kCommands) {
+    for (const std::string& command : Commands()) {
         const CliResult r = RunCli({"help", command});
         EXPECT_EQ(r.exitCode, 0) << command;
         EXPECT_EQ(r.err, "") << command;

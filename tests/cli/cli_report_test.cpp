@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/outputs/build_export.h"
+#include "engine/exports/build_export.h"
 #include "engine/constraints.h"
 #include "engine/find.h"
-#include "engine/outputs/report.h"
+#include "engine/exports/report.h"
 #include "tests/support/engine_states.h"
 #include "tests/support/run_cli.h"
 
@@ -33,8 +33,7 @@ TEST(CliReport, IsTheEnginesPageForWhatFindFinds) {
 
     SettingConstraints constraints;
     constraints.Postdiv = 1;
-    auto state = test::FreshState(McuFamily::Corvane);
-    RunOscillatorPick(*state, ClassifyOscillator(McuFamily::Corvane, 16.0f), constraints);
+    auto state = test::PickedState(kCorvane, 16.0f, constraints);
     const FindResult found = FindNearestBus(*state, 24.0f, FindPreference::HighVco);
     ReportSubject subject;
     subject.Setting = found.Setting;

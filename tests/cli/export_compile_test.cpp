@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/outputs/c_export.h"
+#include "engine/exports/c_export.h"
 #include "engine/find.h"
 #include "tests/support/engine_states.h"
 #include "tests/support/hostile_comments.h"
@@ -73,8 +73,8 @@ Values EngineValues(const ExportCase& c) {
                 {"BUS_HZ", hz(p.Setting.BusMHz)},
                 {"VCO_HZ", hz(p.VcoMHz)},
                 {"REFCLK_HZ", hz(p.RefclkMHz)},
-                {"LOCK_TIME_US", static_cast<unsigned long long>(std::ceil(LockTimeUs(p.RefclkMHz)))},
-                {"INTERNAL_REFERENCE", c.family == McuFamily::Halden && c.osc == 1.0f},
+                {"LOCK_TIME_US", static_cast<unsigned long long>(std::ceil(LockTimeUs(c.family, p.RefclkMHz)))},
+                {"INTERNAL_REFERENCE", c.family == kHalden && c.osc == 1.0f},
                 {"FLASH_CLOCK_IN_RANGE", p.FdivApplies && !p.FlashWarning}};
     if (p.FdivApplies) v["FDIV"] = p.Fdiv;
     return v;
@@ -248,45 +248,45 @@ TEST_P(ExportThroughTools, MakefileReadsTheEngineValues) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportThroughTools,
                          ::testing::Values(ExportCase{"Corvane_16MHz_bus40",
-                                                      McuFamily::Corvane,
+                                                      kCorvane,
                                                       16.0f,
                                                       40.0f,
                                                       FindPreference::WindowChoice,
                                                       {"--family", "corvane", "--osc", "16", "--bus", "40"}},
                                            ExportCase{"Corvane_2_2MHz_flash_warning",
-                                                      McuFamily::Corvane,
+                                                      kCorvane,
                                                       2.2f,
                                                       40.0f,
                                                       FindPreference::WindowChoice,
                                                       {"--family", "corvane", "--osc", "2.2", "--bus", "40"}},
                                            ExportCase{"Corvane_16MHz_bus_half_high_vco",
-                                                      McuFamily::Corvane,
+                                                      kCorvane,
                                                       16.0f,
                                                       0.5f,
                                                       FindPreference::HighVco,
                                                       {"--family", "corvane", "--osc", "16", "--bus", "0.5", "--prefer",
                                                        "high-vco"}},
                                            ExportCase{"Corvane_12MHz_lock_time_rounded_up",
-                                                      McuFamily::Corvane,
+                                                      kCorvane,
                                                       12.0f,
                                                       24.1f,
                                                       FindPreference::WindowChoice,
                                                       {"--family", "corvane", "--osc", "12", "--bus", "24.1"}},
                                            ExportCase{"Halden_internal_bus7",
-                                                      McuFamily::Halden,
+                                                      kHalden,
                                                       1.0f,
                                                       7.0f,
                                                       FindPreference::WindowChoice,
                                                       {"--family", "halden", "--osc", "1", "--bus", "7"}},
                                            ExportCase{"Halden_8MHz_bus1",
-                                                      McuFamily::Halden,
+                                                      kHalden,
                                                       8.0f,
                                                       1.0f,
                                                       FindPreference::WindowChoice,
                                                       {"--family", "halden", "--osc", "8", "--bus", "1"}},
                                            // A tie adds its own comment line.
                                            ExportCase{"Halden_16MHz_tie",
-                                                      McuFamily::Halden,
+                                                      kHalden,
                                                       16.0f,
                                                       16.5f,
                                                       FindPreference::WindowChoice,
@@ -298,10 +298,10 @@ TEST(ExportThroughTools, TwoPrefixesTogetherEachIncludedTwice) {
 #ifdef _WIN32
     GTEST_SKIP() << kBuildMachineTools;
 #endif
-    const ExportCase fast{"fast", McuFamily::Corvane,           16.0f,
-                          40.0f,  FindPreference::WindowChoice, {"--family", "corvane", "--osc", "16", "--bus", "40"}};
-    const ExportCase slow{"slow", McuFamily::Corvane,           16.0f,
-                          0.5f,   FindPreference::WindowChoice, {"--family", "corvane", "--osc", "16", "--bus", "0.5"}};
+    const ExportCase fast{
+        "fast", kCorvane, 16.0f, 40.0f, FindPreference::WindowChoice, {"--family", "corvane", "--osc", "16", "--bus", "40"}};
+    const ExportCase slow{
+        "slow", kCorvane, 16.0f, 0.5f, FindPreference::WindowChoice, {"--family", "corvane", "--osc", "16", "--bus", "0.5"}};
     TempDir dir;
     const CliResult a = RunCli(FindArgs(fast, "c", {"--prefix", "FAST_"}));
     const CliResult b = RunCli(FindArgs(slow, "c", {"--prefix", "slow_clock_"}));
@@ -323,8 +323,12 @@ TEST(ExportThroughTools, HostileCommentsChangeNothingTheToolsRead) {
 #ifdef _WIN32
     GTEST_SKIP() << kBuildMachineTools;
 #endif
-    const ExportCase c{"hostile", McuFamily::Corvane,           16.0f,
-                       40.0f,     FindPreference::WindowChoice, {"--family", "corvane", "--osc", "16", "--bus", "40"}};
+    const ExportCase c{"hostile",
+                       kCorvane,
+                       16.0f,
+                       40.0f,
+                       FindPreference::WindowChoice,
+                       {"--family", "corvane", "--osc", "16", "--bus", "40"}};
     const auto state = test::PickedState(c.family, c.osc);
     const BusPick pick = ShowSetting(*state, FindNearestBus(*state, c.bus, c.preference).Setting, '.');
     const ExportOptions options = test::HostileCommentOptions();

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/outputs/build_export.h"
-#include "engine/outputs/c_export.h"
+#include "engine/exports/build_export.h"
+#include "engine/exports/c_export.h"
 #include "tests/support/engine_states.h"
 #include "tests/support/hostile_comments.h"
 #include "tests/support/process.h"
@@ -66,23 +66,23 @@ TEST(MacroPrefix, CIdentifierStartsOnly) {
         EXPECT_NE(MacroPrefixProblem(bad), std::nullopt) << bad;
     // "_" is refused for the names it makes: every suffix starts with a capital.
     EXPECT_NE(MacroPrefixProblem("_")->find("_SYNR"), std::string::npos);
-    const BusPick pick = Show(McuFamily::Corvane, 16.0f, {4, 1, 0, 40.0f});
+    const BusPick pick = Show(kCorvane, 16.0f, {4, 1, 0, 40.0f});
     std::vector<std::string> suffixes = {"PLL_SETTINGS_H", "COMPILE_DEFINITIONS"};
-    for (const FirmwareMacro& m : FirmwareMacros(McuFamily::Corvane, 16.0f, pick)) suffixes.push_back(m.Suffix);
+    for (const FirmwareMacro& m : FirmwareMacros(kCorvane, 16.0f, pick)) suffixes.push_back(m.Suffix);
     for (const std::string& suffix : suffixes) EXPECT_TRUE(suffix[0] >= 'A' && suffix[0] <= 'Z') << suffix;
 }
 
 TEST(MacroPrefix, NamesEveryMacroAndTheGuard) {
-    const BusPick pick = Show(McuFamily::Corvane, 4.0f, {3, 0, 16, 0.5f});  // below 1 MHz: the FDIV remarks too
+    const BusPick pick = Show(kCorvane, 4.0f, {3, 0, 16, 0.5f});  // below 1 MHz: the FDIV remarks too
     ExportOptions options;
     options.Prefix = "CLK_";
-    for (const std::string& text : {CHeaderFragment(McuFamily::Corvane, 4.0f, 0.5f, pick, options),
-                                    CMakeFragment(McuFamily::Corvane, 4.0f, 0.5f, pick, options),
-                                    MakeFragment(McuFamily::Corvane, 4.0f, 0.5f, pick, options)}) {
+    for (const std::string& text :
+         {CHeaderFragment(kCorvane, 4.0f, 0.5f, pick, options), CMakeFragment(kCorvane, 4.0f, 0.5f, pick, options),
+          MakeFragment(kCorvane, 4.0f, 0.5f, pick, options)}) {
         EXPECT_FALSE(Contains(text, "LOKRA_")) << text;
         EXPECT_TRUE(Contains(text, "CLK_FDIV")) << text;
     }
-    const std::string c = CHeaderFragment(McuFamily::Corvane, 4.0f, 0.5f, pick, options);
+    const std::string c = CHeaderFragment(kCorvane, 4.0f, 0.5f, pick, options);
     EXPECT_TRUE(Contains(c, "#ifndef CLK_PLL_SETTINGS_H\n#define CLK_PLL_SETTINGS_H\n"));
     EXPECT_TRUE(Contains(c, "#endif /* CLK_PLL_SETTINGS_H */\n"));
 }
@@ -117,30 +117,30 @@ TEST(FirmwareMacros, LockTimeRoundedUpAndFlags) {
         return std::string("absent");
     };
     // REFCLK 3 MHz: 235.33 us; a timeout must not be shorter.
-    const auto twelve = FirmwareMacros(McuFamily::Corvane, 12.0f, Show(McuFamily::Corvane, 12.0f, {7, 3, 0, 24.0f}));
+    const auto twelve = FirmwareMacros(kCorvane, 12.0f, Show(kCorvane, 12.0f, {7, 3, 0, 24.0f}));
     EXPECT_EQ(value(twelve, "LOCK_TIME_US"), "236");
     EXPECT_EQ(value(twelve, "FLASH_CLOCK_IN_RANGE"), "1");
     EXPECT_EQ(value(twelve, "FDIV"), "0x0B");
 
-    const auto internal = FirmwareMacros(McuFamily::Halden, 1.0f, Show(McuFamily::Halden, 1.0f, {31, 0, 0, 32.0f}));
+    const auto internal = FirmwareMacros(kHalden, 1.0f, Show(kHalden, 1.0f, {31, 0, 0, 32.0f}));
     EXPECT_EQ(value(internal, "LOCK_TIME_US"), "406");
     EXPECT_EQ(value(internal, "INTERNAL_REFERENCE"), "1");
     EXPECT_EQ(value(internal, "REFCLK_HZ"), "1000000");
 
-    const auto warned = FirmwareMacros(McuFamily::Corvane, 2.2f, Show(McuFamily::Corvane, 2.2f, {21, 0, 0, 48.4f}));
+    const auto warned = FirmwareMacros(kCorvane, 2.2f, Show(kCorvane, 2.2f, {21, 0, 0, 48.4f}));
     EXPECT_EQ(value(warned, "FLASH_CLOCK_IN_RANGE"), "0");
     EXPECT_EQ(value(warned, "FDIV"), "0x02");
 
-    const auto slow = FirmwareMacros(McuFamily::Halden, 8.0f, Show(McuFamily::Halden, 8.0f, {1, 0, 16, 0.94117647f}));
+    const auto slow = FirmwareMacros(kHalden, 8.0f, Show(kHalden, 8.0f, {1, 0, 16, 0.94117647f}));
     EXPECT_EQ(value(slow, "FDIV"), "absent");
     EXPECT_EQ(value(slow, "FLASH_CLOCK_IN_RANGE"), "0");
 }
 
 TEST(BuildFragments, CMakeAndMakeCarryTheCValues) {
-    const BusPick pick = Show(McuFamily::Corvane, 2.2f, {21, 0, 0, 48.4f});
-    const std::string cmake = CMakeFragment(McuFamily::Corvane, 2.2f, 48.4f, pick);
-    const std::string make = MakeFragment(McuFamily::Corvane, 2.2f, 48.4f, pick);
-    for (const FirmwareMacro& m : FirmwareMacros(McuFamily::Corvane, 2.2f, pick)) {
+    const BusPick pick = Show(kCorvane, 2.2f, {21, 0, 0, 48.4f});
+    const std::string cmake = CMakeFragment(kCorvane, 2.2f, 48.4f, pick);
+    const std::string make = MakeFragment(kCorvane, 2.2f, 48.4f, pick);
+    for (const FirmwareMacro& m : FirmwareMacros(kCorvane, 2.2f, pick)) {
         EXPECT_TRUE(Contains(cmake, "set(LOKRA_" + m.Suffix + " " + m.Value + ")")) << m.Suffix;
         EXPECT_TRUE(Contains(cmake, "LOKRA_" + m.Suffix + "=" + m.Value + m.CSuffix)) << m.Suffix;
         EXPECT_TRUE(Contains(make, "\nLOKRA_" + m.Suffix + " := " + m.Value + "\n")) << m.Suffix;
@@ -173,17 +173,17 @@ TEST(CommentText, EscapesOrBreaksWhatAFileMustNotReadAsCode) {
 // carries a control byte. (tests/cli/export_compile_test.cpp puts the same
 // files through the compilers, cmake and make.)
 TEST(BuildFragments, HostileCommentTextsStayComments) {
-    const BusPick pick = Show(McuFamily::Corvane, 16.0f, {4, 1, 0, 40.0f});
+    const BusPick pick = Show(kCorvane, 16.0f, {4, 1, 0, 40.0f});
     const ExportOptions options = test::HostileCommentOptions();
-    const std::string c = CHeaderFragment(McuFamily::Corvane, 16.0f, 40.0f, pick, options);
+    const std::string c = CHeaderFragment(kCorvane, 16.0f, 40.0f, pick, options);
     const std::size_t end = c.find(" */\n#ifndef LOKRA_PLL_SETTINGS_H\n");
     ASSERT_NE(end, std::string::npos) << c;
     const std::string comment = c.substr(2, end - 2);
     EXPECT_FALSE(Contains(comment, "*/")) << comment;
     EXPECT_FALSE(Contains(comment, "/*")) << comment;
     EXPECT_FALSE(Contains(c, "??")) << c;
-    for (const std::string& text : {c, CMakeFragment(McuFamily::Corvane, 16.0f, 40.0f, pick, options),
-                                    MakeFragment(McuFamily::Corvane, 16.0f, 40.0f, pick, options)}) {
+    for (const std::string& text :
+         {c, CMakeFragment(kCorvane, 16.0f, 40.0f, pick, options), MakeFragment(kCorvane, 16.0f, 40.0f, pick, options)}) {
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
             const std::size_t last = line.find_last_not_of(' ');

@@ -6,7 +6,7 @@
 #include <memory>
 #include <regex>
 
-#include "engine/outputs/c_export.h"
+#include "engine/exports/c_export.h"
 #include "tests/support/engine_states.h"
 
 namespace lokra {
@@ -19,11 +19,11 @@ BusPick Show(McuFamily family, float osc, PllCandidate setting, char sep = '.') 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(CHeaderFragment, WholeTextForCorvane16MHzBus40) {
-    const BusPick pick = Show(McuFamily::Corvane, 16.0f, {4, 1, 0, 40.0f});
+    const BusPick pick = Show(kCorvane, 16.0f, {4, 1, 0, 40.0f});
     ExportOptions options;
     options.Program = "lokracalc-cli 9.9";
     options.CommandLine = "lokracalc-cli find --family corvane --osc 16 --bus 40 --export c";
-    EXPECT_EQ(CHeaderFragment(McuFamily::Corvane, 16.0f, pick.Setting.BusMHz, pick, options),
+    EXPECT_EQ(CHeaderFragment(kCorvane, 16.0f, pick.Setting.BusMHz, pick, options),
               "/* Lokra Calc: PLL register values, a fragment for a C header.\n"
               " *\n"
               " * Family:      Corvane\n"
@@ -62,7 +62,7 @@ TEST(CHeaderFragment, WholeTextForCorvane16MHzBus40) {
 // is no request. Its comment names the entry and the float behind it, with
 // no error against a frequency that nobody asked for.
 TEST(CopiedSettingAsC, NamesThePickedEntryNotARequest) {
-    auto state = test::PickedState(McuFamily::Corvane, 2.2f);
+    auto state = test::PickedState(kCorvane, 2.2f);
     std::int32_t entry = 0;
     while (entry < state->BusChoiceCount && BusEntryText(*state, entry, '.') != "6.60000") ++entry;
     ASSERT_LT(entry, state->BusChoiceCount);
@@ -84,9 +84,8 @@ TEST(CopiedSettingAsC, NamesThePickedEntryNotARequest) {
 // numbers itself.
 TEST(CHeaderFragment, DecimalPointWhateverThePickUsed) {
     const PllCandidate setting{7, 3, 0, 24.0f};  // oscillator 12: REFCLK 3, lock time 235.33
-    const std::string comma = CHeaderFragment(McuFamily::Corvane, 12.0f, 24.1f,
-                                              Show(McuFamily::Corvane, 12.0f, setting, ','));
-    EXPECT_EQ(comma, CHeaderFragment(McuFamily::Corvane, 12.0f, 24.1f, Show(McuFamily::Corvane, 12.0f, setting)));
+    const std::string comma = CHeaderFragment(kCorvane, 12.0f, 24.1f, Show(kCorvane, 12.0f, setting, ','));
+    EXPECT_EQ(comma, CHeaderFragment(kCorvane, 12.0f, 24.1f, Show(kCorvane, 12.0f, setting)));
     EXPECT_TRUE(Contains(comma, " * Lock time:   235.33 us at most\n"));
     EXPECT_TRUE(Contains(comma, " * Requested:   24.1 MHz bus clock\n"));
     EXPECT_TRUE(Contains(comma, " * Error:       -4149.393 ppm\n"));
@@ -94,8 +93,8 @@ TEST(CHeaderFragment, DecimalPointWhateverThePickUsed) {
 }
 
 TEST(CHeaderFragment, BelowOneMHzLeavesFdivUndefined) {
-    const BusPick pick = Show(McuFamily::Corvane, 4.0f, {3, 0, 16, 0.5f});
-    const std::string text = CHeaderFragment(McuFamily::Corvane, 4.0f, 0.5f, pick);
+    const BusPick pick = Show(kCorvane, 4.0f, {3, 0, 16, 0.5f});
+    const std::string text = CHeaderFragment(kCorvane, 4.0f, 0.5f, pick);
     EXPECT_FALSE(Contains(text, "#define LOKRA_FDIV"));
     EXPECT_TRUE(Contains(text, "LOKRA_FDIV is left undefined on purpose"));
     EXPECT_TRUE(Contains(text,
@@ -105,36 +104,36 @@ TEST(CHeaderFragment, BelowOneMHzLeavesFdivUndefined) {
     EXPECT_TRUE(Contains(text, "#define LOKRA_FLASH_CLOCK_IN_RANGE 0U"));
 
     // Exactly 1 MHz has a divider (Halden: 0x00).
-    const BusPick one = Show(McuFamily::Halden, 8.0f, {1, 0, 15, 1.0f});
-    EXPECT_TRUE(Contains(CHeaderFragment(McuFamily::Halden, 8.0f, 1.0f, one), "#define LOKRA_FDIV                 0x00U\n"));
+    const BusPick one = Show(kHalden, 8.0f, {1, 0, 15, 1.0f});
+    EXPECT_TRUE(Contains(CHeaderFragment(kHalden, 8.0f, 1.0f, one), "#define LOKRA_FDIV                 0x00U\n"));
 }
 
 TEST(CHeaderFragment, FlashWarningAndInternalReferenceAreSaid) {
-    const BusPick warned = Show(McuFamily::Corvane, 2.2f, {21, 0, 0, 48.4f});
-    const std::string text = CHeaderFragment(McuFamily::Corvane, 2.2f, 48.4f, warned);
+    const BusPick warned = Show(kCorvane, 2.2f, {21, 0, 0, 48.4f});
+    const std::string text = CHeaderFragment(kCorvane, 2.2f, 48.4f, warned);
     EXPECT_TRUE(Contains(text,
                          " * FDIV:        0x02, but the flash clock is then 0.73 MHz,\n"
                          " *              outside the allowed 0.8 - 1.05 MHz.\n"));
     EXPECT_TRUE(Contains(text, "#define LOKRA_FDIV                 0x02U\n"));
     EXPECT_TRUE(Contains(text, "#define LOKRA_FLASH_CLOCK_IN_RANGE 0U"));
 
-    const BusPick internal = Show(McuFamily::Halden, 1.0f, {31, 0, 0, 32.0f});
-    const std::string ref = CHeaderFragment(McuFamily::Halden, 1.0f, 32.0f, internal);
+    const BusPick internal = Show(kHalden, 1.0f, {31, 0, 0, 32.0f});
+    const std::string ref = CHeaderFragment(kHalden, 1.0f, 32.0f, internal);
     EXPECT_TRUE(Contains(ref, " * Oscillator:  1 MHz (internal reference)\n"));
     EXPECT_TRUE(Contains(ref, "#define LOKRA_SYNR                 0x5FU"));
     EXPECT_TRUE(Contains(ref, "#define LOKRA_INTERNAL_REFERENCE   1U"));
     EXPECT_TRUE(Contains(ref, " * Lock time:   406.00 us at most\n"));
     // The same 1 MHz is no internal reference for Corvane.
-    const std::string corvane = CHeaderFragment(McuFamily::Corvane, 1.0f, 32.0f, internal);
+    const std::string corvane = CHeaderFragment(kCorvane, 1.0f, 32.0f, internal);
     EXPECT_FALSE(Contains(corvane, "internal reference"));
     EXPECT_TRUE(Contains(corvane, "#define LOKRA_INTERNAL_REFERENCE   0U"));
 }
 
 TEST(CHeaderFragment, ExtraItemsCannotCloseTheComment) {
-    const BusPick pick = Show(McuFamily::Corvane, 16.0f, {4, 1, 0, 40.0f});
+    const BusPick pick = Show(kCorvane, 16.0f, {4, 1, 0, 40.0f});
     ExportOptions options;
     options.ExtraComment = {{"Note*/", "a */ b"}};
-    const std::string text = CHeaderFragment(McuFamily::Corvane, 16.0f, 40.0f, pick, options);
+    const std::string text = CHeaderFragment(kCorvane, 16.0f, 40.0f, pick, options);
     EXPECT_TRUE(Contains(text, " * Note* /:     a * / b\n"));
     EXPECT_EQ(text.find("*/"), text.find(" */\n#ifndef") + 1);
 }

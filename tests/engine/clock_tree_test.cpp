@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/outputs/clock_tree.h"
+#include "engine/exports/clock_tree.h"
 #include "tests/support/engine_states.h"
 #include "tests/support/xml_document.h"
 
@@ -38,7 +38,7 @@ void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.name; }
 
 const TreeCase kCases[] = {
     {"Corvane_16MHz_bus40",
-     McuFamily::Corvane,
+     kCorvane,
      16.0f,
      {0x44, 0x81, 0x00, {}},
      {{"oscillator", "16.0000 MHz"},
@@ -67,7 +67,7 @@ const TreeCase kCases[] = {
      {},
      {}},
     {"Corvane_2_2MHz_flash_warning",
-     McuFamily::Corvane,
+     kCorvane,
      2.2f,
      {0x08, 0x40, 0x00, {}},
      {{"oscillator", "2.2000 MHz"},
@@ -80,7 +80,7 @@ const TreeCase kCases[] = {
      {"flash_clock"},
      {"flash", "fdiv-byte"}},
     {"Halden_1MHz_internal_reference",
-     McuFamily::Halden,
+     kHalden,
      1.0f,
      {0x13, 0x00, 0x00, {}},
      {{"oscillator", "Internal reference"},
@@ -98,7 +98,7 @@ const TreeCase kCases[] = {
      {},
      {}},
     {"Corvane_16MHz_bus_below_1MHz",
-     McuFamily::Corvane,
+     kCorvane,
      16.0f,
      {0x00, 0xC0, 0x10, {}},
      {{"bus", "0.50000 MHz"},
@@ -113,7 +113,7 @@ const TreeCase kCases[] = {
      true},
     // Range bits cleared on a board: the bytes, not the clocks, are wrong.
     {"Corvane_16MHz_range_bits_missing",
-     McuFamily::Corvane,
+     kCorvane,
      16.0f,
      {0x04, 0x01, 0x00, {}},
      {{"synr-byte", "SYNR 0x04"},
@@ -126,7 +126,7 @@ const TreeCase kCases[] = {
      {"synr-byte", "refdv-byte"}},
     // A divider the board sets by hand that puts the flash clock out of range.
     {"Corvane_16MHz_fdiv_given",
-     McuFamily::Corvane,
+     kCorvane,
      16.0f,
      {0x44, 0x81, 0x00, std::uint8_t{3}},
      {{"fdiv", "÷ 4"}, {"fdiv-byte", "FDIV 0x03"}, {"flash", "4.00 MHz"}},
@@ -134,7 +134,7 @@ const TreeCase kCases[] = {
      {"flash", "fdiv-byte"}},
     // Everything out of bounds at once.
     {"Halden_8MHz_illegal",
-     McuFamily::Halden,
+     kHalden,
      8.0f,
      {0x47, 0x20, 40, std::uint8_t{3}},
      {{"refdv", "÷ 33"},
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClockTree, ::testing::ValuesIn(kCases),
 
 // A caller with a decimal comma gets it in every figure, and only there.
 TEST(ClockTreeSeparator, CommaInEveryFigure) {
-    const auto state = PickedState(McuFamily::Corvane, 2.2f);
+    const auto state = PickedState(kCorvane, 2.2f);
     const XmlDocument doc = XmlDocument::Xml(ClockTreeSvg(*state, {0x08, 0x40, 0x00, {}}, ','));
     ASSERT_TRUE(doc.Parsed());
     EXPECT_EQ(doc.String("//*[@id='oscillator']/s:text[2]"), "2,2000 MHz");
@@ -204,12 +204,12 @@ TEST(ClockTreeSeparator, CommaInEveryFigure) {
 
 // The picture of a found setting is the picture of its bytes decoded.
 TEST(ClockTreeOfPick, SameAsTheDecodedBytes) {
-    const auto state = PickedState(McuFamily::Corvane, 16.0f);
+    const auto state = PickedState(kCorvane, 16.0f);
     const std::optional<BusPick> pick = PickBus(*state, 10, '.');
     ASSERT_TRUE(pick);
     const std::string fromPick = ClockTreeSvg(*state, ShownRegisters(*pick));
     const Decoded decoded = DecodeRegisters(*state, {pick->SynrShown, pick->RefdvShown, pick->Setting.Postdiv, {}}, '.');
-    EXPECT_EQ(fromPick, ClockTreeSvg(McuFamily::Corvane, 16.0f, decoded));
+    EXPECT_EQ(fromPick, ClockTreeSvg(kCorvane, 16.0f, decoded));
     EXPECT_EQ(XmlDocument::Xml(fromPick).Ids("//*[contains(@class, 'fail')]"), std::set<std::string>{});
 }
 

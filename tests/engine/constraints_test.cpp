@@ -15,9 +15,6 @@
 namespace lokra {
 namespace {
 
-constexpr auto kCorvane = McuFamily::Corvane;
-constexpr auto kHalden = McuFamily::Halden;
-
 std::unique_ptr<EngineState> Picked(McuFamily family, float osc) {
     auto s = std::make_unique<EngineState>();
     LoadFamilyProfile(s->Selection, family);

@@ -18,9 +18,6 @@
 namespace lokra {
 namespace {
 
-constexpr auto kCorvane = McuFamily::Corvane;
-constexpr auto kHalden = McuFamily::Halden;
-
 enum class Lists { Integer, Catalogue, Both };
 
 std::vector<std::string> Entries(McuFamily family, Lists lists, const UserOscillatorList& user) {

@@ -11,12 +11,15 @@
 #include <set>
 #include <tuple>
 
+#include "engine/constraints.h"
 #include "engine/decode.h"
+#include "tests/support/decode_checks.h"
 #include "tests/support/engine_states.h"
 
 namespace lokra {
 namespace {
 
+using test::CheckNamed;
 using test::PickedState;
 
 std::set<std::string> Failed(const Decoded& d) {
@@ -24,12 +27,6 @@ std::set<std::string> Failed(const Decoded& d) {
     for (const DecodeCheck& c : d.Checks)
         if (c.Outcome == CheckOutcome::Fail) names.insert(c.Name);
     return names;
-}
-
-const DecodeCheck& Check(const Decoded& d, const std::string& name) {
-    for (const DecodeCheck& c : d.Checks)
-        if (name == c.Name) return c;
-    throw std::runtime_error("no check " + name);
 }
 
 struct Oscillator {
@@ -69,7 +66,7 @@ TEST_P(DecodeListing, EverySettingDecodesBackToItsOwnFigures) {
                                                      [](const PllCandidate& a, float f) { return a.BusMHz < f; });
         ASSERT_EQ(entry->BusMHz, c.BusMHz);
         EXPECT_EQ(d.WindowSetting, *entry);
-        const CheckOutcome choice = Check(d, "window_choice").Outcome;
+        const CheckOutcome choice = CheckNamed(d, "window_choice").Outcome;
         EXPECT_EQ(choice, d.WindowSetting == c ? CheckOutcome::Pass : CheckOutcome::Other) << k;
         if (choice == CheckOutcome::Other) {
             ++others;
@@ -87,14 +84,12 @@ TEST_P(DecodeListing, EverySettingDecodesBackToItsOwnFigures) {
     EXPECT_EQ(others, state->CandidateCount - state->BusChoiceCount);
 }
 
-INSTANTIATE_TEST_SUITE_P(Oscillators, DecodeListing,
-                         ::testing::Values(Oscillator{"Corvane_16MHz", McuFamily::Corvane, 16.0f},
-                                           Oscillator{"Corvane_2_2MHz_warning", McuFamily::Corvane, 2.2f},
-                                           Oscillator{"Corvane_50MHz", McuFamily::Corvane, 50.0f},
-                                           Oscillator{"Halden_8MHz", McuFamily::Halden, 8.0f},
-                                           Oscillator{"Halden_internal_1MHz", McuFamily::Halden, 1.0f},
-                                           Oscillator{"Halden_12_288MHz", McuFamily::Halden, 12.288f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Oscillators, DecodeListing,
+    ::testing::Values(Oscillator{"Corvane_16MHz", kCorvane, 16.0f}, Oscillator{"Corvane_2_2MHz_warning", kCorvane, 2.2f},
+                      Oscillator{"Corvane_50MHz", kCorvane, 50.0f}, Oscillator{"Halden_8MHz", kHalden, 8.0f},
+                      Oscillator{"Halden_internal_1MHz", kHalden, 1.0f}, Oscillator{"Halden_12_288MHz", kHalden, 12.288f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Every register triple with the engine's range bits: it passes exactly when
 // the enumeration lists it, and the rule checks alone tell the same.
@@ -112,8 +107,8 @@ TEST_P(DecodeEveryTriple, PassesExactlyWhenTheEnumerationFindsIt) {
     for (unsigned synr = 0; synr < 64; ++synr)
         for (unsigned refdv = 0; refdv < 64; ++refdv)
             for (unsigned postdiv = 0; postdiv < 34; ++postdiv) {
-                const std::uint8_t s = static_cast<std::uint8_t>(synr | VcoRangeBits(VcoMHz(synr, refdv, o.osc)));
-                const std::uint8_t r = static_cast<std::uint8_t>(refdv | RefclkRangeBits(RefclkMHz(refdv, o.osc)));
+                const std::uint8_t s = static_cast<std::uint8_t>(synr | VcoRangeBits(o.family, VcoMHz(synr, refdv, o.osc)));
+                const std::uint8_t r = static_cast<std::uint8_t>(refdv | RefclkRangeBits(o.family, RefclkMHz(refdv, o.osc)));
                 const Decoded d = DecodeRegisters(*state, {s, r, static_cast<std::uint8_t>(postdiv), std::nullopt}, '.');
                 const bool inTable =
                     listed.contains({static_cast<int>(synr), static_cast<int>(refdv), static_cast<int>(postdiv)});
@@ -129,9 +124,9 @@ TEST_P(DecodeEveryTriple, PassesExactlyWhenTheEnumerationFindsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Oscillators, DecodeEveryTriple,
-                         ::testing::Values(Oscillator{"Corvane_4MHz", McuFamily::Corvane, 4.0f},
-                                           Oscillator{"Halden_8MHz", McuFamily::Halden, 8.0f},
-                                           Oscillator{"Halden_internal_1MHz", McuFamily::Halden, 1.0f}),
+                         ::testing::Values(Oscillator{"Corvane_4MHz", kCorvane, 4.0f},
+                                           Oscillator{"Halden_8MHz", kHalden, 8.0f},
+                                           Oscillator{"Halden_internal_1MHz", kHalden, 1.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct IllegalCase {
@@ -157,59 +152,41 @@ TEST_P(DecodeIllegal, FailsTheChecksItBreaks) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecodeIllegal,
     ::testing::Values(
-        IllegalCase{"Corvane_16MHz_bus40_legal", McuFamily::Corvane, 16.0f, {0x44, 0x81, 0x00, std::nullopt}, {}},
-        IllegalCase{"VcoRangeBitsMissing", McuFamily::Corvane, 16.0f, {0x04, 0x81, 0x00, std::nullopt}, {"vco_range_bits"}},
-        IllegalCase{
-            "VcoRangeBits0x80NeverSet", McuFamily::Corvane, 16.0f, {0x84, 0x81, 0x00, std::nullopt}, {"vco_range_bits"}},
-        IllegalCase{
-            "RefclkRangeBitsWrong", McuFamily::Corvane, 16.0f, {0x44, 0x41, 0x00, std::nullopt}, {"refclk_range_bits"}},
+        IllegalCase{"Corvane_16MHz_bus40_legal", kCorvane, 16.0f, {0x44, 0x81, 0x00, std::nullopt}, {}},
+        IllegalCase{"VcoRangeBitsMissing", kCorvane, 16.0f, {0x04, 0x81, 0x00, std::nullopt}, {"vco_range_bits"}},
+        IllegalCase{"VcoRangeBits0x80NeverSet", kCorvane, 16.0f, {0x84, 0x81, 0x00, std::nullopt}, {"vco_range_bits"}},
+        IllegalCase{"RefclkRangeBitsWrong", kCorvane, 16.0f, {0x44, 0x41, 0x00, std::nullopt}, {"refclk_range_bits"}},
         // SYNR 4 at 8 MHz: VCO 80, bus 40: above both Halden windows.
         IllegalCase{"HaldenVcoAboveWindow",
-                    McuFamily::Halden,
+                    kHalden,
                     8.0f,
                     {0x44, 0x80, 0x00, std::nullopt},
                     {"vco_window", "bus_window", "window_choice"}},
-        IllegalCase{"CorvaneVcoBelowWindow",
-                    McuFamily::Corvane,
-                    16.0f,
-                    {0x00, 0x81, 0x00, std::nullopt},
-                    {"vco_window", "window_choice"}},
+        IllegalCase{
+            "CorvaneVcoBelowWindow", kCorvane, 16.0f, {0x00, 0x81, 0x00, std::nullopt}, {"vco_window", "window_choice"}},
         // A 40 MHz oscillator keeps REFCLK inside its window with REFDV 16:
         // only the Halden limit of 15 fails.
-        IllegalCase{"HaldenRefdvAboveLimit",
-                    McuFamily::Halden,
-                    40.0f,
-                    {0x09, 0x50, 0x00, std::nullopt},
-                    {"refdv_value", "window_choice"}},
-        IllegalCase{"CorvaneRefdv16IsFine", McuFamily::Corvane, 40.0f, {0x09, 0x50, 0x00, std::nullopt}, {}},
-        // REFCLK 0.8 below the window, VCO exactly 32; and REFCLK 48 above it.
         IllegalCase{
-            "RefclkBelowWindow", McuFamily::Corvane, 4.0f, {0x13, 0x04, 0x00, std::nullopt}, {"refclk_window", "window_choice"}},
-        IllegalCase{"RefclkAboveWindow",
-                    McuFamily::Corvane,
-                    48.0f,
-                    {0xC0, 0xC0, 0x00, std::nullopt},
-                    {"refclk_window", "window_choice"}},
-        IllegalCase{"PostdivAboveLimit",
-                    McuFamily::Corvane,
-                    16.0f,
-                    {0x44, 0x81, 0x20, std::nullopt},
-                    {"postdiv_value", "window_choice"}},
+            "HaldenRefdvAboveLimit", kHalden, 40.0f, {0x09, 0x50, 0x00, std::nullopt}, {"refdv_value", "window_choice"}},
+        IllegalCase{"CorvaneRefdv16IsFine", kCorvane, 40.0f, {0x09, 0x50, 0x00, std::nullopt}, {}},
+        // REFCLK 0.8 below the window, VCO exactly 32; and REFCLK 48 above it.
+        IllegalCase{"RefclkBelowWindow", kCorvane, 4.0f, {0x13, 0x04, 0x00, std::nullopt}, {"refclk_window", "window_choice"}},
+        IllegalCase{
+            "RefclkAboveWindow", kCorvane, 48.0f, {0xC0, 0xC0, 0x00, std::nullopt}, {"refclk_window", "window_choice"}},
+        IllegalCase{
+            "PostdivAboveLimit", kCorvane, 16.0f, {0x44, 0x81, 0x20, std::nullopt}, {"postdiv_value", "window_choice"}},
         // 16 / 14 = 1.14 MHz, above the flash range; 16 / 17 = 0.94 is inside.
-        IllegalCase{"CorvaneFdivTooSmall", McuFamily::Corvane, 16.0f, {0x44, 0x81, 0x00, 0x0D}, {"flash_clock"}},
-        IllegalCase{"CorvaneOtherFdivInRange", McuFamily::Corvane, 16.0f, {0x44, 0x81, 0x00, 0x10}, {}},
-        IllegalCase{"HaldenFdivNotThatOfTheBus", McuFamily::Halden, 8.0f, {0x58, 0x07, 0x00, 0x17}, {"flash_clock"}},
-        IllegalCase{"HaldenFdivOfTheBus", McuFamily::Halden, 8.0f, {0x58, 0x07, 0x00, 0x18}, {}},
+        IllegalCase{"CorvaneFdivTooSmall", kCorvane, 16.0f, {0x44, 0x81, 0x00, 0x0D}, {"flash_clock"}},
+        IllegalCase{"CorvaneOtherFdivInRange", kCorvane, 16.0f, {0x44, 0x81, 0x00, 0x10}, {}},
+        IllegalCase{"HaldenFdivNotThatOfTheBus", kHalden, 8.0f, {0x58, 0x07, 0x00, 0x17}, {"flash_clock"}},
+        IllegalCase{"HaldenFdivOfTheBus", kHalden, 8.0f, {0x58, 0x07, 0x00, 0x18}, {}},
         // Below 1 MHz no divider applies, whatever was read.
-        IllegalCase{"FdivBelowOneMHzIgnored", McuFamily::Corvane, 16.0f, {0x00, 0xC0, 0x10, 0x3F}, {}},
+        IllegalCase{"FdivBelowOneMHzIgnored", kCorvane, 16.0f, {0x00, 0xC0, 0x10, 0x3F}, {}},
         // The internal reference has no divider: REFDV 1 halves nothing real.
-        IllegalCase{"InternalReferenceWithRefdv",
-                    McuFamily::Halden,
-                    1.0f,
-                    {0x1F, 0x01, 0x00, std::nullopt},
-                    {"refdv_value", "window_choice"}},
+        IllegalCase{
+            "InternalReferenceWithRefdv", kHalden, 1.0f, {0x1F, 0x01, 0x00, std::nullopt}, {"refdv_value", "window_choice"}},
         // Every window holds, but the window finds nothing for Corvane at 1 MHz.
-        IllegalCase{"CorvaneAtOneMHz", McuFamily::Corvane, 1.0f, {0x0F, 0x00, 0x00, std::nullopt}, {"window_choice"}}),
+        IllegalCase{"CorvaneAtOneMHz", kCorvane, 1.0f, {0x0F, 0x00, 0x00, std::nullopt}, {"window_choice"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Decode, ALegalSettingTheWindowDoesNotShowNamesFindsRule) {
@@ -226,10 +203,10 @@ TEST(Decode, ALegalSettingTheWindowDoesNotShowNamesFindsRule) {
         {{0x05, 0x43, 0x00, std::nullopt}, std::nullopt, "; no --prefer rule of find picks this one without constraints"},
     };
     for (const auto& c : cases) {
-        auto state = PickedState(McuFamily::Corvane, 16.0f);
+        auto state = PickedState(kCorvane, 16.0f);
         const Decoded d = DecodeRegisters(*state, c.Registers, '.');
         EXPECT_TRUE(d.Passed());
-        const DecodeCheck& choice = Check(d, "window_choice");
+        const DecodeCheck& choice = CheckNamed(d, "window_choice");
         EXPECT_EQ(choice.Outcome, CheckOutcome::Other);
         EXPECT_EQ(d.WindowShows, "the window shows SYNR 0xC2, REFDV 0xC0, POSTDIV 0x01 for the 24.00000 MHz entry");
         EXPECT_EQ(choice.Detail, d.WindowShows + c.After);
@@ -238,14 +215,14 @@ TEST(Decode, ALegalSettingTheWindowDoesNotShowNamesFindsRule) {
 }
 
 TEST(Decode, DetailsSayWhatWasFoundAndWhatWasExpected) {
-    auto state = PickedState(McuFamily::Halden, 8.0f);
+    auto state = PickedState(kHalden, 8.0f);
     const Decoded d = DecodeRegisters(*state, {0x04, 0x80, 0x00, 0x18}, '.');
-    EXPECT_EQ(Check(d, "vco_window").Detail, "VCO 80.00 MHz (exactly 80) outside 32 to 64 MHz");
-    EXPECT_EQ(Check(d, "vco_range_bits").Detail, "0x00 given, the engine sets 0x40 for VCO 80.00 MHz");
-    EXPECT_EQ(Check(d, "bus_window").Detail, "bus 40.00000 MHz (exactly 40) outside 0.5 to 32 MHz");
-    EXPECT_EQ(Check(d, "flash_clock").Detail,
+    EXPECT_EQ(CheckNamed(d, "vco_window").Detail, "VCO 80.00 MHz (exactly 80) outside 32 to 64 MHz");
+    EXPECT_EQ(CheckNamed(d, "vco_range_bits").Detail, "0x00 given, the engine sets 0x40 for VCO 80.00 MHz");
+    EXPECT_EQ(CheckNamed(d, "bus_window").Detail, "bus 40.00000 MHz (exactly 40) outside 0.5 to 32 MHz");
+    EXPECT_EQ(CheckNamed(d, "flash_clock").Detail,
               "FDIV 0x18 is not the divider for a 40.00000 MHz bus (the engine chooses 0x00)");
-    EXPECT_EQ(Check(d, "window_choice").Detail, "the window offers no 40.00000 MHz entry for this oscillator");
+    EXPECT_EQ(CheckNamed(d, "window_choice").Detail, "the window offers no 40.00000 MHz entry for this oscillator");
 }
 
 // Decode judges a given divider by the flash range; for the divider the
@@ -265,10 +242,40 @@ TEST(Decode, FlashRangeAgreesWithTheEngineWarning) {
     for (float f = 2.1f; f <= 2.41f; f = std::nextafter(f, 100.0f)) oscillators.push_back(f);
     for (float f = 3.14f; f <= 3.21f; f = std::nextafter(f, 100.0f)) oscillators.push_back(f);
     for (float osc : oscillators) {
-        const CorvaneFdivResult r = CorvaneFdiv(osc);
+        const FdivRule& rule = kCorvane.Fdiv;
+        const FdivChoice r = ChooseFdiv(rule, osc, 24.0f);
         if (r.Fdiv == 0) continue;  // outside the table: no divider to judge
-        ASSERT_EQ(FlashClockAllowed(CorvaneFlashClockMHz(osc, r.Fdiv)), !r.Warning) << std::hexfloat << osc;
+        ASSERT_EQ(FlashClockAllowed(rule, FlashClockMHz(rule, osc, 24.0f, r.Fdiv)), !r.Warning) << std::hexfloat << osc;
     }
+}
+
+// The window's choice for a setting found under constraints comes from a
+// pick of its own, the window's: the constrained pick is left as it was
+// (its table still the narrowed one), and the words are those a decode of
+// the window's pick gives.
+TEST(DecodeFoundSetting, JudgesByTheWindowsPickAndLeavesTheConstrainedOneAlone) {
+    SettingConstraints refdv3;
+    refdv3.Refdv = 3;
+    auto constrained = PickedState(kCorvane, 16.0f, refdv3);
+    const FindResult found = FindNearestBus(*constrained, 40.0f, FindPreference::WindowChoice);
+    ASSERT_TRUE(found.Found);
+    ASSERT_EQ(found.Setting.Refdv, 3);
+    const std::int32_t count = constrained->CandidateCount;
+    const PllCandidate first = constrained->CandidateTable[1];
+
+    const Decoded d = DecodeFoundSetting(*constrained, found.Setting, true, '.');
+    EXPECT_EQ(constrained->CandidateCount, count);
+    EXPECT_EQ(constrained->CandidateTable[1], first);
+    EXPECT_EQ(d.WindowShows, "the window shows SYNR 0x44, REFDV 0x81, POSTDIV 0x00 for the 40.00000 MHz entry");
+    EXPECT_EQ(CheckNamed(d, "window_choice").Outcome, CheckOutcome::Other);
+
+    auto window = PickedState(kCorvane, 16.0f);
+    const Decoded w = DecodeRegisters(*window, ShownRegisters(ShowSetting(*window, found.Setting, '.')), '.');
+    EXPECT_EQ(d.WindowSetting, w.WindowSetting);
+    EXPECT_EQ(CheckNamed(d, "window_choice").Detail, CheckNamed(w, "window_choice").Detail);
+    // Without constraints the state's own pick is the window's.
+    const Decoded own = DecodeFoundSetting(*window, found.Setting, false, '.');
+    EXPECT_EQ(own.WindowShows, d.WindowShows);
 }
 
 }  // namespace

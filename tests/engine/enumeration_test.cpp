@@ -1,6 +1,6 @@
-// The enumeration against the worked examples, and the fast path against a
-// literal rendering of the reference algorithm (quicksort plus 2 x 1000
-// tie-break sweeps) on fresh tables.
+// The enumeration against the worked examples, and the fast path against
+// the plain one of the rules as written (tests/support/plain_enumeration.h:
+// the quicksort and the tie-break sweeps) on tables of its own.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,9 @@
 
 #include "catalogue/catalogue.h"
 #include "engine/engine.h"
-#include "engine/outputs/texts.h"
+#include "engine/texts/messages.h"
 #include "tests/support/engine_states.h"
+#include "tests/support/plain_enumeration.h"
 
 #if !defined(_WIN32)
 #include <sys/mman.h>
@@ -73,24 +74,14 @@ TEST_P(WorkedExample, CountsEndsAndNotes) {
 INSTANTIATE_TEST_SUITE_P(
     Examples, WorkedExample,
     ::testing::Values(
+        ExampleCase{"Halden_8MHz", kHalden, "8.0000", false, 2560, 1088, "0.50000", {1, 0, 31, 0}, "32.00000", {3, 0, 0, 0}},
+        ExampleCase{"Corvane_2MHz", kCorvane, "2.0000", true, 1977, 878, "0.50000", {7, 0, 16, 0}, "50.00000", {24, 0, 0, 0}},
         ExampleCase{
-            "Halden_8MHz", McuFamily::Halden, "8.0000", false, 2560, 1088, "0.50000", {1, 0, 31, 0}, "32.00000", {3, 0, 0, 0}},
+            "Corvane_4MHz", kCorvane, "4.0000", false, 3306, 1257, "0.50000", {3, 0, 16, 0}, "50.00000", {24, 1, 0, 0}},
         ExampleCase{
-            "Corvane_2MHz", McuFamily::Corvane, "2.0000", true, 1977, 878, "0.50000", {7, 0, 16, 0}, "50.00000", {24, 0, 0, 0}},
+            "Corvane_50MHz", kCorvane, "50.0000", true, 32785, 11607, "0.50000", {0, 1, 25, 0}, "50.00000", {1, 1, 0, 0}},
         ExampleCase{
-            "Corvane_4MHz", McuFamily::Corvane, "4.0000", false, 3306, 1257, "0.50000", {3, 0, 16, 0}, "50.00000", {24, 1, 0, 0}},
-        ExampleCase{
-            "Corvane_50MHz", McuFamily::Corvane, "50.0000", true, 32785, 11607, "0.50000", {0, 1, 25, 0}, "50.00000", {1, 1, 0, 0}},
-        ExampleCase{"Halden_1MHz_internal",
-                    McuFamily::Halden,
-                    "1.0000",
-                    false,
-                    544,
-                    449,
-                    "0.50000",
-                    {15, 0, 31, 0},
-                    "32.00000",
-                    {31, 0, 0, 0}}),
+            "Halden_1MHz_internal", kHalden, "1.0000", false, 544, 449, "0.50000", {15, 0, 31, 0}, "32.00000", {31, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OscillatorNotes, RangeNoteForCorvaneOutsideFourToSixteen) {
@@ -99,10 +90,9 @@ TEST(OscillatorNotes, RangeNoteForCorvaneOutsideFourToSixteen) {
         const char* entry;
         bool range;
     };
-    for (const Row& r : {Row{McuFamily::Corvane, "4.0000", false}, Row{McuFamily::Corvane, "16.0000", false},
-                         Row{McuFamily::Corvane, "3.6864", true}, Row{McuFamily::Corvane, "2.0000", true},
-                         Row{McuFamily::Corvane, "16.2140", true}, Row{McuFamily::Halden, "16.2140", false},
-                         Row{McuFamily::Halden, "50.0000", false}}) {
+    for (const Row& r : {Row{kCorvane, "4.0000", false}, Row{kCorvane, "16.0000", false}, Row{kCorvane, "3.6864", true},
+                         Row{kCorvane, "2.0000", true}, Row{kCorvane, "16.2140", true}, Row{kHalden, "16.2140", false},
+                         Row{kHalden, "50.0000", false}}) {
         const OscillatorPick p = ReadOscillatorEntry(r.family, r.entry, '.');
         EXPECT_EQ(p.RangeNote, r.range) << r.entry;
         EXPECT_FALSE(p.OneMHzNote) << r.entry;
@@ -110,7 +100,7 @@ TEST(OscillatorNotes, RangeNoteForCorvaneOutsideFourToSixteen) {
 }
 
 TEST(OscillatorNotes, HaldenOneMHzIsTheInternalReference) {
-    Pick p = PickEntry(McuFamily::Halden, "1.0000");
+    Pick p = PickEntry(kHalden, "1.0000");
     const NoteList notes = p.osc.Notes();
     ASSERT_EQ(notes.Count, 1);
     EXPECT_STREQ(notes.Items[0], kOneMHzNote);
@@ -122,7 +112,7 @@ TEST(OscillatorNotes, HaldenOneMHzIsTheInternalReference) {
 }
 
 TEST(OscillatorNotes, CorvaneAtOneMHzShowsBothNotesAndFindsNothing) {
-    Pick p = PickEntry(McuFamily::Corvane, "1.0000");
+    Pick p = PickEntry(kCorvane, "1.0000");
     const NoteList notes = p.osc.Notes();
     ASSERT_EQ(notes.Count, 2);
     EXPECT_STREQ(notes.Items[0], kOneMHzNote);
@@ -132,30 +122,30 @@ TEST(OscillatorNotes, CorvaneAtOneMHzShowsBothNotesAndFindsNothing) {
 }
 
 TEST(OscillatorEntry, UnreadableTextThrowsAndLeavesStateAlone) {
-    auto s = FreshState(McuFamily::Corvane);
-    RunOscillatorPick(*s, ReadOscillatorEntry(McuFamily::Corvane, "16.0000", '.'));
+    auto s = FreshState(kCorvane);
+    RunOscillatorPick(*s, ReadOscillatorEntry(kCorvane, "16.0000", '.'));
     const std::int32_t before = s->BusChoiceCount;
-    EXPECT_THROW(ReadOscillatorEntry(McuFamily::Corvane, "", '.'), ConversionError);
-    EXPECT_THROW(ReadOscillatorEntry(McuFamily::Corvane, "16.0000", ','), ConversionError);
+    EXPECT_THROW(ReadOscillatorEntry(kCorvane, "", '.'), ConversionError);
+    EXPECT_THROW(ReadOscillatorEntry(kCorvane, "16.0000", ','), ConversionError);
     EXPECT_EQ(s->SelectedOscMHz, 16.0f);
     EXPECT_EQ(s->BusChoiceCount, before);
 }
 
 TEST(WindowEnds, BothBoundsBelongToTheWindow) {
-    Pick c = PickEntry(McuFamily::Corvane, "4.0000");
+    Pick c = PickEntry(kCorvane, "4.0000");
     const PllCandidate& first = c.state->BusChoiceTable[0];
     EXPECT_EQ(first.BusMHz, 0.5f);
     EXPECT_EQ(VcoMHz(first.Synr, first.Refdv, 4.0f), 32.0f);
     EXPECT_EQ(c.state->BusChoiceTable[static_cast<std::size_t>(c.entries - 1)].BusMHz, 50.0f);
 
-    Pick h = PickEntry(McuFamily::Halden, "8.0000");
+    Pick h = PickEntry(kHalden, "8.0000");
     const PllCandidate& last = h.state->BusChoiceTable[static_cast<std::size_t>(h.entries - 1)];
     EXPECT_EQ(last.BusMHz, 32.0f);
     EXPECT_EQ(VcoMHz(last.Synr, last.Refdv, 8.0f), 64.0f);
 }
 
 TEST(TieBreak, Corvane33MHzHalfAtSixthDecimal) {
-    Pick p = PickEntry(McuFamily::Corvane, "33.0000");
+    Pick p = PickEntry(kCorvane, "33.0000");
     int reaching = 0;
     for (std::int32_t k = 1; k <= p.state->CandidateCount; ++k)
         reaching += p.state->CandidateTable[static_cast<std::size_t>(k)].BusMHz == 0.515625f;
@@ -166,101 +156,26 @@ TEST(TieBreak, Corvane33MHzHalfAtSixthDecimal) {
     EXPECT_EQ(BusEntryText(*p.state, 67, '.'), "0.51563");
 }
 
-// The reference algorithm, step by step, on its own tables.
-struct Reference {
-    std::vector<PllCandidate> candidates = std::vector<PllCandidate>(kTableSlots);
-    std::vector<PllCandidate> choices = std::vector<PllCandidate>(kTableSlots);
-    std::int32_t count = 0;
-    std::int32_t choiceCount = 0;
-};
-
-// The enumeration loops exactly as written, appending from position 0.
-void LiteralLoops(Reference& r, const FamilySelection& sel, float osc, bool irm) {
-    const FamilyProfile& p = sel.Profile;
-    auto append = [&](unsigned s, unsigned d, unsigned post, float bus) {
-        r.candidates[static_cast<std::size_t>(r.count++)] = PllCandidate{
-            static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(post), bus};
-    };
-    if (irm && sel.Family == McuFamily::Halden) {
-        for (unsigned s = 0; s <= 127; ++s)
-            for (int post = p.PostdivMax; post >= 0; --post) {
-                const float vco = InternalReferenceVcoMHz(s, osc);
-                if (!Inside(vco, p.VcoMin, p.VcoMax)) break;
-                const float bus = BusMHz(sel.Family, vco, static_cast<unsigned>(post));
-                if (!Inside(bus, p.BusMin, p.BusMax)) continue;
-                append(s, 0, static_cast<unsigned>(post), bus);
-            }
-    } else if (!irm) {
-        for (unsigned s = 0; s <= 127; ++s)
-            for (unsigned d = 0; d <= p.RefdvMax; ++d)
-                for (int post = p.PostdivMax; post >= 0; --post) {
-                    const float vco = VcoMHz(s, d, osc);
-                    if (!Inside(vco, p.VcoMin, p.VcoMax)) break;
-                    if (!Inside(RefclkMHz(d, osc), p.RefMin, p.RefMax)) break;
-                    const float bus = BusMHz(sel.Family, vco, static_cast<unsigned>(post));
-                    if (!Inside(bus, p.BusMin, p.BusMax)) continue;
-                    append(s, d, static_cast<unsigned>(post), bus);
-                }
-    }
-}
-
-// The quicksort on bus frequency that the tables' order is defined by
-// (unstable; the two passes below settle the ties). EnumerateSettings reaches
-// the same final order by a faster route.
-void SortCandidates(PllCandidate* table, std::int32_t left, std::int32_t right) {
-    const float pivot = table[(left + right) / 2].BusMHz;
-    std::int32_t i = left;
-    std::int32_t j = right;
-    do {
-        while (table[i].BusMHz < pivot) ++i;
-        while (table[j].BusMHz > pivot) --j;
-        if (i <= j) {
-            std::swap(table[i], table[j]);
-            ++i;
-            --j;
-        }
-    } while (i <= j);
-    if (left < j) SortCandidates(table, left, j);
-    if (i < right) SortCandidates(table, i, right);
-}
-
-Reference RunReference(const FamilySelection& sel, float osc, bool irm) {
-    Reference r;
-    LiteralLoops(r, sel, osc, irm);
-    PllCandidate* t = r.candidates.data();
-    SortCandidates(t, 0, r.count);
-    for (int sweep = 0; sweep < 1000; ++sweep)
-        for (std::int32_t k = 0; k <= r.count; ++k)
-            if (t[k].BusMHz == t[k + 1].BusMHz && t[k + 1].Synr < t[k].Synr) std::swap(t[k], t[k + 1]);
-    for (int sweep = 0; sweep < 1000; ++sweep)
-        for (std::int32_t k = 0; k <= r.count; ++k)
-            if (t[k].BusMHz == t[k + 1].BusMHz && t[k + 1].Synr == t[k].Synr && t[k + 1].Refdv < t[k].Refdv)
-                std::swap(t[k], t[k + 1]);
-    for (std::int32_t k = 0; k < r.count; ++k)
-        if (t[k + 1].BusMHz != t[k].BusMHz) r.choices[static_cast<std::size_t>(r.choiceCount++)] = t[k + 1];
-    return r;
-}
-
 // One state reused across picks, as in the window: stale slots must go.
 TEST(FastPath, SameTablesAsTheReferenceAcrossSuccessivePicks) {
     struct Step {
         McuFamily family;
         float osc;
     };
-    const Step steps[] = {{McuFamily::Corvane, 50.0f}, {McuFamily::Corvane, 33.0f},   {McuFamily::Halden, 1.0f},
-                          {McuFamily::Corvane, 1.0f},  {McuFamily::Halden, 14.3182f}, {McuFamily::Corvane, 2.2f},
-                          {McuFamily::Corvane, 48.0f}, {McuFamily::Halden, 16.0f}};
+    const Step steps[] = {{kCorvane, 50.0f},   {kCorvane, 33.0f}, {kHalden, 1.0f},   {kCorvane, 1.0f},
+                          {kHalden, 14.3182f}, {kCorvane, 2.2f},  {kCorvane, 48.0f}, {kHalden, 16.0f}};
     auto s = std::make_unique<EngineState>();
     for (const Step& step : steps) {
         LoadFamilyProfile(s->Selection, step.family);
         const OscillatorPick pick = ClassifyOscillator(step.family, step.osc);
         RunOscillatorPick(*s, pick);
-        const Reference ref = RunReference(s->Selection, step.osc, pick.InternalReferenceMode);
-        SCOPED_TRACE(::testing::Message() << FamilyName(step.family) << " " << step.osc);
-        EXPECT_EQ(s->CandidateCount, ref.count);
-        EXPECT_EQ(s->BusChoiceCount, ref.choiceCount);
-        EXPECT_TRUE(std::equal(s->CandidateTable.begin(), s->CandidateTable.end(), ref.candidates.begin()));
-        EXPECT_TRUE(std::equal(s->BusChoiceTable.begin(), s->BusChoiceTable.end(), ref.choices.begin()));
+        plain::Tables ref;
+        plain::Enumerate(ref, s->Selection, step.osc, pick.InternalReferenceMode);
+        SCOPED_TRACE(::testing::Message() << step.family->Name << " " << step.osc);
+        EXPECT_EQ(s->CandidateCount, ref.Count);
+        EXPECT_EQ(s->BusChoiceCount, ref.ChoiceCount);
+        EXPECT_TRUE(std::equal(s->CandidateTable.begin(), s->CandidateTable.end(), ref.Candidates.begin()));
+        EXPECT_TRUE(std::equal(s->BusChoiceTable.begin(), s->BusChoiceTable.end(), ref.Choices.begin()));
     }
 }
 
@@ -272,8 +187,8 @@ TEST(FastPath, SameTablesAsTheLiteralLoopsForEveryListEntry) {
     for (int mhz = 1; mhz <= 50; ++mhz) oscillators.push_back(static_cast<float>(mhz));
     for (float extra : {0.5f, 1.0f, 14.3182f, 60.0f, 100.0f}) oscillators.push_back(extra);
     auto s = std::make_unique<EngineState>();
-    Reference ref;
-    for (McuFamily family : {McuFamily::Corvane, McuFamily::Halden}) {
+    plain::Tables ref;
+    for (McuFamily family : kFamilies) {
         LoadFamilyProfile(s->Selection, family);
         for (float osc : oscillators) {
             // The entry text is what the window computes with.
@@ -281,23 +196,22 @@ TEST(FastPath, SameTablesAsTheLiteralLoopsForEveryListEntry) {
             const OscillatorPick pick = ClassifyOscillator(family, entry);
             RunOscillatorPick(*s, pick);
 
-            std::fill(ref.candidates.begin(), ref.candidates.begin() + ref.count + 2, PllCandidate{});
-            std::fill(ref.choices.begin(), ref.choices.begin() + ref.choiceCount + 1, PllCandidate{});
-            ref.count = ref.choiceCount = 0;
-            LiteralLoops(ref, s->Selection, entry, pick.InternalReferenceMode);
-            PllCandidate* t = ref.candidates.data();
-            std::sort(t, t + ref.count + 1, [](const PllCandidate& a, const PllCandidate& b) {
+            std::fill(ref.Candidates.begin(), ref.Candidates.begin() + ref.Count + 2, PllCandidate{});
+            std::fill(ref.Choices.begin(), ref.Choices.begin() + ref.ChoiceCount + 1, PllCandidate{});
+            ref.Count = 0;
+            plain::Loops(ref, s->Selection, entry, pick.InternalReferenceMode);
+            PllCandidate* t = ref.Candidates.data();
+            std::sort(t, t + ref.Count + 1, [](const PllCandidate& a, const PllCandidate& b) {
                 return std::tuple(a.BusMHz, a.Synr, a.Refdv) < std::tuple(b.BusMHz, b.Synr, b.Refdv);
             });
-            for (std::int32_t k = 0; k < ref.count; ++k)
-                if (t[k + 1].BusMHz != t[k].BusMHz) ref.choices[static_cast<std::size_t>(ref.choiceCount++)] = t[k + 1];
+            plain::Choose(ref);
 
-            SCOPED_TRACE(::testing::Message() << FamilyName(family) << " " << entry);
-            ASSERT_EQ(s->CandidateCount, ref.count);
-            ASSERT_EQ(s->BusChoiceCount, ref.choiceCount);
-            const auto n = static_cast<std::size_t>(ref.count) + 2;
-            ASSERT_TRUE(std::equal(s->CandidateTable.begin(), s->CandidateTable.begin() + n, ref.candidates.begin()));
-            ASSERT_TRUE(std::equal(s->BusChoiceTable.begin(), s->BusChoiceTable.begin() + n, ref.choices.begin()));
+            SCOPED_TRACE(::testing::Message() << family->Name << " " << entry);
+            ASSERT_EQ(s->CandidateCount, ref.Count);
+            ASSERT_EQ(s->BusChoiceCount, ref.ChoiceCount);
+            const auto n = static_cast<std::size_t>(ref.Count) + 2;
+            ASSERT_TRUE(std::equal(s->CandidateTable.begin(), s->CandidateTable.begin() + n, ref.Candidates.begin()));
+            ASSERT_TRUE(std::equal(s->BusChoiceTable.begin(), s->BusChoiceTable.begin() + n, ref.Choices.begin()));
         }
     }
 }
@@ -306,10 +220,10 @@ TEST(FastPath, SameTablesAsTheLiteralLoopsForEveryListEntry) {
 // picks before is left in any field or slot.
 TEST(ResetEngineState, AsAFreshState) {
     auto s = std::make_unique<EngineState>();
-    LoadFamilyProfile(s->Selection, McuFamily::Halden);
-    RunOscillatorPick(*s, ClassifyOscillator(McuFamily::Halden, 8.0f));
-    LoadFamilyProfile(s->Selection, McuFamily::Corvane);
-    RunOscillatorPick(*s, ClassifyOscillator(McuFamily::Corvane, 50.0f));
+    LoadFamilyProfile(s->Selection, kHalden);
+    RunOscillatorPick(*s, ClassifyOscillator(kHalden, 8.0f));
+    LoadFamilyProfile(s->Selection, kCorvane);
+    RunOscillatorPick(*s, ClassifyOscillator(kCorvane, 50.0f));
     PickBus(*s, 100, '.');
     ResetEngineState(*s);
     const auto fresh = std::make_unique<EngineState>();
@@ -351,12 +265,12 @@ TEST(BusEntryTexts, TheEntriesJoinedByLineFeeds) {
     };
     auto s = std::make_unique<EngineState>();
     const UserOscillatorList noUserFile{};
-    for (McuFamily family : {McuFamily::Corvane, McuFamily::Halden}) {
+    for (McuFamily family : kFamilies) {
         LoadFamilyProfile(s->Selection, family);
         for (bool integerOnly : {true, false})
             for (const std::string& entry : FillOscillatorList(s->Selection, integerOnly, noUserFile, '.')) {
                 RunOscillatorPick(*s, ReadOscillatorEntry(family, entry, '.'));
-                ASSERT_EQ(BusEntryTexts(*s, ','), joined(*s, ',')) << entry;
+                ASSERT_EQ(BusEntryTexts(*s, s->BusChoiceCount, ','), joined(*s, ',')) << entry;
             }
     }
     const float odd[] = {0.5f,       1e30f, 24.0f,  std::numeric_limits<float>::infinity(),
@@ -364,14 +278,18 @@ TEST(BusEntryTexts, TheEntriesJoinedByLineFeeds) {
                          4294.9673f, 1e9f,  50.0f};
     s->BusChoiceCount = 0;
     for (float bus : odd) s->BusChoiceTable[static_cast<std::size_t>(s->BusChoiceCount++)] = {1, 0, 0, bus};
-    EXPECT_EQ(BusEntryTexts(*s, '.'), joined(*s, '.'));
+    EXPECT_EQ(BusEntryTexts(*s, s->BusChoiceCount, '.'), joined(*s, '.'));
     for (std::int32_t n = 200; n < 300; ++n) s->BusChoiceTable[static_cast<std::size_t>(n)] = {1, 0, 0, 1e30f};
     s->BusChoiceCount = 300;  // many long texts: the buffer grows on the way
-    EXPECT_EQ(BusEntryTexts(*s, '.'), joined(*s, '.'));
+    EXPECT_EQ(BusEntryTexts(*s, s->BusChoiceCount, '.'), joined(*s, '.'));
     for (std::int32_t n = 0; n < 300; ++n) s->BusChoiceTable[static_cast<std::size_t>(n)] = {1, 0, 0, 123456.78f};
-    EXPECT_EQ(BusEntryTexts(*s, '.'), joined(*s, '.'));  // longer than most, by the fast path
+    EXPECT_EQ(BusEntryTexts(*s, s->BusChoiceCount, '.'), joined(*s, '.'));  // longer than most, by the fast path
+    // The first entries alone (the page shows as many as the window's list),
+    // and never more than the list holds.
+    EXPECT_EQ(BusEntryTexts(*s, 2, '.'), "123456.78125\n123456.78125");
+    EXPECT_EQ(BusEntryTexts(*s, 301, '.'), joined(*s, '.'));
     s->BusChoiceCount = 0;
-    EXPECT_EQ(BusEntryTexts(*s, '.'), "");
+    EXPECT_EQ(BusEntryTexts(*s, s->BusChoiceCount, '.'), "");
 }
 
 #if !defined(_WIN32)
@@ -397,8 +315,8 @@ TEST(TablePages, NoPageIsTouchedBeforeThePickUsesIt) {
     EXPECT_EQ(ResidentPages(s->CandidateTable), 0u);
     EXPECT_EQ(ResidentPages(s->BusChoiceTable), 0u);
 
-    LoadFamilyProfile(s->Selection, McuFamily::Halden);
-    RunOscillatorPick(*s, ClassifyOscillator(McuFamily::Halden, 1.0f));  // 544 settings, 4.4 KB a table
+    LoadFamilyProfile(s->Selection, kHalden);
+    RunOscillatorPick(*s, ClassifyOscillator(kHalden, 1.0f));  // 544 settings, 4.4 KB a table
     ASSERT_EQ(s->CandidateCount, 544);
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const std::size_t used = (545 * sizeof(PllCandidate) + page - 1) / page + 1;

@@ -58,8 +58,6 @@ constexpr auto kNearest = BusReach::Nearest;
 constexpr auto kAbove = BusReach::AboveHighest;
 constexpr auto kBelow = BusReach::BelowLowest;
 
-constexpr auto kCorvane = McuFamily::Corvane;
-constexpr auto kHalden = McuFamily::Halden;
 constexpr auto kWindow = FindPreference::WindowChoice;
 constexpr auto kLow = FindPreference::LowVco;
 constexpr auto kHigh = FindPreference::HighVco;
@@ -100,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FindNearest, NoSettingAtAll) {
     // Corvane has no internal reference; no REFDV brings 1000 MHz below 40 MHz for Halden.
-    for (auto [family, osc] : {std::pair{kCorvane, 1.0f}, std::pair{kHalden, 1000.0f}}) {
+    for (auto [family, osc] : {std::pair<McuFamily, float>{kCorvane, 1.0f}, {kHalden, 1000.0f}}) {
         auto s = PickedState(family, osc);
         const FindResult r = FindNearestBus(*s, 24.0f, kWindow);
         EXPECT_FALSE(r.Found) << osc;
@@ -213,9 +211,9 @@ TEST(FindNearest, AgreesWithAScanOfEverySetting) {
             for (std::size_t i = 0; i < 3; ++i) {
                 const FindResult fast = FindNearestBus(*s, q, std::array{kWindow, kLow, kHigh}[i]);
                 const FindResult& slow = slowAll[i];
-                ASSERT_EQ(fast.Setting, slow.Setting) << FamilyName(family) << ' ' << osc << ' ' << q;
+                ASSERT_EQ(fast.Setting, slow.Setting) << family->Name << ' ' << osc << ' ' << q;
                 ASSERT_EQ(fast.SettingsAtBus, slow.SettingsAtBus);
-                ASSERT_EQ(fast.Tie, slow.Tie) << FamilyName(family) << ' ' << osc << ' ' << q;
+                ASSERT_EQ(fast.Tie, slow.Tie) << family->Name << ' ' << osc << ' ' << q;
                 ASSERT_EQ(fast.TiedMHz, slow.TiedMHz);
                 ties += fast.Tie;
             }

@@ -5,7 +5,7 @@
 #include <limits>
 #include <random>
 
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 #include "engine/pll.h"
 #include "tests/support/list_figures.h"
 
@@ -138,7 +138,7 @@ TEST(FieldText, AgreesWithRoundThenFormat) {
         for (unsigned refdv = 0; refdv <= 63; ++refdv) {
             const float refclk = RefclkMHz(refdv, osc);
             differ += FieldText(refclk, '.') != general(refclk);
-            differ += FieldText(LockTimeUs(refclk), '.') != general(LockTimeUs(refclk));
+            differ += FieldText(LockTimeUs(kCorvane, refclk), '.') != general(LockTimeUs(kCorvane, refclk));
             for (unsigned synr = 0; synr <= 127; synr += 3) {
                 const float vco = VcoMHz(synr, refdv, osc);
                 differ += FieldText(vco, '.') != general(vco);

@@ -7,14 +7,11 @@
 #include <string>
 
 #include "engine/constraints.h"
-#include "engine/outputs/reach.h"
+#include "engine/reach.h"
 #include "tests/support/engine_states.h"
 
 namespace lokra {
 namespace {
-
-constexpr auto kCorvane = McuFamily::Corvane;
-constexpr auto kHalden = McuFamily::Halden;
 
 struct OutOfRangeCase {
     const char* name;

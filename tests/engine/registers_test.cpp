@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "engine/outputs/texts.h"
+#include "engine/texts/messages.h"
 #include "tests/support/engine_states.h"
 
 namespace lokra {
@@ -51,47 +51,32 @@ TEST_P(RegisterFields, ShowRangeBitsAndFigures) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegisterFields,
     ::testing::Values(
-        FieldCase{"Corvane_16MHz_bus40",
-                  McuFamily::Corvane,
-                  16.0f,
-                  {4, 1, 0, 40.0f},
-                  "0x44",
-                  "0x81",
-                  "0x00",
-                  "80.00",
-                  "8.00",
-                  "182.00",
-                  "0x0F"},
         FieldCase{
-            "Vco48", McuFamily::Corvane, 16.0f, {2, 1, 0, 24.0f}, "0x02", "0x81", "0x00", "48.00", "8.00", "182.00", "0x0F"},
+            "Corvane_16MHz_bus40", kCorvane, 16.0f, {4, 1, 0, 40.0f}, "0x44", "0x81", "0x00", "80.00", "8.00", "182.00", "0x0F"},
+        FieldCase{"Vco48", kCorvane, 16.0f, {2, 1, 0, 24.0f}, "0x02", "0x81", "0x00", "48.00", "8.00", "182.00", "0x0F"},
+        FieldCase{"Vco120", kCorvane, 20.0f, {2, 0, 0, 60.0f}, "0xC2", "0xC0", "0x00", "120.00", "20.00", "162.80", "0x13"},
         FieldCase{
-            "Vco120", McuFamily::Corvane, 20.0f, {2, 0, 0, 60.0f}, "0xC2", "0xC0", "0x00", "120.00", "20.00", "162.80", "0x13"},
+            "Vco32_Refclk2", kCorvane, 4.0f, {7, 1, 0, 16.0f}, "0x07", "0x01", "0x00", "32.00", "2.00", "278.00", "0x03"},
+        FieldCase{"Refclk6", kCorvane, 12.0f, {4, 1, 0, 30.0f}, "0x44", "0x41", "0x00", "60.00", "6.00", "192.67", "0x0B"},
+        FieldCase{"Refclk12", kCorvane, 24.0f, {1, 1, 0, 24.0f}, "0x01", "0x81", "0x00", "48.00", "12.00", "171.33", "0x16"},
+        FieldCase{"Refclk16", kCorvane, 16.0f, {1, 0, 0, 32.0f}, "0x41", "0xC0", "0x00", "64.00", "16.00", "166.00", "0x0F"},
         FieldCase{
-            "Vco32_Refclk2", McuFamily::Corvane, 4.0f, {7, 1, 0, 16.0f}, "0x07", "0x01", "0x00", "32.00", "2.00", "278.00", "0x03"},
+            "Osc12_Refdv3", kCorvane, 12.0f, {7, 3, 0, 24.0f}, "0x07", "0x43", "0x00", "48.00", "3.00", "235.33", "0x0B"},
         FieldCase{
-            "Refclk6", McuFamily::Corvane, 12.0f, {4, 1, 0, 30.0f}, "0x44", "0x41", "0x00", "60.00", "6.00", "192.67", "0x0B"},
+            "Halden_internal", kHalden, 1.0f, {31, 0, 0, 32.0f}, "0x5F", "0x00", "0x00", "64.00", "1.00", "406.00", "0x1F"},
+        FieldCase{"Halden_bus1", kHalden, 8.0f, {1, 0, 15, 1.0f}, "0x01", "0x80", "0x0F", "32.00", "8.00", "182.00", "0x00"},
         FieldCase{
-            "Refclk12", McuFamily::Corvane, 24.0f, {1, 1, 0, 24.0f}, "0x01", "0x81", "0x00", "48.00", "12.00", "171.33", "0x16"},
-        FieldCase{
-            "Refclk16", McuFamily::Corvane, 16.0f, {1, 0, 0, 32.0f}, "0x41", "0xC0", "0x00", "64.00", "16.00", "166.00", "0x0F"},
-        FieldCase{
-            "Osc12_Refdv3", McuFamily::Corvane, 12.0f, {7, 3, 0, 24.0f}, "0x07", "0x43", "0x00", "48.00", "3.00", "235.33", "0x0B"},
-        FieldCase{
-            "Halden_internal", McuFamily::Halden, 1.0f, {31, 0, 0, 32.0f}, "0x5F", "0x00", "0x00", "64.00", "1.00", "406.00", "0x1F"},
-        FieldCase{
-            "Halden_bus1", McuFamily::Halden, 8.0f, {1, 0, 15, 1.0f}, "0x01", "0x80", "0x0F", "32.00", "8.00", "182.00", "0x00"},
-        FieldCase{
-            "Corvane_bus_half", McuFamily::Corvane, 4.0f, {3, 0, 16, 0.5f}, "0x03", "0x40", "0x10", "32.00", "4.00", "214.00", "N/A"}),
+            "Corvane_bus_half", kCorvane, 4.0f, {3, 0, 16, 0.5f}, "0x03", "0x40", "0x10", "32.00", "4.00", "214.00", "N/A"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PickBus, VcoRangeBitsAtEightyAndBelowOneMHzKeepsFdiv) {
-    EXPECT_EQ(VcoRangeBits(80.0f), 0x40);
-    EXPECT_EQ(VcoRangeBits(120.0f), 0xC0);
-    EXPECT_EQ(VcoRangeBits(31.9f), 0x00);
-    EXPECT_EQ(VcoRangeBits(121.0f), 0x00);
-    EXPECT_EQ(RefclkRangeBits(0.5f), 0x00);
+    EXPECT_EQ(VcoRangeBits(kCorvane, 80.0f), 0x40);
+    EXPECT_EQ(VcoRangeBits(kCorvane, 120.0f), 0xC0);
+    EXPECT_EQ(VcoRangeBits(kCorvane, 31.9f), 0x00);
+    EXPECT_EQ(VcoRangeBits(kCorvane, 121.0f), 0x00);
+    EXPECT_EQ(RefclkRangeBits(kHalden, 0.5f), 0x00);
 
-    auto s = StateWith(McuFamily::Corvane, 2.2f, {21, 0, 0, 48.4f});
+    auto s = StateWith(kCorvane, 2.2f, {21, 0, 0, 48.4f});
     s->BusChoiceTable[1] = {21, 0, 31, 0.5f};
     s->BusChoiceCount = 2;
     const auto warn = PickBus(*s, 0, '.');
@@ -107,7 +92,7 @@ TEST(PickBus, VcoRangeBitsAtEightyAndBelowOneMHzKeepsFdiv) {
 }
 
 TEST(PickBus, IndexOutsideTheListReadsNothing) {
-    auto s = StateWith(McuFamily::Corvane, 16.0f, {4, 1, 0, 40.0f});
+    auto s = StateWith(kCorvane, 16.0f, {4, 1, 0, 40.0f});
     EXPECT_FALSE(PickBus(*s, -1, '.'));
     EXPECT_FALSE(PickBus(*s, 1, '.'));
     EXPECT_EQ(s->SelectedVcoMHz, 0.0f);
@@ -115,7 +100,7 @@ TEST(PickBus, IndexOutsideTheListReadsNothing) {
 
 TEST(PickBus, EveryEntryOfACorvaneWarningOscillatorWarns) {
     auto s = std::make_unique<EngineState>();
-    RunOscillatorPick(*s, ReadOscillatorEntry(McuFamily::Corvane, "2.2000", '.'));
+    RunOscillatorPick(*s, ReadOscillatorEntry(kCorvane, "2.2000", '.'));
     for (std::int32_t i = 0; i < s->BusChoiceCount; ++i) {
         const auto p = PickBus(*s, i, '.');
         EXPECT_EQ(p->FlashWarning, p->FdivApplies) << i;

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "engine/constraints.h"
-#include "engine/outputs/c_export.h"
-#include "engine/outputs/clock_tree.h"
+#include "engine/exports/c_export.h"
+#include "engine/exports/clock_tree.h"
 #include "engine/find.h"
-#include "engine/outputs/report.h"
-#include "engine/outputs/texts.h"
+#include "engine/exports/report.h"
+#include "engine/texts/messages.h"
 #include "tests/support/engine_states.h"
 #include "tests/support/xml_document.h"
 
@@ -56,7 +56,7 @@ std::string Row(const XmlDocument& doc, const std::string& first) {
 }
 
 TEST(Report, SelfContainedWithEverySection) {
-    const Report r = MakeReport(McuFamily::Corvane, 16.0f, 40.0f, "lokracalc-cli report --family corvane --osc 16 --bus 40");
+    const Report r = MakeReport(kCorvane, 16.0f, 40.0f, "lokracalc-cli report --family corvane --osc 16 --bus 40");
     const XmlDocument doc = XmlDocument::Html(r.Html);
     ASSERT_TRUE(doc.Parsed());
     EXPECT_EQ(r.Html.rfind("<!DOCTYPE html>\n", 0), 0u);
@@ -101,7 +101,7 @@ TEST(Report, SelfContainedWithEverySection) {
 }
 
 TEST(Report, FlashWarningFailsItsCheck) {
-    const Report r = MakeReport(McuFamily::Corvane, 2.2f, 20.0f);
+    const Report r = MakeReport(kCorvane, 2.2f, 20.0f);
     const XmlDocument doc = XmlDocument::Html(r.Html);
     EXPECT_EQ(Row(doc, "Flash clock"), "Flash clock|0.73 MHz|0.7333333492279053 MHz|733333.3492279052734375 Hz");
     EXPECT_EQ(doc.String("//tr[@class='fail']/td[1]"), "flash_clock");
@@ -112,7 +112,7 @@ TEST(Report, FlashWarningFailsItsCheck) {
 }
 
 TEST(Report, InternalReferenceAndHaldensDivider) {
-    const XmlDocument doc = XmlDocument::Html(MakeReport(McuFamily::Halden, 1.0f, 20.0f).Html);
+    const XmlDocument doc = XmlDocument::Html(MakeReport(kHalden, 1.0f, 20.0f).Html);
     EXPECT_EQ(Row(doc, "Oscillator (internal reference)"), "Oscillator (internal reference)|1.0000 MHz|1 MHz|1000000 Hz");
     EXPECT_EQ(Row(doc, "FDIV"), "FDIV|0x13||19|from the bus clock, by its table");
     EXPECT_EQ(Row(doc, "refclk_window"), "refclk_window|n/a|no REFCLK window with the internal reference");
@@ -121,14 +121,14 @@ TEST(Report, InternalReferenceAndHaldensDivider) {
 }
 
 TEST(Report, BelowOneMHzHasNoDivider) {
-    const XmlDocument doc = XmlDocument::Html(MakeReport(McuFamily::Corvane, 16.0f, 0.5f).Html);
+    const XmlDocument doc = XmlDocument::Html(MakeReport(kCorvane, 16.0f, 0.5f).Html);
     EXPECT_EQ(Row(doc, "FDIV"), std::string("FDIV|N/A|||") + kNvmNote);
     EXPECT_NE(doc.String("//pre").find("FDIV: not defined, bus clock below 1 MHz."), std::string::npos);
 }
 
 // A page holds ten of them; the rest are counted.
 TEST(Report, ManySettingsAtOneBusAreCut) {
-    const XmlDocument doc = XmlDocument::Html(MakeReport(McuFamily::Corvane, 50.0f, 25.0f).Html);
+    const XmlDocument doc = XmlDocument::Html(MakeReport(kCorvane, 50.0f, 25.0f).Html);
     EXPECT_EQ(doc.String("//h2[starts-with(., '74 settings')]"), "74 settings reach this bus frequency");
     EXPECT_EQ(doc.Count("//table[preceding-sibling::h2[1][starts-with(., '74 settings')]]/tr[td]"), 10);
     EXPECT_EQ(doc.String("//p[starts-with(., 'and ')]"), "and 64 more (#: the place in table order)");
@@ -137,8 +137,7 @@ TEST(Report, ManySettingsAtOneBusAreCut) {
 // Wherever they stand in table order, the shown setting and each rule's pick
 // are listed, marked, with their places; the page still holds ten rows.
 TEST(Report, ShownSettingAndEveryRulesPickAreListed) {
-    const XmlDocument doc =
-        XmlDocument::Html(MakeReport(McuFamily::Corvane, 2.0f, 0.5f, "r", "high-vco", FindPreference::HighVco).Html);
+    const XmlDocument doc = XmlDocument::Html(MakeReport(kCorvane, 2.0f, 0.5f, "r", "high-vco", FindPreference::HighVco).Html);
     const std::string table = "//table[preceding-sibling::h2[1][starts-with(., '24 settings')]]";
     EXPECT_EQ(doc.Count(table + "/tr[td]"), 10);
     EXPECT_EQ(doc.String(table + "/tr[td[1]='1']/td[8]"), "window, low VCO");
@@ -152,10 +151,9 @@ TEST(Report, ShownSettingAndEveryRulesPickAreListed) {
 // window's rule is named by its order, the setting the window shows only
 // where the constraints allow it, and said where they do not.
 TEST(Report, UnderConstraintsTheWindowsSettingIsToldApart) {
-    auto state = test::FreshState(McuFamily::Corvane);
     SettingConstraints refdv1;
     refdv1.Refdv = 1;
-    RunOscillatorPick(*state, ClassifyOscillator(McuFamily::Corvane, 16.0f), refdv1);
+    auto state = test::PickedState(kCorvane, 16.0f, refdv1);
     const FindResult found = FindNearestBus(*state, 24.0f, FindPreference::WindowChoice);
     ReportSubject subject{found.Setting, 24.0f, "", ConstraintsText(state->Selection.Profile, refdv1), "p", "c", ""};
     const XmlDocument doc = XmlDocument::Html(ConfigurationReportHtml(*state, subject));
@@ -180,11 +178,10 @@ TEST(Report, CheckThatDoesNotApplyFailsNothing) {
         McuFamily family;
         float osc, bus;
         int notApplicable;
-    } cases[] = {
-        {McuFamily::Halden, 1.0f, 20.0f, 1}, {McuFamily::Corvane, 16.0f, 0.5f, 1}, {McuFamily::Halden, 1.0f, 0.5f, 2}};
+    } cases[] = {{kHalden, 1.0f, 20.0f, 1}, {kCorvane, 16.0f, 0.5f, 1}, {kHalden, 1.0f, 0.5f, 2}};
     for (const auto& c : cases) {
         const XmlDocument doc = XmlDocument::Html(MakeReport(c.family, c.osc, c.bus).Html);
-        SCOPED_TRACE(std::string(FamilyName(c.family)) + " " + std::to_string(c.osc) + " " + std::to_string(c.bus));
+        SCOPED_TRACE(std::string(c.family->Name) + " " + std::to_string(c.osc) + " " + std::to_string(c.bus));
         EXPECT_EQ(doc.Count("//tr[td[2]='n/a']"), c.notApplicable);
         EXPECT_EQ(doc.Count("//tr[td[2]='fail']"), 0);
         EXPECT_EQ(doc.Count("//*[contains(concat(' ', @class, ' '), ' fail ')]"), 0);
@@ -195,7 +192,7 @@ TEST(Report, CheckThatDoesNotApplyFailsNothing) {
 // What a caller passes reaches the page as text, never as markup.
 TEST(Report, TextsAreEscaped) {
     const std::string line = "lokracalc-cli report --osc '<b>16</b>' && echo \"done\"";
-    const Report r = MakeReport(McuFamily::Corvane, 16.0f, 40.0f, line, "a <choice> & more");
+    const Report r = MakeReport(kCorvane, 16.0f, 40.0f, line, "a <choice> & more");
     const XmlDocument doc = XmlDocument::Html(r.Html);
     EXPECT_EQ(doc.String("//code"), line);
     EXPECT_EQ(doc.Count("//b"), 0);

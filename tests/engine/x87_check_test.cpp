@@ -76,7 +76,7 @@ TEST(X87Check, EveryListOscillatorSetting) {
         for (unsigned refdv = 0; refdv <= 63; ++refdv) {
             const float ref = RefclkMHz(refdv, osc);
             refclk.Add(SameBits(ref, static_cast<float>(static_cast<X87>(osc) / static_cast<X87>(refdv + 1))));
-            lock.Add(SameBits(LockTimeUs(ref), static_cast<double>(256.0L / static_cast<X87>(ref) + 150.0L)));
+            lock.Add(SameBits(LockTimeUs(kCorvane, ref), static_cast<double>(256.0L / static_cast<X87>(ref) + 150.0L)));
         }
         for (unsigned synr = 0; synr <= 127; ++synr) {
             internal.Add(
@@ -90,11 +90,10 @@ TEST(X87Check, EveryListOscillatorSetting) {
                 if (!(v >= 32.0f && v <= 120.0f)) continue;
                 for (unsigned post = 0; post <= 31; ++post) {
                     const X87 x = v;
-                    bus.Add(SameBits(BusMHz(McuFamily::Halden, v, post),
-                                     static_cast<float>(x / static_cast<X87>(2 * (post + 1)))));
+                    bus.Add(SameBits(BusMHz(kHalden, v, post), static_cast<float>(x / static_cast<X87>(2 * (post + 1)))));
                     const float corvane = post == 0 ? static_cast<float>(x * 0.5L)
                                                     : static_cast<float>(x / static_cast<X87>(4 * post));
-                    bus.Add(SameBits(BusMHz(McuFamily::Corvane, v, post), corvane));
+                    bus.Add(SameBits(BusMHz(kCorvane, v, post), corvane));
                 }
             }
         }
@@ -123,7 +122,7 @@ X87 ReadWithCLibrary(const std::string& text) {
 TEST(X87Check, ParsedTextsMatchTheCLibrary) {
     Tally parse{"ParseNumber"};
     std::vector<std::string> texts;
-    for (McuFamily family : {McuFamily::Corvane, McuFamily::Halden}) {
+    for (McuFamily family : kFamilies) {
         FamilySelection sel;
         LoadFamilyProfile(sel, family);
         for (bool integerOnly : {true, false})

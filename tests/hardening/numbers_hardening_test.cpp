@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 
 namespace lokra {
 namespace {

@@ -37,7 +37,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/messages.h"
 #include "engine/engine.h"
-#include "engine/outputs/texts.h"
+#include "engine/texts/messages.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/look.h"
 #include "ui/main_form.h"
@@ -103,7 +103,7 @@ class WindowSessionTest : public WindowTest {
     // The model: what the window must show, worked out without it.
     struct Expected {
         char Separator = '.';
-        McuFamily Family = McuFamily::Corvane;
+        McuFamily Family = kCorvane;
         bool IntegerOnly = true;
         UserOscillatorList Loaded{};
         QStringList OscEntries;
@@ -151,9 +151,9 @@ class WindowSessionTest : public WindowTest {
     void ResetModel() {
         Want.OscEntries = OscillatorList();
         Want.WarningEntries.clear();
-        for (int i = 0; Want.Family == McuFamily::Corvane && i < Want.OscEntries.size(); ++i) {
+        for (int i = 0; Want.Family == kCorvane && i < Want.OscEntries.size(); ++i) {
             const auto mhz = static_cast<float>(ParseNumber(Want.OscEntries[i].toStdString(), Want.Separator));
-            if (CorvaneFdiv(mhz).Warning) Want.WarningEntries.push_back(i);
+            if (ChooseFdiv(kCorvane.Fdiv, mhz, 24.0f).Warning) Want.WarningEntries.push_back(i);
         }
         Want.OscIndex = -1;
         Want.Engine.reset();
@@ -204,10 +204,10 @@ class WindowSessionTest : public WindowTest {
             fields << f->text();
         if (fields != Want.Fields) Fail("fields: got {" + fields.join("|") + "}, want {" + Want.Fields.join("|") + "}");
         Same("FdivEdit colour", FieldColour(*Form->FdivEdit), Want.Red ? kRed : kWhite);
-        Same("Corvane button", Form->RadioButtonCorvane->isChecked(), Want.Family == McuFamily::Corvane);
-        Same("Halden button", Form->RadioButtonHalden->isChecked(), Want.Family == McuFamily::Halden);
-        Same("Corvane picture", Form->ImageCorvane->isVisibleTo(Form.get()), Want.Family == McuFamily::Corvane);
-        Same("Halden picture", Form->ImageHalden->isVisibleTo(Form.get()), Want.Family == McuFamily::Halden);
+        Same("Corvane button", Form->RadioButtonCorvane->isChecked(), Want.Family == kCorvane);
+        Same("Halden button", Form->RadioButtonHalden->isChecked(), Want.Family == kHalden);
+        Same("Corvane picture", Form->ImageCorvane->isVisibleTo(Form.get()), Want.Family == kCorvane);
+        Same("Halden picture", Form->ImageHalden->isVisibleTo(Form.get()), Want.Family == kHalden);
         Same("whole-MHz box", Form->IntegerCheckBox->isChecked(), Want.IntegerOnly);
         Same("lists enabled", Form->CBoxCrystals->isEnabled() && Form->CBoxBus->isEnabled(), true);
         Same("main window enabled", Form->isEnabled(), true);
@@ -288,13 +288,13 @@ class WindowSessionTest : public WindowTest {
     }
 
     void ClickFamily() {
-        const McuFamily family = Rng->Percent(50) ? McuFamily::Corvane : McuFamily::Halden;
-        BeginAction(family == McuFamily::Corvane ? "click Corvane" : "click Halden");
+        const McuFamily family = Rng->Percent(50) ? kCorvane : kHalden;
+        BeginAction(family == kCorvane ? "click Corvane" : "click Halden");
         if (family != Want.Family) {  // the checked one clicked again changes nothing
             Want.Family = family;
             ResetModel();
         }
-        QTest::mouseClick(family == McuFamily::Corvane ? Form->RadioButtonCorvane : Form->RadioButtonHalden, Qt::LeftButton);
+        QTest::mouseClick(family == kCorvane ? Form->RadioButtonCorvane : Form->RadioButtonHalden, Qt::LeftButton);
         EndAction();
     }
 

@@ -23,6 +23,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/functions" "$work/files"
 case $shell in
   bash)
+    # shellcheck source=cli/lokracalc-cli.bash-completion
     source "$(realpath "$3")"
     func=$(complete -p lokracalc-cli | sed -n 's/.* -F \([^ ]*\) .*/\1/p')
     [ -n "$func" ] || { echo "FAIL: no completion function registered for lokracalc-cli"; exit 1; }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the tests here: what lokracalc-cli's --help (CLI11's layout)
 # lists, read independently of the completion's own reading of it.
 

@@ -290,10 +290,10 @@ void CheckEveryListFigure(McuFamily family, int part, int parts) {
 }
 
 // Corvane's lists hold about 1.2 million distinct bus frequencies.
-TEST(DigitsAgainstToChars, EveryCorvaneListFigure1) { CheckEveryListFigure(McuFamily::Corvane, 0, 3); }
-TEST(DigitsAgainstToChars, EveryCorvaneListFigure2) { CheckEveryListFigure(McuFamily::Corvane, 1, 3); }
-TEST(DigitsAgainstToChars, EveryCorvaneListFigure3) { CheckEveryListFigure(McuFamily::Corvane, 2, 3); }
-TEST(DigitsAgainstToChars, EveryHaldenListFigure) { CheckEveryListFigure(McuFamily::Halden, 0, 1); }
+TEST(DigitsAgainstToChars, EveryCorvaneListFigure1) { CheckEveryListFigure(kCorvane, 0, 3); }
+TEST(DigitsAgainstToChars, EveryCorvaneListFigure2) { CheckEveryListFigure(kCorvane, 1, 3); }
+TEST(DigitsAgainstToChars, EveryCorvaneListFigure3) { CheckEveryListFigure(kCorvane, 2, 3); }
+TEST(DigitsAgainstToChars, EveryHaldenListFigure) { CheckEveryListFigure(kHalden, 0, 1); }
 
 #endif
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the tests here: headless Chromium, as scripts/test installs it
 # (Debian's chromium; LOKRA_CHROMIUM names another).
 

@@ -4,6 +4,7 @@
 # as a document without a parse error, and drawn into a canvas it leaves
 # ink of its size, with nothing on the console.
 set -euo pipefail
+# shellcheck source=tests/render/chromium.sh
 source "$(dirname "$0")/chromium.sh"
 cli=$(realpath "$1")
 chromium_test_start

@@ -5,6 +5,7 @@
 # constraints, more settings at one bus than the page lists), and nothing on
 # the console.
 set -euo pipefail
+# shellcheck source=tests/render/chromium.sh
 source "$(dirname "$0")/chromium.sh"
 cli=$(realpath "$1")
 chromium_test_start

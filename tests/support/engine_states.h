@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/constraints.h"
 #include "engine/engine.h"
 
 namespace lokra::test {
@@ -19,8 +20,13 @@ inline std::unique_ptr<EngineState> FreshState(McuFamily family) {
 // A fresh state picked at `oscMHz`: both tables filled, as one oscillator
 // pick in the window fills them.
 inline std::unique_ptr<EngineState> PickedState(McuFamily family, float oscMHz) {
+    return PickWithoutConstraints(family, oscMHz);
+}
+
+// The same pick under constraints: the tables hold what they admit.
+inline std::unique_ptr<EngineState> PickedState(McuFamily family, float oscMHz, const SettingConstraints& constraints) {
     auto s = FreshState(family);
-    RunOscillatorPick(*s, ClassifyOscillator(family, oscMHz));
+    RunOscillatorPick(*s, ClassifyOscillator(family, oscMHz), constraints);
     return s;
 }
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/outputs/build_export.h"
+#include "engine/exports/build_export.h"
 
 namespace lokra::test {
 

@@ -17,7 +17,7 @@ namespace lokra::test {
 // families, whole-MHz mode on and off, read back as the window reads it.
 inline std::vector<float> ListOscillators() {
     std::set<float> floats;
-    for (McuFamily family : {McuFamily::Corvane, McuFamily::Halden}) {
+    for (McuFamily family : kFamilies) {
         FamilySelection sel;
         LoadFamilyProfile(sel, family);
         for (bool integerOnly : {true, false})

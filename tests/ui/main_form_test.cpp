@@ -22,8 +22,8 @@
 #include "app/texts.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/messages.h"
-#include "engine/outputs/c_export.h"
-#include "engine/outputs/texts.h"
+#include "engine/exports/c_export.h"
+#include "engine/texts/messages.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/look.h"
 #include "ui/main_form.h"
@@ -127,7 +127,7 @@ private slots:
         QVERIFY(Form->ImageCorvane->isVisible());
         QVERIFY(!Form->ImageHalden->isVisible());
         QVERIFY(!Form->ImageHalden->isEnabled());
-        QCOMPARE(Entries(*Form->CBoxCrystals), ListFor(McuFamily::Corvane, true));
+        QCOMPARE(Entries(*Form->CBoxCrystals), ListFor(kCorvane, true));
         QCOMPARE(Form->CBoxCrystals->currentIndex(), -1);
         QCOMPARE(Form->PickedBusIndex(), std::nullopt);
         ExpectCleared();
@@ -366,7 +366,7 @@ private slots:
         ExportOptions options;
         options.Program = std::string("Lokra Calc window ") + ProgramVersion() + ", Ctrl+C";
         options.CommandLine = "lokracalc-cli find --family corvane --osc 16 --bus 40 --export c";
-        QCOMPARE(text, QString::fromStdString(CHeaderFragment(McuFamily::Corvane, 16.0f, 0.0f, shown, options)));
+        QCOMPARE(text, QString::fromStdString(CHeaderFragment(kCorvane, 16.0f, 0.0f, shown, options)));
         QVERIFY2(text.contains(QStringLiteral("#define LOKRA_SYNR                 0x44U")), qPrintable(text));
         QCOMPARE(Fields()[0], QStringLiteral("0x44"));  // the window is unchanged
         QVERIFY(Boxes->Boxes.empty());
@@ -560,16 +560,16 @@ private slots:
         QVERIFY(Form->ImageHalden->isVisible());
         QVERIFY(!Form->ImageCorvane->isVisible());
         QVERIFY(InColour(Form->ImageHalden->grab().toImage()));
-        QCOMPARE(State->Engine.Selection.Family, McuFamily::Halden);
-        QCOMPARE(Entries(*Form->CBoxCrystals), ListFor(McuFamily::Halden, false));
+        QCOMPARE(State->Engine.Selection.Family, kHalden);
+        QCOMPARE(Entries(*Form->CBoxCrystals), ListFor(kHalden, false));
         QCOMPARE(Form->CBoxCrystals->currentIndex(), -1);
         ExpectCleared();
 
         QTest::mouseClick(Form->RadioButtonCorvane, Qt::LeftButton);
         QVERIFY(Form->ImageCorvane->isVisible());
         QVERIFY(!Form->ImageHalden->isVisible());
-        QCOMPARE(State->Engine.Selection.Profile, kCorvaneProfile);
-        QCOMPARE(Entries(*Form->CBoxCrystals), ListFor(McuFamily::Corvane, false));
+        QCOMPARE(State->Engine.Selection.Profile, kCorvane.Profile);
+        QCOMPARE(Entries(*Form->CBoxCrystals), ListFor(kCorvane, false));
         QCOMPARE(Form->CBoxCrystals->currentIndex(), -1);
         ExpectCleared();
         QVERIFY(Boxes->Boxes.size() == 2);  // the range note and the warning, nothing from the switches
@@ -591,13 +591,13 @@ private slots:
 
         QTest::mouseClick(Form->IntegerCheckBox, Qt::LeftButton);
         QVERIFY(State->Catalogue.IntegerOscOnly);
-        QCOMPARE(Entries(*Form->CBoxCrystals), ListFor(McuFamily::Corvane, true));
+        QCOMPARE(Entries(*Form->CBoxCrystals), ListFor(kCorvane, true));
         QCOMPARE(Form->CBoxCrystals->currentIndex(), -1);
         ExpectCleared();
 
         QTest::mouseClick(Form->IntegerCheckBox, Qt::LeftButton);
         QVERIFY(!State->Catalogue.IntegerOscOnly);
-        QCOMPARE(Entries(*Form->CBoxCrystals), ListFor(McuFamily::Corvane, false));
+        QCOMPARE(Entries(*Form->CBoxCrystals), ListFor(kCorvane, false));
         QCOMPARE(Form->CBoxCrystals->currentIndex(), -1);
     }
 

@@ -22,8 +22,8 @@
 #endif
 
 #include "app/texts.h"
-#include "engine/outputs/numbers.h"
-#include "engine/outputs/texts.h"
+#include "engine/texts/messages.h"
+#include "engine/texts/numbers.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/main_form.h"

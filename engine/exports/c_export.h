@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/outputs/build_export.h"
+#include "engine/exports/build_export.h"
 #include "engine/engine.h"
 
 namespace lokra {

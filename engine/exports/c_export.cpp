@@ -1,4 +1,4 @@
-#include "engine/outputs/c_export.h"
+#include "engine/exports/c_export.h"
 
 #include <algorithm>
 #include <optional>

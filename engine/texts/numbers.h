@@ -14,7 +14,6 @@
 #include "engine/numeric/digits.h"
 #include "engine/numeric/extended.h"
 #include "engine/numeric/fixed.h"
-#include "engine/pll.h"
 
 namespace lokra {
 
@@ -47,10 +46,13 @@ void AppendListEntryText(std::string& out, double value, int shownDecimals, char
 // A bus frequency as the bus list shows it ("24.00000"), wherever it is shown.
 std::string BusFrequencyText(float mhz, char decimalSeparator);
 
-// The bus frequency texts of `settings` (BusFrequencyText), in order, each
-// but the last followed by a line feed, appended to `out`: a whole bus list
-// made at once.
-void AppendBusEntryTexts(std::string& out, std::span<const PllCandidate> settings, char decimalSeparator);
+// The texts of `mhz` (BusFrequencyText), in order, each followed by a line
+// feed, appended to `out`: a bus list made a part at a time.
+void AppendBusFrequencyLines(std::string& out, std::span<const float> mhz, char decimalSeparator);
+// The room `count` such lines take, as the buffer is reserved for them: a
+// list written in parts into a buffer of that capacity is not moved on the
+// way.
+std::size_t BusFrequencyLinesRoom(std::size_t count);
 
 // "24.00000 MHz (exactly 24)": the bus text and the float behind it, '.' as
 // separator, where a reader must see that the digits shown are rounded.

@@ -1,9 +1,9 @@
-#include "engine/outputs/reach.h"
+#include "engine/reach.h"
 
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 
 namespace lokra {
 
@@ -37,8 +37,8 @@ std::string Oscillators(std::size_t n) {
 std::string OutOfRangeReason(McuFamily family, float oscMHz, const FindResult& found, std::string_view constraints, char sep) {
     const bool above = found.Reach == BusReach::AboveHighest;
     const std::string oscillator = UsesInternalReference(family, oscMHz)
-                                       ? "the " + std::string(FamilyName(family)) + " internal 1 MHz reference"
-                                       : "a " + ShortestFloatText(oscMHz, sep) + " MHz " + FamilyName(family) + " oscillator";
+                                       ? InternalReferenceText(family)
+                                       : "a " + ShortestFloatText(oscMHz, sep) + " MHz " + family->Name + " oscillator";
     return Requested(found.RequestedMHz, sep) + (above ? " is above the highest" : " is below the lowest") +
            " bus frequency " + oscillator + " reaches" + UnderConstraints(constraints) + ", " +
            BoundText(above ? found.Range.HighestMHz : found.Range.LowestMHz, found.RequestedMHz, sep);

@@ -26,14 +26,6 @@
 
 namespace lokra {
 
-// How the family divides the VCO for the bus: "÷ 2(POSTDIV+1)", "÷ 4·POSTDIV"
-// or "÷ 2 at POSTDIV 0".
-std::string PostdivRuleText(McuFamily family, unsigned postdiv);
-
-// The bytes a board holds for a shown setting: SYNR and REFDV with their
-// range bits, FDIV the engine's choice.
-DecodeRequest ShownRegisters(const BusPick& pick);
-
 // The picture of `registers` for the oscillator `state` holds picked
 // (RunOscillatorPick, as for DecodeRegisters, whose Selected* changes it
 // makes). Any bytes are drawn, legal or not.

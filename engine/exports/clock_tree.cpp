@@ -1,11 +1,11 @@
-#include "engine/outputs/clock_tree.h"
+#include "engine/exports/clock_tree.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "engine/outputs/markup.h"
-#include "engine/outputs/texts.h"
+#include "engine/exports/markup.h"
+#include "engine/texts/messages.h"
 
 namespace lokra {
 
@@ -158,15 +158,6 @@ std::string ReasonText(const DecodeCheck& c) {
 
 }  // namespace
 
-std::string PostdivRuleText(McuFamily family, unsigned postdiv) {
-    if (family == McuFamily::Halden) return "÷ 2(POSTDIV+1)";
-    return postdiv == 0 ? "÷ 2 at POSTDIV 0" : "÷ 4·POSTDIV";
-}
-
-DecodeRequest ShownRegisters(const BusPick& pick) {
-    return DecodeRequest{pick.SynrShown, pick.RefdvShown, pick.Setting.Postdiv, std::nullopt};
-}
-
 std::string ClockTreeSvg(EngineState& state, const DecodeRequest& registers, char sep) {
     const Decoded decoded = DecodeRegisters(state, registers, sep);
     return ClockTreeSvg(state.Selection.Family, state.SelectedOscMHz, decoded, sep);
@@ -175,7 +166,7 @@ std::string ClockTreeSvg(EngineState& state, const DecodeRequest& registers, cha
 std::string ClockTreeSvg(McuFamily family, float osc, const Decoded& d, char sep) {
     const BusPick& p = d.Shown;
     const PllCandidate& s = p.Setting;
-    const FamilyProfile& profile = family == McuFamily::Halden ? kHaldenProfile : kCorvaneProfile;
+    const FamilyProfile& profile = family->Profile;
     const std::uint8_t synrByte = static_cast<std::uint8_t>(s.Synr | d.SynrRangeBits);
     const std::uint8_t refdvByte = static_cast<std::uint8_t>(s.Refdv | d.RefdvRangeBits);
     const std::string mhz = " MHz";
@@ -193,7 +184,8 @@ std::string ClockTreeSvg(McuFamily family, float osc, const Decoded& d, char sep
                    refclkWindow && refclkWindow->Outcome == CheckOutcome::NotApplicable
                        ? refclkWindow->Detail
                        : "window " + RangeText(profile.RefMin, profile.RefMax, sep),
-                   "range bits " + HexByte(RefclkRangeBits(p.RefclkMHz)), RangeBandText(RefclkRangeBand(p.RefclkMHz), sep)}};
+                   "range bits " + HexByte(RefclkRangeBits(family, p.RefclkMHz)),
+                   RangeBandText(RefclkRangeBand(family, p.RefclkMHz), sep)}};
     Box synrBox{
         "synr", Part(Fails(d, "synr_value"), Look::Divider), {"× 2(SYNR+1)", "× " + std::to_string(2 * (s.Synr + 1))}};
     synrBox.Byte = "SYNR " + HexByte(synrByte);
@@ -201,7 +193,7 @@ std::string ClockTreeSvg(McuFamily family, float osc, const Decoded& d, char sep
     Box vcoBox{"vco",
                Part(Fails(d, "vco_window"), Look::Clock),
                {"VCO", p.VcoText + mhz, "window " + RangeText(profile.VcoMin, profile.VcoMax, sep),
-                "range bits " + HexByte(VcoRangeBits(p.VcoMHz)), RangeBandText(VcoRangeBand(p.VcoMHz), sep)}};
+                "range bits " + HexByte(VcoRangeBits(family, p.VcoMHz)), RangeBandText(VcoRangeBand(family, p.VcoMHz), sep)}};
     Box postdivBox{"postdiv",
                    Part(Fails(d, "postdiv_value"), Look::Divider),
                    {PostdivRuleText(family, s.Postdiv), "÷ " + std::to_string(BusDivisor(family, s.Postdiv))}};
@@ -212,19 +204,21 @@ std::string ClockTreeSvg(McuFamily family, float osc, const Decoded& d, char sep
                {"Bus", BusFrequencyText(s.BusMHz, sep) + mhz, "window " + RangeText(profile.BusMin, profile.BusMax, sep),
                 "lock time " + p.LockTimeText + " µs at most"}};
 
-    // The flash clock: Corvane divides the oscillator, Halden picks its
-    // divider from the bus; below 1 MHz bus there is no divider at all.
+    // The flash clock: a divider of the oscillator or of the bus, or one its
+    // table picks from the input; below 1 MHz bus there is no divider at
+    // all. The row stands under the clock the divider follows from.
+    const FdivRule& rule = family->Fdiv;
+    const bool fromBus = rule.Input == FdivInput::Bus;
     const bool flashFails = Fails(d, "flash_clock");
     const DecodeCheck* flashCheck = Check(d, "flash_clock");
-    const bool halden = family == McuFamily::Halden;
-    Box fdivBox{"fdiv", Part(halden && flashFails, Look::Divider), {}};
+    Box fdivBox{"fdiv", Part(!rule.DividesInput && flashFails, Look::Divider), {}};
     Box flashBox{"flash", Look::Clock, {"Flash clock"}};
     if (!p.FdivApplies) {
         fdivBox.Lines = {"FDIV", p.FdivText};
         flashBox.Style = Look::Note;
         flashBox.Lines = {"Flash clock: no NVM operations", kNvmNote};
-    } else if (halden) {
-        fdivBox.Lines = {"FDIV", "from the bus"};
+    } else if (!rule.DividesInput) {
+        fdivBox.Lines = {"FDIV", fromBus ? "from the bus" : "from the oscillator"};
         fdivBox.Byte = "FDIV " + HexByte(d.Fdiv);
         fdivBox.ByteFails = flashFails;
         flashBox.Lines = {"Flash divider", flashCheck ? flashCheck->Detail : ""};
@@ -234,7 +228,7 @@ std::string ClockTreeSvg(McuFamily family, float osc, const Decoded& d, char sep
         fdivBox.Byte = "FDIV " + HexByte(d.Fdiv);
         fdivBox.ByteFails = flashFails;
         flashBox.Style = Part(flashFails, Look::Clock);
-        flashBox.Lines = {"Flash clock", FieldText(d.FlashClockMHz, sep) + mhz, "window " + FlashClockWindowText(sep)};
+        flashBox.Lines = {"Flash clock", FieldText(d.FlashClockMHz, sep) + mhz, "window " + FlashClockWindowText(rule, sep)};
     }
 
     // Row one, left to right, all boxes as high as the highest.
@@ -260,8 +254,8 @@ std::string ClockTreeSvg(McuFamily family, float osc, const Decoded& d, char sep
     flashBox.W = flashBox.Width();
     fdivBox.Y = flashBox.Y = row2Y;
     fdivBox.H = flashBox.H = row2H;
-    const Box& source = halden ? busBox : oscBox;
-    if (halden) {
+    const Box& source = fromBus ? busBox : oscBox;
+    if (fromBus) {
         fdivBox.X = busBox.Right() - fdivBox.W;
         flashBox.X = fdivBox.X - kGap - flashBox.W;
         if (flashBox.X < kMargin) {  // a long detail: shift the row right, widen the picture
@@ -290,7 +284,7 @@ std::string ClockTreeSvg(McuFamily family, float osc, const Decoded& d, char sep
     for (const Reason& r : reasons) width = std::max(width, kMargin + 14 + TextWidth(r.Text) + kMargin);
     const int height = y + static_cast<int>(reasons.size()) * kLineHeight + kMargin - (reasons.empty() ? 20 : 0);
 
-    const std::string title = std::string(FamilyName(family)) + " clock tree: oscillator " + ListEntryText(osc, 4, sep) +
+    const std::string title = std::string(family->Name) + " clock tree: oscillator " + ListEntryText(osc, 4, sep) +
                               " MHz, bus " + BusFrequencyText(s.BusMHz, sep) + " MHz, " + status;
     width = std::max(width, kMargin + TextWidth(title) + kMargin);
 
@@ -311,7 +305,7 @@ std::string ClockTreeSvg(McuFamily family, float osc, const Decoded& d, char sep
     for (Box* b : chain) w.DrawBox(*b);
 
     const int downFrom = source.Y + source.H + (source.Byte.empty() ? 0 : kLineHeight + 4);
-    if (halden) {
+    if (fromBus) {
         // Both share their right edge: the narrower one's middle lies in both.
         w.ArrowV(std::clamp(std::max(fdivBox.Middle(), busBox.Middle()), busBox.X + kPad, busBox.Right() - kPad),
                  downFrom + 2, row2Y);

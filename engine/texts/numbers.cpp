@@ -1,4 +1,4 @@
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 
 #include "engine/numeric/digits.h"
 #include "engine/numeric/powers.h"
@@ -199,32 +199,43 @@ std::string ListEntryText(double value, int shownDecimals, char decimalSeparator
 
 std::string BusFrequencyText(float mhz, char decimalSeparator) { return ListEntryText(mhz, 5, decimalSeparator); }
 
-void AppendBusEntryTexts(std::string& out, std::span<const PllCandidate> settings, char decimalSeparator) {
-    if (settings.empty()) return;
+namespace {
+
+// The room of the longest line the fast path writes, and a typical one's
+// ("12.34567\n").
+constexpr std::size_t kLineRoom = 33;
+constexpr std::size_t kTypicalLine = 9;
+
+}  // namespace
+
+std::size_t BusFrequencyLinesRoom(std::size_t count) { return count * kTypicalLine + kLineRoom; }
+
+void AppendBusFrequencyLines(std::string& out, std::span<const float> mhz, char decimalSeparator) {
+    if (mhz.empty()) return;
     // Written in place, each text with its line feed; the room of the
     // longest one the fast path writes is kept ahead, and a text left to the
     // general route is appended. The numbers of a batch are decided before
     // its texts are written, so that their divisions overlap.
-    constexpr std::size_t kRoom = 33;
-    constexpr std::size_t kTypical = 9;  // "12.34567\n"
+    constexpr std::size_t kRoom = kLineRoom;
+    constexpr std::size_t kTypical = kTypicalLine;
     constexpr std::size_t kBatch = 64;
     std::size_t used = out.size();
-    out.resize(used + settings.size() * kTypical + kRoom);
+    out.resize(used + mhz.size() * kTypical + kRoom);
     char* at = out.data() + used;
     char* limit = out.data() + out.size() - kRoom;
     std::array<std::uint64_t, kBatch> units;
     std::array<double, kBatch> rounded;
     std::array<bool, kBatch> decided;
-    for (std::size_t first = 0; first < settings.size(); first += kBatch) {
-        const std::size_t n = std::min(kBatch, settings.size() - first);
-        for (std::size_t k = 0; k < n; ++k) decided[k] = ShownUnits(settings[first + k].BusMHz, 5, rounded[k], units[k]);
+    for (std::size_t first = 0; first < mhz.size(); first += kBatch) {
+        const std::size_t n = std::min(kBatch, mhz.size() - first);
+        for (std::size_t k = 0; k < n; ++k) decided[k] = ShownUnits(mhz[first + k], 5, rounded[k], units[k]);
         for (std::size_t k = 0; k < n; ++k) {
             if (at > limit || !decided[k]) [[unlikely]] {
                 used = static_cast<std::size_t>(at - out.data());
                 out.resize(used);
                 if (!decided[k]) out += FormatFixed(rounded[k], 5, decimalSeparator) + '\n';
                 used = out.size();
-                out.resize(used + (settings.size() - first - k) * kTypical + kRoom);
+                out.resize(used + (mhz.size() - first - k) * kTypical + kRoom);
                 at = out.data() + used;
                 limit = out.data() + out.size() - kRoom;
                 if (!decided[k]) continue;
@@ -233,7 +244,7 @@ void AppendBusEntryTexts(std::string& out, std::span<const PllCandidate> setting
             *at++ = '\n';
         }
     }
-    out.resize(static_cast<std::size_t>(at - out.data()) - 1);  // no line feed after the last
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 std::string BusFrequencyExactText(float mhz) { return BusFrequencyText(mhz, '.') + " " + MhzExactlyText(mhz); }

@@ -1,10 +1,10 @@
-#include "engine/outputs/build_export.h"
+#include "engine/exports/build_export.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/numeric/digits.h"
-#include "engine/outputs/numbers.h"
+#include "engine/texts/numbers.h"
 #include "engine/find.h"
 
 #ifndef LOKRA_VERSION
@@ -113,8 +113,7 @@ std::string ShellCommandLine(const std::vector<std::string>& arguments) {
 namespace {
 
 std::vector<std::string> EquivalentCommand(const char* command, McuFamily family, float oscMHz, float busMHz) {
-    return {"lokracalc-cli",      command, "--family",          family == McuFamily::Halden ? "halden" : "corvane", "--osc",
-            ShortestText(oscMHz), "--bus", ShortestText(busMHz)};
+    return {"lokracalc-cli", command, "--family", family->Id, "--osc", ShortestText(oscMHz), "--bus", ShortestText(busMHz)};
 }
 
 }  // namespace
@@ -148,7 +147,7 @@ std::uint64_t RoundedHz(float mhz) {
 std::vector<FirmwareMacro> FirmwareMacros(McuFamily family, float oscMHz, const BusPick& pick) {
     const bool internalReference = UsesInternalReference(family, oscMHz);
     // A timeout must not end before the PLL can have locked.
-    const double lockTime = LockTimeUs(pick.RefclkMHz);
+    const double lockTime = LockTimeUs(family, pick.RefclkMHz);
     auto hz = [](const char* suffix, float mhz) {
         return FirmwareMacro{suffix, std::to_string(RoundedHz(mhz)), "UL", HzComment(mhz)};
     };
@@ -166,10 +165,10 @@ std::vector<FirmwareMacro> FirmwareMacros(McuFamily family, float oscMHz, const 
                  std::ceil(lockTime) == lockTime ? "exactly " + ShortestText(lockTime) + " us"
                                                  : ShortestText(lockTime) + " us, rounded up"});
     m.push_back({"INTERNAL_REFERENCE", internalReference ? "1" : "0", "U",
-                 internalReference ? "the Halden internal 1 MHz reference" : "an external oscillator"});
+                 internalReference ? InternalReferenceText(family) : "an external oscillator"});
     m.push_back({"FLASH_CLOCK_IN_RANGE", FlashClockInRange(pick) ? "1" : "0", "U",
                  !pick.FdivApplies   ? "no divider: NVM erase/write not possible below 1 MHz bus"
-                 : pick.FlashWarning ? "FDIV leaves the flash clock outside 0.8 - 1.05 MHz"
+                 : pick.FlashWarning ? "FDIV leaves the flash clock outside " + FlashClockRangeText(family->Fdiv) + " MHz"
                                      : "FDIV brings the flash clock into its allowed range"});
     return m;
 }
@@ -179,7 +178,7 @@ std::vector<std::pair<std::string, std::string>> ExportComment(McuFamily family,
     const float bus = pick.Setting.BusMHz;
     const bool internalReference = UsesInternalReference(family, oscMHz);
     std::vector<std::pair<std::string, std::string>> items = {
-        {"Family", FamilyName(family)},
+        {"Family", family->Name},
         {"Oscillator", ShortestText(oscMHz) + " MHz" + (internalReference ? " (internal reference)" : "")},
     };
     if (requestedBusMHz > 0.0f) {
@@ -199,7 +198,8 @@ std::vector<std::pair<std::string, std::string>> ExportComment(McuFamily family,
                                        options.Prefix + "FDIV is left undefined on purpose.");
     else if (pick.FlashWarning)
         items.emplace_back("FDIV", HexByte(pick.Fdiv) + ", but the flash clock is then " +
-                                       FieldText(pick.FlashClockMHz, kSep) + " MHz,\noutside the allowed 0.8 - 1.05 MHz.");
+                                       FieldText(pick.FlashClockMHz, kSep) + " MHz,\noutside the allowed " +
+                                       FlashClockRangeText(family->Fdiv) + " MHz.");
     else items.emplace_back("FDIV", HexByte(pick.Fdiv));
     items.insert(items.end(), options.ExtraComment.begin(), options.ExtraComment.end());
     if (!options.Program.empty()) items.emplace_back("Made by", options.Program);

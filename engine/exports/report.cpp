@@ -1,19 +1,18 @@
-#include "engine/outputs/report.h"
+#include "engine/exports/report.h"
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "engine/outputs/build_export.h"
-#include "engine/outputs/c_export.h"
-#include "engine/outputs/clock_tree.h"
+#include "engine/exports/build_export.h"
+#include "engine/exports/c_export.h"
+#include "engine/exports/clock_tree.h"
 #include "engine/decode.h"
 #include "engine/numeric/digits.h"
 #include "engine/find.h"
-#include "engine/outputs/markup.h"
-#include "engine/outputs/texts.h"
+#include "engine/exports/markup.h"
+#include "engine/texts/messages.h"
 
 namespace lokra {
 
@@ -169,18 +168,11 @@ std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& sub
     const float requested = requestedBus ? subject.RequestedBusMHz : s.BusMHz;
     const bool constrained = !subject.Constraints.empty();
 
-    // What the window shows for the entry comes from the pick without
-    // constraints, the window's own; the report's tables and choices come
-    // from the pick the setting was chosen from, so they are made first.
-    std::unique_ptr<EngineState> unconstrained;
-    if (constrained) {
-        unconstrained = std::make_unique<EngineState>();
-        LoadFamilyProfile(unconstrained->Selection, family);
-        RunOscillatorPick(*unconstrained, ClassifyOscillator(family, osc));
-    }
-    EngineState& windowState = constrained ? *unconstrained : state;
-    const std::optional<PllCandidate> window = WindowSettingAt(windowState, s.BusMHz);
-    const Alternatives alternatives = ListAlternatives(state, s, window.value_or(s), constrained, sep);
+    // decode's checks, and what the window shows for the entry, from the
+    // window's own pick, as decode gives them; the report's tables and
+    // choices from the pick the setting was chosen from.
+    const Decoded d = DecodeFoundSetting(state, s, constrained, sep);
+    const Alternatives alternatives = ListAlternatives(state, s, d.WindowOffersBus ? d.WindowSetting : s, constrained, sep);
 
     // The bus frequencies either side of the one reached.
     std::vector<std::vector<std::string>> neighbours;
@@ -193,8 +185,6 @@ std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& sub
         }
     }
 
-    // decode's checks against the window's table, as decode gives them.
-    const Decoded d = DecodeRegisters(windowState, ShownRegisters(ShowSetting(windowState, s, sep)), sep);
     ShowSetting(state, s, sep);
     const BusPick& p = d.Shown;
     std::string svg = ClockTreeSvg(family, osc, d, sep);
@@ -208,7 +198,7 @@ std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& sub
     if (!subject.Reach.empty()) options.ExtraComment.emplace_back("Reach", subject.Reach);
     const std::string fragment = CHeaderFragment(family, osc, requestedBus ? requested : 0.0f, p, options);
 
-    const std::string title = std::string(FamilyName(family)) + " PLL configuration: " + ListEntryText(osc, 4, sep) +
+    const std::string title = std::string(family->Name) + " PLL configuration: " + ListEntryText(osc, 4, sep) +
                               " MHz oscillator, " + BusFrequencyText(s.BusMHz, sep) + " MHz bus";
     Page page;
     page.Out =
@@ -232,19 +222,23 @@ std::string ConfigurationReportHtml(EngineState& state, const ReportSubject& sub
     page.Open("h2", "Registers");
     const std::uint8_t synrBits = p.SynrShown & 0xC0, refdvBits = p.RefdvShown & 0xC0;
     std::vector<std::vector<std::string>> registers = {
-        {"SYNR", Num(p.SynText), RangeBitsText("VCO", synrBits, VcoRangeBand(p.VcoMHz), sep), Num(std::to_string(s.Synr)),
-         "VCO = REFCLK × 2(SYNR+1) = × " + std::to_string(2 * (s.Synr + 1))},
-        {"REFDV", Num(p.RefText), RangeBitsText("REFCLK", refdvBits, RefclkRangeBand(p.RefclkMHz), sep),
+        {"SYNR", Num(p.SynText), RangeBitsText("VCO", synrBits, VcoRangeBand(family, p.VcoMHz), sep),
+         Num(std::to_string(s.Synr)), "VCO = REFCLK × 2(SYNR+1) = × " + std::to_string(2 * (s.Synr + 1))},
+        {"REFDV", Num(p.RefText), RangeBitsText("REFCLK", refdvBits, RefclkRangeBand(family, p.RefclkMHz), sep),
          Num(std::to_string(s.Refdv)), "REFCLK = oscillator ÷ (REFDV+1) = ÷ " + std::to_string(s.Refdv + 1)},
         {"POSTDIV", Num(p.PostText), "", Num(std::to_string(s.Postdiv)),
          "bus = VCO " + PostdivRuleText(family, s.Postdiv) + " = ÷ " + std::to_string(BusDivisor(family, s.Postdiv))},
     };
+    const FdivRule& fdivRule = family->Fdiv;
+    const char* fdivInput = fdivRule.Input == FdivInput::Bus ? "bus" : "oscillator";
     if (!p.FdivApplies) registers.push_back({"FDIV", Num(p.FdivText), "", "", kNvmNote});
-    else if (family == McuFamily::Halden)
-        registers.push_back({"FDIV", Num(p.FdivText), "", Num(std::to_string(p.Fdiv)), "from the bus clock, by its table"});
+    else if (!fdivRule.DividesInput)
+        registers.push_back(
+            {"FDIV", Num(p.FdivText), "", Num(std::to_string(p.Fdiv)),
+             "from the " + std::string(fdivInput) + (fdivRule.Input == FdivInput::Bus ? " clock" : "") + ", by its table"});
     else
         registers.push_back({"FDIV", Num(p.FdivText), "", Num(std::to_string(p.Fdiv)),
-                             "flash clock = oscillator ÷ (FDIV+1) = ÷ " + std::to_string(p.Fdiv + 1)});
+                             "flash clock = " + std::string(fdivInput) + " ÷ (FDIV+1) = ÷ " + std::to_string(p.Fdiv + 1)});
     page.Table({"Register", "Byte", "Bits 7-6", "Bits 5-0", "Effect"}, registers);
 
     page.Out += "</div>\n<div>\n";
