@@ -35,4 +35,9 @@ inline constexpr const char* kNothingReportedNote = "No report: pick a bus frequ
 inline constexpr const char* kReportChoice = "the entry picked from the bus list";
 inline constexpr const char* kReportNotWrittenPrefix = "The report was not written to ";
 
+// The planner's: the note of Ctrl+C and Ctrl+P while no setting is chosen,
+// and how its report says the setting was chosen.
+inline constexpr const char* kNothingPlannedNote = "Nothing chosen: ask for a bus frequency the oscillator reaches first";
+inline constexpr const char* kPlannerChoice = "chosen in the planner among the settings that reach this bus frequency";
+
 }  // namespace lokra::app

@@ -64,8 +64,6 @@ std::string Problem(ConstraintProblem problem, McuFamily family, const FamilyPro
     return {};
 }
 
-std::string Count(std::size_t n) { return n == 1 ? "1 setting" : std::to_string(n) + " settings"; }
-
 std::string JsonByte(const std::optional<std::uint8_t>& value) {
     return value ? std::to_string(*value) : std::string("null");
 }
@@ -104,31 +102,6 @@ SettingConstraints ReadConstraints(const ConstraintOptions& o, McuFamily family)
     const ConstraintProblem problem = CheckConstraints(selection.Profile, c);
     if (problem != ConstraintProblem::None) throw UsageError(Problem(problem, family, selection.Profile, c));
     return c;
-}
-
-std::string NoSettingLeftReason(EngineState& s, const SettingConstraints& c) {
-    const FamilyProfile& p = s.Selection.Profile;
-    const std::int32_t all = s.CandidateCount;
-    std::string reason = "no setting is left under the constraints (" + ConstraintsText(p, c) +
-                         "): " + s.Selection.Family->Name + " with a " + Mhz(s.SelectedOscMHz) + " oscillator has " +
-                         Count(static_cast<std::size_t>(std::max(all, 0))) + " without them";
-    // Each constraint on its own, to point at the one that rules everything out.
-    std::vector<SettingConstraints> alone(4);
-    alone[0].Synr = c.Synr;
-    alone[1].Refdv = c.Refdv;
-    alone[2].Postdiv = c.Postdiv;
-    alone[3].VcoMinMHz = c.VcoMinMHz;
-    alone[3].VcoMaxMHz = c.VcoMaxMHz;
-    const OscillatorPick pick = ClassifyOscillator(s.Selection.Family, s.SelectedOscMHz);
-    std::string culprits;
-    for (const SettingConstraints& one : alone) {
-        if (!one.Any()) continue;
-        RunOscillatorPick(s, pick, one);
-        if (s.CandidateCount == 0) culprits += (culprits.empty() ? "" : ", ") + ConstraintsText(p, one);
-    }
-    if (!culprits.empty()) reason += "; none has " + culprits;
-    else if (all > 0) reason += "; each constraint alone leaves some, together they leave none";
-    return reason;
 }
 
 ConstraintsColumn MakeConstraintsColumn(const FamilyProfile& p, const SettingConstraints& c) {

@@ -33,12 +33,6 @@ std::shared_ptr<ConstraintOptions> AddConstraintOptions(CLI::App& cmd);
 // family's window or leave it empty.
 SettingConstraints ReadConstraints(const ConstraintOptions& options, McuFamily family);
 
-// Why a pick has no setting left: how many it has without the constraints
-// (`state` holds the pick without them), and which constraint leaves none on
-// its own, if one does. The state's tables are used for the picks under each
-// constraint alone.
-std::string NoSettingLeftReason(EngineState& state, const SettingConstraints& c);
-
 // The "constraints" column, the same text in every row, shown only with
 // constraints; JSON rows also get the plain numbers: fixed_synr, fixed_refdv,
 // fixed_postdiv (null when free), vco_min_mhz and vco_max_mhz (the window
