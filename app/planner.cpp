@@ -55,10 +55,10 @@ std::optional<std::uint8_t> ReadByte(std::string_view field, const std::string& 
     const std::string_view digits = std::string_view(text).substr(hex ? 2 : 0);
     unsigned value = 0;
     for (const char c : digits) {
-        const int digit = c >= '0' && c <= '9'                   ? c - '0'
-                          : hex && c >= 'a' && c <= 'f'          ? c - 'a' + 10
-                          : hex && c >= 'A' && c <= 'F'          ? c - 'A' + 10
-                                                                 : -1;
+        const int digit = c >= '0' && c <= '9'          ? c - '0'
+                          : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                        : -1;
         if (digit < 0 || digits.size() > 4)
             throw FieldProblem{Cell(field, "'" + text + "' is not a register value (decimal, or hex after 0x)")};
         value = value * (hex ? 16u : 10u) + static_cast<unsigned>(digit);
@@ -101,8 +101,7 @@ const char* ConstraintProblemText(ConstraintProblem problem) {
         case ConstraintProblem::RefdvAboveMax: return "REFDV: beyond the family's REFDV";
         case ConstraintProblem::PostdivAboveMax: return "POSTDIV: beyond 0x1F (31)";
         case ConstraintProblem::VcoMinBelow:
-        case ConstraintProblem::VcoMaxAbove:
-            return "VCO: the bounds can only narrow the family's VCO window, not widen it";
+        case ConstraintProblem::VcoMaxAbove: return "VCO: the bounds can only narrow the family's VCO window, not widen it";
         case ConstraintProblem::VcoMinOutside: return "VCO: the lowest VCO lies above the family's window";
         case ConstraintProblem::VcoMaxOutside: return "VCO: the highest VCO lies below the family's window";
         case ConstraintProblem::VcoEmpty: return "VCO: the lowest VCO lies above the highest";
@@ -196,8 +195,7 @@ ShowPlan Answer(PlannerState& state, const Question& q) {
 }
 
 const PllCandidate* ChosenSetting(const PlannerState& state) {
-    if (!state.Found || state.Chosen < 0 || static_cast<std::size_t>(state.Chosen) >= state.Settings.size())
-        return nullptr;
+    if (!state.Found || state.Chosen < 0 || static_cast<std::size_t>(state.Chosen) >= state.Settings.size()) return nullptr;
     return &state.Settings[static_cast<std::size_t>(state.Chosen)];
 }
 
@@ -276,7 +274,8 @@ PlannerSteps ReportChosen(PlannerState& state, std::string_view edition) {
 PlannerSteps Save(const PlannerState& state) {
     const Question q = WithSeparator(state.Asked, state.DecimalSeparator, '.');
     std::string name = "lokracalc-plan-" + q.Family + "-" + q.Osc + "-" + q.Bus + ".csv";
-    std::replace_if(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == ' '; }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == ' '; }, '_');
     return {SaveQuestion{std::move(name), QuestionFileText(q)}};
 }
 

@@ -62,8 +62,8 @@ std::optional<QuestionCells> ReadQuestionFile(std::string_view text, std::string
     }
     const std::vector<std::string_view> names = Split(lines[0]), values = Split(lines[1]);
     if (names.size() != values.size()) {
-        problem = "the row has " + std::to_string(values.size()) + " cells and the header " +
-                  std::to_string(names.size()) + " columns";
+        problem = "the row has " + std::to_string(values.size()) + " cells and the header " + std::to_string(names.size()) +
+                  " columns";
         return std::nullopt;
     }
     QuestionCells cells;

@@ -26,8 +26,8 @@ struct QuestionCells {
 };
 
 // The column names, in the order the file is written.
-inline constexpr std::array<const char*, 10> kQuestionColumns = {
-    "family", "osc", "bus", "tolerance_ppm", "prefer", "synr", "refdv", "postdiv", "vco_min", "vco_max"};
+inline constexpr std::array<const char*, 10> kQuestionColumns = {"family", "osc",   "bus",     "tolerance_ppm", "prefer",
+                                                                 "synr",   "refdv", "postdiv", "vco_min",       "vco_max"};
 
 // The file's text for `cells`: the header and the row, each ending in '\n'.
 std::string QuestionFileText(const QuestionCells& cells);

@@ -9,19 +9,24 @@ namespace lokra::cli {
 
 namespace {
 
+// Whether a constraint is asked: its option typed, or its cell filled.
+bool Given(const CLI::Option* option, const std::string& text, bool fromQuestion) {
+    return fromQuestion ? !text.empty() : option->count() > 0;
+}
+
 // "4", "0x04", "0X3f": a register byte as a datasheet writes it.
-std::optional<std::uint8_t> ReadDivider(const CLI::Option* option, const std::string& text) {
+std::optional<std::uint8_t> ReadDivider(const CLI::Option* option, const std::string& text, bool fromQuestion) {
     static constexpr NumberRule kDivider{.Syntax = NumberSyntax::RegisterByte,
                                          .Min = 0,
                                          .Max = 0xFF,
                                          .OutOfRange = "is more than a register byte",
                                          .NotWritten = "is not a register value (decimal, or hex after 0x)"};
-    if (option->count() == 0) return std::nullopt;
+    if (!Given(option, text, fromQuestion)) return std::nullopt;
     return static_cast<std::uint8_t>(ReadNumberOption(option->get_name(), text, kDivider));
 }
 
-std::optional<float> ReadBound(const CLI::Option* option, const std::string& text) {
-    if (option->count() == 0) return std::nullopt;
+std::optional<float> ReadBound(const CLI::Option* option, const std::string& text, bool fromQuestion) {
+    if (!Given(option, text, fromQuestion)) return std::nullopt;
     return ParseFrequency(option->get_name(), text);
 }
 
@@ -92,11 +97,11 @@ std::shared_ptr<ConstraintOptions> AddConstraintOptions(CLI::App& cmd) {
 
 SettingConstraints ReadConstraints(const ConstraintOptions& o, McuFamily family) {
     SettingConstraints c;
-    c.Synr = ReadDivider(o.SynrOption, o.Synr);
-    c.Refdv = ReadDivider(o.RefdvOption, o.Refdv);
-    c.Postdiv = ReadDivider(o.PostdivOption, o.Postdiv);
-    c.VcoMinMHz = ReadBound(o.VcoMinOption, o.VcoMin);
-    c.VcoMaxMHz = ReadBound(o.VcoMaxOption, o.VcoMax);
+    c.Synr = ReadDivider(o.SynrOption, o.Synr, o.FromQuestion);
+    c.Refdv = ReadDivider(o.RefdvOption, o.Refdv, o.FromQuestion);
+    c.Postdiv = ReadDivider(o.PostdivOption, o.Postdiv, o.FromQuestion);
+    c.VcoMinMHz = ReadBound(o.VcoMinOption, o.VcoMin, o.FromQuestion);
+    c.VcoMaxMHz = ReadBound(o.VcoMaxOption, o.VcoMax, o.FromQuestion);
     FamilySelection selection;
     LoadFamilyProfile(selection, family);
     const ConstraintProblem problem = CheckConstraints(selection.Profile, c);

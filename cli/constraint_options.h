@@ -22,6 +22,9 @@ struct ConstraintOptions {
     CLI::Option* PostdivOption = nullptr;
     CLI::Option* VcoMinOption = nullptr;
     CLI::Option* VcoMaxOption = nullptr;
+    // The texts came from a question file (--question): a non-empty one is
+    // given, as its option would be.
+    bool FromQuestion = false;
 };
 
 // Registers the five options on `cmd`; the result is filled by the parse.

@@ -22,10 +22,10 @@ CLI::Option* AddToleranceOption(CLI::App& cmd, std::string& tolerance) {
         ->type_name("PPM");
 }
 
-void AddNearestPreferOption(CLI::App& cmd, std::string& prefer) {
-    AddPreferOption(cmd, prefer,
-                    "among the settings for that frequency: window (default; the one the window shows), low-vco or "
-                    "high-vco");
+CLI::Option* AddNearestPreferOption(CLI::App& cmd, std::string& prefer) {
+    return AddPreferOption(cmd, prefer,
+                           "among the settings for that frequency: window (default; the one the window shows), low-vco or "
+                           "high-vco");
 }
 
 void AddAllowOutOfRangeOption(CLI::App& cmd, bool& allow, bool ranking) {

@@ -34,7 +34,7 @@ struct NearestOptions {
 // --bus, --tolerance-ppm and --prefer with the help find and report give.
 CLI::Option* AddWantedBusOption(CLI::App& cmd, std::string& bus);
 CLI::Option* AddToleranceOption(CLI::App& cmd, std::string& tolerance);
-void AddNearestPreferOption(CLI::App& cmd, std::string& prefer);
+CLI::Option* AddNearestPreferOption(CLI::App& cmd, std::string& prefer);
 // --allow-out-of-range, for find and report; with `ranking`, as crystals
 // takes it: a wanted frequency out of range of some oscillators ranks them
 // all the same, one out of range of every one refuses the ranking.

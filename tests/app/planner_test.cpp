@@ -30,11 +30,14 @@ Question Make(std::string family, std::string osc, std::string bus) {
 
 // find's options for a question.
 std::vector<std::string> FindArguments(const Question& q, const std::string& prefer) {
-    std::vector<std::string> args{"find", "--family", q.Family, "--osc", q.Osc, "--bus", q.Bus, "--format", "csv",
-                                  "--prefer", prefer};
-    const std::pair<const char*, const std::string*> options[] = {
-        {"--tolerance-ppm", &q.TolerancePpm}, {"--synr", &q.Synr},       {"--refdv", &q.Refdv},
-        {"--postdiv", &q.Postdiv},            {"--vco-min", &q.VcoMin}, {"--vco-max", &q.VcoMax}};
+    std::vector<std::string> args{"find", "--family", q.Family, "--osc",    q.Osc, "--bus",
+                                  q.Bus,  "--format", "csv",    "--prefer", prefer};
+    const std::pair<const char*, const std::string*> options[] = {{"--tolerance-ppm", &q.TolerancePpm},
+                                                                  {"--synr", &q.Synr},
+                                                                  {"--refdv", &q.Refdv},
+                                                                  {"--postdiv", &q.Postdiv},
+                                                                  {"--vco-min", &q.VcoMin},
+                                                                  {"--vco-max", &q.VcoMax}};
     for (const auto& [option, value] : options)
         if (!value->empty()) args.insert(args.end(), {option, *value});
     return args;
@@ -110,8 +113,8 @@ TEST(Planner, ShowsWhatFindPrintsForTheSameQuestion) {
             const SettingRow& chosen = plan.Rows[static_cast<std::size_t>(plan.Chosen)];
             EXPECT_EQ((std::vector<std::string>{chosen.Synr, chosen.Refdv, chosen.Postdiv, chosen.Vco, chosen.Refclk,
                                                 chosen.LockTime, chosen.Fdiv}),
-                      (std::vector<std::string>{cell("synr"), cell("refdv"), cell("postdiv"), cell("vco"),
-                                                cell("refclk"), cell("lock_time"), cell("fdiv")}));
+                      (std::vector<std::string>{cell("synr"), cell("refdv"), cell("postdiv"), cell("vco"), cell("refclk"),
+                                                cell("lock_time"), cell("fdiv")}));
             EXPECT_EQ(chosen.FdivRed, !cell("fdiv_warning").empty());
             EXPECT_NE(chosen.PickedBy.find(prefer), std::string::npos) << chosen.PickedBy;
             // The oscillator's notes first, then the note of a nearest
