@@ -187,6 +187,7 @@ ShowPlan Answer(PlannerState& state, const Question& q) {
         const BusPick shown = ShowSetting(engine, s, sep);
         plan.Rows.push_back({shown.SynText, shown.RefText, shown.PostText, shown.VcoText, shown.RefclkText,
                              shown.LockTimeText, shown.FdivText, shown.FdivApplies && shown.FlashWarning,
+                             shown.FdivApplies ? shown.FlashWarningText : std::string(),
                              PickedBy(state.Settings, state.OscMHz, s),
                              !windowSettings.empty() && windowSettings.front() == s});
         if (s == found.Setting) plan.Chosen = static_cast<std::int32_t>(plan.Rows.size() - 1);
@@ -235,6 +236,31 @@ PlannerSteps Choose(PlannerState& state, std::int32_t row) {
     if (row < 0 || static_cast<std::size_t>(row) >= state.Settings.size()) return {};
     state.Chosen = row;
     return {ChooseRow{row}, ChosenClockTree(state)};
+}
+
+std::vector<std::string> AnswerLines(const ShowPlan& plan, std::int32_t chosen) {
+    std::vector<std::string> lines;
+    if (!plan.Problem.empty()) {
+        lines.push_back(kNotPlannedPrefix + plan.Problem);
+    } else {
+        lines.push_back("Nearest: " + plan.Achieved + ", error " + plan.ErrorPpm + " (" + plan.ErrorHz + ")");
+        lines.push_back(plan.ReachNote.empty() ? kExactAnswerText : plan.ReachNote);
+        if (!plan.Tolerance.empty()) lines.push_back((plan.ToleranceMissed ? "Missed: " : "") + plan.Tolerance);
+        if (!plan.Constraints.empty()) lines.push_back("Under the constraints " + plan.Constraints);
+        lines.push_back(std::to_string(plan.Rows.size()) + (plan.Rows.size() == 1 ? " setting reaches" : " settings reach") +
+                        " this bus frequency" + (plan.Constraints.empty() ? "" : " under them"));
+        if (chosen >= 0 && static_cast<std::size_t>(chosen) < plan.Rows.size()) {
+            std::string warning = plan.Rows[static_cast<std::size_t>(chosen)].FlashWarning;
+            std::replace(warning.begin(), warning.end(), '\n', ' ');
+            if (!warning.empty()) lines.push_back("Chosen: " + warning);
+        }
+    }
+    for (const std::string& note : plan.OscillatorNotes) lines.push_back("Note: " + note);
+    return lines;
+}
+
+std::vector<std::string> SettingColumns() {
+    return {"SYNR", "REFDV", "POSTDIV", "VCO MHz", "REFCLK MHz", "Lock time us", "FDIV", "Picked by", "Main window"};
 }
 
 ShowClockTree ChosenClockTree(PlannerState& state) {

@@ -32,7 +32,8 @@ using Question = QuestionCells;
 struct SettingRow {
     std::string Synr, Refdv, Postdiv;  // the register bytes, range bits included
     std::string Vco, Refclk, LockTime, Fdiv;
-    bool FdivRed = false;  // the flash clock out of range: the main window paints FDIV red
+    bool FdivRed = false;      // the flash clock out of range: the main window paints FDIV red
+    std::string FlashWarning;  // then the main window's warning, else empty
     // The --prefer rules that pick it ("window, low-vco"), empty for none.
     std::string PickedBy;
     // The setting the main window shows for this bus frequency.
@@ -127,6 +128,15 @@ PlannerSteps Save(const PlannerState& state);
 // Ctrl+O: a file's text. Its question in the fields, then asked; or the
 // error that says why the file holds none (the fields keep theirs).
 PlannerSteps Open(PlannerState& state, std::string_view fileText);
+
+// What the planner's answer says, line by line: the nearest bus frequency
+// and its error, find's note (or that it is exact), the tolerance, the
+// constraints, the chosen row's flash warning and the oscillator's notes;
+// or the problem, then those notes.
+std::vector<std::string> AnswerLines(const ShowPlan& plan, std::int32_t chosen);
+
+// The list's column titles, in the order of SettingRow's members.
+std::vector<std::string> SettingColumns();
 
 // What the picture shows for the chosen setting (kNoClockTreeText without).
 ShowClockTree ChosenClockTree(PlannerState& state);

@@ -254,5 +254,47 @@ TEST(Planner, SavesTheQuestionAsAFileThatOpensAsTheSameQuestion) {
     EXPECT_EQ(other.Asked, q);  // the last question stays
 }
 
+// What the answer says, line by line, for the worked examples.
+TEST(Planner, AnswerLinesSayTheNearestItsErrorTheToleranceTheFlashAndTheNotes) {
+    struct Case {
+        Question Q;
+        std::vector<std::string> Lines;
+    };
+    Question tolerance = Make("corvane", "16", "24.1");
+    tolerance.TolerancePpm = "5";
+    Question constrained = Make("corvane", "16", "24");
+    constrained.Postdiv = "1";
+    const Case cases[] = {
+        {Make("corvane", "16", "40"),
+         {"Nearest: 40.00000 MHz, error 0.000 ppm (0.00 Hz)", kExactAnswerText, "8 settings reach this bus frequency"}},
+        {Make("corvane", "2.2", "2.2"),
+         {"Nearest: 2.20000 MHz, error 0.000 ppm (0.00 Hz)", kExactAnswerText, "20 settings reach this bus frequency",
+          "Chosen: Warning: Cannot calculate proper FDIV value to fit into the allowed flash clock range for the "
+          "selected Fosc Specified: (0.8 - 1.05)MHz Calculated: 0.73MHz",
+          "Note: NOTE: Please keep the following frequency ranges:  LCP-Pierce: 4 - 16MHz FS-Pierce:  2 - 40MHz Ext. "
+          "clock:  2 - 50MHz(Corvane), 40MHz(Tessel)"}},
+        {tolerance,
+         // The error from the floats, as find's ppm: the request 24.1 is
+         // the float 24.10000038...
+         {"Nearest: 24.00000 MHz, error -4149.393 ppm (-100000.38 Hz)",
+          "24.1 MHz is not reached exactly: the nearest bus frequency is 24.00000 MHz, -4149.393 ppm off",
+          "Missed: the nearest bus frequency, 24.00000 MHz (exactly 24), misses the requested 24.1 MHz by -4149.393 ppm, "
+          "more than the tolerance of 5 ppm",
+          "24 settings reach this bus frequency"}},
+        {constrained,
+         {"Nearest: 24.00000 MHz, error 0.000 ppm (0.00 Hz)", kExactAnswerText, "Under the constraints POSTDIV 0x01",
+          "16 settings reach this bus frequency under them"}},
+        {Make("halden", "12", "48"),
+         {std::string(kNotPlannedPrefix) +
+          "48 MHz is above the highest bus frequency a 12 MHz Halden oscillator reaches, 32.00000 MHz"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Q.Osc + " -> " + c.Q.Bus);
+        PlannerState state;
+        const ShowPlan plan = PlanOf(state, c.Q);
+        EXPECT_EQ(AnswerLines(plan, plan.Chosen), c.Lines);
+    }
+}
+
 }  // namespace
 }  // namespace lokra::app::planner

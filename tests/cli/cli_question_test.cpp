@@ -14,9 +14,7 @@ namespace {
 
 using lokra::test::TempDir;
 
-void Write(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
+void Write(const std::filesystem::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
 const std::string kHeader = "family,osc,bus,tolerance_ppm,prefer,synr,refdv,postdiv,vco_min,vco_max\n";
 
@@ -31,17 +29,14 @@ TEST(CliQuestion, TheFileAsksWhatItsOptionsAsk) {
         {"corvane,16,24,,low-vco,,,1,,",
          {"--family", "corvane", "--osc", "16", "--bus", "24", "--prefer", "low-vco", "--postdiv", "1"}},
         {"halden,8,25,100,high-vco,,,,40,60",
-         {"--family", "halden", "--osc", "8", "--bus", "25", "--tolerance-ppm", "100", "--prefer", "high-vco",
-          "--vco-min", "40", "--vco-max", "60"}},
+         {"--family", "halden", "--osc", "8", "--bus", "25", "--tolerance-ppm", "100", "--prefer", "high-vco", "--vco-min",
+          "40", "--vco-max", "60"}},
         {"corvane,16,24.1,5,,0x02,,,,",
          {"--family", "corvane", "--osc", "16", "--bus", "24.1", "--tolerance-ppm", "5", "--synr", "0x02"}},
         {"halden,12,48,,,,,,,", {"--family", "halden", "--osc", "12", "--bus", "48"}},
     };
-    const std::vector<std::vector<std::string>> outputs = {{"find"},
-                                                           {"find", "--format", "csv"},
-                                                           {"find", "--export", "c"},
-                                                           {"find", "--export", "svg"},
-                                                           {"report"}};
+    const std::vector<std::vector<std::string>> outputs = {
+        {"find"}, {"find", "--format", "csv"}, {"find", "--export", "c"}, {"find", "--export", "svg"}, {"report"}};
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Row);
@@ -68,9 +63,9 @@ TEST(CliQuestion, TheFileAsksWhatItsOptionsAsk) {
 
 TEST(CliQuestion, AFileThatHoldsNoQuestionIsAUsageError) {
     struct Case {
-        std::string Text;      // the file's; empty: no file
-        std::string Extra;     // one more option
-        std::string Message;   // what standard error starts with
+        std::string Text;     // the file's; empty: no file
+        std::string Extra;    // one more option
+        std::string Message;  // what standard error starts with
     };
     const Case cases[] = {
         {"", "", "lokracalc-cli: --question: cannot read '"},
