@@ -169,12 +169,14 @@ ShowPlan Answer(PlannerState& state, const Question& q) {
 
     plan.Achieved = BusFrequencyText(found.Setting.BusMHz, sep) + " MHz";
     plan.ErrorPpm = PpmText(found.ErrorPpm) + " ppm";
+    std::replace(plan.ErrorPpm.begin(), plan.ErrorPpm.end(), '.', sep);
     plan.ErrorHz = ErrorHzText(found, sep);
+    if (found.Tie) plan.TiedWith = BusFrequencyText(found.TiedMHz, sep);
     plan.ReachNote = ReachNote(state.Family, state.OscMHz, found, plan.Constraints, sep);
     if (tolerance) {
         plan.ToleranceMissed = MissesTolerance(found.ErrorPpm, *tolerance);
-        plan.Tolerance = plan.ToleranceMissed ? ToleranceMissedReason(found, bus, *tolerance)
-                                              : "within the tolerance of " + ShortestText(*tolerance) + " ppm";
+        plan.Tolerance = plan.ToleranceMissed ? ToleranceMissedReason(found, bus, *tolerance, sep)
+                                              : "within the tolerance of " + q.TolerancePpm + " ppm";
     }
     // Which setting the main window shows for that entry: its own pick's,
     // without the constraints.
@@ -245,6 +247,7 @@ std::vector<std::string> AnswerLines(const ShowPlan& plan, std::int32_t chosen) 
     } else {
         lines.push_back("Nearest: " + plan.Achieved + ", error " + plan.ErrorPpm + " (" + plan.ErrorHz + ")");
         lines.push_back(plan.ReachNote.empty() ? kExactAnswerText : plan.ReachNote);
+        if (!plan.TiedWith.empty()) lines.push_back("Tie: " + plan.TiedWith + " MHz lies as near; the lower was taken");
         if (!plan.Tolerance.empty()) lines.push_back((plan.ToleranceMissed ? "Missed: " : "") + plan.Tolerance);
         if (!plan.Constraints.empty()) lines.push_back("Under the constraints " + plan.Constraints);
         lines.push_back(std::to_string(plan.Rows.size()) + (plan.Rows.size() == 1 ? " setting reaches" : " settings reach") +

@@ -54,6 +54,7 @@ struct ShowPlan {
     std::string ErrorPpm;   // "-843.869 ppm"
     std::string ErrorHz;    // "-33332.82 Hz"
     std::string ReachNote;  // find's note: empty when exact
+    std::string TiedWith;   // a higher bus frequency as near ("17.00000"), passed over; empty for none
     // With a tolerance: find's reason when it is missed, else "within".
     std::string Tolerance;
     bool ToleranceMissed = false;

@@ -25,6 +25,12 @@ std::string BoundText(float mhz, float requested, char sep) {
 
 std::string Requested(float mhz, char sep) { return ShortestFloatText(mhz, sep) + " MHz"; }
 
+// A number's text written with '.', in `sep`.
+std::string Separated(std::string number, char sep) {
+    std::replace(number.begin(), number.end(), '.', sep);
+    return number;
+}
+
 std::string UnderConstraints(std::string_view constraints) {
     return constraints.empty() ? std::string() : " under the constraints (" + std::string(constraints) + ")";
 }
@@ -51,7 +57,8 @@ std::string OutOfRangeReason(McuFamily family, float oscMHz, const FindResult& f
 
 std::string NearestMissText(const FindResult& found, char sep) {
     return Requested(found.RequestedMHz, sep) + " is not reached exactly: the nearest bus frequency is " +
-           BoundText(found.Setting.BusMHz, found.RequestedMHz, sep) + ", " + PpmText(found.ErrorPpm) + " ppm off";
+           BoundText(found.Setting.BusMHz, found.RequestedMHz, sep) + ", " + Separated(PpmText(found.ErrorPpm), sep) +
+           " ppm off";
 }
 
 std::string UnreachedByAnyReason(float wanted, const BusRange& overall, std::size_t oscillators,
@@ -75,10 +82,11 @@ std::string ReachNote(McuFamily family, float oscMHz, const FindResult& found, s
     return OutOfRangeReason(family, oscMHz, found, constraints, sep);
 }
 
-std::string ToleranceMissedReason(const FindResult& found, float requestedMHz, double tolerancePpm) {
-    return "the nearest bus frequency, " + BusFrequencyExactText(found.Setting.BusMHz) + ", misses the requested " +
-           ShortestText(requestedMHz) + " MHz by " + PpmText(found.ErrorPpm) + " ppm, more than the tolerance of " +
-           ShortestText(tolerancePpm) + " ppm";
+std::string ToleranceMissedReason(const FindResult& found, float requestedMHz, double tolerancePpm, char sep) {
+    return "the nearest bus frequency, " + Separated(BusFrequencyExactText(found.Setting.BusMHz), sep) +
+           ", misses the requested " + Separated(ShortestText(requestedMHz), sep) + " MHz by " +
+           Separated(PpmText(found.ErrorPpm), sep) + " ppm, more than the tolerance of " +
+           Separated(ShortestText(tolerancePpm), sep) + " ppm";
 }
 
 std::string NoBusFrequencyReason(McuFamily family, float oscMHz) {

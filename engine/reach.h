@@ -25,7 +25,8 @@ std::string OutOfRangeReason(McuFamily family, float oscMHz, const FindResult& f
                              char decimalSeparator = '.');
 
 // A found.Reach of Nearest: "39.5 MHz is not reached exactly: the nearest
-// bus frequency is 39.46667 MHz, -844.304 ppm off".
+// bus frequency is 39.46667 MHz, -844.304 ppm off", every number in the
+// separator.
 std::string NearestMissText(const FindResult& found, char decimalSeparator = '.');
 
 // A wanted frequency that none of `oscillators` oscillators reaches, whose
@@ -46,7 +47,8 @@ std::string ReachNote(McuFamily family, float oscMHz, const FindResult& found, s
 
 // "the nearest bus frequency, 24.0000 MHz (exactly 24), misses the requested
 // 24.1 MHz by ... ppm, more than the tolerance of 10 ppm".
-std::string ToleranceMissedReason(const FindResult& found, float requestedMHz, double tolerancePpm);
+std::string ToleranceMissedReason(const FindResult& found, float requestedMHz, double tolerancePpm,
+                                  char decimalSeparator = '.');
 
 // "Halden with a 0.1 MHz oscillator reaches no bus frequency at all".
 std::string NoBusFrequencyReason(McuFamily family, float oscMHz);

@@ -58,8 +58,9 @@ public:
         QSize smallest(0, 160);
         if (!svg.isEmpty() && Renderer->isValid()) {
             QXmlStreamReader xml(svg);
-            const qreal textPixels =
-                xml.readNextStartElement() ? xml.attributes().value(QLatin1String("font-size")).toDouble() : 0;
+            const qreal textPixels = xml.readNextStartElement()
+                                         ? xml.attributes().value(QLatin1String("font-size")).toDouble()
+                                         : 0;
             const qreal scale = textPixels > 0 ? std::min(1.0, QFontInfo(font()).pixelSize() / textPixels) : 1.0;
             smallest = (QSizeF(Renderer->defaultSize()) * scale).toSize();
         }
@@ -116,7 +117,8 @@ TPlannerForm::TPlannerForm(QWidget& mainWindow, char decimalSeparator)
     // Created in the order Tab walks them.
     FamilyBox = new QComboBox(this);
     FamilyBox->setObjectName(QStringLiteral("PlannerFamily"));
-    for (const McuFamily family : kFamilies) FamilyBox->addItem(QString::fromUtf8(family->Name), QString::fromUtf8(family->Id));
+    for (const McuFamily family : kFamilies)
+        FamilyBox->addItem(QString::fromUtf8(family->Name), QString::fromUtf8(family->Id));
     OscEdit = edit("PlannerOsc", "The oscillator in MHz: any frequency, tried here only, not stored");
     BusEdit = edit("PlannerBus", "The bus frequency wanted, in MHz; Enter plans it");
     ToleranceEdit = edit("PlannerTolerance", "A miss by more than this many ppm is marked; empty: none");
@@ -178,10 +180,9 @@ TPlannerForm::TPlannerForm(QWidget& mainWindow, char decimalSeparator)
     Settings->verticalHeader()->setVisible(false);
     Settings->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Settings->horizontalHeader()->setStretchLastSection(true);
-    connect(Settings, &QTableWidget::currentCellChanged, this,
-            [this](int row, int, int previous, int) {
-                if (row != previous && row >= 0) ChooseRow(row);
-            });
+    connect(Settings, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+        if (row != previous && row >= 0) ChooseRow(row);
+    });
     layout->addWidget(Settings, 1);
 
     auto* scroll = new QScrollArea(this);
@@ -310,9 +311,9 @@ void TPlannerForm::Perform(const app::planner::PlannerSteps& steps) {
             Settings->setRowCount(static_cast<int>(s.Rows.size()));
             for (int r = 0; r < static_cast<int>(s.Rows.size()); ++r) {
                 const app::planner::SettingRow& row = s.Rows[static_cast<std::size_t>(r)];
-                const std::string cells[] = {row.Synr,     row.Refdv, row.Postdiv,  row.Vco,
-                                             row.Refclk,   row.LockTime, row.Fdiv, row.PickedBy,
-                                             row.Window ? "shown" : ""};
+                const std::string cells[] = {row.Synr, row.Refdv,    row.Postdiv,
+                                             row.Vco,  row.Refclk,   row.LockTime,
+                                             row.Fdiv, row.PickedBy, row.Window ? "shown" : ""};
                 for (int c = 0; c < static_cast<int>(std::size(cells)); ++c) {
                     auto* item = new QTableWidgetItem(Text(cells[c]));
                     if (c == 6 && row.FdivRed) {
@@ -338,7 +339,8 @@ void TPlannerForm::Perform(const app::planner::PlannerSteps& steps) {
                                                  QStringLiteral("Question (*.csv)"));
             if (file.isEmpty()) return;  // cancelled
             const QString problem = WriteFileWhole(file, QByteArray::fromStdString(s.Text));
-            if (!problem.isEmpty()) ShowError(QStringLiteral("The question was not saved to ") + file + QStringLiteral(": ") + problem);
+            if (!problem.isEmpty())
+                ShowError(QStringLiteral("The question was not saved to ") + file + QStringLiteral(": ") + problem);
             else Status->setText(QStringLiteral("Saved to ") + file);
         },
         [this](const app::ShowClockTree& s) { Picture->Show(QByteArray::fromStdString(s.Svg), Text(s.Text)); },

@@ -107,6 +107,7 @@ TEST(Planner, ShowsWhatFindPrintsForTheSameQuestion) {
             };
             EXPECT_EQ(plan.Achieved, cell("achieved") + " MHz");
             EXPECT_EQ(plan.ErrorPpm, cell("error_ppm") + " ppm");
+            EXPECT_EQ(plan.TiedWith, cell("tie"));
             EXPECT_EQ(std::to_string(plan.Rows.size()), cell("settings_at_bus"));
             EXPECT_EQ(plan.Constraints, names.size() > 15 ? cell("constraints") : "");
             ASSERT_GE(plan.Chosen, 0);
@@ -189,7 +190,9 @@ TEST(Planner, ReadsFieldsInTheLocalesSeparatorAndNamesTheFieldThatReadsNoNumber)
             EXPECT_EQ(plan.Problem, "");
             EXPECT_EQ(plan.Achieved, "39,46667 MHz");
             EXPECT_EQ(plan.ErrorHz, "-33332,82 Hz");
-            EXPECT_EQ(plan.ReachNote.rfind("39,5 MHz is not reached exactly", 0), 0u) << plan.ReachNote;
+            EXPECT_EQ(plan.ErrorPpm, "-843,869 ppm");
+            EXPECT_EQ(plan.ReachNote,
+                      "39,5 MHz is not reached exactly: the nearest bus frequency is 39,46667 MHz, -843,869 ppm off");
         } else {
             EXPECT_EQ(plan.Problem.rfind(c.Problem, 0), 0u) << plan.Problem;
             EXPECT_TRUE(plan.Rows.empty());
@@ -284,6 +287,10 @@ TEST(Planner, AnswerLinesSayTheNearestItsErrorTheToleranceTheFlashAndTheNotes) {
         {constrained,
          {"Nearest: 24.00000 MHz, error 0.000 ppm (0.00 Hz)", kExactAnswerText, "Under the constraints POSTDIV 0x01",
           "16 settings reach this bus frequency under them"}},
+        {Make("halden", "4", "16.5"),
+         {"Nearest: 16.00000 MHz, error -30303.030 ppm (-500000.00 Hz)",
+          "16.5 MHz is not reached exactly: the nearest bus frequency is 16.00000 MHz, -30303.030 ppm off",
+          "Tie: 17.00000 MHz lies as near; the lower was taken", "8 settings reach this bus frequency"}},
         {Make("halden", "12", "48"),
          {std::string(kNotPlannedPrefix) +
           "48 MHz is above the highest bus frequency a 12 MHz Halden oscillator reaches, 32.00000 MHz"}},

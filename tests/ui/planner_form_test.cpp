@@ -172,10 +172,9 @@ private slots:
         ShowWindow();
         OpenPlanner();
         TPlannerForm& p = *Planner();
-        const QList<QWidget*> parts{p.FamilyBox,  p.OscEdit,    p.BusEdit,     p.ToleranceEdit, p.PreferBox,
-                                    p.SynrEdit,   p.RefdvEdit,  p.PostdivEdit, p.VcoMinEdit,    p.VcoMaxEdit,
-                                    p.PlanButton, p.CopyButton, p.ReportButton, p.SaveButton,   p.OpenButton,
-                                    p.Settings};
+        const QList<QWidget*> parts{p.FamilyBox,    p.OscEdit,     p.BusEdit,    p.ToleranceEdit, p.PreferBox,  p.SynrEdit,
+                                    p.RefdvEdit,    p.PostdivEdit, p.VcoMinEdit, p.VcoMaxEdit,    p.PlanButton, p.CopyButton,
+                                    p.ReportButton, p.SaveButton,  p.OpenButton, p.Settings};
         QSet<QWidget*> reached;
         p.FamilyBox->setFocus();
         for (int i = 0; i < 40 && reached.size() < parts.size(); ++i) {
