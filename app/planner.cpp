@@ -134,6 +134,7 @@ ShowPlan Answer(PlannerState& state, const Question& q) {
     const float bus = ReadFrequency("bus", q.Bus, sep);
     const std::optional<double> tolerance = ReadTolerance(q.TolerancePpm, sep);
     const FindPreference prefer = ReadPreference(q.Prefer);
+    state.Prefer = prefer;
     SettingConstraints& c = state.Constraints;
     c = {};
     c.Synr = ReadByte("SYNR", q.Synr);
@@ -202,6 +203,17 @@ const PllCandidate* ChosenSetting(const PlannerState& state) {
     return &state.Settings[static_cast<std::size_t>(state.Chosen)];
 }
 
+// The constraints that give the chosen setting: the question's, or where
+// the user chose another row than the preference's pick, its dividers fixed.
+SettingConstraints ChosenConstraints(const PlannerState& state, const PllCandidate& chosen) {
+    SettingConstraints c = state.Constraints;
+    if (chosen == state.Found->Setting) return c;
+    c.Synr = static_cast<std::uint8_t>(chosen.Synr);
+    c.Refdv = static_cast<std::uint8_t>(chosen.Refdv);
+    c.Postdiv = static_cast<std::uint8_t>(chosen.Postdiv);
+    return c;
+}
+
 // The question's numbers with '.' in the file, the separator in the fields.
 Question WithSeparator(Question q, char from, char to) {
     for (std::string* cell : {&q.Osc, &q.Bus, &q.TolerancePpm, &q.VcoMin, &q.VcoMax})
@@ -268,9 +280,29 @@ std::vector<std::string> SettingColumns() {
 
 ShowClockTree ChosenClockTree(PlannerState& state) {
     const PllCandidate* chosen = ChosenSetting(state);
-    if (!chosen) return {{}, kNoClockTreeText};
+    if (!chosen) return {{}, kNoPlannedTreeText};
     const BusPick shown = ShowSetting(*state.Engine, *chosen, state.DecimalSeparator);
     return {ClockTreeSvg(*state.Engine, ShownRegisters(shown), state.DecimalSeparator), {}};
+}
+
+std::vector<std::string> ChosenCommand(const PlannerState& state, const char* command) {
+    const PllCandidate* chosen = ChosenSetting(state);
+    if (!chosen) return {};
+    std::vector<std::string> line{"lokracalc-cli", command,
+                                  "--family",      state.Family->Id,
+                                  "--osc",         ShortestText(state.OscMHz),
+                                  "--bus",         ShortestText(state.Found->RequestedMHz)};
+    if (state.Prefer != FindPreference::WindowChoice)
+        line.insert(line.end(), {"--prefer", PreferenceOptionValue(state.Prefer)});
+    const SettingConstraints c = ChosenConstraints(state, *chosen);
+    if (c.Synr) line.insert(line.end(), {"--synr", HexByte(*c.Synr)});
+    if (c.Refdv) line.insert(line.end(), {"--refdv", HexByte(*c.Refdv)});
+    if (c.Postdiv) line.insert(line.end(), {"--postdiv", HexByte(*c.Postdiv)});
+    if (c.VcoMinMHz) line.insert(line.end(), {"--vco-min", ShortestText(*c.VcoMinMHz)});
+    if (c.VcoMaxMHz) line.insert(line.end(), {"--vco-max", ShortestText(*c.VcoMaxMHz)});
+    // Out of range the planner answers nothing, so the command needs no
+    // --allow-out-of-range.
+    return line;
 }
 
 PlannerSteps CopyChosen(PlannerState& state, std::string_view edition) {
@@ -279,7 +311,7 @@ PlannerSteps CopyChosen(PlannerState& state, std::string_view edition) {
     const BusPick shown = ShowSetting(*state.Engine, *chosen, '.');
     ExportOptions options;
     options.Program = "Lokra Calc " + std::string(edition) + " " + ProgramVersion() + ", planner";
-    options.CommandLine = ShellCommandLine(EquivalentFindCommand(state.Family, state.OscMHz, chosen->BusMHz));
+    options.CommandLine = ShellCommandLine(ChosenCommand(state, "find"));
     const std::string text = CHeaderFragment(state.Family, state.OscMHz, state.Found->RequestedMHz, shown, options);
     return {CopyToClipboard{text},
             ShowCopyNote{kCopiedNotePrefix + BusFrequencyText(chosen->BusMHz, state.DecimalSeparator) + " MHz"}};
@@ -292,12 +324,16 @@ PlannerSteps ReportChosen(PlannerState& state, std::string_view edition) {
     subject.Setting = *chosen;
     subject.RequestedBusMHz = state.Found->RequestedMHz;
     subject.Choice = kPlannerChoice;
-    subject.Constraints = ConstraintsText(state.Engine->Selection.Profile, state.Constraints);
+    subject.Constraints = ConstraintsText(state.Engine->Selection.Profile, ChosenConstraints(state, *chosen));
     subject.Program = "Lokra Calc " + std::string(edition) + " " + ProgramVersion();
-    subject.CommandLine = ShellCommandLine(EquivalentReportCommand(state.Family, state.OscMHz, chosen->BusMHz));
+    subject.CommandLine = ShellCommandLine(ChosenCommand(state, "report"));
     std::string name = std::string("lokracalc-report-") + state.Family->Id + "-" + ShortestText(state.OscMHz) + "-" +
                        ShortestText(chosen->BusMHz) + ".html";
-    return {SaveReport{std::move(name), ConfigurationReportHtml(*state.Engine, subject, state.DecimalSeparator)}};
+    // The pick under those constraints, as the command makes it.
+    const auto engine = std::make_unique<EngineState>();
+    LoadFamilyProfile(engine->Selection, state.Family);
+    RunOscillatorPick(*engine, ClassifyOscillator(state.Family, state.OscMHz), ChosenConstraints(state, *chosen));
+    return {SaveReport{std::move(name), ConfigurationReportHtml(*engine, subject, state.DecimalSeparator)}};
 }
 
 PlannerSteps Save(const PlannerState& state) {

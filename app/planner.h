@@ -96,7 +96,8 @@ struct PlannerState {
     McuFamily Family = kStartFamily;
     float OscMHz = 0.0f;
     SettingConstraints Constraints;
-    std::optional<FindResult> Found;
+    FindPreference Prefer = FindPreference::WindowChoice;
+    std::optional<FindResult> Found;     // its Setting: the preference's pick
     std::vector<PllCandidate> Settings;  // those at the found bus frequency, in table order
     std::int32_t Chosen = -1;
 };
@@ -114,13 +115,21 @@ PlannerSteps Ask(PlannerState& state, const Question& question);
 // list does not hold changes nothing.
 PlannerSteps Choose(PlannerState& state, std::int32_t row);
 
+// The lokracalc-cli command (`command`: find or report) that gives the
+// chosen setting for the question asked: its family, oscillator, bus,
+// preference and constraints; where the user chose another row than the
+// preference's pick, that row's three dividers fixed in place of the
+// question's. Empty while nothing is chosen.
+std::vector<std::string> ChosenCommand(const PlannerState& state, const char* command);
+
 // Ctrl+C in the planner: the chosen setting as C lines, with the request and
-// the error, signed "Lokra Calc <edition> <version>, planner"; a note says
-// what was copied, or that nothing was.
+// the error, signed "Lokra Calc <edition> <version>, planner" with
+// ChosenCommand's find; a note says what was copied, or that nothing was.
 PlannerSteps CopyChosen(PlannerState& state, std::string_view edition);
 
 // Ctrl+P in the planner: the configuration report of the chosen setting for
-// the question asked, to be saved.
+// the question asked (under ChosenCommand's constraints, which it names), to
+// be saved.
 PlannerSteps ReportChosen(PlannerState& state, std::string_view edition);
 
 // Ctrl+S: the last question asked, as its file.
@@ -139,7 +148,7 @@ std::vector<std::string> AnswerLines(const ShowPlan& plan, std::int32_t chosen);
 // The list's column titles, in the order of SettingRow's members.
 std::vector<std::string> SettingColumns();
 
-// What the picture shows for the chosen setting (kNoClockTreeText without).
+// What the picture shows for the chosen setting (kNoPlannedTreeText without).
 ShowClockTree ChosenClockTree(PlannerState& state);
 
 }  // namespace lokra::app::planner

@@ -38,6 +38,8 @@ inline constexpr const char* kReportNotWrittenPrefix = "The report was not writt
 // The planner's: the note of Ctrl+C and Ctrl+P while no setting is chosen,
 // and how its report says the setting was chosen.
 inline constexpr const char* kNothingPlannedNote = "Nothing chosen: ask for a bus frequency the oscillator reaches first";
+inline constexpr const char* kNoPlannedTreeText =
+    "No setting chosen: ask for a bus frequency the oscillator reaches to see its clock tree.";
 inline constexpr const char* kNotPlannedPrefix = "No setting: ";
 inline constexpr const char* kExactAnswerText = "Exactly the bus frequency asked for.";
 inline constexpr const char* kPlannerTitle = "Planner";

@@ -210,7 +210,7 @@ TPlannerForm::TPlannerForm(QWidget& mainWindow, char decimalSeparator)
     key(QKeySequence(Qt::CTRL | Qt::Key_O), &TPlannerForm::OpenQuestion);
 
     UseWindowStyle(*this);
-    Picture->Show({}, QString::fromUtf8(app::kNoClockTreeText));
+    Picture->Show({}, QString::fromUtf8(app::kNoPlannedTreeText));
 }
 
 TPlannerForm::~TPlannerForm() = default;

@@ -9,6 +9,7 @@
 
 #include "app/planner.h"
 #include "app/texts.h"
+#include "engine/exports/build_export.h"
 #include "tests/support/run_cli.h"
 
 namespace lokra::app::planner {
@@ -225,6 +226,61 @@ TEST(Planner, ChoosingARowDrawsItAndCopiesAndReportsIt) {
     // A question with no answer leaves nothing chosen to copy.
     PlanOf(state, Make("halden", "12", "48"));
     EXPECT_EQ(CopyChosen(state, "desktop"), PlannerSteps{ShowCopyNote{kNothingPlannedNote}});
+}
+
+// The command the copy and the report name gives the very setting chosen:
+// the question's, or another row's with its dividers fixed.
+TEST(Planner, TheCommandNamedGivesTheChosenSetting) {
+    struct Case {
+        Question Q;
+        std::int32_t Row;  // -1: the preference's pick
+    };
+    Question constrained = Make("corvane", "16", "24");
+    constrained.Postdiv = "1";
+    constrained.VcoMax = "100";
+    constrained.Prefer = "high-vco";
+    const Case cases[] = {{Make("corvane", "16", "40"), -1},
+                          {Make("corvane", "16", "40"), 5},
+                          {Make("halden", "8", "25.1"), -1},
+                          {constrained, -1},
+                          {constrained, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Q.Family + " " + c.Q.Osc + " -> " + c.Q.Bus + " row " + std::to_string(c.Row));
+        PlannerState state;
+        PlanOf(state, c.Q);
+        if (c.Row >= 0) ASSERT_EQ(Choose(state, c.Row).size(), 2u);
+        const std::string copied = std::get<CopyToClipboard>(CopyChosen(state, "desktop").at(0)).Text;
+        std::vector<std::string> find = ChosenCommand(state, "find");
+        find.erase(find.begin());
+        find.insert(find.end(), {"--export", "c"});
+        const CliResult cli = RunCli(find);
+        ASSERT_EQ(cli.exitCode, 0) << cli.err;
+        // The same #define lines; the comment differs only in who made it.
+        auto defines = [](const std::string& text) {
+            std::string lines;
+            for (const std::string& line : Lines(text))
+                if (line.rfind("#define", 0) == 0) lines += line + "\n";
+            return lines;
+        };
+        EXPECT_EQ(defines(copied), defines(cli.out));
+        EXPECT_NE(copied.find("Regenerate:  " + ShellCommandLine(ChosenCommand(state, "find"))), std::string::npos);
+
+        // The report is the one that command writes, but for who wrote it
+        // and how the setting was chosen.
+        std::string html = std::get<SaveReport>(ReportChosen(state, "desktop").at(0)).Html;
+        std::vector<std::string> report = ChosenCommand(state, "report");
+        report.erase(report.begin());
+        const CliResult written = RunCli(report);
+        ASSERT_EQ(written.exitCode, 0) << written.err;
+        const std::vector<std::string> ours = Lines(html), theirs = Lines(written.out);
+        ASSERT_EQ(ours.size(), theirs.size());
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            if (ours[i] == theirs[i]) continue;
+            const bool expected = ours[i].find(kPlannerChoice) != std::string::npos ||
+                                  ours[i].find("Lokra Calc desktop") != std::string::npos;
+            EXPECT_TRUE(expected) << ours[i] << "\n" << theirs[i];
+        }
+    }
 }
 
 TEST(Planner, SavesTheQuestionAsAFileThatOpensAsTheSameQuestion) {
