@@ -18,7 +18,8 @@ inline constexpr const char* kAboutText =
 // The bus list's tooltip, which names the keys that act on it.
 inline constexpr const char* kBusListToolTip =
     "Bus frequencies the oscillator reaches. Ctrl+F: pick the one nearest to a frequency you type. "
-    "Ctrl+C: copy the picked setting as C. Ctrl+T: its clock tree. Ctrl+P: its configuration report";
+    "Ctrl+C: copy the picked setting as C. Ctrl+T: its clock tree. Ctrl+P: its configuration report. "
+    "Ctrl+L: the planner, for any bus frequency you type";
 
 // Ctrl+C's notes; the first is followed by the picked entry's text and " MHz".
 inline constexpr const char* kCopiedNotePrefix = "Copied as C: the setting for ";

@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QXmlStreamReader>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSvgRenderer>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -34,6 +35,9 @@ namespace {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 std::string Std(const QString& text) { return text.trimmed().toStdString(); }
+
+// Between the main window's frame and the planner's.
+constexpr int kSpacing = 8;
 
 // A question file is one short row; a bigger file is not one.
 constexpr qint64 kMaxQuestionBytes = 64 * 1024;
@@ -92,7 +96,9 @@ private:
 };
 
 TPlannerForm::TPlannerForm(QWidget& mainWindow, char decimalSeparator)
-    : QWidget(&mainWindow, Qt::Window), MainWindow(mainWindow) {
+    : QWidget(&mainWindow, Qt::Window),
+      MainWindow(mainWindow),
+      Placement(*this, [this](const QMargins& frame) { return PlaceBesideMainWindow(frame); }) {
     setObjectName(QStringLiteral("PlannerForm"));
     setWindowTitle(QString::fromUtf8(app::kPlannerTitle));
     setFont(UiFont());
@@ -221,7 +227,6 @@ void TPlannerForm::Open(const app::planner::Question& start) {
     if (!Started) {
         ShowFields(start);
         Started = true;
-        PlaceBesideMainWindow();
     }
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
@@ -230,19 +235,33 @@ void TPlannerForm::Open(const app::planner::Question& start) {
     BusEdit->setFocus();
 }
 
-void TPlannerForm::PlaceBesideMainWindow() {
+QRect TPlannerForm::PlaceBesideMainWindow(const QMargins& frame) const {
     // Right of the main window where the screen has room for the fields
-    // and the list (the main window's controls stay in view), else over its
-    // whole free area; never larger than the screen's free area.
+    // and the list, so that the main window stays in view; else over the
+    // screen's whole free area. Never larger than that area, frame included.
     const QScreen* screen = MainWindow.screen() ? MainWindow.screen() : QGuiApplication::primaryScreen();
     const QRect free = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const QRect main = MainWindow.frameGeometry();
-    const QSize wanted = sizeHint().expandedTo(QSize(900, 640));
-    const int frameHeight = 32;  // a title bar, before the window manager says
-    QRect room(main.right() + 8, free.top(), free.right() - main.right() - 8, free.height() - frameHeight);
-    if (room.width() < minimumSizeHint().width()) room = free.adjusted(0, 0, 0, -frameHeight);
-    resize(wanted.boundedTo(room.size()));
-    move(room.topLeft());
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize wanted(900, 640);
+    QRect room(QPoint(main.right() + 1 + kSpacing, free.top()), QPoint(free.right(), free.bottom()));
+    if (room.width() - frameSize.width() < minimumSizeHint().width()) room = free;
+    const QSize client = wanted.boundedTo(room.size() - frameSize);
+    return QRect(room.topLeft() + QPoint(frame.left(), frame.top()), client);
+}
+
+void TPlannerForm::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // Placed at the first opening only: the user may move it after.
+    if (!e->spontaneous() && !Placed) {
+        Placed = true;
+        Placement.Place();
+    }
+}
+
+void TPlannerForm::hideEvent(QHideEvent* e) {
+    Placement.Stop();
+    QWidget::hideEvent(e);
 }
 
 app::planner::Question TPlannerForm::FieldsQuestion() const {

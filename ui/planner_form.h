@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "app/planner.h"
+#include "ui/frame_placement.h"
 
 class QComboBox;
 class QLabel;
@@ -69,19 +70,24 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void Perform(const app::planner::PlannerSteps& steps);
     template <class Handler, class... Args>
     void Run(Handler handler, const Args&... args);
     void ShowFields(const app::planner::Question& q);
-    void PlaceBesideMainWindow();
+    // The client area beside the main window, for a frame of `frame`.
+    QRect PlaceBesideMainWindow(const QMargins& frame) const;
     void ShowAnswer();  // of Plan, for its chosen row
 
     QWidget& MainWindow;
     app::planner::PlannerState State;
     app::planner::ShowPlan Plan;  // the last one shown, its Chosen kept up to date
+    FramePlacement Placement;
     bool Started = false;
+    bool Placed = false;
 };
 
 }  // namespace lokra::ui

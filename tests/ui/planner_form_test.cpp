@@ -71,6 +71,7 @@ private slots:
         QVERIFY(PickText(*Form->CBoxCrystals, QStringLiteral("16.0000")));
         QVERIFY(PickText(*Form->CBoxBus, QStringLiteral("24.00000")));
         const QStringList before = MainWindow();
+        QVERIFY(Form->CBoxBus->toolTip().contains(QStringLiteral("Ctrl+L")));
         OpenPlanner();
         QCOMPARE(Planner()->OscEdit->text(), QStringLiteral("16.0000"));
         QCOMPARE(Planner()->FamilyBox->currentText(), QStringLiteral("Corvane"));
