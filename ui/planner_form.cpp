@@ -27,6 +27,7 @@
 #include "engine/families/families.h"
 #include "ui/look.h"
 #include "ui/main_form.h"
+#include "ui/osc_key_filter.h"
 #include "ui/platform.h"
 
 namespace lokra::ui {
@@ -125,17 +126,23 @@ TPlannerForm::TPlannerForm(QWidget& mainWindow, char decimalSeparator)
     FamilyBox->setObjectName(QStringLiteral("PlannerFamily"));
     for (const McuFamily family : kFamilies)
         FamilyBox->addItem(QString::fromUtf8(family->Name), QString::fromUtf8(family->Id));
-    OscEdit = edit("PlannerOsc", "The oscillator in MHz: any frequency, tried here only, not stored");
-    BusEdit = edit("PlannerBus", "The bus frequency wanted, in MHz; Enter plans it");
-    ToleranceEdit = edit("PlannerTolerance", "A miss by more than this many ppm is marked; empty: none");
+    // The frequencies and the tolerance under the key rule of the window's
+    // other frequency edits: digits and the separator, typed with ',' or '.'.
+    auto number = [&](QLineEdit* e) {
+        new OscKeyFilter(*e, decimalSeparator);
+        return e;
+    };
+    OscEdit = number(edit("PlannerOsc", "The oscillator in MHz: any frequency, tried here only, not stored"));
+    BusEdit = number(edit("PlannerBus", "The bus frequency wanted, in MHz; Enter plans it"));
+    ToleranceEdit = number(edit("PlannerTolerance", "A miss by more than this many ppm is marked; empty: none"));
     PreferBox = new QComboBox(this);
     PreferBox->setObjectName(QStringLiteral("PlannerPrefer"));
     for (const char* prefer : {"window", "low-vco", "high-vco"}) PreferBox->addItem(QString::fromUtf8(prefer));
     SynrEdit = edit("PlannerSynr", "A fixed SYNR (decimal, or hex after 0x), without the range bits; empty: free");
     RefdvEdit = edit("PlannerRefdv", "A fixed REFDV, without the range bits; empty: free");
     PostdivEdit = edit("PlannerPostdiv", "A fixed POSTDIV; empty: free");
-    VcoMinEdit = edit("PlannerVcoMin", "The lowest VCO in MHz, within the family's window; empty: the family's");
-    VcoMaxEdit = edit("PlannerVcoMax", "The highest VCO in MHz, within the family's window; empty: the family's");
+    VcoMinEdit = number(edit("PlannerVcoMin", "The lowest VCO in MHz, within the family's window; empty: the family's"));
+    VcoMaxEdit = number(edit("PlannerVcoMax", "The highest VCO in MHz, within the family's window; empty: the family's"));
     field("&Family", FamilyBox, 0, 0);
     field("&Oscillator MHz", OscEdit, 0, 1);
     field("&Bus wanted MHz", BusEdit, 0, 2);

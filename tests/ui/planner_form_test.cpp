@@ -139,7 +139,9 @@ private slots:
         ShowWindow();
         OpenPlanner();
         Type(*Planner()->OscEdit, QStringLiteral("16"));
-        Type(*Planner()->BusEdit, QStringLiteral("39,5"));
+        // Typed with '.', as the window's other frequency edits take it.
+        Type(*Planner()->BusEdit, QStringLiteral("39.5x"));
+        QCOMPARE(Planner()->BusEdit->text(), QStringLiteral("39,5"));
         Type(*Planner()->PostdivEdit, QStringLiteral("0"));
         Type(*Planner()->VcoMaxEdit, QStringLiteral("90,5"));
         Pick(*Planner()->PreferBox, 2);  // high-vco, which plans at once
