@@ -472,8 +472,10 @@
   // is clicked. When the edit's exit reports its text for that press, the
   // button is clicked at once (clickPressed), and the press's own click,
   // which Firefox still delivers after the box and Chromium loses to it, is
-  // dropped: one click, one box, and Cancel still cancels.
+  // dropped: one click, one box, and Cancel still cancels. A press of any
+  // other mouse button takes the focus as well, but clicks nothing.
   let pressedButton = null;  // the dialog's button a mouse press is on, while the press is handled
+  let pressClicks = false;   // that press is of the first mouse button, the one that clicks
   let takenPress = null;     // a button whose pressed click is not delivered, until the next press
   let answeredPress = null;  // the button the last exit took the press of
   function bindDialog() {
@@ -484,6 +486,7 @@
     document.addEventListener("mousedown", (e) => {
       takenPress = null;
       pressedButton = buttons.find((b) => b.contains(e.target)) || null;
+      pressClicks = e.button === 0;
       // The focus moves within this press's task; a later Tab is no press.
       setTimeout(() => { pressedButton = null; }, 0);
     }, true);
@@ -497,10 +500,17 @@
     edit.addEventListener("blur", (e) => {
       if (!dialogOpen() || !e.relatedTarget || !form.contains(e.relatedTarget) || e.relatedTarget === $("NewOscClose")) return;
       const press = pressedButton !== null && e.relatedTarget === pressedButton ? pressedButton : null;
+      const clicks = pressClicks;
       takenPress = press;  // until the exit says whether it takes the press
       run(async () => {
-        const actions = engine.NewOscEditExit(edit.value, press !== null);
-        if (actions.some((a) => a.op === "clickPressed")) answeredPress = press;
+        let actions = engine.NewOscEditExit(edit.value, press !== null);
+        const asked = actions.some((a) => a.op === "clickPressed");
+        if (asked && !clicks) {
+          // A right or middle press: no click, so the next OK reports the text again.
+          engine.PressClickedNothing();
+          actions = actions.filter((a) => a.op !== "clickPressed");
+        }
+        if (asked && clicks) answeredPress = press;
         else if (takenPress === press) takenPress = null;
         boxFromExit = true;
         try {

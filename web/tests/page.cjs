@@ -728,6 +728,69 @@ test("dialog: one click on OK or Cancel from an edit holding no number shows its
   assert.deepEqual(page.errors, []);
 });
 
+test("dialog: a press that leaves a bad text clicks its button only with the first mouse button, wherever it is released", async () => {
+  const page = await newTab(env);
+  await page.evaluate(() => { window.__answerByHand = true; });
+  const error = ["'1..2' is not a valid floating point value"];
+  const dialogShown = () => page.$eval("#DialogLayer", (e) => !e.hidden);
+  const centre = (selector) => page.$eval(selector, (e) => {
+    const r = e.getBoundingClientRect();
+    return [r.x + r.width / 2, r.y + r.height / 2];
+  });
+  const boxShown = (shown) => page.waitForSelector(shown ? "#BoxLayer:not([hidden])" : "#BoxLayer[hidden]");
+  // The box that what was done raises, closed by a click on its OK; none
+  // once the page is idle without one (then the next check says so).
+  const closeBoxByClick = async () => {
+    const shown = await page.evaluate(() => new Promise((resolve) => {
+      const layer = document.getElementById("BoxLayer");
+      const poll = setInterval(() => { if (!layer.hidden) { clearInterval(poll); resolve(true); } }, 10);
+      window.lokraIdle().then(() => { clearInterval(poll); resolve(!layer.hidden); });
+    }));
+    if (shown) await page.click("#BoxOk");
+  };
+  // A right or middle press takes the focus from the edit as any press does,
+  // so the text is reported; but it clicks nothing: Cancel does not cancel,
+  // and the next OK, by Enter, reports the text again. A press of the first
+  // button clicks its button once the box is closed, as the box took its
+  // release: dragged off while the box is open, or released on the button
+  // after the box was closed by Enter, it clicks once, no more.
+  for (const [on, button, release] of [["#NewOscCancel", "right", "there"], ["#NewOscCancel", "middle", "there"],
+                                       ["#NewOscOk", "right", "there"], ["#NewOscOk", "middle", "there"],
+                                       ["#NewOscCancel", "left", "elsewhere"], ["#NewOscOk", "left", "elsewhere"],
+                                       ["#NewOscCancel", "left", "after"], ["#NewOscOk", "left", "after"]]) {
+    const row = `${button} on ${on}, released ${release}`;
+    await page.click("#NewOscButton");
+    await page.keyboard.type("1..2");
+    const [x, y] = await centre(on);
+    await page.mouse.move(x, y);
+    await page.mouse.down({ button });
+    await boxShown(true);
+    if (release === "elsewhere") await page.mouse.move(...(await centre("#NewOscEdit")), { steps: 4 });
+    if (release === "after") {
+      await page.keyboard.press("Enter");
+      await boxShown(false);
+    }
+    await page.mouse.up({ button });
+    if (release !== "after") await closeBoxByClick();
+    assert.deepEqual((await boxes(page)).map((b) => b.text), error, row);
+    const cancelled = button === "left" && on === "#NewOscCancel";
+    assert.equal(await dialogShown(), !cancelled, row);
+    if (cancelled) continue;
+    // Enter reaches OK without leaving the edit: only a text not reported
+    // just before is reported.
+    assert.equal(await page.evaluate(() => document.activeElement.id), "NewOscEdit", row);
+    await page.keyboard.press("Enter");
+    await closeBoxByClick();
+    assert.deepEqual((await boxes(page)).map((b) => b.text), error, row);
+    assert.equal(await dialogShown(), true, row);
+    await page.keyboard.press("Escape");
+    await idle(page);
+    assert.equal(await dialogShown(), false, row);
+  }
+  assert.equal(await stored(page), "");
+  assert.deepEqual(page.errors, []);
+});
+
 const ctrlS = async (page) => {
   await chord(page, "Control", "KeyS");
 };
