@@ -544,10 +544,6 @@
       // Enter is OK's, except on a button, which takes it for itself.
       else if (e.key === "Enter" && e.target.tagName !== "BUTTON") { e.preventDefault(); ok(); }
     });
-    // Focus stays inside the dialog while it is open.
-    $("DialogLayer").addEventListener("mousedown", (e) => {
-      if (!form.contains(e.target)) e.preventDefault();
-    });
   }
 
   // ---- Ctrl+F: the nearest bus entry to a typed frequency ----------------
@@ -804,6 +800,15 @@
     document.addEventListener("keydown", (e) => {
       if (e.key === "Tab" && !e.ctrlKey && !e.altKey && !e.metaKey) moveTab(e);
     }, true);
+    // A press in an open box, the dialog, Ctrl+F's box or the menu, or on
+    // the window they block, that is on none of their controls (a caption, a
+    // text, a margin) leaves the focus where it is, as a window's title bar
+    // or a blocked window does: Enter, Escape and the arrows still reach them.
+    for (const layer of [$("BoxLayer"), $("DialogLayer"), $("FindLayer"), $("PageMenu")]) {
+      layer.addEventListener("mousedown", (e) => {
+        if (!e.target.closest("button, input")) e.preventDefault();
+      });
+    }
     // A modal box or the dialog keeps the focus: Tab must not walk into the
     // window behind it.
     document.addEventListener("focusin", (e) => {
