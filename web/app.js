@@ -804,9 +804,15 @@
     // the window they block, that is on none of their controls (a caption, a
     // text, a margin) leaves the focus where it is, as a window's title bar
     // or a blocked window does: Enter, Escape and the arrows still reach them.
+    // Nor does a right click there open the browser's menu over them, as a
+    // right click on a button opens none on the desktop (an edit keeps its
+    // own, for pasting).
     for (const layer of [$("BoxLayer"), $("DialogLayer"), $("FindLayer"), $("PageMenu")]) {
       layer.addEventListener("mousedown", (e) => {
         if (!e.target.closest("button, input")) e.preventDefault();
+      });
+      layer.addEventListener("contextmenu", (e) => {
+        if (!e.target.closest("input")) e.preventDefault();
       });
     }
     // A modal box or the dialog keeps the focus: Tab must not walk into the

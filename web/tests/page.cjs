@@ -761,6 +761,11 @@ test("dialog: a press that leaves a bad text clicks its button only with the fir
     const row = `${button} on ${on}, released ${release}`;
     await page.click("#NewOscButton");
     await page.keyboard.type("1..2");
+    // Whether the browser's own menu would open: the last listener's view.
+    await page.evaluate(() => {
+      if (!window.__menus) window.addEventListener("contextmenu", (e) => window.__menus.push(!e.defaultPrevented));
+      window.__menus = [];
+    });
     const [x, y] = await centre(on);
     await page.mouse.move(x, y);
     await page.mouse.down({ button });
@@ -773,6 +778,8 @@ test("dialog: a press that leaves a bad text clicks its button only with the fir
     await page.mouse.up({ button });
     if (release !== "after") await closeBoxByClick();
     assert.deepEqual((await boxes(page)).map((b) => b.text), error, row);
+    // A right press opens no browser menu over the box either.
+    assert.deepEqual(await page.evaluate(() => window.__menus), button === "right" ? [false] : [], row);
     const cancelled = button === "left" && on === "#NewOscCancel";
     assert.equal(await dialogShown(), !cancelled, row);
     if (cancelled) continue;
