@@ -19,7 +19,10 @@
 #include <utility>
 
 #include "app/texts.h"
+#include "engine/numeric/decimal.h"
+#include "engine/texts/numbers.h"
 #include "ui/clock_tree_form.h"
+#include "ui/find_bus_box.h"
 #include "ui/frame_placement.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/desktop_user.h"
@@ -201,6 +204,74 @@ private slots:
         QCOMPARE(Dialog->result(), int(QDialog::Rejected));
         QVERIFY(!Dialog->BitBtn1->isDown() && !Dialog->BitBtn2->isDown());
         QVERIFY(!Dir->Exists(QString::fromLatin1(kUserOscillatorFile)));
+        QVERIFY(Form->isEnabled());
+    }
+
+    // Ctrl+F's box typed into by real keys: its edit holds what was typed,
+    // the minus sign and the letters included (either separator key types
+    // the locale's separator), and OK, clicked or by Enter, refuses that
+    // text in a real box; the box stays open, and Escape leaves the pick as
+    // it was. A dropped '-' once made a typed -3 pick 3 MHz.
+    void findBoxRefusesWhatWasTyped_data() {
+        QTest::addColumn<QString>("typed");  // keys, '.' for the separator key
+        QTest::addColumn<bool>("byEnter");
+        QTest::addColumn<bool>("number");  // a number, but no frequency
+        QTest::newRow("minus_three_ok_clicked") << "-3" << false << true;
+        QTest::newRow("minus_half_by_enter") << "-0.5" << true << true;
+        QTest::newRow("unit_ok_clicked") << "4 mhz" << false << false;
+    }
+
+    void findBoxRefusesWhatWasTyped() {
+        QFETCH(QString, typed);
+        QFETCH(bool, byEnter);
+        QFETCH(bool, number);
+        lokra::test::HangGuard guard(90);
+        StartProgram();
+        const QString sep(QChar::fromLatin1(State->DecimalSeparator));
+        QVERIFY(PickText(*Form->CBoxCrystals, "16" + sep + "0000"));
+        QVERIFY(PickText(*Form->CBoxBus, "40" + sep + "00000"));
+        Form->CBoxBus->setFocus();
+        const int picked = Form->CBoxBus->currentIndex();
+        const QString held = QString(typed).replace(QLatin1Char('.'), sep);
+        const std::string text = held.toStdString();
+        const QString error = QString::fromUtf8(number ? FrequencyError(text).what() : ConversionError(text).what());
+        QStringList boxes;
+        auto findBoxUp = [&] {
+            return !OpenBox() && Form->FindBusBox && ReadyForInput(Form->FindBusBox) && Framed(*Form->FindBusBox);
+        };
+        auto boxIsUp = [] { return OpenBox() && ReadyForInput(OpenBox()) && Framed(*OpenBox()); };
+
+        UserScript script;
+        script.Describe = [&] {
+            return QStringLiteral("find box %1 with '%2', box %3")
+                .arg(Form->FindBusBox && Form->FindBusBox->isVisible() ? "open" : "closed",
+                     Form->FindBusBox ? Form->FindBusBox->BusEdit->text() : QString(),
+                     OpenBox() ? OpenBox()->text() : QStringLiteral("none"));
+        };
+        script
+            .ThenSteady(
+                "the main window", [&] { return ReadyForInput(Form.get()); }, [&] { User->Key("f", true); })
+            .ThenSteady(
+                "the find box with the focus in its edit",
+                [&] { return findBoxUp() && Form->FindBusBox->BusEdit->hasFocus(); }, [&] { User->Type(typed); })
+            .Then(
+                "the typed text", [&] { return Form->FindBusBox->BusEdit->text() == held; },
+                [&] {
+                    if (byEnter) User->Key("Return");
+                    else User->Click(*Form->FindBusBox->BitBtn1);
+                })
+            .ThenSteady("the refusal", boxIsUp,
+                        [&] {
+                            boxes << OpenBox()->text();
+                            User->Click(*OpenBox()->button(QMessageBox::Ok));
+                        })
+            .ThenSteady(
+                "the find box back, holding the text",
+                [&] { return findBoxUp() && Form->FindBusBox->BusEdit->text() == held; }, [&] { User->Key("Escape"); })
+            .Then("the find box closed", [&] { return !Form->FindBusBox->isVisible(); });
+        QVERIFY2(script.Run(), qPrintable(script.Failure()));
+        QCOMPARE(boxes, QStringList{error});
+        QCOMPARE(Form->CBoxBus->currentIndex(), picked);
         QVERIFY(Form->isEnabled());
     }
 

@@ -706,8 +706,8 @@ test("dialog: one click on OK or Cancel from an edit holding no number shows its
     assert.deepEqual((await boxes(page)).map((b) => [b.text, b.error]), error);
     assert.equal(await dialogShown(), true);
   }
-  // A click on the dialog's caption takes the focus from the edit; OK then
-  // reads the text afresh and says so again.
+  // A click on the dialog's caption, which leaves the focus in the edit as a
+  // title bar does: OK then reads the text afresh and says so again.
   await page.click("#NewOscForm .caption span");
   await page.click("#NewOscOk");
   assert.deepEqual((await boxes(page)).map((b) => [b.text, b.error]), error);
@@ -725,6 +725,130 @@ test("dialog: one click on OK or Cancel from an edit holding no number shows its
   await page.click("#BoxOk");
   assert.deepEqual((await boxes(page)).map((b) => [b.text, b.error]), error);
   assert.equal(await dialogShown(), false);
+  assert.deepEqual(page.errors, []);
+});
+
+test("dialog: a press that leaves a bad text clicks its button only with the first mouse button, wherever it is released", async () => {
+  const page = await newTab(env);
+  await page.evaluate(() => { window.__answerByHand = true; });
+  const error = ["'1..2' is not a valid floating point value"];
+  const dialogShown = () => page.$eval("#DialogLayer", (e) => !e.hidden);
+  const centre = (selector) => page.$eval(selector, (e) => {
+    const r = e.getBoundingClientRect();
+    return [r.x + r.width / 2, r.y + r.height / 2];
+  });
+  const boxShown = (shown) => page.waitForSelector(shown ? "#BoxLayer:not([hidden])" : "#BoxLayer[hidden]");
+  // The box that what was done raises, closed by a click on its OK; none
+  // once the page is idle without one (then the next check says so).
+  const closeBoxByClick = async () => {
+    const shown = await page.evaluate(() => new Promise((resolve) => {
+      const layer = document.getElementById("BoxLayer");
+      const poll = setInterval(() => { if (!layer.hidden) { clearInterval(poll); resolve(true); } }, 10);
+      window.lokraIdle().then(() => { clearInterval(poll); resolve(!layer.hidden); });
+    }));
+    if (shown) await page.click("#BoxOk");
+  };
+  // A right or middle press takes the focus from the edit as any press does,
+  // so the text is reported; but it clicks nothing: Cancel does not cancel,
+  // and the next OK, by Enter, reports the text again. A press of the first
+  // button clicks its button once the box is closed, as the box took its
+  // release: dragged off while the box is open, or released on the button
+  // after the box was closed by Enter, it clicks once, no more.
+  for (const [on, button, release] of [["#NewOscCancel", "right", "there"], ["#NewOscCancel", "middle", "there"],
+                                       ["#NewOscOk", "right", "there"], ["#NewOscOk", "middle", "there"],
+                                       ["#NewOscCancel", "left", "elsewhere"], ["#NewOscOk", "left", "elsewhere"],
+                                       ["#NewOscCancel", "left", "after"], ["#NewOscOk", "left", "after"]]) {
+    const row = `${button} on ${on}, released ${release}`;
+    await page.click("#NewOscButton");
+    await page.keyboard.type("1..2");
+    // Whether the browser's own menu would open: the last listener's view.
+    await page.evaluate(() => {
+      if (!window.__menus) window.addEventListener("contextmenu", (e) => window.__menus.push(!e.defaultPrevented));
+      window.__menus = [];
+    });
+    const [x, y] = await centre(on);
+    await page.mouse.move(x, y);
+    await page.mouse.down({ button });
+    await boxShown(true);
+    if (release === "elsewhere") await page.mouse.move(...(await centre("#NewOscEdit")), { steps: 4 });
+    if (release === "after") {
+      await page.keyboard.press("Enter");
+      await boxShown(false);
+    }
+    await page.mouse.up({ button });
+    if (release !== "after") await closeBoxByClick();
+    assert.deepEqual((await boxes(page)).map((b) => b.text), error, row);
+    // A right press opens no browser menu over the box either.
+    assert.deepEqual(await page.evaluate(() => window.__menus), button === "right" ? [false] : [], row);
+    const cancelled = button === "left" && on === "#NewOscCancel";
+    assert.equal(await dialogShown(), !cancelled, row);
+    if (cancelled) continue;
+    // Enter reaches OK without leaving the edit: only a text not reported
+    // just before is reported.
+    assert.equal(await page.evaluate(() => document.activeElement.id), "NewOscEdit", row);
+    await page.keyboard.press("Enter");
+    await closeBoxByClick();
+    assert.deepEqual((await boxes(page)).map((b) => b.text), error, row);
+    assert.equal(await dialogShown(), true, row);
+    await page.keyboard.press("Escape");
+    await idle(page);
+    assert.equal(await dialogShown(), false, row);
+  }
+  assert.equal(await stored(page), "");
+  assert.deepEqual(page.errors, []);
+});
+
+test("a press beside the controls of a box, the dialog, Ctrl+F's box or the menu leaves the focus where it was", async () => {
+  const page = await newTab(env);
+  await pick(page, "CBoxCrystals", "33.0000");
+  await page.evaluate(() => { window.__answerByHand = true; });
+  const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.dataset.command || "");
+  const shown = (id) => page.$eval(`#${id}`, (e) => !e.hidden);
+  const open = {
+    // The error of a text that is no number, over the dialog.
+    box: async () => {
+      await page.click("#NewOscButton");
+      await page.keyboard.type("1..2");
+      await page.keyboard.press("Tab");
+      await page.waitForSelector("#BoxLayer:not([hidden])");
+    },
+    dialog: async () => {
+      await page.click("#NewOscButton");
+      await page.keyboard.type("1..2");
+    },
+    find: async () => {
+      await ctrlF(page);
+      await page.keyboard.type("-3");
+    },
+    menu: () => page.click("#PageMenuButton"),
+  };
+  // Where a press lands: a caption, a text or label, the menu's margin, or
+  // the window an open box blocks; and the key that must still work there.
+  for (const [what, where, button, key, closes] of [
+    ["box", "#BoxText", "left", "Enter", "BoxLayer"], ["box", "#BoxCaption", "left", "Enter", "BoxLayer"],
+    ["box", "behind", "right", "Enter", "BoxLayer"], ["dialog", "#NewOscForm .caption span", "left", "Escape", "DialogLayer"],
+    ["dialog", "#NewOscLabel1", "middle", "Escape", "DialogLayer"], ["find", "#FindBusBox .caption span", "left", "Escape", "FindLayer"],
+    ["find", "behind", "left", "Escape", "FindLayer"], ["menu", "#PageMenu", "left", "Escape", "PageMenu"]]) {
+    const row = `${button} press on ${where} of the ${what}`;
+    await open[what]();
+    const before = await focused();
+    const [x, y] = where === "behind" ? [4, 380] : await page.$eval(where, (e) => {
+      const r = e.getBoundingClientRect();
+      return [r.x + 1, r.y + 2];
+    });
+    await page.mouse.move(x, y);
+    await page.mouse.down({ button });
+    await page.mouse.up({ button });
+    assert.equal(await focused(), before, row);
+    await page.keyboard.press(key);
+    if (what === "box") assert.deepEqual((await boxes(page)).map((b) => b.text), ["'1..2' is not a valid floating point value"]);
+    else await idle(page);
+    assert.equal(await shown(closes), false, row);
+    // The dialog under the box is closed as a user would.
+    if (what === "box") await page.keyboard.press("Escape");
+    await idle(page);
+    assert.equal(await shown("DialogLayer"), false, row);
+  }
   assert.deepEqual(page.errors, []);
 });
 
