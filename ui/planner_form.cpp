@@ -126,10 +126,11 @@ TPlannerForm::TPlannerForm(QWidget& mainWindow, char decimalSeparator)
     FamilyBox->setObjectName(QStringLiteral("PlannerFamily"));
     for (const McuFamily family : kFamilies)
         FamilyBox->addItem(QString::fromUtf8(family->Name), QString::fromUtf8(family->Id));
-    // The frequencies and the tolerance under the key rule of the window's
-    // other frequency edits: digits and the separator, typed with ',' or '.'.
+    // The frequencies and the tolerance as Ctrl+F's box takes them: either
+    // separator key types the locale's, and anything else stays as typed,
+    // so that "-3" is refused in the engine's words, never planned as 3.
     auto number = [&](QLineEdit* e) {
-        new OscKeyFilter(*e, decimalSeparator);
+        new OscKeyFilter(*e, decimalSeparator, RefusedKeys::TypeAsIs);
         return e;
     };
     OscEdit = number(edit("PlannerOsc", "The oscillator in MHz: any frequency, tried here only, not stored"));

@@ -139,8 +139,16 @@ private slots:
         ShowWindow();
         OpenPlanner();
         Type(*Planner()->OscEdit, QStringLiteral("16"));
+        // What is no frequency stays as typed and is refused in the
+        // engine's words, never planned as the digits left of it.
+        Type(*Planner()->BusEdit, QStringLiteral("-3"));
+        QCOMPARE(Planner()->BusEdit->text(), QStringLiteral("-3"));
+        QTest::keyClick(Planner()->BusEdit, Qt::Key_Return);
+        QVERIFY2(
+            Planner()->Answer->text().contains(QStringLiteral("'-3' is not a frequency (a finite number of MHz above 0)")),
+            qPrintable(Planner()->Answer->text()));
         // Typed with '.', as the window's other frequency edits take it.
-        Type(*Planner()->BusEdit, QStringLiteral("39.5x"));
+        Type(*Planner()->BusEdit, QStringLiteral("39.5"));
         QCOMPARE(Planner()->BusEdit->text(), QStringLiteral("39,5"));
         Type(*Planner()->PostdivEdit, QStringLiteral("0"));
         Type(*Planner()->VcoMaxEdit, QStringLiteral("90,5"));
