@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include "ui/app_state.h"
 #include "ui/main_form.h"
 #include "ui/new_osc_form.h"
+#include "ui/planner_form.h"
 
 using namespace lokra;
 using namespace lokra::ui;
@@ -333,6 +335,49 @@ private slots:
                 .Then("the clock tree closed", [&] { return !tree.isVisible(); });
             QVERIFY2(close.Run(), qPrintable(close.Failure()));
         }
+        QVERIFY(Boxes->Errors().isEmpty());
+    }
+
+    // Ctrl+L's planner as the window manager frames it: on the screen,
+    // frame included, and beside the main window where the screen has room
+    // for it; real keys plan there, Escape closes it and the main window is
+    // the active one again, its fields as they were.
+    void plannerOpensOnTheScreenBesideTheMainWindow() {
+        lokra::test::HangGuard guard(90);
+        StartProgram(RecordedBoxes);
+        const QString sep(QChar::fromLatin1(State->DecimalSeparator));
+        QVERIFY(PickText(*Form->CBoxCrystals, "16" + sep + "0000"));
+        const QString fields = Form->SynEdit->text() + Form->CBoxBus->currentText();
+        UserScript script;
+        script
+            .ThenSteady(
+                "the main window", [&] { return ReadyForInput(Form.get()); }, [&] { User->Key("l", true); })
+            .Then(
+                "the planner, framed, with the focus",
+                [&] { return Form->PlannerForm && ReadyForInput(Form->PlannerForm) && Framed(*Form->PlannerForm); },
+                [&] {
+                    User->Type("39" + sep + "5");
+                    User->Key("Return");
+                })
+            .Then("the plan", [&] { return Form->PlannerForm->Settings->rowCount() == 1; })
+            .Pause(500);  // placed again, should its own frame differ from the guess
+        QVERIFY2(script.Run(), qPrintable(script.Failure()));
+        TPlannerForm& planner = *Form->PlannerForm;
+        QVERIFY2(planner.Answer->text().startsWith("Nearest: 39" + sep + "46667 MHz"), qPrintable(planner.Answer->text()));
+        const QRect frame = planner.frameGeometry(), main = Form->frameGeometry();
+        const QRect screen = Form->screen()->availableGeometry();
+        const QString where = Where(frame) + " beside " + Where(main) + " on " + Where(screen);
+        QVERIFY2(screen.contains(frame), qPrintable(where));
+        const int room = screen.right() - main.right() - (frame.width() - planner.width());
+        if (room >= planner.minimumSizeHint().width() + 8) QVERIFY2(!frame.intersects(main), qPrintable(where));
+
+        UserScript close;
+        close
+            .ThenSteady(
+                "the planner", [&] { return ReadyForInput(&planner); }, [&] { User->Key("Escape"); })
+            .Then("the planner closed", [&] { return !planner.isVisible(); });
+        QVERIFY2(close.Run(), qPrintable(close.Failure()));
+        QCOMPARE(Form->SynEdit->text() + Form->CBoxBus->currentText(), fields);
         QVERIFY(Boxes->Errors().isEmpty());
     }
 
