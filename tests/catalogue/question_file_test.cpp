@@ -26,11 +26,11 @@ TEST(QuestionFile, TakesAnyOrderCrlfABomAndMissingOptionalColumns) {
         QuestionCells Cells;
     };
     const Case cases[] = {
-        {"bus,osc,family\r\n40,16,corvane\r\n", {"corvane", "16", "40"}},
+        {"bus,osc,family\r\n40,16,corvane\r\n", {"corvane", "16", "40", "", "", "", "", "", "", ""}},
         {"\xEF\xBB\xBF"
          "family,osc,bus,postdiv\n\ncorvane,16,24,1\n\n",
-         {"corvane", "16", "24", "", "", "", "", "1"}},
-        {"family,osc,bus\ncorvane,16,40", {"corvane", "16", "40"}},
+         {"corvane", "16", "24", "", "", "", "", "1", "", ""}},
+        {"family,osc,bus\ncorvane,16,40", {"corvane", "16", "40", "", "", "", "", "", "", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
