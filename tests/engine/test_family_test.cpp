@@ -18,7 +18,6 @@
 #include "engine/exports/report.h"
 #include "engine/find.h"
 #include "engine/reach.h"
-#include "engine/texts/messages.h"
 #include "tests/support/decode_checks.h"
 #include "tests/support/engine_states.h"
 #include "tests/support/plain_enumeration.h"
@@ -85,7 +84,7 @@ TEST(TestFamily, NotesAreItsOwn) {
     };
     const std::string range = kQuillon.RangeNote.Text;
     for (const Row& r :
-         {Row{1.0f, {kOneMHzNote, range}}, Row{5.0f, {range}}, Row{6.0f, {}}, Row{20.0f, {}}, Row{21.0f, {range}}}) {
+         {Row{1.0f, {kQuillon.OneMHzNote, range}}, Row{5.0f, {range}}, Row{6.0f, {}}, Row{20.0f, {}}, Row{21.0f, {range}}}) {
         const NoteList notes = ClassifyOscillator(kFamily, r.osc).Notes();
         EXPECT_EQ(std::vector<std::string>(notes.begin(), notes.end()), r.notes) << r.osc;
     }

@@ -41,8 +41,10 @@ inline constexpr FamilyDescription kQuillon{
              .FlashLow = 0.5,
              .FlashHigh = 1.0,
              .WarningBands = kQuillonFdivWarnings,
-             .WarningPrefix = "Quillon's flash clock misses 0.5 - 1 MHz: "},
+             .WarningBefore = "Quillon's flash clock misses ",
+             .WarningAfter = " MHz: "},
     .InternalReference = true,
+    .OneMHzNote = "Quillon: 1 MHz is its internal reference",
     .RangeNote = {6.0f, 20.0f, "Quillon: keep the crystal within 6 - 20 MHz"},
 };
 
