@@ -22,7 +22,7 @@ struct FamilyProfile {
     float RefMin;
     float RefMax;
     std::uint8_t RefdvMax;
-    std::uint8_t PostdivMax;  // the same for every family: a switch keeps it (LoadFamilyProfile)
+    std::uint8_t PostdivMax;
 
     bool operator==(const FamilyProfile&) const = default;
 };

@@ -75,6 +75,27 @@ TEST(TestFamily, ListAndSettingsFollowItsRules) {
     }
 }
 
+// Its POSTDIV limit is its own, below the product families' 31: the
+// settings stop there, and decode judges against it.
+TEST(TestFamily, ItsPostdivLimitBoundsTheSettingsAndDecode) {
+    auto state = PickedState(kFamily, 12.0f);
+    std::uint8_t highest = 0;
+    for (std::int32_t k = 1; k <= state->CandidateCount; ++k)
+        highest = std::max(highest, state->CandidateTable[static_cast<std::size_t>(k)].Postdiv);
+    EXPECT_EQ(highest, 23);
+    struct Row {
+        std::uint8_t postdiv;
+        CheckOutcome outcome;
+        const char* detail;
+    };
+    for (const Row& r :
+         {Row{23, CheckOutcome::Pass, "23 within 0 to 23"}, Row{24, CheckOutcome::Fail, "24 outside 0 to 23"}}) {
+        const Decoded d = DecodeRegisters(*state, {0x01, 0x40, r.postdiv, std::nullopt}, '.');
+        EXPECT_EQ(CheckNamed(d, "postdiv_value").Outcome, r.outcome) << r.detail;
+        EXPECT_EQ(CheckNamed(d, "postdiv_value").Detail, r.detail);
+    }
+}
+
 // The notes of a pick: 1 MHz has its own (whatever the family), then the
 // family's note on an oscillator outside its range, in its words.
 TEST(TestFamily, NotesAreItsOwn) {

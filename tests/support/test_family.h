@@ -29,7 +29,7 @@ inline constexpr FdivBand kQuillonFdivWarnings[] = {{39.0, 40.0}};
 inline constexpr FamilyDescription kQuillon{
     .Id = "quillon",
     .Name = "Quillon",
-    .Profile = {3.0f, 24.0f, 1.0f, 40.0f, 40.0f, 96.0f, 2.0f, 24.0f, 7, 31},
+    .Profile = {3.0f, 24.0f, 1.0f, 40.0f, 40.0f, 96.0f, 2.0f, 24.0f, 7, 23},
     .Bus = {.Step = 3, .Offset = 0, .AtZero = 2, .Text = "÷ 3·POSTDIV", .AtZeroText = "÷ 2 at POSTDIV 0"},
     .VcoBands = kQuillonVcoBands,
     .RefclkBands = kQuillonRefclkBands,
