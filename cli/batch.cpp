@@ -470,7 +470,7 @@ int RunFindBatch(const InputOption& input, const FindBatch& batch) {
         answer.Outcome = missed || strictFails ? Status::Failed : Status::Passed;
         answer.Result = missed ? "missed" : strictFails ? "strict" : ReachResult(found.Reach);
         if (missed) answer.Detail = ToleranceMissedReason(found, bus, *tolerance);
-        if (strictFails) answer.Detail += (missed ? "; " : "") + StrictFailureReason(shown);
+        if (strictFails) answer.Detail += (missed ? "; " : "") + StrictFailureReason(family, shown);
         // A failing row's detail says why it fails; any other, what it
         // is instead of the request, as the single find's note does.
         if (!missed && !strictFails) answer.Detail = ReachNote(family, osc, found, constraints.Column.Text);

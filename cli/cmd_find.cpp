@@ -101,7 +101,7 @@ int RunSingleFind(const FindOptions& opts, const ExportChoice& exportChoice, boo
     out.Send();
     if (fails)
         std::cerr << "lokracalc-cli: find: " << ToleranceMissedReason(found, question.BusMHz, *question.TolerancePpm) << '\n';
-    if (strictFails) ReportStrictFailure(std::cerr, "find", shown);
+    if (strictFails) ReportStrictFailure(std::cerr, "find", question.Family, shown);
     NoteReach(std::cerr, question.Family, question.OscMHz, found, answer->Constraints, fails);
     return fails || strictFails ? 1 : 0;
 }
@@ -139,7 +139,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         "to standard error, and standard output still carries what was found when only the tolerance is missed, "
         "except with --export, which then prints nothing, so that no header for a clock out of tolerance is "
         "written. " +
-        kStrictFooter +
+        StrictFooter() +
         " Exit 2: bad usage.\n"
         "--synr, --refdv, --postdiv, --vco-min and --vco-max search only the settings they admit; the output "
         "states them, and when none is left the reason goes to standard error with exit 1.\n" +

@@ -16,6 +16,7 @@
 #include "app/texts.h"
 #include "engine/exports/c_export.h"
 #include "engine/exports/clock_tree.h"
+#include "engine/fdiv.h"
 #include "engine/texts/messages.h"
 #include "engine/exports/build_export.h"
 #include "tests/app/print_steps.h"
@@ -71,7 +72,7 @@ std::int32_t EntryOf(const AppState& state, std::string_view text) {
     return -1;
 }
 
-const std::string kFlashWarning = std::string(kFlashWarningPrefix) + "0.73MHz";
+const std::string kFlashWarning = FlashWarningPrefix(kCorvane.Fdiv) + "0.73MHz";
 
 TEST(MainFormCreate, StartsAsCorvaneWithWholeMHzEverythingEmptyAndNamesTheKeys) {
     auto state = MakeAppState('.');
