@@ -261,7 +261,9 @@ TEST_P(BusPickTest, WithTheClockTreeOpenTheSameStepsThenThePictureOfTheShownByte
     EXPECT_NE(svg.find(busText), std::string::npos) << busText;
     std::string dotted = c.Bus;
     std::replace(dotted.begin(), dotted.end(), c.Separator, '.');
-    if (c.Separator != '.') EXPECT_EQ(svg.find(dotted), std::string::npos) << "a full stop where the window shows a comma";
+    if (c.Separator != '.') {
+        EXPECT_EQ(svg.find(dotted), std::string::npos) << "a full stop where the window shows a comma";
+    }
     // The picture lokracalc-cli draws for the same setting.
     if (c.Separator == '.') {
         std::vector<std::string> find = EquivalentFindCommand(

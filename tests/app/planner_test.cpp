@@ -248,7 +248,9 @@ TEST(Planner, TheCommandNamedGivesTheChosenSetting) {
         SCOPED_TRACE(c.Q.Family + " " + c.Q.Osc + " -> " + c.Q.Bus + " row " + std::to_string(c.Row));
         PlannerState state;
         PlanOf(state, c.Q);
-        if (c.Row >= 0) ASSERT_EQ(Choose(state, c.Row).size(), 2u);
+        if (c.Row >= 0) {
+            ASSERT_EQ(Choose(state, c.Row).size(), 2u);
+        }
         const std::string copied = std::get<CopyToClipboard>(CopyChosen(state, "desktop").at(0)).Text;
         std::vector<std::string> find = ChosenCommand(state, "find");
         find.erase(find.begin());
