@@ -840,10 +840,14 @@
       if (file) run(() => takeUserFile(file));
     });
     // Ctrl+C in the main window copies the shown setting; in the dialog's
-    // edit it copies the edit's text as usual.
+    // edit it copies the edit's text as usual. An open message box copies its
+    // text, the only way to take a message along since a press on it selects
+    // nothing (it leaves the focus on the box's button).
     document.addEventListener("copy", (e) => {
-      if (busyElsewhere()) return;
-      copySettingAsC(e);
+      if (boxOpen) {
+        e.clipboardData.setData("text/plain", $("BoxText").textContent);
+        e.preventDefault();
+      } else if (!busyElsewhere()) copySettingAsC(e);
     });
     const commands = {
       download: () => run(downloadUserFile),

@@ -852,6 +852,49 @@ test("a press beside the controls of a box, the dialog, Ctrl+F's box or the menu
   assert.deepEqual(page.errors, []);
 });
 
+test("Ctrl+C in an open message box copies the box's text, not the window's setting behind it", async () => {
+  const page = await newTab(env);
+  // With a bus entry picked, the window behind would copy its C lines.
+  await pick(page, "CBoxCrystals", "16.0000");
+  await pick(page, "CBoxBus", "40.00000");
+  await page.evaluate(() => { window.__answerByHand = true; });
+  const boxOpen = () => page.waitForSelector("#BoxLayer:not([hidden])");
+  for (const [what, open, text] of [
+    ["the dialog's error", async () => {
+      await page.click("#NewOscButton");
+      await page.keyboard.type("1..2");
+      await page.keyboard.press("Tab");
+    }, "'1..2' is not a valid floating point value"],
+    ["Ctrl+F's error", async () => {
+      await ctrlF(page);
+      await page.keyboard.type("-3");
+      await page.keyboard.press("Enter");
+    }, null],
+    ["the About box", () => page.click("#BitBtn1"), T.kAboutText]]) {
+    await open();
+    await boxOpen();
+    // A press on the text first, as a user who wants it would try.
+    await page.click("#BoxText");
+    await chord(page, "Control", "KeyC", { commands: ["Copy"] });
+    const shown = await page.$eval("#BoxText", (e) => e.textContent);
+    if (text !== null) assert.equal(shown, text, what);
+    assert.deepEqual(await page.evaluate(() => window.__copied.splice(0)), [shown], what);
+    // The box still takes its keys; the dialog or Ctrl+F's box behind it is
+    // closed as a user would.
+    await page.keyboard.press("Enter");
+    await idle(page);
+    await page.keyboard.press("Escape");
+    await idle(page);
+    assert.deepEqual(await page.evaluate(() => ["BoxLayer", "DialogLayer", "FindLayer"].filter((id) => !document.getElementById(id).hidden)), [], what);
+  }
+  // With no box open, Ctrl+C copies the setting again.
+  await page.focus("#CBoxBus");
+  await chord(page, "Control", "KeyC", { commands: ["Copy"] });
+  assert.match((await page.evaluate(() => window.__copied.splice(0)))[0], /^#define LOKRA_SYNR +0x44U /m);
+  await idle(page);
+  assert.deepEqual(page.errors, []);
+});
+
 const ctrlS = async (page) => {
   await chord(page, "Control", "KeyS");
 };
