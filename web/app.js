@@ -823,12 +823,17 @@
       else if (!boxOpen && findOpen() && !$("FindBusBox").contains(e.target)) $("BusEdit").focus();
     });
     // Always taken, so that a file dropped while the page is busy is
-    // refused rather than opened by the browser in place of the page.
+    // refused rather than opened by the browser in place of the page; but
+    // text dragged onto the open dialog's or Ctrl+F's edit is the edit's, as
+    // a paste is.
+    const textIntoEdit = (e) => e.target === openDialogEdit() && !boxOpen && !e.dataTransfer.types.includes("Files");
     document.addEventListener("dragover", (e) => {
+      if (textIntoEdit(e)) return;
       e.preventDefault();
       e.dataTransfer.dropEffect = busyElsewhere() ? "none" : "copy";
     });
     document.addEventListener("drop", (e) => {
+      if (textIntoEdit(e)) return;
       e.preventDefault();
       if (busyElsewhere() || !e.dataTransfer.files.length) return;
       const file = e.dataTransfer.files[0];

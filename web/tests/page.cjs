@@ -895,6 +895,65 @@ test("Ctrl+C in an open message box copies the box's text, not the window's sett
   assert.deepEqual(page.errors, []);
 });
 
+test("text dragged onto the dialog's or Ctrl+F's edit is the edit's; a file or text anywhere else is taken by the page", async () => {
+  const page = await newTab(env);
+  // Whether the page takes a drag over a place (then the browser drops
+  // nothing there itself).
+  const dragOver = (selector, kind) => page.evaluate((selector, kind) => {
+    const data = new DataTransfer();
+    if (kind === "file") data.items.add(new File([new Uint8Array([0, 0, 64, 64])], "myosc.cfg"));
+    else data.setData("text/plain", "12.5");
+    const over = new DragEvent("dragover", { dataTransfer: data, bubbles: true, cancelable: true });
+    document.querySelector(selector).dispatchEvent(over);
+    return over.defaultPrevented ? "the page's" : "the edit's";
+  }, selector, kind);
+  const open = {
+    dialog: async () => {
+      await page.click("#NewOscButton");
+      await page.keyboard.type("1..2");
+    },
+    find: () => ctrlF(page),
+    box: async () => {
+      await page.evaluate(() => { window.__answerByHand = true; });
+      await open.dialog();
+      await page.keyboard.press("Tab");
+      await page.waitForSelector("#BoxLayer:not([hidden])");
+    },
+  };
+  await pick(page, "CBoxCrystals", "16.0000");
+  for (const [what, rows] of [
+    ["dialog", [["#NewOscEdit", "text", "the edit's"], ["#NewOscEdit", "file", "the page's"], ["#NewOscLabel1", "text", "the page's"]]],
+    ["find", [["#BusEdit", "text", "the edit's"], ["#BusEdit", "file", "the page's"]]],
+    // The edit behind an error box is no place to drop on.
+    ["box", [["#NewOscEdit", "text", "the page's"]]]]) {
+    await open[what]();
+    for (const [selector, kind, taken] of rows) assert.equal(await dragOver(selector, kind), taken, `${kind} on ${selector} of the ${what}`);
+    if (what === "box") {
+      await page.click("#BoxOk");
+      await idle(page);
+      await page.evaluate(() => { window.__answerByHand = false; window.__boxes = []; });
+    }
+    await page.keyboard.press("Escape");
+    await idle(page);
+  }
+  // Chromium can drop for real: the text lands in the edit.
+  if (BROWSER === "chromium") {
+    await page.click("#NewOscButton");
+    const devtools = await page.createCDPSession();
+    const [x, y] = await page.$eval("#NewOscEdit", (e) => {
+      const r = e.getBoundingClientRect();
+      return [r.x + r.width - 4, r.y + r.height / 2];
+    });
+    const data = { items: [{ mimeType: "text/plain", data: "12.5" }], dragOperationsMask: 1 };
+    for (const type of ["dragEnter", "dragOver", "drop"]) await devtools.send("Input.dispatchDragEvent", { type, x, y, data });
+    await idle(page);
+    assert.match(await page.$eval("#NewOscEdit", (e) => e.value), /12\.5$/);
+    await page.keyboard.press("Escape");
+  }
+  await idle(page);
+  assert.deepEqual(page.errors, []);
+});
+
 const ctrlS = async (page) => {
   await chord(page, "Control", "KeyS");
 };
