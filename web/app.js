@@ -756,6 +756,10 @@
     });
     document.addEventListener("keydown", (e) => {
       if (e.key !== "ContextMenu" && !(e.key === "F10" && e.shiftKey && !e.ctrlKey && !e.altKey)) return;
+      // Over a box or dialog the key stays the browser's: the menu of the
+      // focused edit opens (of the dialog's or Ctrl+F's, for pasting), and
+      // the layers keep the browser's menu off their other controls.
+      if (!menuOpen() && busy()) return;
       e.preventDefault();
       toggle();
     });

@@ -954,6 +954,66 @@ test("text dragged onto the dialog's or Ctrl+F's edit is the edit's; a file or t
   assert.deepEqual(page.errors, []);
 });
 
+test("over the dialog, Ctrl+F's box or a box, the menu keys open an edit's own menu, none on a button, never the page's", async () => {
+  const page = await newTab(env);
+  await pick(page, "CBoxCrystals", "16.0000");
+  await page.evaluate(() => {
+    window.__answerByHand = true;
+    // Whether the browser's own menu would open: the last listener's view.
+    window.__menus = [];
+    window.addEventListener("contextmenu", (e) => window.__menus.push([e.target.id, !e.defaultPrevented]));
+  });
+  const open = {
+    dialog: async () => {
+      await page.click("#NewOscButton");
+      await page.keyboard.type("1..2");
+    },
+    find: async () => {
+      await ctrlF(page);
+      await page.keyboard.type("-3");
+    },
+    box: async () => {
+      await open.dialog();
+      await page.keyboard.press("Tab");
+      await page.waitForSelector("#BoxLayer:not([hidden])");
+    },
+  };
+  const keys = { "menu key": () => page.keyboard.press("ContextMenu"), "Shift+F10": () => chord(page, "Shift", "F10") };
+  for (const [what, focus, layer] of [["dialog", "NewOscEdit", "DialogLayer"], ["dialog", "NewOscCancel", "DialogLayer"],
+                                      ["find", "BusEdit", "FindLayer"], ["find", "FindOk", "FindLayer"], ["box", "BoxOk", "BoxLayer"]]) {
+    // WebDriver BiDi has no menu key to press.
+    for (const key of BROWSER === "chromium" ? ["menu key", "Shift+F10"] : ["Shift+F10"]) {
+      const row = `${key} on ${focus} of the ${what}`;
+      await open[what]();
+      // A valid text, so that leaving the edit for a button shows no box.
+      if (what !== "box" && focus !== "NewOscEdit" && focus !== "BusEdit") {
+        await page.$eval(what === "dialog" ? "#NewOscEdit" : "#BusEdit", (e) => { e.value = "12"; });
+        await page.focus(`#${focus}`);
+      }
+      await keys[key]();
+      // (An open box holds the page busy until it is answered.)
+      if (what !== "box") await idle(page);
+      assert.equal(await page.$eval("#PageMenu", (e) => e.hidden), true, row);
+      assert.equal(await page.evaluate(() => document.activeElement.id), focus, row);
+      assert.equal(await page.$eval(`#${layer}`, (e) => e.hidden), false, row);
+      // Headless Firefox raises no menu from a key (under X it opens the
+      // edit's and none on a button, as Chromium does).
+      const edit = focus.endsWith("Edit");
+      assert.deepEqual(await page.evaluate(() => window.__menus.splice(0)), BROWSER === "chromium" ? [[focus, edit]] : [], row);
+      // Closed as a user would: the box, then what it is over.
+      if (what === "box") {
+        await page.keyboard.press("Enter");
+        await idle(page);
+        await page.evaluate(() => { window.__boxes = []; });
+      }
+      await page.keyboard.press("Escape");
+      await idle(page);
+      assert.deepEqual(await page.evaluate(() => ["BoxLayer", "DialogLayer", "FindLayer"].filter((id) => !document.getElementById(id).hidden)), [], row);
+    }
+  }
+  assert.deepEqual(page.errors, []);
+});
+
 const ctrlS = async (page) => {
   await chord(page, "Control", "KeyS");
 };
