@@ -798,20 +798,11 @@ test("dialog: a press that leaves a bad text clicks its button only with the fir
   assert.deepEqual(page.errors, []);
 });
 
-test("a press beside the controls of a box, the dialog, Ctrl+F's box or the menu leaves the focus where it was", async () => {
-  const page = await newTab(env);
-  await pick(page, "CBoxCrystals", "33.0000");
-  await page.evaluate(() => { window.__answerByHand = true; });
-  const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.dataset.command || "");
-  const shown = (id) => page.$eval(`#${id}`, (e) => !e.hidden);
+// What a test opens over the window, each with a text that is no frequency:
+// the dialog, Ctrl+F's box, and the error box of the dialog's text (for a
+// test that answers boxes by hand).
+function openers(page) {
   const open = {
-    // The error of a text that is no number, over the dialog.
-    box: async () => {
-      await page.click("#NewOscButton");
-      await page.keyboard.type("1..2");
-      await page.keyboard.press("Tab");
-      await page.waitForSelector("#BoxLayer:not([hidden])");
-    },
     dialog: async () => {
       await page.click("#NewOscButton");
       await page.keyboard.type("1..2");
@@ -820,8 +811,22 @@ test("a press beside the controls of a box, the dialog, Ctrl+F's box or the menu
       await ctrlF(page);
       await page.keyboard.type("-3");
     },
-    menu: () => page.click("#PageMenuButton"),
+    box: async () => {
+      await open.dialog();
+      await page.keyboard.press("Tab");
+      await page.waitForSelector("#BoxLayer:not([hidden])");
+    },
   };
+  return open;
+}
+
+test("a press beside the controls of a box, the dialog, Ctrl+F's box or the menu leaves the focus where it was", async () => {
+  const page = await newTab(env);
+  await pick(page, "CBoxCrystals", "33.0000");
+  await page.evaluate(() => { window.__answerByHand = true; });
+  const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.dataset.command || "");
+  const shown = (id) => page.$eval(`#${id}`, (e) => !e.hidden);
+  const open = { ...openers(page), menu: () => page.click("#PageMenuButton") };
   // Where a press lands: a caption, a text or label, the menu's margin, or
   // the window an open box blocks; and the key that must still work there.
   for (const [what, where, button, key, closes] of [
@@ -907,20 +912,9 @@ test("text dragged onto the dialog's or Ctrl+F's edit is the edit's; a file or t
     document.querySelector(selector).dispatchEvent(over);
     return over.defaultPrevented ? "the page's" : "the edit's";
   }, selector, kind);
-  const open = {
-    dialog: async () => {
-      await page.click("#NewOscButton");
-      await page.keyboard.type("1..2");
-    },
-    find: () => ctrlF(page),
-    box: async () => {
-      await page.evaluate(() => { window.__answerByHand = true; });
-      await open.dialog();
-      await page.keyboard.press("Tab");
-      await page.waitForSelector("#BoxLayer:not([hidden])");
-    },
-  };
+  const open = openers(page);
   await pick(page, "CBoxCrystals", "16.0000");
+  await page.evaluate(() => { window.__answerByHand = true; });
   for (const [what, rows] of [
     ["dialog", [["#NewOscEdit", "text", "the edit's"], ["#NewOscEdit", "file", "the page's"], ["#NewOscLabel1", "text", "the page's"]]],
     ["find", [["#BusEdit", "text", "the edit's"], ["#BusEdit", "file", "the page's"]]],
@@ -931,7 +925,7 @@ test("text dragged onto the dialog's or Ctrl+F's edit is the edit's; a file or t
     if (what === "box") {
       await page.click("#BoxOk");
       await idle(page);
-      await page.evaluate(() => { window.__answerByHand = false; window.__boxes = []; });
+      await page.evaluate(() => { window.__boxes = []; });
     }
     await page.keyboard.press("Escape");
     await idle(page);
@@ -963,21 +957,7 @@ test("over the dialog, Ctrl+F's box or a box, the menu keys open an edit's own m
     window.__menus = [];
     window.addEventListener("contextmenu", (e) => window.__menus.push([e.target.id, !e.defaultPrevented]));
   });
-  const open = {
-    dialog: async () => {
-      await page.click("#NewOscButton");
-      await page.keyboard.type("1..2");
-    },
-    find: async () => {
-      await ctrlF(page);
-      await page.keyboard.type("-3");
-    },
-    box: async () => {
-      await open.dialog();
-      await page.keyboard.press("Tab");
-      await page.waitForSelector("#BoxLayer:not([hidden])");
-    },
-  };
+  const open = openers(page);
   const keys = { "menu key": () => page.keyboard.press("ContextMenu"), "Shift+F10": () => chord(page, "Shift", "F10") };
   for (const [what, focus, layer] of [["dialog", "NewOscEdit", "DialogLayer"], ["dialog", "NewOscCancel", "DialogLayer"],
                                       ["find", "BusEdit", "FindLayer"], ["find", "FindOk", "FindLayer"], ["box", "BoxOk", "BoxLayer"]]) {
