@@ -756,6 +756,10 @@
     });
     document.addEventListener("keydown", (e) => {
       if (e.key !== "ContextMenu" && !(e.key === "F10" && e.shiftKey && !e.ctrlKey && !e.altKey)) return;
+      // Over a box or dialog the key stays the browser's: the menu of the
+      // focused edit opens (of the dialog's or Ctrl+F's, for pasting), and
+      // the layers keep the browser's menu off their other controls.
+      if (!menuOpen() && busy()) return;
       e.preventDefault();
       toggle();
     });
@@ -823,12 +827,17 @@
       else if (!boxOpen && findOpen() && !$("FindBusBox").contains(e.target)) $("BusEdit").focus();
     });
     // Always taken, so that a file dropped while the page is busy is
-    // refused rather than opened by the browser in place of the page.
+    // refused rather than opened by the browser in place of the page; but
+    // text dragged onto the open dialog's or Ctrl+F's edit is the edit's, as
+    // a paste is.
+    const textIntoEdit = (e) => e.target === openDialogEdit() && !boxOpen && !e.dataTransfer.types.includes("Files");
     document.addEventListener("dragover", (e) => {
+      if (textIntoEdit(e)) return;
       e.preventDefault();
       e.dataTransfer.dropEffect = busyElsewhere() ? "none" : "copy";
     });
     document.addEventListener("drop", (e) => {
+      if (textIntoEdit(e)) return;
       e.preventDefault();
       if (busyElsewhere() || !e.dataTransfer.files.length) return;
       const file = e.dataTransfer.files[0];
@@ -840,10 +849,14 @@
       if (file) run(() => takeUserFile(file));
     });
     // Ctrl+C in the main window copies the shown setting; in the dialog's
-    // edit it copies the edit's text as usual.
+    // edit it copies the edit's text as usual. An open message box copies its
+    // text, the only way to take a message along since a press on it selects
+    // nothing (it leaves the focus on the box's button).
     document.addEventListener("copy", (e) => {
-      if (busyElsewhere()) return;
-      copySettingAsC(e);
+      if (boxOpen) {
+        e.clipboardData.setData("text/plain", $("BoxText").textContent);
+        e.preventDefault();
+      } else if (!busyElsewhere()) copySettingAsC(e);
     });
     const commands = {
       download: () => run(downloadUserFile),
