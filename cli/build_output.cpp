@@ -30,7 +30,8 @@ std::string StrictWindowText(std::span<const McuFamily> families) {
     std::vector<std::pair<std::string, McuFamily>> windows;
     for (const McuFamily family : families)
         if (family->Fdiv.DividesInput) windows.emplace_back(FlashClockRangeText(family->Fdiv) + " MHz", family);
-    const bool oneWindow = std::ranges::all_of(windows, [&](const auto& w) { return w.first == windows[0].first; });
+    const bool oneWindow = std::all_of(windows.begin(), windows.end(),
+                                       [&](const auto& w) { return w.first == windows[0].first; });
     if (!windows.empty() && oneWindow) return windows[0].first;
     std::string text = "the family's window";
     for (std::size_t i = 0; i < windows.size(); ++i)
