@@ -21,15 +21,14 @@ namespace {
 
 using test::Fixed;
 
-constexpr FindPreference kPreferences[] = {FindPreference::WindowChoice, FindPreference::LowVco,
-                                           FindPreference::HighVco};
+constexpr FindPreference kPreferences[] = {FindPreference::WindowChoice, FindPreference::LowVco, FindPreference::HighVco};
 
 std::string Described(const FindResult& r) {
     std::ostringstream os;
     os << "found " << r.Found << " bus " << r.Setting.BusMHz << " SYNR " << int{r.Setting.Synr} << " REFDV "
-              << int{r.Setting.Refdv} << " POSTDIV " << int{r.Setting.Postdiv} << " count " << r.SettingsAtBus << " tie "
-              << r.Tie << ' ' << r.TiedMHz << " range " << r.Range.LowestMHz << '-' << r.Range.HighestMHz << " reach "
-              << static_cast<int>(r.Reach) << " ppm " << r.ErrorPpm;
+       << int{r.Setting.Refdv} << " POSTDIV " << int{r.Setting.Postdiv} << " count " << r.SettingsAtBus << " tie " << r.Tie
+       << ' ' << r.TiedMHz << " range " << r.Range.LowestMHz << '-' << r.Range.HighestMHz << " reach "
+       << static_cast<int>(r.Reach) << " ppm " << r.ErrorPpm;
     return os.str();
 }
 
@@ -49,7 +48,8 @@ int ExpectScanEqualsPick(McuFamily family, float osc, const SettingConstraints& 
             ties += fromPick.Tie;
             if (scanned[w] == fromPick) continue;
             ADD_FAILURE() << what << ' ' << family->Name << " osc " << osc << " wanted " << wanted[w] << " preference "
-                          << static_cast<int>(preference) << "\n scan: " << Described(scanned[w]) << "\n pick: " << Described(fromPick);
+                          << static_cast<int>(preference) << "\n scan: " << Described(scanned[w])
+                          << "\n pick: " << Described(fromPick);
             return ties;  // one report per oscillator is enough to go on
         }
     }
