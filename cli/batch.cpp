@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iostream>
@@ -69,13 +70,21 @@ public:
 
     // The nearest setting to `busMHz` for a row, with the state to show it
     // from (its family and oscillator are the row's; its tables may hold
-    // another pick). A row whose oscillator differs from the last row's is
-    // answered by a scan, which costs a fraction of a pick; the second row
-    // of the same one makes the pick, which answers every further row of
-    // it at once.
+    // another pick). Where the last oscillator had a single row, a row of
+    // another one is answered by a scan, which costs a fraction of a pick:
+    // a file whose oscillator changes every row makes no pick at all. A
+    // second row of the same oscillator makes the pick, which answers every
+    // further row of it at once; after a longer run, the next oscillator
+    // is picked at its first row, as a file sorted by oscillator wants.
     FindResult Find(McuFamily family, float oscMHz, const SettingConstraints& constraints, float busMHz,
                     FindPreference preference, std::string_view where, std::ostream& err) {
-        if (Holds(picked_, family, oscMHz) || Holds(noted_, family, oscMHz))
+        const bool same = Holds(noted_, family, oscMHz);
+        if (!same) {
+            lastRun_ = run_;
+            run_ = 0;
+        }
+        ++run_;
+        if (Holds(picked_, family, oscMHz) || same || lastRun_ != 1)
             return FindNearestBus(Pick(family, oscMHz, constraints, where, err), busMHz, preference);
         const OscillatorPick pick = Select(family, oscMHz);
         PrintNotes(err, pick.Notes(), where);
@@ -101,8 +110,10 @@ private:
     }
 
     std::unique_ptr<EngineState> state_ = std::make_unique<EngineState>();
-    Oscillator picked_;  // the family and oscillator state_'s tables hold
-    Oscillator noted_;   // those of the last row, whose notes are printed
+    Oscillator picked_;        // the family and oscillator state_'s tables hold
+    Oscillator noted_;         // those of the last row, whose notes are printed
+    std::size_t run_ = 0;      // rows of noted_'s oscillator so far
+    std::size_t lastRun_ = 0;  // rows of the oscillator before it
 };
 
 enum class Status { Passed, Failed, Unreadable };
