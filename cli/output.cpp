@@ -172,31 +172,41 @@ namespace {
 // number.
 bool g_reserved[3] = {false, false, false};
 
-// Whether `path` names one of those descriptors by its /proc or /dev/fd
-// link (/dev/stdout is one): opened for writing, it would be /dev/null
-// and take the output without a word, where the descriptor itself was
-// closed. Each link on the way is followed by hand, since the last one
-// already points at /dev/null.
-bool NamesReservedDescriptor(const std::filesystem::path& path) {
-    if (!g_reserved[0] && !g_reserved[1] && !g_reserved[2]) return false;
-    const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+// Whether `folder`, with no link in it, is this process's folder of
+// descriptors: its own (/proc/PID/fd, where /proc/self/fd and /dev/fd lead)
+// or one of its threads' (/proc/PID/task/TID/fd, where /proc/thread-self/fd
+// leads), which all hold the same descriptors.
+bool IsOwnDescriptorFolder(const std::string& folder) {
+    const std::string own = "/proc/" + std::to_string(::getpid()) + "/";
+    if (folder == "/proc/self/fd" || folder == "/dev/fd" || folder == own + "fd") return true;
+    const std::string task = own + "task/";
+    if (folder.compare(0, task.size(), task) != 0 || folder.size() < task.size() + 4) return false;
+    const std::string thread = folder.substr(task.size(), folder.size() - task.size() - 3);
+    return folder.compare(folder.size() - 3, 3, "/fd") == 0 &&
+           std::all_of(thread.begin(), thread.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The reserved descriptor that `path` names by its /proc or /dev/fd link
+// (/dev/stdout is one), or -1: opened for writing, it would be /dev/null and
+// take the output without a word, where the descriptor itself was closed.
+// Each link on the way is followed by hand, since the last one already
+// points at /dev/null.
+int ReservedDescriptorNamed(const std::filesystem::path& path) {
+    if (!g_reserved[0] && !g_reserved[1] && !g_reserved[2]) return -1;
     std::error_code ec;
     std::filesystem::path at = std::filesystem::absolute(path, ec);
     for (int hop = 0; hop < 40 && !ec; ++hop) {
         const std::filesystem::path folder = std::filesystem::weakly_canonical(at.parent_path(), ec);
-        if (ec) return false;
+        if (ec) return -1;
         at = folder / at.filename();
         for (int fd = 0; fd <= 2; ++fd) {
-            if (!g_reserved[fd]) continue;
-            const std::string number = std::to_string(fd);
-            const std::string name = at.string();
-            if (name == own + number || name == "/proc/self/fd/" + number || name == "/dev/fd/" + number) return true;
+            if (g_reserved[fd] && at.filename() == std::to_string(fd) && IsOwnDescriptorFolder(folder.string())) return fd;
         }
-        if (!std::filesystem::is_symlink(at, ec)) return false;
+        if (!std::filesystem::is_symlink(at, ec)) return -1;
         const std::filesystem::path target = std::filesystem::read_symlink(at, ec);
         at = target.is_absolute() ? target : at.parent_path() / target;
     }
-    return false;
+    return -1;
 }
 #endif
 
@@ -261,9 +271,16 @@ void OutputRedirection::Begin(const std::string& path) {
     if (path.empty()) throw UsageError("--output: no file named (- for standard output)");
     if (path == "-") return;
 #ifndef _WIN32
-    // Standard output named by its link while it is closed: written to as
-    // standard output, so that the write fails as it does without --output.
-    if (NamesReservedDescriptor(UserFilePath(path))) return;
+    // A standard descriptor named by its link while it is closed: written
+    // to as that descriptor, so that the write fails as standard output's
+    // does when it is closed; standard output itself is that already.
+    const int reserved = ReservedDescriptorNamed(UserFilePath(path));
+    if (reserved == 1) return;
+    if (reserved >= 0) {
+        buffer_ = std::make_unique<CheckedOutput>(reserved);
+        previous_ = std::cout.rdbuf(buffer_.get());
+        return;
+    }
 #endif
     file_ = std::make_unique<WholeFile>(UserFilePath(path));
     buffer_ = std::make_unique<CheckedOutput>(*file_);
@@ -271,9 +288,9 @@ void OutputRedirection::Begin(const std::string& path) {
 }
 
 void OutputRedirection::Cancel() {
-    if (!file_) return;
+    if (!buffer_) return;
     std::cout.rdbuf(previous_);
-    file_->Discard();
+    if (file_) file_->Discard();
     buffer_.reset();
     file_.reset();
 }
@@ -283,7 +300,14 @@ OutputRedirection::OutputRedirection() = default;
 OutputRedirection::~OutputRedirection() { Cancel(); }
 
 int OutputRedirection::Finish(int exitCode, std::ostream& err) {
-    if (!file_) return exitCode;
+    if (!buffer_) return exitCode;
+    if (!file_) {
+        // A closed standard descriptor: its write fails as standard output's.
+        std::cout.rdbuf(previous_);
+        const int code = FinishOutput(exitCode, *buffer_, err);
+        buffer_.reset();
+        return code;
+    }
     const bool flushed = buffer_->Flush();
     const bool answer = exitCode == 0 || (exitCode == 1 && buffer_->KeptOnFailure());
     if (!answer) {

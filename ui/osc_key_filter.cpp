@@ -57,6 +57,18 @@ OscKeyFilter::OscKeyFilter(QLineEdit& edit, char decimalSeparator, RefusedKeys r
     : QObject(&edit), Edit(edit), DecimalSeparator(decimalSeparator), Refused(refused) {
     edit.setAttribute(Qt::WA_InputMethodEnabled, false);
     edit.installEventFilter(this);
+    // A line edit shows no line break, yet keeps a pasted one: "24\n" copied
+    // from a terminal looked like 24 and was refused for a character nobody
+    // could see. Each one becomes a blank, so that the edit shows what it
+    // holds and "2\n4" never runs into 24.
+    connect(&edit, &QLineEdit::textEdited, this, [&edit](const QString& text) {
+        if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) return;
+        const int cursor = edit.cursorPosition();
+        QString flat = text;
+        flat.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        edit.setText(flat);
+        edit.setCursorPosition(cursor);
+    });
 }
 
 bool OscKeyFilter::eventFilter(QObject* watched, QEvent* event) {

@@ -5,7 +5,7 @@
 // Every other character, printable or control, is refused. Keys that type no
 // character (arrows, Home, End, Delete, Tab, Enter, Escape) and the standard
 // editing shortcuts (paste, copy, cut, select all, undo) are no characters
-// and pass.
+// and pass. A line break pasted into the edit becomes a blank.
 
 #include <QObject>
 #include <QString>

@@ -2,6 +2,7 @@
 // with standard output on a full device, closed, or a pipe nobody reads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -69,7 +70,8 @@ TEST(CliOutputToLink, TheClosedStandardOutputByNameIsALostOutput) {
     lokra::test::TempDir dir;
     std::filesystem::create_directory_symlink("/proc/self/fd", dir.path() / "fds");
     for (const std::string& name :
-         std::vector<std::string>{"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", (dir.path() / "fds/1").string()}) {
+         std::vector<std::string>{"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "/proc/thread-self/fd/1",
+                                  "/proc/self/fd/../fd/1", (dir.path() / "fds/1").string()}) {
         const CliResult r = RunCli({"find", "--family", "corvane", "--osc", "16", "--bus", "24", "-o", name}, dir.path(),
                                    StdoutTo::Closed);
         EXPECT_EQ(r.exitCode, 2) << name;
@@ -80,6 +82,27 @@ TEST(CliOutputToLink, TheClosedStandardOutputByNameIsALostOutput) {
                                StdoutTo::Closed);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
+}
+
+// The closed standard input or error named by --output is that closed
+// descriptor, not standard output: the answer goes nowhere else, and the
+// write fails as it would on standard output.
+TEST(CliOutputToLink, AnotherClosedStandardDescriptorByNameIsALostOutput) {
+    struct Case {
+        const char* closing;
+        const char* name;
+        const char* err;  // nothing where standard error is the one closed
+    };
+    for (const Case& c : {Case{"<&-", "/dev/stdin", "lokracalc-cli: cannot write the output: Bad file descriptor\n"},
+                          Case{"2>&-", "/dev/stderr", ""}, Case{"2>&-", "/proc/self/fd/2", ""}}) {
+        const lokra::test::ProcessResult r = lokra::test::RunProcess(
+            {"/bin/sh", "-c", std::string("exec \"$0\" \"$@\" ") + c.closing, CliPath(), "find", "--family", "corvane",
+             "--osc", "16", "--bus", "24", "-o", c.name},
+            {}, StdoutTo::Captured, std::chrono::seconds(30));
+        EXPECT_EQ(r.exitCode, 2) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+    }
 }
 #endif
 

@@ -149,6 +149,24 @@ private slots:
         QCOMPARE(found, Outcome());
     }
 
+    // A line copied with its line ending ("24\n" from a terminal) is the
+    // number the edit shows, as on a web page: OK picks it, no refusal of
+    // a character nobody sees.
+    void aPastedLineEndingPicksWhatTheEditShows() {
+        for (const char* pasted : {"24\n", "24\r\n", "\n24"}) {
+            PickOscillator(true, "16.0000");
+            QVERIFY(PickText(*Form->CBoxBus, "40.00000"));
+            TFindBusBox* box = PressCtrlF();
+            QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+            QTest::keyClick(box->BusEdit, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(box->BusEdit->text().trimmed(), QStringLiteral("24"));
+            QTest::mouseClick(box->BitBtn1, Qt::LeftButton);
+            QVERIFY2(Boxes->Errors().isEmpty(), pasted);
+            QVERIFY2(!box->isVisible(), pasted);
+            QCOMPARE(Form->CBoxBus->currentText(), QStringLiteral("24.00000"));
+        }
+    }
+
     void escapeCancelAndTheCloseBoxChangeNothing() {
         PickOscillator(true, "16.0000");
         QVERIFY(PickText(*Form->CBoxBus, "40.00000"));
@@ -203,6 +221,10 @@ private slots:
         row("negative_typed_decimal_comma", ',', "-0.5", "", "-0,5", true, "24,5");
         row("overflow_pasted", '.', "", "1e39", "1e39", true, "40");
         row("overflow_typed", '.', "1e39", "", "1e39", true, "40");
+        // A line edit shows no line break: a pasted one is a blank, never
+        // a character left out that would join "2" and "4" into 24.
+        row("line_break_inside_pasted", '.', "", "2\n4", "2 4", false, "40");
+        row("crlf_inside_pasted", ',', "", "2\r\n4,5", "2  4,5", false, "24,5");
     }
 
     void aTextThatIsNotAFrequencyKeepsTheBoxOpen() {
