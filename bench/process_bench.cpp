@@ -250,6 +250,53 @@ void BatchProcess(benchmark::State& st, bool decode, const char* format, std::si
     st.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(rows) * static_cast<double>(st.iterations()),
                                                    benchmark::Counter::kIsRate);
 }
+// decode --input of registers as boards hold them, rows about the size of
+// find's above (CSV, 216 bytes against 210 a row): the window's own
+// settings of the same ten oscillators in runs of 50, each with its VCO
+// range bits wrong, every other one its REFCLK range bits too, so that a
+// row fails one or two checks and says why.
+void BM_Process_DecodeBatchBoardsCsv(benchmark::State& st) {
+    static const char* const kOsc[] = {"4", "8", "10", "12", "16", "20", "25", "2.2", "14.31818", "50"};
+    // Each oscillator's settings, from the bus list (the register cells of
+    // `settings --format csv`).
+    std::vector<std::vector<std::string>> registers;
+    for (const char* osc : kOsc) {
+        const std::string list = Run(Command({"settings", "--family", "corvane", "--osc", osc, "--format", "csv"}), true).Out;
+        registers.emplace_back();
+        std::size_t line = list.find('\n');  // after the header
+        while (line != std::string::npos && line + 1 < list.size()) {
+            const std::size_t next = list.find('\n', line + 1);
+            std::vector<std::string> cells;
+            std::size_t at = line + 1;
+            for (int c = 0; c < 5; ++c) {
+                const std::size_t comma = list.find(',', at);
+                cells.push_back(list.substr(at, comma - at));
+                at = comma + 1;
+            }
+            registers.back().push_back(cells[2] + "," + cells[3] + "," + cells[4]);
+            line = next;
+        }
+        if (registers.back().empty()) return st.SkipWithError("settings listed nothing to decode");
+    }
+    const auto rows = static_cast<std::size_t>(st.range(0));
+    const BatchFile file("family,osc,synr,refdv,postdiv\n", rows, [&](std::size_t r) {
+        const std::size_t osc = (r / 50) % 10;
+        const std::string& shown = registers[osc][(r * 37) % registers[osc].size()];
+        auto flipped = [&](std::size_t at) {  // the byte at `at` (0x..), bit 6 flipped
+            const unsigned value = static_cast<unsigned>(std::stoul(shown.substr(at + 2, 2), nullptr, 16)) ^ 0x40u;
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", value);
+            return std::string(hex);
+        };
+        return std::string("corvane,") + kOsc[osc] + "," + flipped(0) + "," + (r % 2 ? flipped(5) : shown.substr(5, 4)) +
+               "," + shown.substr(10) + "\n";
+    });
+    if (file.Path().empty()) return st.SkipWithError("the batch file could not be written");
+    TimeProcess(st, Command({"decode", "--input", file.Path(), "--format", "csv"}),
+                "decode boards csv " + std::to_string(rows));
+    st.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(rows) * static_cast<double>(st.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
 void BM_Process_FindBatchCsv(benchmark::State& st) { BatchProcess(st, false, "csv"); }
 void BM_Process_FindBatchTable(benchmark::State& st) { BatchProcess(st, false, "table"); }
 void BM_Process_FindBatchJson(benchmark::State& st) { BatchProcess(st, false, "json"); }
@@ -303,6 +350,7 @@ LOKRA_BATCH_BENCHMARK(BM_Process_FindBatchCsv);
 LOKRA_BATCH_BENCHMARK(BM_Process_FindBatchTable);
 LOKRA_BATCH_BENCHMARK(BM_Process_FindBatchJson);
 LOKRA_BATCH_BENCHMARK(BM_Process_DecodeBatchCsv);
+LOKRA_BATCH_BENCHMARK(BM_Process_DecodeBatchBoardsCsv);
 BENCHMARK(BM_Process_FindBatchOscillatorEveryRow)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Process_CrystalsInputRead)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Process_CrystalsInputWhole)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -533,8 +533,6 @@ int RunDecodeBatch(const InputOption& input, Format format, std::optional<McuFam
         {Column{.Name = "synr_hex"}, Column{.Name = "refdv_hex"}, Column{.Name = "postdiv_hex"}, right("bus"), right("vco"),
          right("refclk"), right("lock_time"), Column{.Name = "fdiv_used"}, right("flash_clock"), Column{.Name = "failed"}},
         "failed a check"};
-    // The report's figures that the row shows, in the row's order.
-    static constexpr std::array<const char*, 6> kFigures = {"bus", "vco", "refclk", "lock_time", "fdiv", "flash_clock"};
     PickCache cache;
     return RunBatch(input, command, format, [&](const RowCells& cells, std::string_view line, Answer& answer) {
         const McuFamily family = cells.Family(0);
@@ -546,27 +544,33 @@ int RunDecodeBatch(const InputOption& input, Format format, std::optional<McuFam
         if (!cells.Text(5).empty()) request.Fdiv = cells.Byte("fdiv", 5);
 
         EngineState& state = cache.Pick(family, osc, {}, line, std::cerr);
-        const Decoded decoded = DecodeRegisters(state, request, '.');
+        // JSON's row holds the whole report; the other formats show the
+        // figures and what failed, so only those are written.
+        const bool json = format == Format::Json;
+        const Decoded decoded = DecodeRegisters(state, request, '.', json ? DecodeTexts::All : DecodeTexts::Failures);
         answer.Outcome = decoded.Passed() ? Status::Passed : Status::Failed;
         answer.Result = decoded.Passed() ? "pass" : "fail";
-        if (format == Format::Json) answer.Json = ReportJson(family, osc, request, decoded);
+        if (json) answer.Json = ReportJson(family, osc, request, decoded);
         // The bytes as read, first: a cell without 0x is decimal, as the
         // single command reads it ("58" is 0x3A), and the row shows it.
-        answer.Cells = {HexByte(request.Synr), HexByte(request.Refdv), HexByte(request.Postdiv)};
-        // The report's lines: a figure has no result, a check has one.
-        const std::size_t first = answer.Cells.size();
-        answer.Cells.resize(first + kFigures.size() + 1);
-        std::string failedNames;
-        for (const std::vector<std::string>& l : ReportLines(family, osc, request, decoded)) {
-            if (l[2].empty()) {
-                for (std::size_t f = 0; f < kFigures.size(); ++f)
-                    if (l[0] == kFigures[f]) answer.Cells[first + f] = l[1];
-            } else if (l[2] == CheckOutcomeName(CheckOutcome::Fail)) {
-                failedNames += (failedNames.empty() ? "" : " ") + l[0];
-                answer.Detail += (answer.Detail.empty() ? "" : "; ") + l[0] + ": " + l[3];
-            }
+        // Then the report's figures, as its lines show them.
+        const BusPick& p = decoded.Shown;
+        answer.Cells = {HexByte(request.Synr),
+                        HexByte(request.Refdv),
+                        HexByte(request.Postdiv),
+                        BusFrequencyText(p.Setting.BusMHz, '.'),
+                        p.VcoText,
+                        p.RefclkText,
+                        p.LockTimeText,
+                        FdivUsedText(decoded),
+                        FlashClockCell(decoded),
+                        {}};
+        std::string& failedNames = answer.Cells.back();
+        for (const DecodeCheck& c : decoded.Checks) {
+            if (c.Outcome != CheckOutcome::Fail) continue;
+            failedNames += (failedNames.empty() ? "" : " ") + std::string(c.Name);
+            answer.Detail += (answer.Detail.empty() ? "" : "; ") + std::string(c.Name) + ": " + c.Detail;
         }
-        answer.Cells.back() = failedNames;
     });
 }
 

@@ -66,6 +66,10 @@ const std::vector<Column> kReportColumns = {Column{.Name = "item"}, Column{.Name
 
 }  // namespace
 
+std::string FdivUsedText(const Decoded& d) { return d.Shown.FdivApplies ? HexByte(d.Fdiv) : "N/A"; }
+
+std::string FlashClockCell(const Decoded& d) { return d.HasFlashClock ? FieldText(d.FlashClockMHz, '.') : ""; }
+
 // The table's and CSV's rows: figures first, then one row per check.
 std::vector<std::vector<std::string>> ReportLines(McuFamily family, float osc, const DecodeRequest& request,
                                                   const Decoded& d) {
@@ -85,9 +89,8 @@ std::vector<std::vector<std::string>> ReportLines(McuFamily family, float osc, c
     figure("refclk", p.RefclkText, MhzExactlyText(p.RefclkMHz));
     figure("bus", BusFrequencyText(s.BusMHz, '.'), MhzExactlyText(s.BusMHz));
     figure("lock_time", p.LockTimeText, "us at most");
-    if (p.FdivApplies) figure("fdiv", HexByte(d.Fdiv), d.FdivGiven ? "as given" : "the engine's choice");
-    else figure("fdiv", "N/A", kNvmNote);
-    if (d.HasFlashClock) figure("flash_clock", FieldText(d.FlashClockMHz, '.'), "MHz = oscillator / (FDIV + 1)");
+    figure("fdiv", FdivUsedText(d), !p.FdivApplies ? kNvmNote : d.FdivGiven ? "as given" : "the engine's choice");
+    if (d.HasFlashClock) figure("flash_clock", FlashClockCell(d), "MHz = oscillator / (FDIV + 1)");
     for (const DecodeCheck& c : d.Checks) lines.push_back({c.Name, "", CheckOutcomeName(c.Outcome), c.Detail});
     return lines;
 }
@@ -115,7 +118,7 @@ std::string ReportJson(McuFamily family, float osc, const DecodeRequest& request
         {"refclk", JsonString(p.RefclkText)},
         {"bus", JsonString(BusFrequencyText(s.BusMHz, '.'))},
         {"lock_time", JsonString(p.LockTimeText)},
-        {"fdiv", JsonString(p.FdivApplies ? HexByte(d.Fdiv) : "N/A")},
+        {"fdiv", JsonString(FdivUsedText(d))},
         {"vco_mhz", JsonNumber(p.VcoMHz)},
         {"refclk_mhz", JsonNumber(p.RefclkMHz)},
         {"bus_mhz", JsonNumber(s.BusMHz)},

@@ -41,11 +41,11 @@ void AddSettingsCommand(CLI::App& app, int& exitCode) {
         // entries, or with --all every setting in table order.
         OutputText out(std::cout);
         const std::size_t rows = static_cast<std::size_t>(opts->All ? state->CandidateCount : entries);
+        JsonNumberTexts numbers;
         WriteRows(out, SettingColumns(), ParseFormat(opts->Format), rows, [&](std::size_t r, Row& row) {
             const auto index = static_cast<std::int32_t>(r);
-            const BusPick pick = opts->All ? ShowSetting(*state, state->CandidateTable[r + 1], '.')
-                                           : *PickBus(*state, index, '.');
-            MakeSettingRow(row, index, pick);
+            BusPick pick = opts->All ? ShowSetting(*state, state->CandidateTable[r + 1], '.') : *PickBus(*state, index, '.');
+            MakeSettingRow(row, index, std::move(pick), numbers);
         });
         out.Send();
         // The rows are none, and the header alone must not pass for a list.

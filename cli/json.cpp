@@ -1,11 +1,26 @@
 #include "cli/json.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
 #include "engine/numeric/digits.h"
 
 namespace lokra::cli {
+
+namespace {
+
+// The bytes a JSON string escapes: the quote, the backslash and the control
+// characters. One look-up a byte: most texts are short and need none.
+constexpr std::array<bool, 256> kEscaped = [] {
+    std::array<bool, 256> escaped{};
+    for (std::size_t c = 0; c < 0x20; ++c) escaped[c] = true;
+    escaped['"'] = escaped['\\'] = true;
+    return escaped;
+}();
+
+}  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
@@ -14,7 +29,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
     const char* const end = text.data() + text.size();
     for (const char* p = run; p != end; ++p) {
         const char c = *p;
-        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) continue;
+        if (!kEscaped[static_cast<unsigned char>(c)]) continue;
         out.append(run, static_cast<std::size_t>(p - run));
         run = p + 1;
         switch (c) {
@@ -45,6 +60,20 @@ std::string JsonNumber(double value) {
     // Shortest text that reads back as the same double: exact for a float
     // widened to double.
     return ShortestText(value);
+}
+
+JsonNumberTexts::JsonNumberTexts() : slots_(1024) {}
+
+const std::string& JsonNumberTexts::Of(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    // Fibonacci hashing: the high bits of the product mix all of the value's.
+    Slot& slot = slots_[static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15u) >> 54)];
+    if (!slot.Made || slot.Bits != bits) {
+        slot.Text = JsonNumber(value);
+        slot.Bits = bits;
+        slot.Made = true;
+    }
+    return slot.Text;
 }
 
 std::string JsonBool(bool value) { return value ? "true" : "false"; }

@@ -4,6 +4,7 @@
 // "0.000") and every command lays out its objects alike: members in the
 // order given, separated by ", " with ": " after each key.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,24 @@ void AppendJsonString(std::string& out, std::string_view text);
 // widened to double; null for an infinite or NaN value.
 std::string JsonNumber(double value);
 std::string JsonBool(bool value);
+
+// JsonNumber's texts kept for the values met again: thousands of rows of
+// one oscillator share a few hundred VCO figures, sixteen REFCLKs and their
+// lock times, and a bus frequency with the rows beside it. A text is
+// JsonNumber's own, made the first time its value (its bits) is asked for.
+class JsonNumberTexts {
+public:
+    JsonNumberTexts();
+    const std::string& Of(double value);
+
+private:
+    struct Slot {
+        std::uint64_t Bits = 0;
+        bool Made = false;
+        std::string Text;
+    };
+    std::vector<Slot> slots_;  // one place per value, by a hash of its bits
+};
 
 // (key, value already written as JSON), in the order shown.
 using JsonMembers = std::vector<std::pair<std::string, std::string>>;

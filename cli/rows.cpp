@@ -98,15 +98,34 @@ std::vector<std::string> JsonKeys(const std::vector<Column>& columns) {
     return keys;
 }
 
+// A JSON object's punctuation, its lengths known here: a row of settings
+// appends each a dozen times.
+constexpr std::string_view kBetween = ", ", kAfterKey = ": ", kNull = "null";
+
+// `"key": ` of member `i` named `key`. `keys` keeps them by their place:
+// the rows of a command have the same members in the same order, so each
+// key is escaped once, not once a row.
+const std::string& MemberKey(MemberKeys& keys, std::size_t i, const std::string& key) {
+    if (i >= keys.size()) keys.resize(i + 1);
+    auto& [name, written] = keys[i];
+    if (written.empty() || name != key) {  // never written: empty; once written, never empty
+        name = key;
+        written.clear();
+        AppendJsonString(written, key);
+        written += kAfterKey;
+    }
+    return written;
+}
+
 // `keys` are JsonKeys(columns); a run's are made from its names.
 void AppendObject(OutputText& out, const std::vector<Column>& columns, const ColumnRun& run,
-                  const std::vector<std::string>& keys, const Row& row) {
+                  const std::vector<std::string>& keys, MemberKeys& memberKeys, const Row& row) {
     std::string& text = out.Buffer();
     text += '{';
     bool first = true;
     const auto value = [&](const Column& col, const std::string& cell) {
         if (col.JsonRaw) text += cell;
-        else if (cell.empty()) text += "null";
+        else if (cell.empty()) text += kNull;
         else AppendJsonString(text, cell);
     };
     std::vector<std::string> names(run.Group.size()), cells(run.Group.size());
@@ -116,26 +135,26 @@ void AppendObject(OutputText& out, const std::vector<Column>& columns, const Col
                 run.Names(i, names);
                 row.RunCells(i, cells);
                 for (std::size_t g = 0; g < cells.size(); ++g) {
-                    if (!first) text += ", ";
+                    if (!first) text += kBetween;
                     first = false;
                     AppendJsonString(text, names[g]);
-                    text += ": ";
+                    text += kAfterKey;
                     value(run.Group[g], cells[g]);
                 }
                 out.Ready();
             }
         if (c == columns.size()) break;
-        if (!first) text += ", ";
+        if (!first) text += kBetween;
         first = false;
         text += keys[c];
         value(columns[c], row.Cells[c]);
         out.Ready();
     }
-    for (const RowMember& member : row.Members) {
-        if (!first) text += ", ";
+    for (std::size_t m = 0; m < row.Members.size(); ++m) {
+        const RowMember& member = row.Members[m];
+        if (!first) text += kBetween;
         first = false;
-        AppendJsonString(text, member.Key);
-        text += ": ";
+        text += MemberKey(memberKeys, m, member.Key);
         if (member.Write) member.Write(out);
         else text += member.Value;
     }
@@ -352,7 +371,7 @@ void RowStream::Add(const Row& row) {
         case Format::Csv: AppendCsvLine(out_, columns_, run_, &row); break;
         case Format::Json:
             out_.Buffer() += count_ ? ",\n " : "\n ";
-            AppendObject(out_, columns_, run_, keys_, row);
+            AppendObject(out_, columns_, run_, keys_, memberKeys_, row);
             break;
         case Format::Table: {
             std::size_t k = 0;
@@ -395,7 +414,8 @@ std::string RowStream::Finish() {
 }
 
 void AppendRowObject(OutputText& out, const std::vector<Column>& columns, const Row& row) {
-    AppendObject(out, columns, kNoRun, JsonKeys(columns), row);
+    MemberKeys memberKeys;
+    AppendObject(out, columns, kNoRun, JsonKeys(columns), memberKeys, row);
 }
 
 std::string RowObject(const std::vector<Column>& columns, const Row& row) {

@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/json.h"
@@ -69,7 +70,12 @@ struct Row {
     std::function<void(std::size_t item, std::vector<std::string>& cells)> RunCells;
 
     void Add(std::string cell) { Cells.push_back(std::move(cell)); }
-    void AddMember(std::string key, std::string value) { Members.push_back({std::move(key), std::move(value), {}}); }
+    // Made in place: a row of settings adds nine a row.
+    void AddMember(std::string key, std::string value) {
+        RowMember& member = Members.emplace_back();
+        member.Key = std::move(key);
+        member.Value = std::move(value);
+    }
     void AddMembers(const JsonMembers& members);
     void AddStreamedMember(std::string key, std::function<void(OutputText&)> write) {
         Members.push_back({std::move(key), {}, std::move(write)});
@@ -91,6 +97,9 @@ void WriteRows(OutputText& out, const std::vector<Column>& columns, const Column
 
 // A table's widths, one per column: four bytes, as a run may have millions.
 using ColumnWidths = std::vector<std::uint32_t>;
+
+// The JSON keys of a row's members, `"key": `, by their place (rows.cpp).
+using MemberKeys = std::vector<std::pair<std::string, std::string>>;
 
 // Rows written one at a time where their number is not known before (a
 // batch read from a stream): CSV and JSON as they come; a table, whose widths
@@ -127,6 +136,7 @@ private:
     const std::vector<Column>& columns_;
     const ColumnRun& run_;
     std::vector<std::string> keys_;  // JSON
+    MemberKeys memberKeys_;          // JSON
     ColumnWidths width_;             // table
     std::unique_ptr<Spool> spool_;   // table
     Format format_;

@@ -14,27 +14,36 @@ std::vector<Column> SettingFigureColumns() {
             Column{.Name = "fdiv_warning", .RightAlign = true}};
 }
 
-void AddSettingFigureCells(Row& row, const BusPick& pick) {
-    row.Add(pick.SynText);
-    row.Add(pick.RefText);
-    row.Add(pick.PostText);
-    row.Add(pick.VcoText);
-    row.Add(pick.RefclkText);
-    row.Add(pick.LockTimeText);
-    row.Add(pick.FdivText);
-    row.Add(pick.FlashWarning ? pick.FlashClockText : std::string());
+namespace {
+
+// The cells, copied from a pick that is kept or moved from one that is not.
+template <typename Pick>
+void AddFigureCells(Row& row, Pick&& pick) {
+    row.Add(std::forward<Pick>(pick).SynText);
+    row.Add(std::forward<Pick>(pick).RefText);
+    row.Add(std::forward<Pick>(pick).PostText);
+    row.Add(std::forward<Pick>(pick).VcoText);
+    row.Add(std::forward<Pick>(pick).RefclkText);
+    row.Add(std::forward<Pick>(pick).LockTimeText);
+    row.Add(std::forward<Pick>(pick).FdivText);
+    row.Add(pick.FlashWarning ? std::forward<Pick>(pick).FlashClockText : std::string());
 }
 
-void AddSettingFigureMembers(Row& row, const BusPick& pick) {
+}  // namespace
+
+void AddSettingFigureCells(Row& row, const BusPick& pick) { AddFigureCells(row, pick); }
+
+void AddSettingFigureMembers(Row& row, const BusPick& pick, JsonNumberTexts* numbers) {
     const PllCandidate& c = pick.Setting;
+    const auto number = [numbers](double value) { return numbers ? numbers->Of(value) : JsonNumber(value); };
     row.AddMember("synr", std::to_string(c.Synr));
     row.AddMember("refdv", std::to_string(c.Refdv));
     row.AddMember("postdiv", std::to_string(c.Postdiv));
-    row.AddMember("vco_mhz", JsonNumber(pick.VcoMHz));
-    row.AddMember("refclk_mhz", JsonNumber(pick.RefclkMHz));
-    row.AddMember("lock_time_us", JsonNumber(pick.LockTimeUs));
+    row.AddMember("vco_mhz", number(pick.VcoMHz));
+    row.AddMember("refclk_mhz", number(pick.RefclkMHz));
+    row.AddMember("lock_time_us", number(pick.LockTimeUs));
     row.AddMember("fdiv_value", pick.FdivApplies ? std::to_string(pick.Fdiv) : "null");
-    row.AddMember("flash_clock_mhz", pick.FlashWarning ? JsonNumber(pick.FlashClockMHz) : "null");
+    row.AddMember("flash_clock_mhz", pick.FlashWarning ? number(pick.FlashClockMHz) : "null");
 }
 
 std::vector<Column> SettingColumns() {
@@ -44,13 +53,14 @@ std::vector<Column> SettingColumns() {
     return columns;
 }
 
-void MakeSettingRow(Row& row, std::int32_t index, const BusPick& pick) {
+void MakeSettingRow(Row& row, std::int32_t index, BusPick&& pick, JsonNumberTexts& numbers) {
     row.Add(std::to_string(index));
     row.Add(BusFrequencyText(pick.Setting.BusMHz, '.'));
-    AddSettingFigureCells(row, pick);
+    // The texts go into the cells; the members below read only numbers.
+    AddFigureCells(row, std::move(pick));
     if (!row.Json) return;
-    row.AddMember("bus_mhz", JsonNumber(pick.Setting.BusMHz));
-    AddSettingFigureMembers(row, pick);
+    row.AddMember("bus_mhz", numbers.Of(pick.Setting.BusMHz));
+    AddSettingFigureMembers(row, pick, &numbers);
 }
 
 }  // namespace lokra::cli

@@ -16,11 +16,13 @@ std::vector<Column> SettingFigureColumns();
 // Their cells for one setting as the window shows it after the pick, and,
 // for JSON, the plain numbers it adds for them: synr, refdv, postdiv,
 // vco_mhz, refclk_mhz, lock_time_us, fdiv_value, flash_clock_mhz.
+// `numbers`, where given, keeps the plain numbers' texts for the next rows.
 void AddSettingFigureCells(Row& row, const BusPick& pick);
-void AddSettingFigureMembers(Row& row, const BusPick& pick);
+void AddSettingFigureMembers(Row& row, const BusPick& pick, JsonNumberTexts* numbers = nullptr);
 
 // index,bus, then the figures; JSON adds bus_mhz before their numbers.
 std::vector<Column> SettingColumns();
-void MakeSettingRow(Row& row, std::int32_t index, const BusPick& pick);
+// The pick's texts are moved into the row's cells.
+void MakeSettingRow(Row& row, std::int32_t index, BusPick&& pick, JsonNumberTexts& numbers);
 
 }  // namespace lokra::cli

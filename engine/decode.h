@@ -56,9 +56,17 @@ struct Decoded {
     bool Passed() const;  // no check failed
 };
 
+// Which words a decode writes. A batch row shows only what failed: with
+// Failures, a check that does not fail has an empty Detail, and WindowShows
+// and PickedBy (the words of a setting the window shows, or of one it does
+// not show that fails nothing) are left unset; outcomes and figures are the
+// same either way.
+enum class DecodeTexts : std::uint8_t { All, Failures };
+
 // `state` holds the pick of the oscillator (RunOscillatorPick); its
 // Selected* values change as after a pick of the decoded setting.
-Decoded DecodeRegisters(EngineState& state, const DecodeRequest& request, char decimalSeparator);
+Decoded DecodeRegisters(EngineState& state, const DecodeRequest& request, char decimalSeparator,
+                        DecodeTexts texts = DecodeTexts::All);
 
 // The bytes a board holds for a shown setting: SYNR and REFDV with their
 // range bits, FDIV the engine's choice.

@@ -129,6 +129,68 @@ INSTANTIATE_TEST_SUITE_P(Oscillators, DecodeEveryTriple,
                                            Oscillator{"Halden_internal_1MHz", kHalden, 1.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A batch row asks only for what fails: the same outcomes and figures, the
+// same words for each failed check, and none written for the others. Every
+// kind of row: the window's own settings (passing, or other), wrong range
+// bits, bytes out of every limit, given dividers, and buses the window has
+// no entry for.
+class DecodeFailureTexts : public ::testing::TestWithParam<Oscillator> {};
+
+TEST_P(DecodeFailureTexts, SayWhatAFullDecodeSaysOfEachFailure) {
+    const Oscillator& o = GetParam();
+    auto full = PickedState(o.family, o.osc);
+    auto lean = PickedState(o.family, o.osc);
+    auto probe = PickedState(o.family, o.osc);
+    std::vector<DecodeRequest> requests;
+    for (std::int32_t k = 1; k <= probe->CandidateCount; k += 7) {
+        const PllCandidate c = probe->CandidateTable[static_cast<std::size_t>(k)];
+        const BusPick shown = ShowSetting(*probe, c, '.');
+        requests.push_back(ShownRegisters(shown));
+        requests.push_back({static_cast<std::uint8_t>(shown.SynrShown ^ 0x40), shown.RefdvShown, c.Postdiv, 0x11});
+    }
+    for (unsigned synr = 0; synr < 256; synr += 5)
+        for (unsigned refdv = 0; refdv < 256; refdv += 9)
+            for (unsigned postdiv = 0; postdiv < 40; postdiv += 3) {
+                const std::optional<std::uint8_t> fdiv =
+                    postdiv % 2 ? std::nullopt : std::optional<std::uint8_t>(static_cast<std::uint8_t>(synr ^ refdv));
+                requests.push_back({static_cast<std::uint8_t>(synr), static_cast<std::uint8_t>(refdv),
+                                    static_cast<std::uint8_t>(postdiv), fdiv});
+            }
+    std::set<CheckOutcome> outcomes;
+    for (const DecodeRequest& r : requests) {
+        SCOPED_TRACE(std::to_string(r.Synr) + " " + std::to_string(r.Refdv) + " " + std::to_string(r.Postdiv));
+        const Decoded all = DecodeRegisters(*full, r, '.');
+        const Decoded failures = DecodeRegisters(*lean, r, '.', DecodeTexts::Failures);
+        ASSERT_EQ(failures.Checks.size(), all.Checks.size());
+        for (std::size_t i = 0; i < all.Checks.size(); ++i) {
+            const DecodeCheck& a = all.Checks[i];
+            const DecodeCheck& f = failures.Checks[i];
+            outcomes.insert(a.Outcome);
+            EXPECT_EQ(std::string(f.Name), a.Name);
+            EXPECT_EQ(f.Outcome, a.Outcome) << a.Name;
+            EXPECT_EQ(f.Detail, a.Outcome == CheckOutcome::Fail ? a.Detail : "") << a.Name;
+        }
+        EXPECT_EQ(std::tie(failures.Shown.Setting, failures.Shown.VcoText, failures.Shown.RefclkText,
+                           failures.Shown.LockTimeText, failures.Fdiv, failures.FdivGiven, failures.HasFlashClock,
+                           failures.FlashClockMHz, failures.WindowOffersBus, failures.WindowSetting),
+                  std::tie(all.Shown.Setting, all.Shown.VcoText, all.Shown.RefclkText, all.Shown.LockTimeText, all.Fdiv,
+                           all.FdivGiven, all.HasFlashClock, all.FlashClockMHz, all.WindowOffersBus, all.WindowSetting));
+        // Both leave the state as a pick of the decoded setting does.
+        EXPECT_EQ(std::tie(lean->SelectedVcoMHz, lean->SelectedRefclkMHz, lean->SelectedFdiv),
+                  std::tie(full->SelectedVcoMHz, full->SelectedRefclkMHz, full->SelectedFdiv));
+    }
+    // Every outcome was met, so each kind of check was compared.
+    EXPECT_EQ(outcomes, (std::set<CheckOutcome>{CheckOutcome::Pass, CheckOutcome::Fail, CheckOutcome::NotApplicable,
+                                                CheckOutcome::Other}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Oscillators, DecodeFailureTexts,
+                         ::testing::Values(Oscillator{"Corvane_16MHz", kCorvane, 16.0f},
+                                           Oscillator{"Corvane_2_2MHz_warning", kCorvane, 2.2f},
+                                           Oscillator{"Halden_8MHz", kHalden, 8.0f},
+                                           Oscillator{"Halden_internal_1MHz", kHalden, 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct IllegalCase {
     const char* name;
     McuFamily family;
