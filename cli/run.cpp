@@ -71,6 +71,9 @@ const Command* SoleCommand(int argc, char** argv) {
     return sole;
 }
 
+// `--version` alone, whose answer is the same without any command.
+bool VersionAlone(int argc, char** argv) { return argc == 2 && std::strcmp(argv[1], "--version") == 0; }
+
 }  // namespace
 
 int RunCli(int argc, char** argv, Parsers parsers) {
@@ -88,9 +91,11 @@ int RunCli(int argc, char** argv, Parsers parsers) {
     app.fallthrough();
     int exitCode = 0;
     OutputRedirection output;
-    const Command* const sole = parsers == Parsers::Needed ? SoleCommand(argc, argv) : nullptr;
+    const bool needed = parsers == Parsers::Needed;
+    const bool none = needed && VersionAlone(argc, argv);
+    const Command* const sole = needed ? SoleCommand(argc, argv) : nullptr;
     for (const Command& command : kCommands) {
-        if (sole != nullptr && &command != sole) continue;
+        if (none || (sole != nullptr && &command != sole)) continue;
         command.Add(app, exitCode);
         if (command.WritesResult) output.AddOption(*app.get_subcommand(command.Name));
     }

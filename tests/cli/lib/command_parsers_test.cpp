@@ -100,6 +100,8 @@ const LineCase kLines[] = {
     LineCase{"HelpOfACommand", {"help", "decode"}},
     LineCase{"NoCommand", {}},
     LineCase{"TopHelp", {"--help"}},
+    LineCase{"Version", {"--version"}},
+    LineCase{"VersionAndMore", {"--version", "--bogus"}},
     LineCase{"UnknownCommand", {"fnd"}},
     LineCase{"OptionBeforeTheCommand", {"--bogus", "find"}},
 };
