@@ -18,7 +18,8 @@ inline constexpr const char* kAboutText =
 // The bus list's tooltip, which names the keys that act on it.
 inline constexpr const char* kBusListToolTip =
     "Bus frequencies the oscillator reaches. Ctrl+F: pick the one nearest to a frequency you type. "
-    "Ctrl+C: copy the picked setting as C. Ctrl+T: its clock tree. Ctrl+P: its configuration report";
+    "Ctrl+C: copy the picked setting as C. Ctrl+T: its clock tree. Ctrl+P: its configuration report. "
+    "Ctrl+L: the planner, for any bus frequency you type";
 
 // Ctrl+C's notes; the first is followed by the picked entry's text and " MHz".
 inline constexpr const char* kCopiedNotePrefix = "Copied as C: the setting for ";
@@ -34,5 +35,15 @@ inline constexpr const char* kNoClockTreeText = "No setting shown: pick a bus fr
 inline constexpr const char* kNothingReportedNote = "No report: pick a bus frequency first";
 inline constexpr const char* kReportChoice = "the entry picked from the bus list";
 inline constexpr const char* kReportNotWrittenPrefix = "The report was not written to ";
+
+// The planner's: the note of Ctrl+C and Ctrl+P while no setting is chosen,
+// and how its report says the setting was chosen.
+inline constexpr const char* kNothingPlannedNote = "Nothing chosen: ask for a bus frequency the oscillator reaches first";
+inline constexpr const char* kNoPlannedTreeText =
+    "No setting chosen: ask for a bus frequency the oscillator reaches to see its clock tree.";
+inline constexpr const char* kNotPlannedPrefix = "No setting: ";
+inline constexpr const char* kExactAnswerText = "Exactly the bus frequency asked for.";
+inline constexpr const char* kPlannerTitle = "Planner";
+inline constexpr const char* kPlannerChoice = "chosen in the planner among the settings that reach this bus frequency";
 
 }  // namespace lokra::app

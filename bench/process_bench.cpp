@@ -261,7 +261,8 @@ void BM_Process_FindBatchCsv(benchmark::State& st) { BatchProcess(st, false, "cs
 void BM_Process_FindBatchTable(benchmark::State& st) { BatchProcess(st, false, "table"); }
 void BM_Process_FindBatchJson(benchmark::State& st) { BatchProcess(st, false, "json"); }
 void BM_Process_DecodeBatchCsv(benchmark::State& st) { BatchProcess(st, true, "csv"); }
-// Another oscillator every row: a pick for each, the worst order of a file.
+// Another oscillator every row: a scan for each (no pick), the worst order
+// of a file.
 void BM_Process_FindBatchOscillatorEveryRow(benchmark::State& st) { BatchProcess(st, false, "csv", 1); }
 
 // crystals --input over range(0) wanted frequencies, one a line, the last

@@ -47,7 +47,7 @@ struct PickWindow {
     PickWindow() {
         App();
         QDir::setCurrent(Dir.path());
-        SetPlatformHooks({[](const QString&) {}, [](const QString&) {}});
+        SetPlatformHooks({[](const QString&) {}, [](const QString&) {}, {}, {}});
         Form = std::make_unique<TMainForm>(*State);
         Form->show();
         Form->IntegerCheckBox->click();  // catalogue mode

@@ -441,6 +441,12 @@ Way Way::Walk(const std::filesystem::path& file) {
     std::filesystem::path here = file.has_root_directory() ? file.root_path() : std::filesystem::current_path(ec);
     OwnedFd at(::open(file.has_root_directory() ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (at.Get() < 0) return stop(errno);
+    // At the root, a name is looked up by its whole path ("/tmp"), not
+    // from the root's descriptor: the same wherever the root is no link
+    // (it never is), and a user-mode emulator that shows a sysroot in
+    // place of "/" still walks the real folders under it, as it opens
+    // them. Up from the root is the root.
+    bool atRoot = file.has_root_directory();
     std::optional<FileInfo> reached = InfoOfDescriptor(at.Get());
     if (!reached) return stop(errno);
 
@@ -463,16 +469,18 @@ Way Way::Walk(const std::filesystem::path& file) {
         } else if (part == "..") {
             // Up from where the walk is: after a folder's link, from where
             // the link led.
-            OwnedFd up(::openat(at.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-            if (up.Get() < 0) return stop(errno);
-            at = std::move(up);
-            reached = InfoOfDescriptor(at.Get());
-            if (!reached) return stop(errno);
-            if (here.has_relative_path()) here = here.parent_path();
+            if (!atRoot) {
+                OwnedFd up(::openat(at.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (up.Get() < 0) return stop(errno);
+                at = std::move(up);
+                reached = InfoOfDescriptor(at.Get());
+                if (!reached) return stop(errno);
+                if (here.has_relative_path()) here = here.parent_path();
+            }
             named = false;
         } else {
             if (reached->Kind != FileKind::Directory) return stop(ENOTDIR);
-            Entry entry = LookUp(at.Get(), part);
+            Entry entry = atRoot ? LookUp(AT_FDCWD, "/" + part) : LookUp(at.Get(), part);
             if (entry.Errno == ENOENT && rest.empty()) {
                 // The file is yet to be made here.
                 way.folder_ = at.Release();
@@ -493,6 +501,7 @@ Way Way::Walk(const std::filesystem::path& file) {
                     reached = InfoOfDescriptor(at.Get());
                     if (!reached) return stop(errno);
                     here = target.root_path();
+                    atRoot = true;
                 }
                 std::deque<std::string> inserted;
                 for (const std::filesystem::path& p : target.relative_path()) inserted.push_back(p.native());
@@ -503,6 +512,7 @@ Way Way::Walk(const std::filesystem::path& file) {
                 folder = std::exchange(at, std::move(entry.Object));
                 here /= part;
                 named = true;
+                atRoot = false;
             }
         }
         for (; !open.empty() && open.back().second == rest.size(); open.pop_back())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "cli/pick.h"
 #include "engine/decode.h"
 #include "engine/find.h"
+#include "engine/nearest_scan.h"
 #include "engine/reach.h"
 
 namespace lokra::cli {
@@ -56,19 +58,62 @@ class PickCache {
 public:
     EngineState& Pick(McuFamily family, float oscMHz, const SettingConstraints& constraints, std::string_view where,
                       std::ostream& err) {
-        if (!picked_ || picked_->first != family || picked_->second != oscMHz) {
-            LoadFamilyProfile(state_->Selection, family);
-            const OscillatorPick pick = ClassifyOscillator(family, oscMHz);
-            PrintNotes(err, pick.Notes(), where);
+        if (!Holds(picked_, family, oscMHz)) {
+            const OscillatorPick pick = Select(family, oscMHz);
+            if (!Holds(noted_, family, oscMHz)) PrintNotes(err, pick.Notes(), where);
             RunOscillatorPick(*state_, pick, constraints);
             picked_.emplace(family, oscMHz);
+            noted_ = picked_;
         }
         return *state_;
     }
 
+    // The nearest setting to `busMHz` for a row, with the state to show it
+    // from (its family and oscillator are the row's; its tables may hold
+    // another pick). Where the last oscillator had a single row, a row of
+    // another one is answered by a scan, which costs a fraction of a pick:
+    // a file whose oscillator changes every row makes no pick at all. A
+    // second row of the same oscillator makes the pick, which answers every
+    // further row of it at once; after a longer run, the next oscillator
+    // is picked at its first row, as a file sorted by oscillator wants.
+    FindResult Find(McuFamily family, float oscMHz, const SettingConstraints& constraints, float busMHz,
+                    FindPreference preference, std::string_view where, std::ostream& err) {
+        const bool same = Holds(noted_, family, oscMHz);
+        if (!same) {
+            lastRun_ = run_;
+            run_ = 0;
+        }
+        ++run_;
+        if (Holds(picked_, family, oscMHz) || same || lastRun_ != 1)
+            return FindNearestBus(Pick(family, oscMHz, constraints, where, err), busMHz, preference);
+        const OscillatorPick pick = Select(family, oscMHz);
+        PrintNotes(err, pick.Notes(), where);
+        picked_.reset();  // the tables no longer belong to the state's oscillator
+        noted_.emplace(family, oscMHz);
+        FindResult found;
+        ScanNearestBuses(state_->Selection, pick, constraints, std::span(&busMHz, 1), preference, std::span(&found, 1));
+        return found;
+    }
+
+    EngineState& State() { return *state_; }
+
 private:
+    using Oscillator = std::optional<std::pair<McuFamily, float>>;
+    static bool Holds(const Oscillator& o, McuFamily family, float oscMHz) {
+        return o && o->first == family && o->second == oscMHz;
+    }
+    // The state's family and oscillator, as a pick sets them.
+    OscillatorPick Select(McuFamily family, float oscMHz) {
+        LoadFamilyProfile(state_->Selection, family);
+        state_->SelectedOscMHz = oscMHz;
+        return ClassifyOscillator(family, oscMHz);
+    }
+
     std::unique_ptr<EngineState> state_ = std::make_unique<EngineState>();
-    std::optional<std::pair<McuFamily, float>> picked_;  // the family and oscillator state_ holds
+    Oscillator picked_;        // the family and oscillator state_'s tables hold
+    Oscillator noted_;         // those of the last row, whose notes are printed
+    std::size_t run_ = 0;      // rows of noted_'s oscillator so far
+    std::size_t lastRun_ = 0;  // rows of the oscillator before it
 };
 
 enum class Status { Passed, Failed, Unreadable };
@@ -438,8 +483,9 @@ int RunFindBatch(const InputOption& input, const FindBatch& batch) {
                                                                       : cells.Tolerance("tolerance_ppm", 3);
         const FamilyConstraints::Entry& constraints = constraintsOf.For(family);
 
-        EngineState& state = cache.Pick(family, osc, constraints.Constraints, line, std::cerr);
-        const FindResult found = FindNearestBus(state, bus, batch.Prefer.Preference);
+        const FindResult found = cache.Find(family, osc, constraints.Constraints, bus, batch.Prefer.Preference, line,
+                                            std::cerr);
+        EngineState& state = cache.State();
         if (!found.Found) {
             answer.Outcome = Status::Failed;
             answer.Result = "none";
@@ -470,7 +516,7 @@ int RunFindBatch(const InputOption& input, const FindBatch& batch) {
         answer.Outcome = missed || strictFails ? Status::Failed : Status::Passed;
         answer.Result = missed ? "missed" : strictFails ? "strict" : ReachResult(found.Reach);
         if (missed) answer.Detail = ToleranceMissedReason(found, bus, *tolerance);
-        if (strictFails) answer.Detail += (missed ? "; " : "") + StrictFailureReason(shown);
+        if (strictFails) answer.Detail += (missed ? "; " : "") + StrictFailureReason(family, shown);
         // A failing row's detail says why it fails; any other, what it
         // is instead of the request, as the single find's note does.
         if (!missed && !strictFails) answer.Detail = ReachNote(family, osc, found, constraints.Column.Text);

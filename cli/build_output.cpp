@@ -1,10 +1,13 @@
 #include "cli/build_output.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "cli/options.h"
 #include "engine/exports/c_export.h"
 #include "engine/exports/clock_tree.h"
+#include "engine/families/families.h"
+#include "engine/fdiv.h"
 
 namespace lokra::cli {
 
@@ -19,24 +22,42 @@ void AddExportOptions(CLI::App* cmd, ExportChoice& choice, CLI::Option* format) 
         ->type_name("NAME")
         ->needs(exportAs);
     cmd->add_flag("--strict", choice.Strict,
-                  "exit 1, and with --export print nothing, when the flash clock cannot be brought into "
-                  "0.8 - 1.05 MHz");
+                  "exit 1, and with --export print nothing, when the flash clock cannot be brought into " +
+                      StrictWindowText(kFamilies));
+}
+
+std::string StrictWindowText(std::span<const McuFamily> families) {
+    std::vector<std::pair<std::string, McuFamily>> windows;
+    for (const McuFamily family : families)
+        if (family->Fdiv.DividesInput) windows.emplace_back(FlashClockRangeText(family->Fdiv) + " MHz", family);
+    const bool oneWindow = std::all_of(windows.begin(), windows.end(),
+                                       [&](const auto& w) { return w.first == windows[0].first; });
+    if (!windows.empty() && oneWindow) return windows[0].first;
+    std::string text = "the family's window";
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        text += (i == 0 ? " (" : ", ") + windows[i].first + " for " + windows[i].second->Name;
+    return windows.empty() ? text : text + ")";
+}
+
+std::string StrictFooter() {
+    return "With --strict, exit 1 too when no flash divider brings the flash clock into " + StrictWindowText(kFamilies) +
+           " (a flash warning, or a bus clock below 1 MHz); --export then prints nothing.";
 }
 
 void CheckExportOptions(const ExportChoice& choice) {
     if (const auto problem = MacroPrefixProblem(choice.Prefix)) throw UsageError("--prefix: " + *problem);
 }
 
-std::string StrictFailureReason(const BusPick& pick) {
+std::string StrictFailureReason(McuFamily family, const BusPick& pick) {
     if (!pick.FdivApplies)
         return "--strict: the bus clock " + BusFrequencyText(pick.Setting.BusMHz, '.') +
                " MHz is below 1 MHz: no flash divider, NVM erase/write not possible";
     return "--strict: FDIV " + pick.FdivText + " gives a flash clock of " + FieldText(pick.FlashClockMHz, '.') +
-           " MHz, outside 0.8 - 1.05 MHz, and no divider does better for this oscillator";
+           " MHz, outside " + FlashClockRangeText(family->Fdiv) + " MHz, and no divider does better for this oscillator";
 }
 
-void ReportStrictFailure(std::ostream& err, const char* command, const BusPick& pick) {
-    err << "lokracalc-cli: " << command << ": " << StrictFailureReason(pick) << '\n';
+void ReportStrictFailure(std::ostream& err, const char* command, McuFamily family, const BusPick& pick) {
+    err << "lokracalc-cli: " << command << ": " << StrictFailureReason(family, pick) << '\n';
 }
 
 std::string ExportText(const ExportChoice& choice, EngineState& state, float requested, const BusPick& pick,

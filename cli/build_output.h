@@ -3,6 +3,7 @@
 // writes a file for a firmware build, and the file itself.
 
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,9 +20,13 @@ struct ExportChoice {
     bool Strict = false;
 };
 
-inline constexpr const char* kStrictFooter =
-    "With --strict, exit 1 too when no flash divider brings the flash clock into 0.8 - 1.05 MHz (a flash "
-    "warning, or a bus clock below 1 MHz); --export then prints nothing.";
+// The flash clock window --strict holds the families to: "0.8 - 1.05 MHz"
+// where every family whose flash clock divides its input has the same one,
+// or each family's, named.
+std::string StrictWindowText(std::span<const McuFamily> families);
+
+// The footer of a command with --strict, for the families the program offers.
+std::string StrictFooter();
 
 // `format` is the command's --format, which --export excludes.
 void AddExportOptions(CLI::App* cmd, ExportChoice& choice, CLI::Option* format);
@@ -35,9 +40,9 @@ inline bool StrictFails(const ExportChoice& choice, const BusPick& pick) {
 }
 
 // Why --strict refuses: "--strict: FDIV 0x0F gives a flash clock of ...".
-std::string StrictFailureReason(const BusPick& pick);
+std::string StrictFailureReason(McuFamily family, const BusPick& pick);
 // That on standard error.
-void ReportStrictFailure(std::ostream& err, const char* command, const BusPick& pick);
+void ReportStrictFailure(std::ostream& err, const char* command, McuFamily family, const BusPick& pick);
 
 // The file, its comment naming this program and the command line that ran;
 // or the clock tree of `pick` (svg). `state` holds the pick of the oscillator.

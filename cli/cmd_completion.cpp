@@ -11,20 +11,21 @@ namespace lokra::cli {
 
 void AddCompletionCommand(CLI::App& app, int& exitCode) {
     auto shell = std::make_shared<std::string>();
-    CLI::App* cmd = app.add_subcommand(
-        "completion",
-        "The completion script of zsh or fish, made from the program's own options (bash's is installed with it)");
-    cmd->add_option("shell", *shell, "zsh or fish")->type_name("{zsh,fish}")->required();
+    CLI::App* cmd = app.add_subcommand("completion",
+                                       "The completion script of bash, zsh or fish, made from the program's own options");
+    cmd->add_option("shell", *shell, "bash, zsh or fish")->type_name("{bash,zsh,fish}")->required();
     cmd->footer(
-        "zsh: save it as _lokracalc-cli in a folder of $fpath (the package puts it in "
-        "/usr/share/zsh/vendor-completions). fish: save it as lokracalc-cli.fish in ~/.config/fish/completions "
+        "bash: save it as lokracalc-cli in ~/.local/share/bash-completion/completions (the package puts it in "
+        "/usr/share/bash-completion/completions). "
+        "zsh: save it as _lokracalc-cli in a folder of $fpath (the package: /usr/share/zsh/vendor-completions). "
+        "fish: save it as lokracalc-cli.fish in ~/.config/fish/completions "
         "(the package: /usr/share/fish/vendor_completions.d).");
     cmd->callback([&app, shell, &exitCode] {
         const std::string name = Lower(*shell);
-        if (name != "zsh" && name != "fish")
-            throw UsageError("completion: unknown shell '" + *shell + "' (expected zsh or fish)");
+        if (name != "bash" && name != "zsh" && name != "fish")
+            throw UsageError("completion: unknown shell '" + *shell + "' (expected bash, zsh or fish)");
         OutputText out(std::cout);
-        out.Append(name == "zsh" ? ZshCompletion(app) : FishCompletion(app));
+        out.Append(name == "bash" ? BashCompletion(app) : name == "zsh" ? ZshCompletion(app) : FishCompletion(app));
         out.Send();
         exitCode = 0;
     });

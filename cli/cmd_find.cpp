@@ -9,6 +9,7 @@
 #include "cli/options.h"
 #include "cli/pick.h"
 #include "cli/preferences.h"
+#include "cli/question_option.h"
 #include "cli/rows.h"
 #include "engine/constraints.h"
 #include "engine/find.h"
@@ -80,9 +81,9 @@ void WriteFindRow(OutputText& out, Format format, const NearestQuestion& questio
 
 // One question: the setting found, as its row or an export (none where the
 // tolerance or --strict fails it), and why it fails or is not the request.
-int RunSingleFind(const FindOptions& opts, const ExportChoice& exportChoice, const CLI::Option& tolerance,
+int RunSingleFind(const FindOptions& opts, const ExportChoice& exportChoice, bool toleranceGiven,
                   const ConstraintOptions& constraints) {
-    const NearestQuestion question = ReadNearestQuestion(opts, tolerance.count() > 0, constraints);
+    const NearestQuestion question = ReadNearestQuestion(opts, toleranceGiven, constraints);
     CheckExportOptions(exportChoice);
 
     const std::optional<NearestAnswer> answer = AnswerNearestQuestion(question, "find", std::cerr);
@@ -100,7 +101,7 @@ int RunSingleFind(const FindOptions& opts, const ExportChoice& exportChoice, con
     out.Send();
     if (fails)
         std::cerr << "lokracalc-cli: find: " << ToleranceMissedReason(found, question.BusMHz, *question.TolerancePpm) << '\n';
-    if (strictFails) ReportStrictFailure(std::cerr, "find", shown);
+    if (strictFails) ReportStrictFailure(std::cerr, "find", question.Family, shown);
     NoteReach(std::cerr, question.Family, question.OscMHz, found, answer->Constraints, fails);
     return fails || strictFails ? 1 : 0;
 }
@@ -120,11 +121,13 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
     CLI::Option* bus = AddWantedBusOption(*cmd, opts->Bus);
     const auto input = AddInputOption(*cmd, {family, osc, bus}, kFindInputHelp, family);
     CLI::Option* tolerance = AddToleranceOption(*cmd, opts->Tolerance);
-    AddNearestPreferOption(*cmd, opts->Prefer);
+    CLI::Option* prefer = AddNearestPreferOption(*cmd, opts->Prefer);
     AddAllowOutOfRangeOption(*cmd, opts->AllowOutOfRange);
     CLI::Option* format = AddFormatOption(*cmd, opts->Format);
     AddExportOptions(cmd, *exportChoice, format);
     const auto constraintOptions = AddConstraintOptions(*cmd);
+    const auto questionFile = AddQuestionOption(*cmd,
+                                                QuestionOptions({family, osc, bus, tolerance, prefer}, *constraintOptions));
     cmd->footer(
         std::string("Every setting the oscillator allows is searched; of two bus frequencies equally near, the lower is "
                     "taken and the output says so. error_ppm = (achieved - requested) / requested * 10^6. Notes of the "
@@ -136,7 +139,7 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         "to standard error, and standard output still carries what was found when only the tolerance is missed, "
         "except with --export, which then prints nothing, so that no header for a clock out of tolerance is "
         "written. " +
-        kStrictFooter +
+        StrictFooter() +
         " Exit 2: bad usage.\n"
         "--synr, --refdv, --postdiv, --vco-min and --vco-max search only the settings they admit; the output "
         "states them, and when none is left the reason goes to standard error with exit 1.\n" +
@@ -145,9 +148,13 @@ void AddFindCommand(CLI::App& app, int& exitCode) {
         "(exactly the bus frequency asked for), nearest (the nearest inside the range), out-of-range (refused, or "
         "answered with --allow-out-of-range), missed (the tolerance), strict (--strict) or none (no bus frequency, "
         "or none under the constraints).");
-    cmd->callback([opts, exportChoice, tolerance, constraintOptions, input, &exitCode] {
+    cmd->callback([opts, exportChoice, tolerance, constraintOptions, input, questionFile, &exitCode] {
+        if (Given(*input) && questionFile->Option->count() > 0)
+            throw UsageError("--question and --input cannot be given together");
+        bool toleranceGiven = tolerance->count() > 0;
+        ApplyQuestion(*questionFile, *opts, *constraintOptions, toleranceGiven);
         exitCode = Given(*input) ? RunFindInput(*opts, *exportChoice, *tolerance, *constraintOptions, *input)
-                                 : RunSingleFind(*opts, *exportChoice, *tolerance, *constraintOptions);
+                                 : RunSingleFind(*opts, *exportChoice, toleranceGiven, *constraintOptions);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/constraint_options.h"
 #include "cli/nearest.h"
+#include "cli/question_option.h"
 #include "cli/options.h"
 #include "cli/pick.h"
 #include "cli/preferences.h"
@@ -27,13 +28,15 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
         "report",
         "The setting find gives, as a one-page HTML report for a design review: the clock tree, the registers "
         "with their range bits, every figure exactly, the checks, the alternatives, the C fragment");
-    AddFamilyOption(*cmd, opts->Family);
-    AddOscOption(*cmd, opts->Osc);
-    AddWantedBusOption(*cmd, opts->Bus);
+    CLI::Option* family = AddFamilyOption(*cmd, opts->Family);
+    CLI::Option* osc = AddOscOption(*cmd, opts->Osc);
+    CLI::Option* bus = AddWantedBusOption(*cmd, opts->Bus);
     CLI::Option* tolerance = AddToleranceOption(*cmd, opts->Tolerance);
-    AddNearestPreferOption(*cmd, opts->Prefer);
+    CLI::Option* prefer = AddNearestPreferOption(*cmd, opts->Prefer);
     AddAllowOutOfRangeOption(*cmd, opts->AllowOutOfRange);
     const auto constraintOptions = AddConstraintOptions(*cmd);
+    const auto questionFile = AddQuestionOption(*cmd,
+                                                QuestionOptions({family, osc, bus, tolerance, prefer}, *constraintOptions));
     cmd->footer(
         "The setting is the one find prints for the same options. The page needs no other file and no script; "
         "printed from a browser it fits one A4 page. Notes of the oscillator go to standard error.\n" +
@@ -41,8 +44,10 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
         "\nExit 0: written. Exit 1: no bus frequency for this oscillator, none left under the constraints or the "
         "request out of range (nothing is written), or the tolerance is missed (the report is still written, and "
         "says so). Exit 2: bad usage or a failed write.");
-    cmd->callback([opts, tolerance, constraintOptions, &exitCode] {
-        const NearestQuestion question = ReadNearestQuestion(*opts, tolerance->count() > 0, *constraintOptions);
+    cmd->callback([opts, tolerance, constraintOptions, questionFile, &exitCode] {
+        bool toleranceGiven = tolerance->count() > 0;
+        ApplyQuestion(*questionFile, *opts, *constraintOptions, toleranceGiven);
+        const NearestQuestion question = ReadNearestQuestion(*opts, toleranceGiven, *constraintOptions);
 
         const std::optional<NearestAnswer> answer = AnswerNearestQuestion(question, "report", std::cerr);
         if (!answer) {

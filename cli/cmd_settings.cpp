@@ -1,6 +1,7 @@
 #include <iostream>
 #include <memory>
 
+#include "engine/reach.h"
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/pick.h"

@@ -1,6 +1,7 @@
 #include "cli/completion.h"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/options.h"
@@ -94,8 +95,9 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-// `text` between single quotes for zsh and fish alike, where only the quote
-// itself is special (and, for fish, the backslash).
+// `text` between single quotes for bash and zsh (ZshQuoted), where only the
+// quote itself is special, and for fish (FishQuoted), where the backslash is
+// too.
 std::string ZshQuoted(const std::string& text) {
     std::string out = "'";
     for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -128,6 +130,21 @@ std::string Joined(const std::vector<std::string>& words) {
     return out;
 }
 
+// "-o", "--output": the option's names as typed.
+std::vector<std::string> DashedNames(const OptionSpec& spec) {
+    std::vector<std::string> names;
+    for (const std::string& s : spec.Shorts) names.push_back("-" + s);
+    for (const std::string& l : spec.Longs) names.push_back("--" + l);
+    return names;
+}
+
+std::string DashedNames(const std::vector<OptionSpec>& options) {
+    std::vector<std::string> names;
+    for (const OptionSpec& spec : options)
+        for (std::string& name : DashedNames(spec)) names.push_back(std::move(name));
+    return Joined(names);
+}
+
 // The action of a value: its choices, files, or nothing.
 std::string ZshAction(const OptionSpec& spec) {
     switch (spec.Value) {
@@ -144,9 +161,7 @@ std::string ZshAction(const OptionSpec& spec) {
 // after '=' (a short one: glued to it). A flag or option given once excludes
 // its other names; a repeated one is '*'.
 std::vector<std::string> ZshOptionSpecs(const OptionSpec& spec) {
-    std::vector<std::string> names;
-    for (const std::string& s : spec.Shorts) names.push_back("-" + s);
-    for (const std::string& l : spec.Longs) names.push_back("--" + l);
+    const std::vector<std::string> names = DashedNames(spec);
     std::string exclusion;
     if (spec.Longs == std::vector<std::string>{"help"} || spec.Longs == std::vector<std::string>{"version"})
         exclusion = "(- *)";  // nothing goes with them
@@ -175,7 +190,95 @@ std::string Header(const char* comment, const char* shell) {
     return std::string(comment) + " The " + shell + " completion of lokracalc-cli, " + made + ".\n";
 }
 
+// What the bash completion does with the tables BashCompletion writes: the
+// command is the first word that is no option (the program's own options
+// take no values); the word right after a command with a listed argument is
+// one of its choices; a value is offered by its option's kind; otherwise an
+// empty word or one that starts with '-' gets the command's options.
+constexpr const char* kBashFunction = R"(
+_lokracalc_cli() {
+  local cur=${COMP_WORDS[COMP_CWORD]} sub="" opt="" value="" i w
+  COMPREPLY=()
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    w=${COMP_WORDS[i]}
+    [[ $w == -* || $w == "=" ]] && continue
+    sub=$w
+    break
+  done
+  if [[ -z $sub ]]; then
+    if [[ $cur == -* ]]; then value=$_lokracalc_cli_program_options; else value=$_lokracalc_cli_commands; fi
+    mapfile -t COMPREPLY < <(compgen -W "$value" -- "$cur")
+    return 0
+  fi
+  if [[ $cur != -* ]] && ((i == COMP_CWORD - 1)) && [[ -n ${_lokracalc_cli_arguments[$sub]-} ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "${_lokracalc_cli_arguments[$sub]}" -- "$cur")
+    return 0
+  fi
+  # The option whose value is being typed: "--opt value" or "--opt=value"
+  # (bash splits the second at '=').
+  if [[ $cur == "=" ]]; then
+    opt=${COMP_WORDS[COMP_CWORD - 1]}
+    cur=""
+  elif ((COMP_CWORD >= 2)) && [[ ${COMP_WORDS[COMP_CWORD - 1]} == "=" ]]; then
+    opt=${COMP_WORDS[COMP_CWORD - 2]}
+  else
+    opt=${COMP_WORDS[COMP_CWORD - 1]}
+  fi
+  value=${_lokracalc_cli_values["$sub $opt"]-}
+  case $value in
+    file)
+      compopt -o filenames 2>/dev/null
+      mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      return 0
+      ;;
+    "choices "*)
+      mapfile -t COMPREPLY < <(compgen -W "${value#choices }" -- "$cur")
+      return 0
+      ;;
+    typed) return 0 ;; # a frequency, a byte or a count: nothing to offer
+  esac
+  [[ $cur == -* || -z $cur ]] &&
+    mapfile -t COMPREPLY < <(compgen -W "${_lokracalc_cli_options[$sub]-}" -- "$cur")
+  return 0
+}
+
+complete -F _lokracalc_cli lokracalc-cli
+)";
+
+std::string BashValue(const OptionSpec& spec) {
+    switch (spec.Value) {
+        case ValueKind::None: break;
+        case ValueKind::Typed: return "typed";
+        case ValueKind::File: return "file";
+        case ValueKind::Choices: return "choices " + Joined(spec.Choices);
+    }
+    return "";
+}
+
 }  // namespace
+
+std::string BashCompletion(const CLI::App& app) {
+    const std::vector<CommandSpec> commands = CommandsOf(app);
+    std::vector<std::string> names;
+    for (const CommandSpec& c : commands) names.push_back(c.Name);
+    // Global even when bash-completion sources the file inside a function.
+    std::string out = Header("#", "bash") + "\ndeclare -g _lokracalc_cli_commands=" + ZshQuoted(Joined(names)) + "\n";
+    out += "declare -g _lokracalc_cli_program_options=" + ZshQuoted(DashedNames(OptionsOf(app, app, false))) + "\n";
+    out += "# Each command's options.\ndeclare -gA _lokracalc_cli_options=(\n";
+    for (const CommandSpec& c : commands) out += "  [" + c.Name + "]=" + ZshQuoted(DashedNames(c.Options)) + "\n";
+    out += ")\n# What each option's value takes: \"typed\", \"file\" or \"choices A B...\".\n";
+    out += "declare -gA _lokracalc_cli_values=(\n";
+    for (const CommandSpec& c : commands)
+        for (const OptionSpec& spec : c.Options)
+            if (spec.Value != ValueKind::None)
+                for (const std::string& name : DashedNames(spec))
+                    out += "  [" + ZshQuoted(c.Name + " " + name) + "]=" + ZshQuoted(BashValue(spec)) + "\n";
+    out += ")\n# The choices of a command's one argument.\ndeclare -gA _lokracalc_cli_arguments=(\n";
+    for (const CommandSpec& c : commands)
+        if (!c.Arguments.empty() && c.Arguments.front().Value == ValueKind::Choices)
+            out += "  [" + c.Name + "]=" + ZshQuoted(Joined(c.Arguments.front().Choices)) + "\n";
+    return out + ")\n" + kBashFunction;
+}
 
 std::string ZshCompletion(const CLI::App& app) {
     const std::vector<CommandSpec> commands = CommandsOf(app);

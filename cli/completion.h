@@ -1,8 +1,8 @@
 #pragma once
-// The zsh and fish completions of lokracalc-cli, made from the commands and
-// options the program defines, the same definitions --help lays out: what
-// the program takes and what the completions offer cannot drift apart. The
-// bash completion reads --help itself (lokracalc-cli.bash-completion).
+// The bash, zsh and fish completions of lokracalc-cli, made from the
+// commands and options the program defines, the same definitions --help
+// lays out: what the program takes and what the completions offer cannot
+// drift apart.
 //
 // What a value is offered comes from its option: the choices an option
 // lists as {a,b,c} (AddChoiceOption), the families for --family
@@ -15,9 +15,11 @@
 
 namespace lokra::cli {
 
-// The script for zsh's completion system (a file _lokracalc-cli in $fpath)
-// and for fish (lokracalc-cli.fish in a completions folder), for `app`, the
-// program with all its commands.
+// The script for bash (a file lokracalc-cli in bash-completion's
+// completions folder), for zsh's completion system (a file _lokracalc-cli
+// in $fpath) and for fish (lokracalc-cli.fish in a completions folder), for
+// `app`, the program with all its commands.
+std::string BashCompletion(const CLI::App& app);
 std::string ZshCompletion(const CLI::App& app);
 std::string FishCompletion(const CLI::App& app);
 

@@ -9,19 +9,24 @@ namespace lokra::cli {
 
 namespace {
 
+// Whether a constraint is asked: its option typed, or its cell filled.
+bool Given(const CLI::Option* option, const std::string& text, bool fromQuestion) {
+    return fromQuestion ? !text.empty() : option->count() > 0;
+}
+
 // "4", "0x04", "0X3f": a register byte as a datasheet writes it.
-std::optional<std::uint8_t> ReadDivider(const CLI::Option* option, const std::string& text) {
+std::optional<std::uint8_t> ReadDivider(const CLI::Option* option, const std::string& text, bool fromQuestion) {
     static constexpr NumberRule kDivider{.Syntax = NumberSyntax::RegisterByte,
                                          .Min = 0,
                                          .Max = 0xFF,
                                          .OutOfRange = "is more than a register byte",
                                          .NotWritten = "is not a register value (decimal, or hex after 0x)"};
-    if (option->count() == 0) return std::nullopt;
+    if (!Given(option, text, fromQuestion)) return std::nullopt;
     return static_cast<std::uint8_t>(ReadNumberOption(option->get_name(), text, kDivider));
 }
 
-std::optional<float> ReadBound(const CLI::Option* option, const std::string& text) {
-    if (option->count() == 0) return std::nullopt;
+std::optional<float> ReadBound(const CLI::Option* option, const std::string& text, bool fromQuestion) {
+    if (!Given(option, text, fromQuestion)) return std::nullopt;
     return ParseFrequency(option->get_name(), text);
 }
 
@@ -64,8 +69,6 @@ std::string Problem(ConstraintProblem problem, McuFamily family, const FamilyPro
     return {};
 }
 
-std::string Count(std::size_t n) { return n == 1 ? "1 setting" : std::to_string(n) + " settings"; }
-
 std::string JsonByte(const std::optional<std::uint8_t>& value) {
     return value ? std::to_string(*value) : std::string("null");
 }
@@ -94,41 +97,16 @@ std::shared_ptr<ConstraintOptions> AddConstraintOptions(CLI::App& cmd) {
 
 SettingConstraints ReadConstraints(const ConstraintOptions& o, McuFamily family) {
     SettingConstraints c;
-    c.Synr = ReadDivider(o.SynrOption, o.Synr);
-    c.Refdv = ReadDivider(o.RefdvOption, o.Refdv);
-    c.Postdiv = ReadDivider(o.PostdivOption, o.Postdiv);
-    c.VcoMinMHz = ReadBound(o.VcoMinOption, o.VcoMin);
-    c.VcoMaxMHz = ReadBound(o.VcoMaxOption, o.VcoMax);
+    c.Synr = ReadDivider(o.SynrOption, o.Synr, o.FromQuestion);
+    c.Refdv = ReadDivider(o.RefdvOption, o.Refdv, o.FromQuestion);
+    c.Postdiv = ReadDivider(o.PostdivOption, o.Postdiv, o.FromQuestion);
+    c.VcoMinMHz = ReadBound(o.VcoMinOption, o.VcoMin, o.FromQuestion);
+    c.VcoMaxMHz = ReadBound(o.VcoMaxOption, o.VcoMax, o.FromQuestion);
     FamilySelection selection;
     LoadFamilyProfile(selection, family);
     const ConstraintProblem problem = CheckConstraints(selection.Profile, c);
     if (problem != ConstraintProblem::None) throw UsageError(Problem(problem, family, selection.Profile, c));
     return c;
-}
-
-std::string NoSettingLeftReason(EngineState& s, const SettingConstraints& c) {
-    const FamilyProfile& p = s.Selection.Profile;
-    const std::int32_t all = s.CandidateCount;
-    std::string reason = "no setting is left under the constraints (" + ConstraintsText(p, c) +
-                         "): " + s.Selection.Family->Name + " with a " + Mhz(s.SelectedOscMHz) + " oscillator has " +
-                         Count(static_cast<std::size_t>(std::max(all, 0))) + " without them";
-    // Each constraint on its own, to point at the one that rules everything out.
-    std::vector<SettingConstraints> alone(4);
-    alone[0].Synr = c.Synr;
-    alone[1].Refdv = c.Refdv;
-    alone[2].Postdiv = c.Postdiv;
-    alone[3].VcoMinMHz = c.VcoMinMHz;
-    alone[3].VcoMaxMHz = c.VcoMaxMHz;
-    const OscillatorPick pick = ClassifyOscillator(s.Selection.Family, s.SelectedOscMHz);
-    std::string culprits;
-    for (const SettingConstraints& one : alone) {
-        if (!one.Any()) continue;
-        RunOscillatorPick(s, pick, one);
-        if (s.CandidateCount == 0) culprits += (culprits.empty() ? "" : ", ") + ConstraintsText(p, one);
-    }
-    if (!culprits.empty()) reason += "; none has " + culprits;
-    else if (all > 0) reason += "; each constraint alone leaves some, together they leave none";
-    return reason;
 }
 
 ConstraintsColumn MakeConstraintsColumn(const FamilyProfile& p, const SettingConstraints& c) {

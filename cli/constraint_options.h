@@ -22,6 +22,9 @@ struct ConstraintOptions {
     CLI::Option* PostdivOption = nullptr;
     CLI::Option* VcoMinOption = nullptr;
     CLI::Option* VcoMaxOption = nullptr;
+    // The texts came from a question file (--question): a non-empty one is
+    // given, as its option would be.
+    bool FromQuestion = false;
 };
 
 // Registers the five options on `cmd`; the result is filled by the parse.
@@ -32,12 +35,6 @@ std::shared_ptr<ConstraintOptions> AddConstraintOptions(CLI::App& cmd);
 // lies beyond the family's registers, and a VCO bound that would widen the
 // family's window or leave it empty.
 SettingConstraints ReadConstraints(const ConstraintOptions& options, McuFamily family);
-
-// Why a pick has no setting left: how many it has without the constraints
-// (`state` holds the pick without them), and which constraint leaves none on
-// its own, if one does. The state's tables are used for the picks under each
-// constraint alone.
-std::string NoSettingLeftReason(EngineState& state, const SettingConstraints& c);
 
 // The "constraints" column, the same text in every row, shown only with
 // constraints; JSON rows also get the plain numbers: fixed_synr, fixed_refdv,

@@ -22,10 +22,10 @@ CLI::Option* AddToleranceOption(CLI::App& cmd, std::string& tolerance) {
         ->type_name("PPM");
 }
 
-void AddNearestPreferOption(CLI::App& cmd, std::string& prefer) {
-    AddPreferOption(cmd, prefer,
-                    "among the settings for that frequency: window (default; the one the window shows), low-vco or "
-                    "high-vco");
+CLI::Option* AddNearestPreferOption(CLI::App& cmd, std::string& prefer) {
+    return AddPreferOption(cmd, prefer,
+                           "among the settings for that frequency: window (default; the one the window shows), low-vco or "
+                           "high-vco");
 }
 
 void AddAllowOutOfRangeOption(CLI::App& cmd, bool& allow, bool ranking) {
@@ -71,16 +71,6 @@ std::optional<NearestAnswer> AnswerNearestQuestion(const NearestQuestion& questi
         return std::nullopt;
     }
     return NearestAnswer{std::move(state), found, std::move(constraints)};
-}
-
-std::string ReachNote(McuFamily family, float oscMHz, const FindResult& found, std::string_view constraints) {
-    switch (found.Reach) {
-        case BusReach::Exact: return {};
-        case BusReach::Nearest: return NearestMissText(found);
-        case BusReach::AboveHighest:
-        case BusReach::BelowLowest: break;
-    }
-    return OutOfRangeReason(family, oscMHz, found, constraints);
 }
 
 void NoteReach(std::ostream& err, McuFamily family, float oscMHz, const FindResult& found, std::string_view constraints,
@@ -141,22 +131,6 @@ void MakeFindRow(Row& row, const FindResult& found, const BusPick& pick, const P
     if (!row.Json) return;
     row.AddMember("requested_mhz", JsonNumber(found.RequestedMHz));
     AddSettingFigureMembers(row, pick);
-}
-
-std::string NothingFoundReason(McuFamily family, float oscMHz, const SettingConstraints& constraints) {
-    // Whether the constraints are what leaves nothing: the pick without
-    // them, made apart.
-    if (constraints.Any()) {
-        const std::unique_ptr<EngineState> unconstrained = PickWithoutConstraints(family, oscMHz);
-        if (unconstrained->CandidateCount > 0) return NoSettingLeftReason(*unconstrained, constraints);
-    }
-    return NoBusFrequencyReason(family, oscMHz);
-}
-
-std::string ToleranceMissedReason(const FindResult& found, float requestedMHz, double tolerancePpm) {
-    return "the nearest bus frequency, " + BusFrequencyExactText(found.Setting.BusMHz) + ", misses the requested " +
-           ShortestText(requestedMHz) + " MHz by " + PpmText(found.ErrorPpm) + " ppm, more than the tolerance of " +
-           JsonNumber(tolerancePpm) + " ppm";
 }
 
 }  // namespace lokra::cli

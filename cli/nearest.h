@@ -34,7 +34,7 @@ struct NearestOptions {
 // --bus, --tolerance-ppm and --prefer with the help find and report give.
 CLI::Option* AddWantedBusOption(CLI::App& cmd, std::string& bus);
 CLI::Option* AddToleranceOption(CLI::App& cmd, std::string& tolerance);
-void AddNearestPreferOption(CLI::App& cmd, std::string& prefer);
+CLI::Option* AddNearestPreferOption(CLI::App& cmd, std::string& prefer);
 // --allow-out-of-range, for find and report; with `ranking`, as crystals
 // takes it: a wanted frequency out of range of some oscillators ranks them
 // all the same, one out of range of every one refuses the ranking.
@@ -85,16 +85,6 @@ struct NearestAnswer {
 std::optional<NearestAnswer> AnswerNearestQuestion(const NearestQuestion& question, std::string_view command,
                                                    std::ostream& err);
 
-// Why find found nothing in the pick of `oscMHz` under `constraints`: no
-// setting left under them (and which rules all out), or no bus frequency at
-// all. The picks that tell it are its own.
-std::string NothingFoundReason(McuFamily family, float oscMHz, const SettingConstraints& constraints);
-
-// What an answer is instead of the request: NearestMissText for a nearest
-// one, OutOfRangeReason for one outside the range that --allow-out-of-range
-// lets through (reach.h); empty for an exact one. `constraints` is the
-// ConstraintsText of the search.
-std::string ReachNote(McuFamily family, float oscMHz, const FindResult& found, std::string_view constraints);
 // That as a "note: " line on `err`, unless `toleranceMissed` (whose reason
 // already says by how much).
 void NoteReach(std::ostream& err, McuFamily family, float oscMHz, const FindResult& found, std::string_view constraints,
@@ -109,9 +99,5 @@ const char* ReachResult(BusReach reach);
 // the settings the constraints allow" with constraints, and when the window
 // shows another setting for that entry, which.
 std::string ChoiceText(const PreferenceName& prefer, const NearestAnswer& answer);
-
-// "the nearest bus frequency, 24.0000 MHz (exactly 24), misses the requested
-// 24.1 MHz by ... ppm, more than the tolerance of 10 ppm".
-std::string ToleranceMissedReason(const FindResult& found, float requestedMHz, double tolerancePpm);
 
 }  // namespace lokra::cli

@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <iostream>
 #include <ostream>
+#include <string>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/file_io.h"
@@ -162,6 +164,44 @@ std::streamsize CheckedOutput::xsputn(const char* data, std::streamsize size) {
 
 int CheckedOutput::sync() { return Flush() ? 0 : -1; }
 
+namespace {
+
+#ifndef _WIN32
+// The standard descriptors that were closed when the program started: they
+// hold /dev/null, read-only, only so that no file opened later takes their
+// number.
+bool g_reserved[3] = {false, false, false};
+
+// Whether `path` names one of those descriptors by its /proc or /dev/fd
+// link (/dev/stdout is one): opened for writing, it would be /dev/null
+// and take the output without a word, where the descriptor itself was
+// closed. Each link on the way is followed by hand, since the last one
+// already points at /dev/null.
+bool NamesReservedDescriptor(const std::filesystem::path& path) {
+    if (!g_reserved[0] && !g_reserved[1] && !g_reserved[2]) return false;
+    const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+    std::error_code ec;
+    std::filesystem::path at = std::filesystem::absolute(path, ec);
+    for (int hop = 0; hop < 40 && !ec; ++hop) {
+        const std::filesystem::path folder = std::filesystem::weakly_canonical(at.parent_path(), ec);
+        if (ec) return false;
+        at = folder / at.filename();
+        for (int fd = 0; fd <= 2; ++fd) {
+            if (!g_reserved[fd]) continue;
+            const std::string number = std::to_string(fd);
+            const std::string name = at.string();
+            if (name == own + number || name == "/proc/self/fd/" + number || name == "/dev/fd/" + number) return true;
+        }
+        if (!std::filesystem::is_symlink(at, ec)) return false;
+        const std::filesystem::path target = std::filesystem::read_symlink(at, ec);
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return false;
+}
+#endif
+
+}  // namespace
+
 void ReserveStandardDescriptors() {
 #ifdef _WIN32
     // Nothing to reserve: the user file is opened as a Windows handle, never
@@ -174,6 +214,7 @@ void ReserveStandardDescriptors() {
             ::dup2(null, fd);
             ::close(null);
         }
+        g_reserved[fd] = null >= 0;
     }
 #endif
 }
@@ -219,6 +260,11 @@ void OutputRedirection::Begin(const std::string& path) {
     Cancel();
     if (path.empty()) throw UsageError("--output: no file named (- for standard output)");
     if (path == "-") return;
+#ifndef _WIN32
+    // Standard output named by its link while it is closed: written to as
+    // standard output, so that the write fails as it does without --output.
+    if (NamesReservedDescriptor(UserFilePath(path))) return;
+#endif
     file_ = std::make_unique<WholeFile>(UserFilePath(path));
     buffer_ = std::make_unique<CheckedOutput>(*file_);
     previous_ = std::cout.rdbuf(buffer_.get());

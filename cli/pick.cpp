@@ -26,10 +26,6 @@ std::unique_ptr<EngineState> PickOscillator(McuFamily family, float oscMHz, std:
     return state;
 }
 
-std::string NoBusFrequencyReason(McuFamily family, float oscMHz) {
-    return std::string(family->Name) + " with a " + ShortestText(oscMHz) + " MHz oscillator reaches no bus frequency at all";
-}
-
 UserOscillatorList LoadUserFile(const std::string& path, bool pathGiven, std::ostream& err) {
     UserOscillatorList user;
     const std::string problem = LoadUserOscillators(user, UserFilePath(path));

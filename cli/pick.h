@@ -22,10 +22,6 @@ void PrintNotes(std::ostream& err, const NoteList& notes, std::string_view where
 std::unique_ptr<EngineState> PickOscillator(McuFamily family, float oscMHz, std::ostream& err,
                                             const SettingConstraints& constraints = {});
 
-// What a command says when the pick found no setting at all: "Halden with
-// a 0.16 MHz oscillator reaches no bus frequency at all".
-std::string NoBusFrequencyReason(McuFamily family, float oscMHz);
-
 // The user's frequencies, loaded as at the window's start: a missing or
 // unreadable file is no user frequencies. Without a word for the default
 // file, as in the window; a path typed out (`pathGiven`) that gives nothing

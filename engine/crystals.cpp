@@ -4,6 +4,8 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "engine/nearest_scan.h"
+
 namespace lokra {
 
 bool RanksBefore(const OscillatorFit& a, const OscillatorFit& b) {
@@ -48,6 +50,10 @@ OscillatorRanking RankOscillators(EngineState& s, std::span<const OscillatorCand
     OscillatorRanking ranking;
     ranking.Reached.assign(wanted.size(), false);
     std::unordered_set<float> seen;
+    // A scan costs a fraction of a pick for a few wanted frequencies, but
+    // grows with their number, where a pick's searches cost next to nothing.
+    const bool scan = wanted.size() <= kScanWantedMost;
+    std::vector<FindResult> found(scan ? wanted.size() : 0);
     for (const OscillatorCandidate& candidate : candidates) {
         if (!seen.insert(candidate.Pick.OscMHz).second) continue;
         OscillatorFit fit;
@@ -56,14 +62,21 @@ OscillatorRanking RankOscillators(EngineState& s, std::span<const OscillatorCand
         double sum = 0;
         std::size_t w = 0;
         BusRange range;
-        const bool any = Search(s, fit.Pick, wanted, preference, constraints, [&](const FindResult& found) {
-            const double miss = std::fabs(found.ErrorPpm);
+        auto add = [&](const FindResult& result) {
+            const double miss = std::fabs(result.ErrorPpm);
             fit.WorstPpm = std::max(fit.WorstPpm, miss);
             sum += miss;
-            if (!OutOfRange(found.Reach)) ranking.Reached[w] = true;
+            if (!OutOfRange(result.Reach)) ranking.Reached[w] = true;
             ++w;
-            range = found.Range;
-        });
+            range = result.Range;
+        };
+        bool any = false;
+        if (scan) {
+            any = ScanNearestBuses(s.Selection, fit.Pick, constraints, wanted, preference, found);
+            for (std::size_t i = 0; any && i < found.size(); ++i) add(found[i]);
+        } else {
+            any = Search(s, fit.Pick, wanted, preference, constraints, add);
+        }
         if (!any) {
             ++ranking.WithoutSetting;
             continue;

@@ -10,6 +10,7 @@
 
 #include "engine/constraints.h"
 #include "engine/find.h"
+#include "engine/nearest_scan.h"
 
 namespace lokra {
 
@@ -49,11 +50,13 @@ struct OscillatorCandidate {
 std::vector<OscillatorCandidate> EntryCandidates(McuFamily family, std::span<const std::string> entries,
                                                  char decimalSeparator);
 
-// Picks every candidate in turn on `scratch` (its family is the one used;
-// the tables are overwritten) and searches it for each wanted frequency
-// (each above 0) with `preference` among the settings the constraints
-// admit. An oscillator frequency given twice (an entry both lists offer) is
-// tried once, with the first one's text.
+// Searches every candidate in turn for each wanted frequency (each above 0)
+// with `preference` among the settings the constraints admit, as a pick on
+// `scratch` (its family is the one used) and FindNearestBus would: by
+// ScanNearestBuses for up to kScanWantedMost of them, the tables untouched,
+// else by that pick, which overwrites them. An oscillator frequency
+// given twice (an entry both lists offer) is tried once, with the first
+// one's text.
 OscillatorRanking RankOscillators(EngineState& scratch, std::span<const OscillatorCandidate> candidates,
                                   std::span<const float> wantedMHz, FindPreference preference,
                                   const SettingConstraints& constraints);

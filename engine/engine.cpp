@@ -8,13 +8,12 @@
 #include <span>
 
 #include "engine/engine.h"
-#include "engine/texts/messages.h"
 
 namespace lokra {
 
 NoteList OscillatorPick::Notes() const {
     NoteList notes;
-    if (OneMHzNote) notes.Add(kOneMHzNote);
+    if (OneMHzNote) notes.Add(OneMHzNoteText);
     if (RangeNote) notes.Add(RangeNoteText);
     return notes;
 }
@@ -23,8 +22,9 @@ OscillatorPick ClassifyOscillator(McuFamily family, float oscMHz) {
     OscillatorPick pick;
     pick.OscMHz = oscMHz;
     // The 1 MHz check does not look at the family; only a family with an
-    // internal reference can use it.
+    // internal reference can use it, and the family's note says which.
     pick.OneMHzNote = pick.InternalReferenceMode = oscMHz == 1.0f;
+    if (pick.OneMHzNote) pick.OneMHzNoteText = family->OneMHzNote;
     const OscillatorNote& note = family->RangeNote;
     pick.RangeNote = note.Text != nullptr && (oscMHz < note.Low || oscMHz > note.High);
     if (pick.RangeNote) pick.RangeNoteText = note.Text;

@@ -92,8 +92,9 @@ struct OscillatorPick {
     float OscMHz = 0.0f;
     bool InternalReferenceMode = false;
     bool OneMHzNote = false;
-    bool RangeNote = false;               // outside the family's RangeNote window
-    const char* RangeNoteText = nullptr;  // the family's note, when RangeNote
+    const char* OneMHzNoteText = nullptr;  // the family's note, when OneMHzNote
+    bool RangeNote = false;                // outside the family's RangeNote window
+    const char* RangeNoteText = nullptr;   // the family's note, when RangeNote
     NoteList Notes() const;
 };
 

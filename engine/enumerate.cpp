@@ -9,9 +9,11 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 #include "engine/constraints.h"
 #include "engine/engine.h"
+#include "engine/nearest_scan.h"
 
 namespace lokra {
 
@@ -64,6 +66,17 @@ unsigned FirstSynr(Pred holds) {
         else lo = mid + 1;
     }
     return lo;
+}
+
+// The same, tried first at `guess` (any value; an estimate of the answer):
+// two evaluations where it is right, the search where it is not.
+template <typename Pred>
+unsigned FirstSynr(Pred holds, double guess) {
+    if (guess >= 0 && guess <= kSynrMax + 1) {
+        const auto g = static_cast<unsigned>(guess);
+        if ((g == 0 || !holds(g - 1)) && (g > kSynrMax || holds(g))) return g;
+    }
+    return FirstSynr(holds);
 }
 
 // The ordering is a stable radix sort on the offset of a bus frequency's bits
@@ -156,7 +169,8 @@ void BusFrequencies(const Divisors& d, float vco, std::array<float, 256>& bus) {
 // frequency. A larger divisor never gives a larger bus frequency (each
 // rounding is monotonic), so the POSTDIV values inside the bus window are
 // one interval: those that reach BusMin, less those beyond BusMax. Counting
-// both decides it without a branch per POSTDIV.
+// both decides it without a branch per POSTDIV. (PostdivsInWindow says the
+// same from a few divisions.)
 PllCandidate* TryPostdivs(const Collector out, PllCandidate* at, const FamilyProfile& p, const Ranges& r,
                           const Divisors& divisors, float vco, unsigned synr, unsigned refdv) {
     std::array<float, 256> bus;
@@ -178,19 +192,20 @@ PllCandidate* TryPostdivs(const Collector out, PllCandidate* at, const FamilyPro
     return at;
 }
 
-// Every setting of the pick within `r`, in loop order: by SYNR, then REFDV,
-// and for one pair by rising bus frequency. Returns how many.
-std::int32_t Generate(const Collector out, const FamilyProfile& p, const Ranges& r, const Divisors& divisors, float osc,
-                      bool internalReferenceMode) {
-    PllCandidate* at = out.Out;
+// Hands every (SYNR, REFDV) pair of the pick within `r` whose VCO frequency
+// lies in the window to `visit(synr, refdv, vco)`, in loop order: by SYNR,
+// then REFDV, the order of the settings of one bus frequency in the table.
+template <typename Visit>
+void ForEachPair(const FamilyProfile& p, const Ranges& r, McuFamily family, float osc, bool internalReferenceMode,
+                 Visit visit) {
     if (internalReferenceMode) {
         // Only a family with an internal reference has settings here.
-        if (!divisors.Family->InternalReference || r.RefdvFirst != 0) return 0;  // REFDV stays 0
+        if (!family->InternalReference || r.RefdvFirst != 0) return;  // REFDV stays 0
         for (unsigned synr = r.SynrFirst; synr <= r.SynrLast; ++synr) {
             const float vco = InternalReferenceVcoMHz(synr, osc);
-            if (Inside(vco, r.VcoLow, r.VcoHigh)) at = TryPostdivs(out, at, p, r, divisors, vco, synr, 0);
+            if (Inside(vco, r.VcoLow, r.VcoHigh)) visit(synr, 0u, vco);
         }
-        return static_cast<std::int32_t>(at - out.Out);
+        return;
     }
 
     // For one REFDV the VCO frequency grows with SYNR, so the SYNR values
@@ -200,19 +215,169 @@ std::int32_t Generate(const Collector out, const FamilyProfile& p, const Ranges&
     auto vcoOf = [&twoOsc](unsigned synr, unsigned refdv) { return VcoFromRatio(VcoRatio(synr, refdv), twoOsc); };
     std::array<unsigned, 256> first{};
     std::array<unsigned, 256> end{};
+    // The REFDV values with any SYNR, in order, and the SYNR values any of
+    // them has.
+    std::array<unsigned, 256> refdvs{};
+    unsigned refdvCount = 0, synrLow = r.SynrLast + 1, synrEnd = 0;
+    // The VCO frequency is (SYNR+1)/(REFDV+1) * 2 * osc, so the bounds'
+    // SYNR values are near these, which the searches try first.
+    const double perRefdv = 1.0 / (2.0 * static_cast<double>(osc));
     for (unsigned refdv = r.RefdvFirst; refdv <= r.RefdvLast; ++refdv) {
         if (!Inside(RefclkMHz(refdv, osc), p.RefMin, p.RefMax)) continue;
-        first[refdv] = std::max(r.SynrFirst, FirstSynr([&](unsigned synr) { return vcoOf(synr, refdv) >= r.VcoLow; }));
-        end[refdv] = std::min(r.SynrLast + 1, FirstSynr([&](unsigned synr) { return vcoOf(synr, refdv) > r.VcoHigh; }));
+        const double scale = static_cast<double>(refdv + 1) * perRefdv;
+        const double low = std::ceil(static_cast<double>(r.VcoLow) * scale) - 1.0;
+        const double high = std::floor(static_cast<double>(r.VcoHigh) * scale);
+        first[refdv] = std::max(r.SynrFirst, FirstSynr([&](unsigned synr) { return vcoOf(synr, refdv) >= r.VcoLow; }, low));
+        end[refdv] = std::min(r.SynrLast + 1, FirstSynr([&](unsigned synr) { return vcoOf(synr, refdv) > r.VcoHigh; }, high));
+        if (first[refdv] >= end[refdv]) continue;
+        refdvs[refdvCount++] = refdv;
+        synrLow = std::min(synrLow, first[refdv]);
+        synrEnd = std::max(synrEnd, end[refdv]);
     }
-    for (unsigned synr = r.SynrFirst; synr <= r.SynrLast; ++synr) {
-        for (unsigned refdv = r.RefdvFirst; refdv <= r.RefdvLast; ++refdv) {
+    for (unsigned synr = synrLow; synr < synrEnd; ++synr) {
+        for (unsigned k = 0; k < refdvCount; ++k) {
+            const unsigned refdv = refdvs[k];
             if (synr < first[refdv] || synr >= end[refdv]) continue;
-            at = TryPostdivs(out, at, p, r, divisors, vcoOf(synr, refdv), synr, refdv);
+            visit(synr, refdv, vcoOf(synr, refdv));
         }
     }
+}
+
+// Every setting of the pick within `r`, in loop order: by SYNR, then REFDV,
+// and for one pair by rising bus frequency. Returns how many.
+std::int32_t Generate(const Collector out, const FamilyProfile& p, const Ranges& r, const Divisors& divisors, float osc,
+                      bool internalReferenceMode) {
+    PllCandidate* at = out.Out;
+    ForEachPair(p, r, divisors.Family, osc, internalReferenceMode, [&](unsigned synr, unsigned refdv, float vco) {
+        at = TryPostdivs(out, at, p, r, divisors, vco, synr, refdv);
+    });
     return static_cast<std::int32_t>(at - out.Out);
 }
+
+// The bus frequency of one POSTDIV, as BusFrequencies makes it.
+inline float BusOf(const Divisors& d, float vco, unsigned post) {
+#if defined(LOKRA_X87_REFERENCE)
+    return BusMHz(d.Family, vco, post);
+#else
+    return post < kPosts ? vco / d.Of[post] : BusMHz(d.Family, vco, post);
+#endif
+}
+
+// How many POSTDIV values from 0 give a bus frequency that `holds` (true up
+// to some POSTDIV and false beyond, as the bus frequency falls), among
+// 0..last: Count, decided by exact divisions at `guess` and beside it, with
+// the bus frequencies of POSTDIV Count - 1 and Count where they exist.
+struct Holding {
+    unsigned Count;
+    float Before, At;
+};
+template <typename Holds>
+Holding CountHolding(const Divisors& d, float vco, unsigned last, unsigned guess, Holds holds) {
+    unsigned n = std::min(guess, last + 1);
+    // Both divisions at once: a good guess needs no more.
+    const float before = n > 0 ? BusOf(d, vco, n - 1) : 0.0f;
+    const float at = n <= last ? BusOf(d, vco, n) : 0.0f;
+    if ((n == 0 || holds(before)) && (n > last || !holds(at))) return {n, before, at};
+    while (n > 0 && !holds(BusOf(d, vco, n - 1))) --n;
+    while (n <= last && holds(BusOf(d, vco, n))) ++n;
+    return {n, n > 0 ? BusOf(d, vco, n - 1) : 0.0f, n <= last ? BusOf(d, vco, n) : 0.0f};
+}
+
+// A guess at how many POSTDIV values have a divisor of at most `x` (the VCO
+// frequency over a bus frequency), by the family's rule Step * (POSTDIV +
+// Offset): the count whose bus frequency reaches it, but for POSTDIV 0's
+// own divisor and the rounding of the quotients, which CountHolding settles.
+// With the divisors as doubles, for estimates that decide without dividing.
+struct Guesser {
+    double PerStep;  // 1 / Step
+    double Offset;
+    std::array<double, kPosts> Divisor;
+    std::array<double, kPosts> Inverse;  // 1 / Divisor
+    McuFamily Family;
+
+    unsigned Guess(double x) const {
+        const double count = std::min(x * PerStep - Offset + 1.0, 1024.0);
+        return count > 0 ? static_cast<unsigned>(count) : 0;
+    }
+    // The bus frequency of a POSTDIV, near enough to compare with a margin.
+    double Estimate(float vco, unsigned post) const {
+        return post < kPosts ? static_cast<double>(vco) * Inverse[post]
+                             : static_cast<double>(vco) / static_cast<double>(BusDivisor(Family, post));
+    }
+};
+Guesser GuesserOf(McuFamily family) {
+    Guesser g{1.0 / static_cast<double>(family->Bus.Step), static_cast<double>(family->Bus.Offset), {}, {}, family};
+    for (unsigned post = 0; post < kPosts; ++post) {
+        g.Divisor[post] = static_cast<double>(BusDivisor(family, post));
+        g.Inverse[post] = 1.0 / g.Divisor[post];
+    }
+    return g;
+}
+
+// A float quotient lies within 2^-24 of the real one, relative, and the
+// estimates far closer: a margin of 10^-6 on either side is certain.
+constexpr double kUnder = 1.0 - 1e-6;
+constexpr double kOver = 1.0 + 1e-6;
+
+// CountHolding's count, for a threshold the VCO frequency over which is
+// `x`: where no divisor lies within the margin of x, no quotient lies near
+// the threshold and the divisors decide without a division; else
+// CountHolding.
+template <typename Holds>
+unsigned CountQuickly(const Divisors& d, const Guesser& g, float vco, double x, unsigned last, Holds holds) {
+    const unsigned n = std::min(g.Guess(x), last + 1);
+    if (last < kPosts && (n == 0 || g.Divisor[n - 1] < x * kUnder) && (n > last || g.Divisor[n] > x * kOver)) return n;
+    return CountHolding(d, vco, last, n, holds).Count;
+}
+
+// The POSTDIV values of one pair that the run admits, [First, End): those
+// whose bus frequency lies in the window, within the run's POSTDIV range,
+// as TryPostdivs decides them.
+struct PostdivWindow {
+    unsigned First, End;
+};
+inline PostdivWindow PostdivsInWindow(const FamilyProfile& p, const Ranges& r, const Divisors& d, const Guesser& g,
+                                      float vco) {
+    const float busMin = p.BusMin, busMax = p.BusMax;
+    const unsigned reachMin = CountQuickly(d, g, vco, static_cast<double>(vco) / busMin, r.PostLast,
+                                           [busMin](float bus) { return bus >= busMin; });
+    const unsigned beyondMax = CountQuickly(d, g, vco, static_cast<double>(vco) / busMax, r.PostLast,
+                                            [busMax](float bus) { return bus > busMax; });
+    return {std::max(beyondMax, r.PostFirst), std::min(reachMin, r.PostLast + 1)};
+}
+
+// The nearest setting on one side of a wanted frequency among those seen so
+// far: its bus frequency, how many settings reach that, and the one the
+// preference takes of them (the first in table order for the window's).
+struct Side {
+    bool Any = false;
+    PllCandidate Setting{};
+    float VcoMHz = 0;  // Setting's, as the search's preference compares it
+    std::int32_t Count = 0;
+
+    // A setting of the pair at hand; `nearer` whether its bus frequency is
+    // nearer than Setting's. The pairs come in table order, so of equal
+    // bus frequencies the first one seen is the first in the table.
+    void Offer(bool nearer, unsigned synr, unsigned refdv, unsigned post, float bus, float vco, FindPreference preference) {
+        if (!Any || nearer) {
+            *this = {true, Candidate(synr, refdv, post, bus), vco, 1};
+        } else if (bus == Setting.BusMHz) {
+            ++Count;
+            if (PreferredVco(preference, vco, VcoMHz)) {
+                Setting = Candidate(synr, refdv, post, bus);
+                VcoMHz = vco;
+            }
+        }
+    }
+    static PllCandidate Candidate(unsigned synr, unsigned refdv, unsigned post, float bus) {
+        return {static_cast<std::uint8_t>(synr), static_cast<std::uint8_t>(refdv), static_cast<std::uint8_t>(post), bus};
+    }
+};
+
+struct Neighbours {
+    Side Below;  // the highest bus frequency under the wanted one
+    Side Above;  // the lowest at or over it
+};
 
 // Both digits' counts to first positions, in one loop: the two sums do not
 // wait for each other.
@@ -286,6 +451,81 @@ std::int32_t EnumerateSettings(EngineState& s, bool internalReferenceMode, const
     s.BusChoiceCount = choices;
     s.BusChoiceDirty = choices;
     return choices;
+}
+
+bool ScanNearestBuses(const FamilySelection& selection, const OscillatorPick& pick, const SettingConstraints& constraints,
+                      std::span<const float> wanted, FindPreference preference, std::span<FindResult> found) {
+    for (std::size_t w = 0; w < wanted.size(); ++w) {
+        found[w] = FindResult{};
+        found[w].RequestedMHz = wanted[w];
+    }
+    const FamilyProfile& p = selection.Profile;
+    const Ranges ranges = RangesOf(p, constraints);
+    if (ranges.Empty) return false;
+    const Divisors divisors = DivisorsOf(selection.Family);
+    const Guesser guesser = GuesserOf(selection.Family);
+    const float osc = pick.OscMHz;
+
+    static thread_local std::vector<Neighbours> sides;
+    static thread_local std::vector<double> inverse;  // 1 / each wanted frequency, for the guesses
+    sides.assign(wanted.size(), Neighbours{});
+    inverse.resize(wanted.size());
+    for (std::size_t w = 0; w < wanted.size(); ++w) inverse[w] = 1.0 / static_cast<double>(wanted[w]);
+    bool any = false;
+    BusRange range;
+    ForEachPair(p, ranges, selection.Family, osc, pick.InternalReferenceMode, [&](unsigned synr, unsigned refdv, float vco) {
+        const PostdivWindow window = PostdivsInWindow(p, ranges, divisors, guesser, vco);
+        if (window.First >= window.End) return;
+        // Each bus frequency divided exactly only where the estimate cannot
+        // tell it from the best so far.
+        if (!any || guesser.Estimate(vco, window.First) > static_cast<double>(range.HighestMHz) * kUnder) {
+            const float highest = BusOf(divisors, vco, window.First);
+            range.HighestMHz = any ? std::max(range.HighestMHz, highest) : highest;
+        }
+        if (!any || guesser.Estimate(vco, window.End - 1) < static_cast<double>(range.LowestMHz) * kOver) {
+            const float lowest = BusOf(divisors, vco, window.End - 1);
+            range.LowestMHz = any ? std::min(range.LowestMHz, lowest) : lowest;
+        }
+        any = true;
+        // The VCO frequency as the search's preference reads it.
+        const float preferenceVco = preference == FindPreference::WindowChoice ? 0.0f : VcoMHz(synr, refdv, osc);
+        for (std::size_t w = 0; w < wanted.size(); ++w) {
+            const float request = wanted[w];
+            // The bus frequency falls as POSTDIV grows: those at or over the
+            // request are the POSTDIV values below `over`.
+            const unsigned over = CountQuickly(divisors, guesser, vco, static_cast<double>(vco) * inverse[w],
+                                               ranges.PostLast, [request](float bus) { return bus >= request; });
+            Neighbours& n = sides[w];
+            if (over > window.First) {
+                const unsigned post = std::min(over, window.End) - 1;
+                if (!n.Above.Any || guesser.Estimate(vco, post) < static_cast<double>(n.Above.Setting.BusMHz) * kOver) {
+                    const float bus = BusOf(divisors, vco, post);
+                    n.Above.Offer(bus < n.Above.Setting.BusMHz, synr, refdv, post, bus, preferenceVco, preference);
+                }
+            }
+            if (over < window.End) {
+                const unsigned post = std::max(over, window.First);
+                if (!n.Below.Any || guesser.Estimate(vco, post) > static_cast<double>(n.Below.Setting.BusMHz) * kUnder) {
+                    const float bus = BusOf(divisors, vco, post);
+                    n.Below.Offer(bus > n.Below.Setting.BusMHz, synr, refdv, post, bus, preferenceVco, preference);
+                }
+            }
+        }
+    });
+    if (!any) return false;
+    for (std::size_t w = 0; w < wanted.size(); ++w) {
+        const Neighbours& n = sides[w];
+        const NearestNeighbour nearest = ChooseNeighbour(n.Below.Any ? &n.Below.Setting.BusMHz : nullptr,
+                                                         n.Above.Any ? &n.Above.Setting.BusMHz : nullptr, wanted[w]);
+        const Side& side = nearest.Above ? n.Above : n.Below;
+        FindResult& r = found[w];
+        r.Setting = side.Setting;
+        r.SettingsAtBus = side.Count;
+        r.Tie = nearest.Tie;
+        r.TiedMHz = nearest.Tie ? n.Above.Setting.BusMHz : 0.0f;
+        CompleteFound(r, range);
+    }
+    return true;
 }
 
 std::int32_t EnumerateSettings(EngineState& s, bool internalReferenceMode) {

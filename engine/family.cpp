@@ -3,17 +3,7 @@
 namespace lokra {
 
 void LoadFamilyProfile(FamilySelection& selection, McuFamily family) {
-    const FamilyProfile& from = family->Profile;
-    FamilyProfile& to = selection.Profile;
-    to.OscMin = from.OscMin;
-    to.OscMax = from.OscMax;
-    to.BusMin = from.BusMin;
-    to.BusMax = from.BusMax;
-    to.VcoMin = from.VcoMin;
-    to.VcoMax = from.VcoMax;
-    to.RefMin = from.RefMin;
-    to.RefMax = from.RefMax;
-    to.RefdvMax = from.RefdvMax;
+    selection.Profile = family->Profile;
     selection.Family = family;
 }
 

@@ -13,8 +13,9 @@ struct FamilySelection {
     McuFamily Family = kStartFamily;
 };
 
-// Switches every field but PostdivMax, which the families share and which
-// no switch ever changes.
+// Switches the whole profile to the family's. PostdivMax is 31 for both
+// product families, so for them it stays as it was; a family with a limit
+// of its own gets that one.
 void LoadFamilyProfile(FamilySelection& selection, McuFamily family);
 
 // "the <Name> internal 1 MHz reference", for a family that has one.

@@ -56,8 +56,12 @@ std::string FlashClockRangeText(const FdivRule& rule) {
     return Shortest(rule.FlashLow, '.') + " - " + Shortest(rule.FlashHigh, '.');
 }
 
+std::string FlashWarningPrefix(const FdivRule& rule) {
+    return rule.WarningBefore + FlashClockRangeText(rule) + rule.WarningAfter;
+}
+
 std::string FlashWarningText(const FdivRule& rule, float flashClockMHz, char sep) {
-    return std::string(rule.WarningPrefix) + FieldText(flashClockMHz, sep) + "MHz";
+    return FlashWarningPrefix(rule) + FieldText(flashClockMHz, sep) + "MHz";
 }
 
 }  // namespace lokra

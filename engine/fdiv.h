@@ -36,7 +36,9 @@ bool FlashClockAllowed(const FdivRule& rule, float flashClockMHz);
 std::string FlashClockWindowText(const FdivRule& rule, char decimalSeparator);
 std::string FlashClockRangeText(const FdivRule& rule);
 
-// The rule's warning; `sep` is the decimal separator of the flash clock.
+// The rule's warning up to the flash clock: its words around its window.
+std::string FlashWarningPrefix(const FdivRule& rule);
+// The whole warning; `sep` is the decimal separator of the flash clock.
 std::string FlashWarningText(const FdivRule& rule, float flashClockMHz, char sep);
 
 }  // namespace lokra

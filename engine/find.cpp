@@ -19,7 +19,7 @@ const PllCandidate* Choose(const PllCandidate* first, const PllCandidate* last, 
     float bestVco = VcoMHz(first->Synr, first->Refdv, oscMHz);
     for (const PllCandidate* c = first + 1; c != last; ++c) {
         const float vco = VcoMHz(c->Synr, c->Refdv, oscMHz);
-        if (preference == FindPreference::LowVco ? vco < bestVco : vco > bestVco) {
+        if (PreferredVco(preference, vco, bestVco)) {
             best = c;
             bestVco = vco;
         }
@@ -29,28 +29,35 @@ const PllCandidate* Choose(const PllCandidate* first, const PllCandidate* last, 
 
 }  // namespace
 
+NearestNeighbour ChooseNeighbour(const float* below, const float* above, float requested) {
+    NearestNeighbour n;
+    if (above == nullptr) return n;
+    if (below == nullptr || *above == requested) {
+        n.Above = true;
+        return n;
+    }
+    // Both neighbours lie in the bus window around the request, so these
+    // differences of floats are exact in extended precision.
+    const Wide downBy = Wide(requested) - Wide(*below);
+    const Wide upBy = Wide(*above) - Wide(requested);
+    n.Above = upBy < downBy;
+    n.Tie = upBy == downBy;
+    return n;
+}
+
 NearestBus FindNearest(std::span<const PllCandidate> sorted, float requested) {
     const PllCandidate* first = sorted.data();
     const PllCandidate* last = first + sorted.size();
     const PllCandidate* above = std::lower_bound(first, last, requested, BusBelow);  // first >= requested
 
     NearestBus r;
-    float achieved = 0;
-    if (above == last) {
-        achieved = (last - 1)->BusMHz;
-    } else if (above == first || above->BusMHz == requested) {
-        achieved = above->BusMHz;
-    } else {
-        // Both neighbours lie in the bus window around the request, so these
-        // differences of floats are exact in extended precision.
-        const float below = (above - 1)->BusMHz;
-        const Wide downBy = Wide(requested) - Wide(below);
-        const Wide upBy = Wide(above->BusMHz) - Wide(requested);
-        achieved = upBy < downBy ? above->BusMHz : below;
-        if (upBy == downBy) {
-            r.Tie = true;
-            r.TiedMHz = above->BusMHz;
-        }
+    const float* aboveMHz = above == last ? nullptr : &above->BusMHz;
+    const float* belowMHz = above == first ? nullptr : &(above - 1)->BusMHz;
+    const NearestNeighbour n = ChooseNeighbour(belowMHz, aboveMHz, requested);
+    const float achieved = n.Above ? *aboveMHz : *belowMHz;
+    if (n.Tie) {
+        r.Tie = true;
+        r.TiedMHz = *aboveMHz;
     }
     r.Index = static_cast<std::size_t>(std::lower_bound(first, last, achieved, BusBelow) - first);
     return r;
@@ -84,15 +91,19 @@ FindResult FindNearestBus(std::span<const PllCandidate> settings, float oscMHz, 
     const PllCandidate* groupBegin = settings.data() + nearest.Index;
     const PllCandidate* groupEnd = std::upper_bound(groupBegin, settings.data() + settings.size(), groupBegin->BusMHz,
                                                     BelowBus);
-    r.Found = true;
     r.Setting = *Choose(groupBegin, groupEnd, oscMHz, preference);
     r.SettingsAtBus = static_cast<std::int32_t>(groupEnd - groupBegin);
     r.Tie = nearest.Tie;
     r.TiedMHz = nearest.TiedMHz;
-    r.ErrorPpm = BusErrorPpm(r.Setting.BusMHz, requested);
-    r.Range = {settings.front().BusMHz, settings.back().BusMHz};
-    r.Reach = ReachOf(r.Range, r.Setting.BusMHz, requested);
+    CompleteFound(r, {settings.front().BusMHz, settings.back().BusMHz});
     return r;
+}
+
+void CompleteFound(FindResult& r, const BusRange& range) {
+    r.Found = true;
+    r.ErrorPpm = BusErrorPpm(r.Setting.BusMHz, r.RequestedMHz);
+    r.Range = range;
+    r.Reach = ReachOf(r.Range, r.Setting.BusMHz, r.RequestedMHz);
 }
 
 bool IsExactBus(float achievedMHz, float requestedMHz) {

@@ -24,6 +24,8 @@ enum class FindPreference : std::uint8_t {
 struct BusRange {
     float LowestMHz = 0.0f;
     float HighestMHz = 0.0f;
+
+    bool operator==(const BusRange&) const = default;
 };
 
 // How the bus frequency found stands to the one requested.
@@ -73,6 +75,8 @@ struct FindResult {
     bool Tie = false;                  // a higher frequency lay exactly as near
     float TiedMHz = 0.0f;              // that frequency, passed over for the lower one
     double ErrorPpm = 0.0;             // BusErrorPpm(Setting.BusMHz, RequestedMHz)
+
+    bool operator==(const FindResult&) const = default;
 };
 
 // The one rule for "the nearest bus frequency": over settings or entries
@@ -86,6 +90,32 @@ struct NearestBus {
 };
 // `sorted` must not be empty.
 NearestBus FindNearest(std::span<const PllCandidate> sorted, float requestedMHz);
+
+// That rule between the two neighbours of the request: `below`, the highest
+// frequency reached under it, and `above`, the lowest reached at or over it
+// (nullptr where there is none; at least one is given). Whether `above` is
+// the nearest, and whether it was passed over for `below` as exactly as near.
+struct NearestNeighbour {
+    bool Above = false;
+    bool Tie = false;
+};
+NearestNeighbour ChooseNeighbour(const float* belowMHz, const float* aboveMHz, float requestedMHz);
+
+// Whether a setting of VCO frequency `vcoMHz` is preferred over one of
+// `bestVcoMHz` before it in table order, among the settings of one bus
+// frequency (never, for WindowChoice: the first is the window's).
+inline bool PreferredVco(FindPreference preference, float vcoMHz, float bestVcoMHz) {
+    switch (preference) {
+        case FindPreference::WindowChoice: return false;
+        case FindPreference::LowVco: return vcoMHz < bestVcoMHz;
+        case FindPreference::HighVco: return vcoMHz > bestVcoMHz;
+    }
+    return false;
+}
+
+// The figures of a found result that follow from its request, its setting
+// and the range searched: Found, ErrorPpm, Range and Reach.
+void CompleteFound(FindResult& found, const BusRange& range);
 
 // The bus list entry (BusChoiceTable slot) nearest to the request, by the
 // same rule; nullopt while the list is empty.

@@ -1,6 +1,7 @@
 #include "engine/reach.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/texts/numbers.h"
@@ -24,9 +25,19 @@ std::string BoundText(float mhz, float requested, char sep) {
 
 std::string Requested(float mhz, char sep) { return ShortestFloatText(mhz, sep) + " MHz"; }
 
+// A number's text written with '.', in `sep`.
+std::string Separated(std::string number, char sep) {
+    std::replace(number.begin(), number.end(), '.', sep);
+    return number;
+}
+
 std::string UnderConstraints(std::string_view constraints) {
     return constraints.empty() ? std::string() : " under the constraints (" + std::string(constraints) + ")";
 }
+
+std::string Mhz(float value) { return ShortestText(value) + " MHz"; }
+
+std::string Settings(std::size_t n) { return n == 1 ? "1 setting" : std::to_string(n) + " settings"; }
 
 std::string Oscillators(std::size_t n) {
     return n == 1 ? "the 1 oscillator" : "any of the " + std::to_string(n) + " oscillators";
@@ -46,7 +57,8 @@ std::string OutOfRangeReason(McuFamily family, float oscMHz, const FindResult& f
 
 std::string NearestMissText(const FindResult& found, char sep) {
     return Requested(found.RequestedMHz, sep) + " is not reached exactly: the nearest bus frequency is " +
-           BoundText(found.Setting.BusMHz, found.RequestedMHz, sep) + ", " + PpmText(found.ErrorPpm) + " ppm off";
+           BoundText(found.Setting.BusMHz, found.RequestedMHz, sep) + ", " + Separated(PpmText(found.ErrorPpm), sep) +
+           " ppm off";
 }
 
 std::string UnreachedByAnyReason(float wanted, const BusRange& overall, std::size_t oscillators,
@@ -58,6 +70,62 @@ std::string UnreachedByAnyReason(float wanted, const BusRange& overall, std::siz
     return Requested(wanted, sep) + (above ? " is above the highest" : " is below the lowest") + " bus frequency " +
            Oscillators(oscillators) + " reaches" + UnderConstraints(constraints) + ", " +
            BoundText(above ? overall.HighestMHz : overall.LowestMHz, wanted, sep);
+}
+
+std::string ReachNote(McuFamily family, float oscMHz, const FindResult& found, std::string_view constraints, char sep) {
+    switch (found.Reach) {
+        case BusReach::Exact: return {};
+        case BusReach::Nearest: return NearestMissText(found, sep);
+        case BusReach::AboveHighest:
+        case BusReach::BelowLowest: break;
+    }
+    return OutOfRangeReason(family, oscMHz, found, constraints, sep);
+}
+
+std::string ToleranceMissedReason(const FindResult& found, float requestedMHz, double tolerancePpm, char sep) {
+    return "the nearest bus frequency, " + Separated(BusFrequencyExactText(found.Setting.BusMHz), sep) +
+           ", misses the requested " + Separated(ShortestText(requestedMHz), sep) + " MHz by " +
+           Separated(PpmText(found.ErrorPpm), sep) + " ppm, more than the tolerance of " +
+           Separated(ShortestText(tolerancePpm), sep) + " ppm";
+}
+
+std::string NoBusFrequencyReason(McuFamily family, float oscMHz) {
+    return std::string(family->Name) + " with a " + ShortestText(oscMHz) + " MHz oscillator reaches no bus frequency at all";
+}
+
+std::string NoSettingLeftReason(EngineState& s, const SettingConstraints& c) {
+    const FamilyProfile& p = s.Selection.Profile;
+    const std::int32_t all = s.CandidateCount;
+    std::string reason = "no setting is left under the constraints (" + ConstraintsText(p, c) +
+                         "): " + s.Selection.Family->Name + " with a " + Mhz(s.SelectedOscMHz) + " oscillator has " +
+                         Settings(static_cast<std::size_t>(std::max(all, 0))) + " without them";
+    // Each constraint on its own, to point at the one that rules everything out.
+    std::vector<SettingConstraints> alone(4);
+    alone[0].Synr = c.Synr;
+    alone[1].Refdv = c.Refdv;
+    alone[2].Postdiv = c.Postdiv;
+    alone[3].VcoMinMHz = c.VcoMinMHz;
+    alone[3].VcoMaxMHz = c.VcoMaxMHz;
+    const OscillatorPick pick = ClassifyOscillator(s.Selection.Family, s.SelectedOscMHz);
+    std::string culprits;
+    for (const SettingConstraints& one : alone) {
+        if (!one.Any()) continue;
+        RunOscillatorPick(s, pick, one);
+        if (s.CandidateCount == 0) culprits += (culprits.empty() ? "" : ", ") + ConstraintsText(p, one);
+    }
+    if (!culprits.empty()) reason += "; none has " + culprits;
+    else if (all > 0) reason += "; each constraint alone leaves some, together they leave none";
+    return reason;
+}
+
+std::string NothingFoundReason(McuFamily family, float oscMHz, const SettingConstraints& constraints) {
+    // Whether the constraints are what leaves nothing: the pick without
+    // them, made apart.
+    if (constraints.Any()) {
+        const std::unique_ptr<EngineState> unconstrained = PickWithoutConstraints(family, oscMHz);
+        if (unconstrained->CandidateCount > 0) return NoSettingLeftReason(*unconstrained, constraints);
+    }
+    return NoBusFrequencyReason(family, oscMHz);
 }
 
 }  // namespace lokra

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/constraints.h"
+#include "engine/engine.h"
 #include "engine/family.h"
 #include "engine/find.h"
 
@@ -23,7 +25,8 @@ std::string OutOfRangeReason(McuFamily family, float oscMHz, const FindResult& f
                              char decimalSeparator = '.');
 
 // A found.Reach of Nearest: "39.5 MHz is not reached exactly: the nearest
-// bus frequency is 39.46667 MHz, -844.304 ppm off".
+// bus frequency is 39.46667 MHz, -844.304 ppm off", every number in the
+// separator.
 std::string NearestMissText(const FindResult& found, char decimalSeparator = '.');
 
 // A wanted frequency that none of `oscillators` oscillators reaches, whose
@@ -34,5 +37,31 @@ std::string NearestMissText(const FindResult& found, char decimalSeparator = '.'
 // each". `constraints` as for OutOfRangeReason.
 std::string UnreachedByAnyReason(float wantedMHz, const BusRange& overall, std::size_t oscillators,
                                  std::string_view constraints, char decimalSeparator = '.');
+
+// What an answer is instead of the request: NearestMissText for a nearest
+// one, OutOfRangeReason for one outside the range (given anyway where the
+// caller allows it); empty for an exact one. `constraints` is the
+// ConstraintsText of the search.
+std::string ReachNote(McuFamily family, float oscMHz, const FindResult& found, std::string_view constraints,
+                      char decimalSeparator = '.');
+
+// "the nearest bus frequency, 24.0000 MHz (exactly 24), misses the requested
+// 24.1 MHz by ... ppm, more than the tolerance of 10 ppm".
+std::string ToleranceMissedReason(const FindResult& found, float requestedMHz, double tolerancePpm,
+                                  char decimalSeparator = '.');
+
+// "Halden with a 0.1 MHz oscillator reaches no bus frequency at all".
+std::string NoBusFrequencyReason(McuFamily family, float oscMHz);
+
+// Why a pick has no setting left: how many it has without the constraints
+// (`state` holds the pick without them), and which constraint leaves none on
+// its own, if one does. The state's tables are used for the picks under each
+// constraint alone.
+std::string NoSettingLeftReason(EngineState& state, const SettingConstraints& c);
+
+// Why a search found nothing in the pick of `oscMHz` under `constraints`: no
+// setting left under them (and which rules all out), or no bus frequency at
+// all. The picks that tell it are its own.
+std::string NothingFoundReason(McuFamily family, float oscMHz, const SettingConstraints& constraints);
 
 }  // namespace lokra

@@ -3,12 +3,13 @@
 # which links each with replay_main.cpp into a plain program that ctest runs
 # over the target's corpus once (tests/CMakeLists.txt).
 set(LOKRA_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(LOKRA_FUZZ_TARGETS parse_number format_fixed load_user_oscillators cli_arguments batch_input)
+set(LOKRA_FUZZ_TARGETS parse_number format_fixed load_user_oscillators cli_arguments batch_input question_file)
 set(LOKRA_FUZZ_LIBRARIES_parse_number lokra_engine fuzz_oracles)
 set(LOKRA_FUZZ_LIBRARIES_format_fixed lokra_engine fuzz_oracles)
 set(LOKRA_FUZZ_LIBRARIES_load_user_oscillators lokra_catalogue)
 set(LOKRA_FUZZ_LIBRARIES_cli_arguments lokra_cli_lib)
 set(LOKRA_FUZZ_LIBRARIES_batch_input lokra_cli_lib)
+set(LOKRA_FUZZ_LIBRARIES_question_file lokra_catalogue)
 
 # The exact answers of the number targets, worked out with GMP (libgmp-dev).
 # Without GMP (a cross build's sysroot) there is no fuzz_oracles, and the

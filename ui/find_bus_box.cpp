@@ -27,9 +27,10 @@ TFindBusBox::TFindBusBox(const app::AppState& state, QWidget& mainForm)
     BusEdit->setObjectName(QStringLiteral("BusEdit"));
     BusEdit->setGeometry(56, 8, 67, 21);
     BusEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // The keys of the add-oscillator dialog's edit: digits, and either ','
-    // or '.' for the user's decimal separator.
-    new OscKeyFilter(*BusEdit, state.DecimalSeparator);
+    // Either ',' or '.' types the user's decimal separator, as in the
+    // add-oscillator dialog; any other character is typed as it is, and OK
+    // refuses a text that is no frequency in the engine's words.
+    new OscKeyFilter(*BusEdit, state.DecimalSeparator, RefusedKeys::TypeAsIs);
 
     Label2 = new QLabel(QStringLiteral("MHz"), this);
     Label2->setObjectName(QStringLiteral("Label2"));

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
@@ -192,6 +194,15 @@ void FitToCaption(QWidget& widget, Anchor anchor) {
     }
     if (hint.height() > r.height()) r.setHeight(hint.height());
     widget.setGeometry(r);
+}
+
+bool EnterPressesFocusedButton(const QWidget& window, const QKeyEvent& e) {
+    const bool enter = e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter;
+    if (!enter || (e.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    auto* button = qobject_cast<QPushButton*>(window.focusWidget());
+    if (!button || !button->isEnabled()) return false;
+    button->click();
+    return true;
 }
 
 }  // namespace lokra::ui

@@ -5,6 +5,7 @@
 #include <QFont>
 
 class QWidget;
+class QKeyEvent;
 class QLineEdit;
 
 namespace lokra::ui {
@@ -45,5 +46,13 @@ enum class Anchor { Left, Right };
 // Widens (and heightens) a label, radio button or check box to its caption's
 // size hint, keeping the anchored edge; it never shrinks below its stored size.
 void FitToCaption(QWidget& widget, Anchor anchor = Anchor::Left);
+
+// Enter (or the keypad's) pressed in `window`, whose focused widget is an
+// enabled button: the button is clicked and true returned, as Space does and
+// as on the desktops the layout comes from. Qt's buttons take that key in
+// dialogs only and pass it on to the window. (Not by making them
+// auto-default buttons: those take a default button's look whenever they
+// have the focus.)
+bool EnterPressesFocusedButton(const QWidget& window, const QKeyEvent& event);
 
 }  // namespace lokra::ui

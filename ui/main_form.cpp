@@ -28,6 +28,7 @@
 #include "app/texts.h"
 #include "ui/bus_list_model.h"
 #include "ui/clock_tree_form.h"
+#include "ui/planner_form.h"
 #include "ui/find_bus_box.h"
 #include "ui/look.h"
 #include "ui/new_osc_form.h"
@@ -126,6 +127,9 @@ void TMainForm::BindHandlers() {
     auto* report = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
     report->setContext(Qt::WindowShortcut);
     connect(report, &QShortcut::activated, this, &TMainForm::ConfigurationReport);
+    auto* planner = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    planner->setContext(Qt::WindowShortcut);
+    connect(planner, &QShortcut::activated, this, &TMainForm::Planner);
 }
 
 std::optional<int> TMainForm::PickedBusIndex() const {
@@ -236,25 +240,25 @@ void TMainForm::ClockTree() { Run(app::main_form::ClockTree); }
 void TMainForm::CloseClockTree() { Run(app::main_form::CloseClockTree); }
 void TMainForm::ConfigurationReport() { Run(app::main_form::ConfigurationReport, "window"); }
 
-void TMainForm::SaveReport(const app::SaveReport& report) {
-    const QString file = AskSaveFileName(this, QStringLiteral("Save the configuration report"), Text(report.FileName),
+void TMainForm::Planner() {
+    Guarded([&] {
+        if (!PlannerForm) PlannerForm = new TPlannerForm(*this, State.DecimalSeparator);
+        PlannerForm->Open(
+            app::planner::StartQuestion(State.Engine.Selection.Family, CBoxCrystals->currentText().toStdString()));
+    });
+}
+
+void TMainForm::SaveReport(const app::SaveReport& report) { SaveReportAsked(this, report); }
+
+void SaveReportAsked(QWidget* parent, const app::SaveReport& report) {
+    const QString file = AskSaveFileName(parent, QStringLiteral("Save the configuration report"), Text(report.FileName),
                                          QStringLiteral("HTML page (*.html)"));
     if (file.isEmpty()) return;  // cancelled
     const QString notWritten = QString::fromUtf8(app::kReportNotWrittenPrefix) + QDir::toNativeSeparators(file) +
                                QStringLiteral(": ");
     // Written whole or not at all: a failed write leaves whatever was there.
-    // That is a new file put in the old one's place, so a pipe, a device or
-    // a socket (/dev/null, say, or a link to one) would be replaced by it,
-    // not written into: those are refused.
-    const QFileInfo target(file);
-    if (target.exists() && !target.isFile() && !target.isDir()) {
-        ShowError(notWritten + QStringLiteral("it is not a regular file but a pipe, a device or a socket"));
-        return;
-    }
-    QSaveFile out(file);
-    const QByteArray bytes = QByteArray::fromStdString(report.Html);
-    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit()) return;
-    ShowError(notWritten + out.errorString());
+    const QString problem = WriteFileWhole(file, QByteArray::fromStdString(report.Html));
+    if (!problem.isEmpty()) ShowError(notWritten + problem);
 }
 
 TClockTreeForm& TMainForm::ClockTreeWindow() {
@@ -314,17 +318,7 @@ bool TMainForm::event(QEvent* e) {
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* e) {
-    // Enter presses a focused button, as Space does and as on the desktops
-    // the layout comes from. Qt's buttons take that key in dialogs only and
-    // pass it on here. (Not by making them auto-default buttons: those take
-    // a default button's look whenever they have the focus.)
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
-            button->click();
-            return;
-        }
-    }
+    if (EnterPressesFocusedButton(*this, *e)) return;
     // Escape that no control took closes the clock tree window, which never
     // has the focus unless the user clicks into it.
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && State.ClockTreeOpen) {

@@ -30,6 +30,7 @@ class BusListModel;
 class TClockTreeForm;
 class TFindBusBox;
 class TNewOscForm;
+class TPlannerForm;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -72,6 +73,9 @@ public:
     // the save dialog says; a note while no bus entry is picked, an error
     // box where the write fails.
     void ConfigurationReport();
+    // Ctrl+L: the planner, a window of its own beside this one, started with
+    // this window's family and oscillator; nothing it asks changes this one.
+    void Planner();
 
     // The controls, named as the users' documentation names them.
     QComboBox* CBoxCrystals = nullptr;
@@ -121,6 +125,8 @@ public:
     QLabel* CopyNote = nullptr;
     // Ctrl+T's window, made when it is first asked for; not part of the layout.
     TClockTreeForm* ClockTreeForm = nullptr;
+    // Ctrl+L's window, made when it is first asked for; not part of the layout.
+    TPlannerForm* PlannerForm = nullptr;
 
 protected:
     bool event(QEvent* event) override;
@@ -148,5 +154,9 @@ private:
     TNewOscForm* NewOscForm = nullptr;
     QTimer* CopyNoteTimer = nullptr;
 };
+
+// Ctrl+P's report kept where the save dialog says, over `parent`; an error
+// box where the write fails. The main window and the planner both keep theirs so.
+void SaveReportAsked(QWidget* parent, const app::SaveReport& report);
 
 }  // namespace lokra::ui

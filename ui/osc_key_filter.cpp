@@ -53,8 +53,8 @@ KeyVerdict FilterOscKey(const QKeyEvent& key, char decimalSeparator) {
     return {KeyVerdict::Replace, QString(QChar::fromLatin1(*typed))};
 }
 
-OscKeyFilter::OscKeyFilter(QLineEdit& edit, char decimalSeparator)
-    : QObject(&edit), Edit(edit), DecimalSeparator(decimalSeparator) {
+OscKeyFilter::OscKeyFilter(QLineEdit& edit, char decimalSeparator, RefusedKeys refused)
+    : QObject(&edit), Edit(edit), DecimalSeparator(decimalSeparator), Refused(refused) {
     edit.setAttribute(Qt::WA_InputMethodEnabled, false);
     edit.installEventFilter(this);
 }
@@ -64,6 +64,7 @@ bool OscKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const KeyVerdict verdict = FilterOscKey(*key, DecimalSeparator);
     if (verdict.What == KeyVerdict::Pass) return false;
+    if (verdict.What == KeyVerdict::Drop && Refused == RefusedKeys::TypeAsIs) return false;
     if (verdict.What == KeyVerdict::Replace) {
         // The same key, typing the separator instead; it passes the filter.
         QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), verdict.Text);

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -133,6 +135,30 @@ QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& 
     dialog.setIconProvider(&icons);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles().value(0);
+}
+
+QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& filter) {
+    if (Hooks().OpenFileName) return Hooks().OpenFileName();
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::currentPath();
+    NameOnlyIcons icons;
+    QFileDialog dialog(parent, caption, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setIconProvider(&icons);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
+}
+
+QString WriteFileWhole(const QString& file, const QByteArray& bytes) {
+    // A new file put in the old one's place: a pipe, a device or a socket
+    // (/dev/null, say, or a link to one) would be replaced by it.
+    const QFileInfo target(file);
+    if (target.exists() && !target.isFile() && !target.isDir())
+        return QStringLiteral("it is not a regular file but a pipe, a device or a socket");
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit()) return {};
+    return out.errorString();
 }
 
 void ShowException(const std::exception& error) {

@@ -2,6 +2,7 @@
 // The thin layer between the forms and Qt: modal notes, the exception
 // display, and a guard that keeps exceptions out of Qt's event loop.
 
+#include <QByteArray>
 #include <QString>
 
 class QWidget;
@@ -27,12 +28,22 @@ void ShowError(const QString& message);
 // in the user's documents folder; empty when the user cancelled.
 QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filter);
 
+// The open dialog: the file the user chose to read, in the user's documents
+// folder; empty when the user cancelled.
+QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& filter);
+
+// `bytes` written to `file` whole or not at all (a failed write leaves what
+// was there); empty on success, else why not. A pipe, a device or a socket
+// would be replaced, not written into: those are refused.
+QString WriteFileWhole(const QString& file, const QByteArray& bytes);
+
 // Tests put recorders here; empty hooks (the default) show the real boxes
 // and the real dialog.
 struct PlatformHooks {
     std::function<void(const QString&)> Note;
     std::function<void(const QString&)> Error;
     std::function<QString(const QString& suggested)> SaveFileName;
+    std::function<QString()> OpenFileName;
 };
 void SetPlatformHooks(PlatformHooks hooks);
 

@@ -472,8 +472,10 @@
   // is clicked. When the edit's exit reports its text for that press, the
   // button is clicked at once (clickPressed), and the press's own click,
   // which Firefox still delivers after the box and Chromium loses to it, is
-  // dropped: one click, one box, and Cancel still cancels.
+  // dropped: one click, one box, and Cancel still cancels. A press of any
+  // other mouse button takes the focus as well, but clicks nothing.
   let pressedButton = null;  // the dialog's button a mouse press is on, while the press is handled
+  let pressClicks = false;   // that press is of the first mouse button, the one that clicks
   let takenPress = null;     // a button whose pressed click is not delivered, until the next press
   let answeredPress = null;  // the button the last exit took the press of
   function bindDialog() {
@@ -484,6 +486,7 @@
     document.addEventListener("mousedown", (e) => {
       takenPress = null;
       pressedButton = buttons.find((b) => b.contains(e.target)) || null;
+      pressClicks = e.button === 0;
       // The focus moves within this press's task; a later Tab is no press.
       setTimeout(() => { pressedButton = null; }, 0);
     }, true);
@@ -497,10 +500,17 @@
     edit.addEventListener("blur", (e) => {
       if (!dialogOpen() || !e.relatedTarget || !form.contains(e.relatedTarget) || e.relatedTarget === $("NewOscClose")) return;
       const press = pressedButton !== null && e.relatedTarget === pressedButton ? pressedButton : null;
+      const clicks = pressClicks;
       takenPress = press;  // until the exit says whether it takes the press
       run(async () => {
-        const actions = engine.NewOscEditExit(edit.value, press !== null);
-        if (actions.some((a) => a.op === "clickPressed")) answeredPress = press;
+        let actions = engine.NewOscEditExit(edit.value, press !== null);
+        const asked = actions.some((a) => a.op === "clickPressed");
+        if (asked && !clicks) {
+          // A right or middle press: no click, so the next OK reports the text again.
+          engine.PressClickedNothing();
+          actions = actions.filter((a) => a.op !== "clickPressed");
+        }
+        if (asked && clicks) answeredPress = press;
         else if (takenPress === press) takenPress = null;
         boxFromExit = true;
         try {
@@ -533,10 +543,6 @@
       if (e.key === "Escape") { e.preventDefault(); cancel(); }
       // Enter is OK's, except on a button, which takes it for itself.
       else if (e.key === "Enter" && e.target.tagName !== "BUTTON") { e.preventDefault(); ok(); }
-    });
-    // Focus stays inside the dialog while it is open.
-    $("DialogLayer").addEventListener("mousedown", (e) => {
-      if (!form.contains(e.target)) e.preventDefault();
     });
   }
 
@@ -750,6 +756,10 @@
     });
     document.addEventListener("keydown", (e) => {
       if (e.key !== "ContextMenu" && !(e.key === "F10" && e.shiftKey && !e.ctrlKey && !e.altKey)) return;
+      // Over a box or dialog the key stays the browser's: the menu of the
+      // focused edit opens (of the dialog's or Ctrl+F's, for pasting), and
+      // the layers keep the browser's menu off their other controls.
+      if (!menuOpen() && busy()) return;
       e.preventDefault();
       toggle();
     });
@@ -794,6 +804,21 @@
     document.addEventListener("keydown", (e) => {
       if (e.key === "Tab" && !e.ctrlKey && !e.altKey && !e.metaKey) moveTab(e);
     }, true);
+    // A press in an open box, the dialog, Ctrl+F's box or the menu, or on
+    // the window they block, that is on none of their controls (a caption, a
+    // text, a margin) leaves the focus where it is, as a window's title bar
+    // or a blocked window does: Enter, Escape and the arrows still reach them.
+    // Nor does a right click there open the browser's menu over them, as a
+    // right click on a button opens none on the desktop (an edit keeps its
+    // own, for pasting).
+    for (const layer of [$("BoxLayer"), $("DialogLayer"), $("FindLayer"), $("PageMenu")]) {
+      layer.addEventListener("mousedown", (e) => {
+        if (!e.target.closest("button, input")) e.preventDefault();
+      });
+      layer.addEventListener("contextmenu", (e) => {
+        if (!e.target.closest("input")) e.preventDefault();
+      });
+    }
     // A modal box or the dialog keeps the focus: Tab must not walk into the
     // window behind it.
     document.addEventListener("focusin", (e) => {
@@ -802,12 +827,17 @@
       else if (!boxOpen && findOpen() && !$("FindBusBox").contains(e.target)) $("BusEdit").focus();
     });
     // Always taken, so that a file dropped while the page is busy is
-    // refused rather than opened by the browser in place of the page.
+    // refused rather than opened by the browser in place of the page; but
+    // text dragged onto the open dialog's or Ctrl+F's edit is the edit's, as
+    // a paste is.
+    const textIntoEdit = (e) => e.target === openDialogEdit() && !boxOpen && !e.dataTransfer.types.includes("Files");
     document.addEventListener("dragover", (e) => {
+      if (textIntoEdit(e)) return;
       e.preventDefault();
       e.dataTransfer.dropEffect = busyElsewhere() ? "none" : "copy";
     });
     document.addEventListener("drop", (e) => {
+      if (textIntoEdit(e)) return;
       e.preventDefault();
       if (busyElsewhere() || !e.dataTransfer.files.length) return;
       const file = e.dataTransfer.files[0];
@@ -819,10 +849,14 @@
       if (file) run(() => takeUserFile(file));
     });
     // Ctrl+C in the main window copies the shown setting; in the dialog's
-    // edit it copies the edit's text as usual.
+    // edit it copies the edit's text as usual. An open message box copies its
+    // text, the only way to take a message along since a press on it selects
+    // nothing (it leaves the focus on the box's button).
     document.addEventListener("copy", (e) => {
-      if (busyElsewhere()) return;
-      copySettingAsC(e);
+      if (boxOpen) {
+        e.clipboardData.setData("text/plain", $("BoxText").textContent);
+        e.preventDefault();
+      } else if (!busyElsewhere()) copySettingAsC(e);
     });
     const commands = {
       download: () => run(downloadUserFile),

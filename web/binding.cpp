@@ -20,7 +20,9 @@
 //          {op:"close"}              the dialog closes
 //          {op:"clickPressed"}       the dialog's button whose press took the
 //                                    focus from the edit is clicked now; the
-//                                    press's own click is dropped
+//                                    press's own click is dropped (a press of
+//                                    another mouse button than the first
+//                                    clicks nothing: PressClickedNothing)
 //          {op:"openFind"}           the find box opens, its edit empty
 //          {op:"closeFind"}          the find box closes
 //          {op:"select", id, index}  a list shows entry `index` as picked
@@ -394,6 +396,10 @@ val NewOscEditExit(const std::string& text, bool byPress) {
     return Converted(app::new_osc_form::NewOscEditExit(State(), text, byPress));
 }
 
+// The press that NewOscEditExit was told of, and asked to click, is of a
+// mouse button that clicks nothing.
+void PressClickedNothing() { app::new_osc_form::PressClickedNothing(State()); }
+
 // OK; `storedHex` is the file as the browser's storage holds it now, read
 // while no other tab may change it. When the frequency passes every check,
 // the actions begin with {op:"store", hex}, the grown file: the rest (the
@@ -463,6 +469,7 @@ EMSCRIPTEN_BINDINGS(lokra_web) {
     emscripten::function("NewOscFormShow", &NewOscFormShow);
     emscripten::function("NewOscEditKeyPress", &NewOscEditKeyPress);
     emscripten::function("NewOscEditExit", &NewOscEditExit);
+    emscripten::function("PressClickedNothing", &PressClickedNothing);
     emscripten::function("NewOscOk", &NewOscOk);
     emscripten::function("NewOscCancel", &NewOscCancel);
     emscripten::function("SaveUserFile", &SaveUserFile);

@@ -46,8 +46,10 @@ constinit const FamilyDescription kCorvane{
              .FlashLow = 0.8,
              .FlashHigh = 1.05,
              .WarningBands = kFdivWarnings,
-             .WarningPrefix = kFlashWarningPrefix},
+             .WarningBefore = kFlashWarningBefore,
+             .WarningAfter = kFlashWarningAfter},
     .InternalReference = false,
+    .OneMHzNote = kOneMHzNote,
     .RangeNote = {4.0f, 16.0f, kOscRangeNote},
 };
 

@@ -22,7 +22,7 @@ struct FamilyProfile {
     float RefMin;
     float RefMax;
     std::uint8_t RefdvMax;
-    std::uint8_t PostdivMax;  // the same for every family: a switch keeps it (LoadFamilyProfile)
+    std::uint8_t PostdivMax;
 
     bool operator==(const FamilyProfile&) const = default;
 };
@@ -70,7 +70,8 @@ struct FdivBand {
 // 1]], 0 for one in no band. Where the flash clock is the input divided by
 // FDIV + 1 (DividesInput), it must lie in FlashLow to FlashHigh (both
 // included, as doubles); in the WarningBands the table's divider misses that
-// window, and the warning (WarningPrefix, then the flash clock) says so.
+// window, and the warning says so: WarningBefore, the window ("0.8 -
+// 1.05"), WarningAfter, then the flash clock.
 // Otherwise the divider is right when it is the table's.
 struct FdivRule {
     FdivInput Input;
@@ -80,7 +81,8 @@ struct FdivRule {
     double FlashLow;
     double FlashHigh;
     std::span<const FdivBand> WarningBands;
-    const char* WarningPrefix;  // read where WarningBands is not empty
+    const char* WarningBefore;  // both read where WarningBands is not empty
+    const char* WarningAfter;
 };
 
 // A note a pick of an oscillator outside Low to High (both included) shows.
@@ -111,6 +113,9 @@ struct FamilyDescription {
     // The internal 1 MHz reference: the oscillator list offers it first,
     // and a pick of 1 MHz enumerates from it (REFDV 0, no REFCLK window).
     bool InternalReference;
+    // The note a pick of 1 MHz shows, whether or not this family has an
+    // internal reference: it says which family's reference 1 MHz is.
+    const char* OneMHzNote;
     // The note of an oscillator outside a range; none where Text is null.
     OscillatorNote RangeNote;
     NotCopied Identity = {};

@@ -7,6 +7,7 @@
 
 #include "engine/families/common.h"
 #include "engine/families/families.h"
+#include "engine/texts/messages.h"
 
 namespace lokra {
 
@@ -39,8 +40,10 @@ constinit const FamilyDescription kHalden{
              .FlashLow = 0.0,
              .FlashHigh = 0.0,
              .WarningBands = {},
-             .WarningPrefix = nullptr},
+             .WarningBefore = nullptr,
+             .WarningAfter = nullptr},
     .InternalReference = true,
+    .OneMHzNote = kOneMHzNote,
     .RangeNote = {0.0f, 0.0f, nullptr},
 };
 

@@ -13,8 +13,10 @@ inline constexpr const char* kOscRangeNote =
 
 inline constexpr const char* kNvmNote = "NOTE: NVM Erase/Write operations not possible for fbus < 1Mhz";
 
-inline constexpr const char* kFlashWarningPrefix =
+// Around the flash clock window of the family's rule ("0.8 - 1.05").
+inline constexpr const char* kFlashWarningBefore =
     "Warning:\nCannot calculate proper FDIV value to fit into the allowed flash clock range for the "
-    "selected Fosc\nSpecified: (0.8 - 1.05)MHz\nCalculated: ";
+    "selected Fosc\nSpecified: (";
+inline constexpr const char* kFlashWarningAfter = ")MHz\nCalculated: ";
 
 }  // namespace lokra

@@ -16,6 +16,7 @@
 #include "app/texts.h"
 #include "engine/exports/c_export.h"
 #include "engine/exports/clock_tree.h"
+#include "engine/fdiv.h"
 #include "engine/texts/messages.h"
 #include "engine/exports/build_export.h"
 #include "tests/app/print_steps.h"
@@ -71,7 +72,7 @@ std::int32_t EntryOf(const AppState& state, std::string_view text) {
     return -1;
 }
 
-const std::string kFlashWarning = std::string(kFlashWarningPrefix) + "0.73MHz";
+const std::string kFlashWarning = FlashWarningPrefix(kCorvane.Fdiv) + "0.73MHz";
 
 TEST(MainFormCreate, StartsAsCorvaneWithWholeMHzEverythingEmptyAndNamesTheKeys) {
     auto state = MakeAppState('.');
@@ -260,7 +261,9 @@ TEST_P(BusPickTest, WithTheClockTreeOpenTheSameStepsThenThePictureOfTheShownByte
     EXPECT_NE(svg.find(busText), std::string::npos) << busText;
     std::string dotted = c.Bus;
     std::replace(dotted.begin(), dotted.end(), c.Separator, '.');
-    if (c.Separator != '.') EXPECT_EQ(svg.find(dotted), std::string::npos) << "a full stop where the window shows a comma";
+    if (c.Separator != '.') {
+        EXPECT_EQ(svg.find(dotted), std::string::npos) << "a full stop where the window shows a comma";
+    }
     // The picture lokracalc-cli draws for the same setting.
     if (c.Separator == '.') {
         std::vector<std::string> find = EquivalentFindCommand(

@@ -2,6 +2,7 @@
 // with standard output on a full device, closed, or a pipe nobody reads.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -59,6 +60,28 @@ TEST_P(CliOutput, AClosedPipeIsALostOutput) {
 #endif
     EXPECT_EQ(r.err, "lokracalc-cli: cannot write the output: " + reason + "\n");
 }
+
+#ifndef _WIN32
+// --output naming the closed standard output by one of its links writes no
+// more than standard output itself would: /dev/null, which holds the
+// descriptor's place, must not take the answer as if it were delivered.
+TEST(CliOutputToLink, TheClosedStandardOutputByNameIsALostOutput) {
+    lokra::test::TempDir dir;
+    std::filesystem::create_directory_symlink("/proc/self/fd", dir.path() / "fds");
+    for (const std::string& name :
+         std::vector<std::string>{"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", (dir.path() / "fds/1").string()}) {
+        const CliResult r = RunCli({"find", "--family", "corvane", "--osc", "16", "--bus", "24", "-o", name}, dir.path(),
+                                   StdoutTo::Closed);
+        EXPECT_EQ(r.exitCode, 2) << name;
+        EXPECT_EQ(r.err, "lokracalc-cli: cannot write the output: Bad file descriptor\n") << name;
+    }
+    // /dev/null itself, named as such, is still a place to throw the output.
+    const CliResult r = RunCli({"find", "--family", "corvane", "--osc", "16", "--bus", "24", "-o", "/dev/null"}, dir.path(),
+                               StdoutTo::Closed);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, CliOutput,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/constraints.h"
+#include "tests/support/engine_states.h"
 #include "tests/support/find_scan.h"
 
 namespace lokra {
@@ -22,15 +23,7 @@ std::unique_ptr<EngineState> Picked(McuFamily family, float osc) {
     return s;
 }
 
-SettingConstraints Fixed(int synr, int refdv, int postdiv, float vcoMin = 0, float vcoMax = 0) {
-    SettingConstraints c;
-    if (synr >= 0) c.Synr = static_cast<std::uint8_t>(synr);
-    if (refdv >= 0) c.Refdv = static_cast<std::uint8_t>(refdv);
-    if (postdiv >= 0) c.Postdiv = static_cast<std::uint8_t>(postdiv);
-    if (vcoMin > 0) c.VcoMinMHz = vcoMin;
-    if (vcoMax > 0) c.VcoMaxMHz = vcoMax;
-    return c;
-}
+using test::Fixed;
 
 struct ConstrainedCase {
     const char* name;

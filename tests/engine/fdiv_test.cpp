@@ -40,6 +40,16 @@ TEST(CorvaneFdiv, WarningNamesTheFlashClock) {
                           "selected Fosc\nSpecified: (0.8 - 1.05)MHz\nCalculated: 1,06MHz"));
 }
 
+// The warning spells the window of its rule, whatever the rule's bounds.
+TEST(FlashWarning, SpellsItsRulesWindow) {
+    FdivRule moved = kCorvane.Fdiv;
+    moved.FlashLow = 0.75;
+    moved.FlashHigh = 1.1;
+    EXPECT_EQ(FlashWarningText(moved, 0.73f, '.'),
+              "Warning:\nCannot calculate proper FDIV value to fit into the allowed flash clock range for the "
+              "selected Fosc\nSpecified: (0.75 - 1.1)MHz\nCalculated: 0.73MHz");
+}
+
 // Halden's follows from the bus alone, and never warns.
 TEST(HaldenFdiv, BandsAtTheirFloatBounds) {
     struct Row {

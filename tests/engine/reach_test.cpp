@@ -97,6 +97,12 @@ TEST(ReachTexts, RoundedDigitsThatWouldContradictCarryTheExactValue) {
     EXPECT_EQ(NearestMissText(nearest),
               "0.50001 MHz is not reached exactly: the nearest bus frequency is 0.50001 MHz (exactly "
               "0.5000060200691223), -7.987 ppm off");
+    EXPECT_EQ(NearestMissText(nearest, ','),
+              "0,50001 MHz is not reached exactly: the nearest bus frequency is 0,50001 MHz (exactly "
+              "0,5000060200691223), -7,987 ppm off");
+    EXPECT_EQ(ToleranceMissedReason(nearest, nearest.RequestedMHz, 2.5, ','),
+              "the nearest bus frequency, 0,50001 MHz (exactly 0,5000060200691223), misses the requested 0,50001 MHz "
+              "by -7,987 ppm, more than the tolerance of 2,5 ppm");
 }
 
 TEST(ReachTexts, NearestMissSaysByHowMuch) {

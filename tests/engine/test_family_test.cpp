@@ -18,7 +18,6 @@
 #include "engine/exports/report.h"
 #include "engine/find.h"
 #include "engine/reach.h"
-#include "engine/texts/messages.h"
 #include "tests/support/decode_checks.h"
 #include "tests/support/engine_states.h"
 #include "tests/support/plain_enumeration.h"
@@ -76,6 +75,27 @@ TEST(TestFamily, ListAndSettingsFollowItsRules) {
     }
 }
 
+// Its POSTDIV limit is its own, below the product families' 31: the
+// settings stop there, and decode judges against it.
+TEST(TestFamily, ItsPostdivLimitBoundsTheSettingsAndDecode) {
+    auto state = PickedState(kFamily, 12.0f);
+    std::uint8_t highest = 0;
+    for (std::int32_t k = 1; k <= state->CandidateCount; ++k)
+        highest = std::max(highest, state->CandidateTable[static_cast<std::size_t>(k)].Postdiv);
+    EXPECT_EQ(highest, 23);
+    struct Row {
+        std::uint8_t postdiv;
+        CheckOutcome outcome;
+        const char* detail;
+    };
+    for (const Row& r :
+         {Row{23, CheckOutcome::Pass, "23 within 0 to 23"}, Row{24, CheckOutcome::Fail, "24 outside 0 to 23"}}) {
+        const Decoded d = DecodeRegisters(*state, {0x01, 0x40, r.postdiv, std::nullopt}, '.');
+        EXPECT_EQ(CheckNamed(d, "postdiv_value").Outcome, r.outcome) << r.detail;
+        EXPECT_EQ(CheckNamed(d, "postdiv_value").Detail, r.detail);
+    }
+}
+
 // The notes of a pick: 1 MHz has its own (whatever the family), then the
 // family's note on an oscillator outside its range, in its words.
 TEST(TestFamily, NotesAreItsOwn) {
@@ -85,7 +105,7 @@ TEST(TestFamily, NotesAreItsOwn) {
     };
     const std::string range = kQuillon.RangeNote.Text;
     for (const Row& r :
-         {Row{1.0f, {kOneMHzNote, range}}, Row{5.0f, {range}}, Row{6.0f, {}}, Row{20.0f, {}}, Row{21.0f, {range}}}) {
+         {Row{1.0f, {kQuillon.OneMHzNote, range}}, Row{5.0f, {range}}, Row{6.0f, {}}, Row{20.0f, {}}, Row{21.0f, {range}}}) {
         const NoteList notes = ClassifyOscillator(kFamily, r.osc).Notes();
         EXPECT_EQ(std::vector<std::string>(notes.begin(), notes.end()), r.notes) << r.osc;
     }

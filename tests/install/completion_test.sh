@@ -3,8 +3,10 @@
 # loaded as the user's shell loads it, against fixed cases and against what
 # CLI's --help lists: every subcommand, each one's options, the choices of
 # each, the families.
-#   bash: COMPLETION (the file the package installs), run as bash runs it on
-#         a TAB (complete -p finds the function, COMP_WORDS split at blanks
+#   bash: COMPLETION (the file the build made for the package to install),
+#         which must be what `CLI completion bash` prints, sourced inside a
+#         function as bash-completion loads it, and run as bash runs it on a
+#         TAB (complete -p finds the function, COMP_WORDS split at blanks
 #         and '=').
 #   zsh:  `CLI completion zsh` in $fpath of an interactive zsh (compinit), a
 #         TAB typed on a pseudo-terminal (zsh_complete.zsh).
@@ -23,8 +25,11 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/functions" "$work/files"
 case $shell in
   bash)
-    # shellcheck source=cli/lokracalc-cli.bash-completion
-    source "$(realpath "$3")"
+    cmp -s "$3" <("$cli" completion bash) || { echo "FAIL: $3 is not what '$cli completion bash' prints"; exit 1; }
+    # Made by the build: nothing for shellcheck to follow.
+    # shellcheck source=/dev/null
+    load() { source "$1"; }
+    load "$(realpath "$3")"
     func=$(complete -p lokracalc-cli | sed -n 's/.* -F \([^ ]*\) .*/\1/p')
     [ -n "$func" ] || { echo "FAIL: no completion function registered for lokracalc-cli"; exit 1; }
     ;;
@@ -99,15 +104,15 @@ crystals --candidates-file my|myboard.cfg myosc.cfg
 crystals --candidates |
 help |add completion crystals decode find help oscillators report settings
 help cr|crystals
-help find ||zsh=--help_-h|fish=add_completion_crystals_decode_find_help_oscillators_report_settings
-completion |fish zsh
+help find |--help -h|fish=add_completion_crystals_decode_find_help_oscillators_report_settings
+completion |bash fish zsh
 completion z|zsh
 CASES
 
 # What --help lists: every subcommand, each one's long options, the
 # choices of each option that lists them, and the families --family names
-# (the one list the bash completion holds itself: it must be the one the
-# option's help names, "corvane or halden", and the program takes).
+# (the option's help names them in prose, "corvane or halden": what the
+# completions offer must be those, and the program must take them).
 subcommands=$(help_subcommands "$cli" | sort | paste -sd' ')
 lines+=("") wants+=("$subcommands")
 for sub in $subcommands; do

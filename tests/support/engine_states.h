@@ -2,6 +2,7 @@
 // Engine states for one test each, on the heap as the window's and the command
 // line's are.
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/constraints.h"
@@ -28,6 +29,18 @@ inline std::unique_ptr<EngineState> PickedState(McuFamily family, float oscMHz, 
     auto s = FreshState(family);
     RunOscillatorPick(*s, ClassifyOscillator(family, oscMHz), constraints);
     return s;
+}
+
+// Constraints by value, a negative divider or a VCO bound of 0 for none:
+// Fixed(-1, -1, 0, 0, 80) fixes POSTDIV 0 and keeps the VCO at most 80 MHz.
+inline SettingConstraints Fixed(int synr, int refdv, int postdiv, float vcoMin = 0, float vcoMax = 0) {
+    SettingConstraints c;
+    if (synr >= 0) c.Synr = static_cast<std::uint8_t>(synr);
+    if (refdv >= 0) c.Refdv = static_cast<std::uint8_t>(refdv);
+    if (postdiv >= 0) c.Postdiv = static_cast<std::uint8_t>(postdiv);
+    if (vcoMin > 0) c.VcoMinMHz = vcoMin;
+    if (vcoMax > 0) c.VcoMaxMHz = vcoMax;
+    return c;
 }
 
 // What showing `setting` for the oscillator gives, without enumerating.

@@ -29,7 +29,7 @@ inline constexpr FdivBand kQuillonFdivWarnings[] = {{39.0, 40.0}};
 inline constexpr FamilyDescription kQuillon{
     .Id = "quillon",
     .Name = "Quillon",
-    .Profile = {3.0f, 24.0f, 1.0f, 40.0f, 40.0f, 96.0f, 2.0f, 24.0f, 7, 31},
+    .Profile = {3.0f, 24.0f, 1.0f, 40.0f, 40.0f, 96.0f, 2.0f, 24.0f, 7, 23},
     .Bus = {.Step = 3, .Offset = 0, .AtZero = 2, .Text = "÷ 3·POSTDIV", .AtZeroText = "÷ 2 at POSTDIV 0"},
     .VcoBands = kQuillonVcoBands,
     .RefclkBands = kQuillonRefclkBands,
@@ -41,8 +41,10 @@ inline constexpr FamilyDescription kQuillon{
              .FlashLow = 0.5,
              .FlashHigh = 1.0,
              .WarningBands = kQuillonFdivWarnings,
-             .WarningPrefix = "Quillon's flash clock misses 0.5 - 1 MHz: "},
+             .WarningBefore = "Quillon's flash clock misses ",
+             .WarningAfter = " MHz: "},
     .InternalReference = true,
+    .OneMHzNote = "Quillon: 1 MHz is its internal reference",
     .RangeNote = {6.0f, 20.0f, "Quillon: keep the crystal within 6 - 20 MHz"},
 };
 

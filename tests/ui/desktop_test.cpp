@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,7 +19,10 @@
 #include <utility>
 
 #include "app/texts.h"
+#include "engine/numeric/decimal.h"
+#include "engine/texts/numbers.h"
 #include "ui/clock_tree_form.h"
+#include "ui/find_bus_box.h"
 #include "ui/frame_placement.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/desktop_user.h"
@@ -26,6 +30,7 @@
 #include "ui/app_state.h"
 #include "ui/main_form.h"
 #include "ui/new_osc_form.h"
+#include "ui/planner_form.h"
 
 using namespace lokra;
 using namespace lokra::ui;
@@ -202,6 +207,74 @@ private slots:
         QVERIFY(Form->isEnabled());
     }
 
+    // Ctrl+F's box typed into by real keys: its edit holds what was typed,
+    // the minus sign and the letters included (either separator key types
+    // the locale's separator), and OK, clicked or by Enter, refuses that
+    // text in a real box; the box stays open, and Escape leaves the pick as
+    // it was. A dropped '-' once made a typed -3 pick 3 MHz.
+    void findBoxRefusesWhatWasTyped_data() {
+        QTest::addColumn<QString>("typed");  // keys, '.' for the separator key
+        QTest::addColumn<bool>("byEnter");
+        QTest::addColumn<bool>("number");  // a number, but no frequency
+        QTest::newRow("minus_three_ok_clicked") << "-3" << false << true;
+        QTest::newRow("minus_half_by_enter") << "-0.5" << true << true;
+        QTest::newRow("unit_ok_clicked") << "4 mhz" << false << false;
+    }
+
+    void findBoxRefusesWhatWasTyped() {
+        QFETCH(QString, typed);
+        QFETCH(bool, byEnter);
+        QFETCH(bool, number);
+        lokra::test::HangGuard guard(90);
+        StartProgram();
+        const QString sep(QChar::fromLatin1(State->DecimalSeparator));
+        QVERIFY(PickText(*Form->CBoxCrystals, "16" + sep + "0000"));
+        QVERIFY(PickText(*Form->CBoxBus, "40" + sep + "00000"));
+        Form->CBoxBus->setFocus();
+        const int picked = Form->CBoxBus->currentIndex();
+        const QString held = QString(typed).replace(QLatin1Char('.'), sep);
+        const std::string text = held.toStdString();
+        const QString error = QString::fromUtf8(number ? FrequencyError(text).what() : ConversionError(text).what());
+        QStringList boxes;
+        auto findBoxUp = [&] {
+            return !OpenBox() && Form->FindBusBox && ReadyForInput(Form->FindBusBox) && Framed(*Form->FindBusBox);
+        };
+        auto boxIsUp = [] { return OpenBox() && ReadyForInput(OpenBox()) && Framed(*OpenBox()); };
+
+        UserScript script;
+        script.Describe = [&] {
+            return QStringLiteral("find box %1 with '%2', box %3")
+                .arg(Form->FindBusBox && Form->FindBusBox->isVisible() ? "open" : "closed",
+                     Form->FindBusBox ? Form->FindBusBox->BusEdit->text() : QString(),
+                     OpenBox() ? OpenBox()->text() : QStringLiteral("none"));
+        };
+        script
+            .ThenSteady(
+                "the main window", [&] { return ReadyForInput(Form.get()); }, [&] { User->Key("f", true); })
+            .ThenSteady(
+                "the find box with the focus in its edit",
+                [&] { return findBoxUp() && Form->FindBusBox->BusEdit->hasFocus(); }, [&] { User->Type(typed); })
+            .Then(
+                "the typed text", [&] { return Form->FindBusBox->BusEdit->text() == held; },
+                [&] {
+                    if (byEnter) User->Key("Return");
+                    else User->Click(*Form->FindBusBox->BitBtn1);
+                })
+            .ThenSteady("the refusal", boxIsUp,
+                        [&] {
+                            boxes << OpenBox()->text();
+                            User->Click(*OpenBox()->button(QMessageBox::Ok));
+                        })
+            .ThenSteady(
+                "the find box back, holding the text",
+                [&] { return findBoxUp() && Form->FindBusBox->BusEdit->text() == held; }, [&] { User->Key("Escape"); })
+            .Then("the find box closed", [&] { return !Form->FindBusBox->isVisible(); });
+        QVERIFY2(script.Run(), qPrintable(script.Failure()));
+        QCOMPARE(boxes, QStringList{error});
+        QCOMPARE(Form->CBoxBus->currentIndex(), picked);
+        QVERIFY(Form->isEnabled());
+    }
+
     // Ctrl+T's window at every opening, also after its picture changed size
     // while it was closed: beside the main window (frames included, as the
     // window manager placed them), on the screen, and its text no smaller
@@ -262,6 +335,49 @@ private slots:
                 .Then("the clock tree closed", [&] { return !tree.isVisible(); });
             QVERIFY2(close.Run(), qPrintable(close.Failure()));
         }
+        QVERIFY(Boxes->Errors().isEmpty());
+    }
+
+    // Ctrl+L's planner as the window manager frames it: on the screen,
+    // frame included, and beside the main window where the screen has room
+    // for it; real keys plan there, Escape closes it and the main window is
+    // the active one again, its fields as they were.
+    void plannerOpensOnTheScreenBesideTheMainWindow() {
+        lokra::test::HangGuard guard(90);
+        StartProgram(RecordedBoxes);
+        const QString sep(QChar::fromLatin1(State->DecimalSeparator));
+        QVERIFY(PickText(*Form->CBoxCrystals, "16" + sep + "0000"));
+        const QString fields = Form->SynEdit->text() + Form->CBoxBus->currentText();
+        UserScript script;
+        script
+            .ThenSteady(
+                "the main window", [&] { return ReadyForInput(Form.get()); }, [&] { User->Key("l", true); })
+            .Then(
+                "the planner, framed, with the focus",
+                [&] { return Form->PlannerForm && ReadyForInput(Form->PlannerForm) && Framed(*Form->PlannerForm); },
+                [&] {
+                    User->Type("39" + sep + "5");
+                    User->Key("Return");
+                })
+            .Then("the plan", [&] { return Form->PlannerForm->Settings->rowCount() == 1; })
+            .Pause(500);  // placed again, should its own frame differ from the guess
+        QVERIFY2(script.Run(), qPrintable(script.Failure()));
+        TPlannerForm& planner = *Form->PlannerForm;
+        QVERIFY2(planner.Answer->text().startsWith("Nearest: 39" + sep + "46667 MHz"), qPrintable(planner.Answer->text()));
+        const QRect frame = planner.frameGeometry(), main = Form->frameGeometry();
+        const QRect screen = Form->screen()->availableGeometry();
+        const QString where = Where(frame) + " beside " + Where(main) + " on " + Where(screen);
+        QVERIFY2(screen.contains(frame), qPrintable(where));
+        const int room = screen.right() - main.right() - (frame.width() - planner.width());
+        if (room >= planner.minimumSizeHint().width() + 8) QVERIFY2(!frame.intersects(main), qPrintable(where));
+
+        UserScript close;
+        close
+            .ThenSteady(
+                "the planner", [&] { return ReadyForInput(&planner); }, [&] { User->Key("Escape"); })
+            .Then("the planner closed", [&] { return !planner.isVisible(); });
+        QVERIFY2(close.Run(), qPrintable(close.Failure()));
+        QCOMPARE(Form->SynEdit->text() + Form->CBoxBus->currentText(), fields);
         QVERIFY(Boxes->Errors().isEmpty());
     }
 

@@ -176,35 +176,40 @@ private slots:
     }
 
     // A text that is no frequency, by the command line's rule: not a number,
-    // or a number not above 0.
+    // or a number not above 0. What was typed or pasted stays in the edit
+    // as it was (but for either separator key typing the separator), and
+    // OK refuses that very text, never one with a character left out.
     void aTextThatIsNotAFrequencyKeepsTheBoxOpen_data() {
         QTest::addColumn<char>("separator");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("pasted");  // in place of what was typed, when not empty
+        QTest::addColumn<QString>("held");    // what the edit holds then
         QTest::addColumn<bool>("number");     // a number, but no frequency
         QTest::addColumn<QString>("corrected");
-        QTest::newRow("two_separators") << '.' << "1..5"
-                                        << "" << false << "40";
-        QTest::newRow("two_separators_decimal_comma") << ',' << "24.,5"
-                                                      << "" << false << "24,5";
-        QTest::newRow("empty") << '.' << ""
-                               << "" << false << "40";
-        QTest::newRow("letters_pasted") << '.' << ""
-                                        << "abc" << false << "40";
-        QTest::newRow("unit_pasted") << '.' << ""
-                                     << "40 MHz" << false << "40";
-        QTest::newRow("zero") << '.' << "0,0"
-                              << "" << true << "40";
-        QTest::newRow("negative_pasted") << '.' << ""
-                                         << "-3" << true << "40";
-        QTest::newRow("overflow_pasted") << '.' << ""
-                                         << "1e39" << true << "40";
+        const auto row = [](const char* name, char separator, const char* typed, const char* pasted, const char* held,
+                            bool number, const char* corrected) {
+            QTest::newRow(name) << separator << QString(typed) << QString(pasted) << QString(held) << number
+                                << QString(corrected);
+        };
+        row("two_separators", '.', "1..5", "", "1..5", false, "40");
+        row("two_separators_decimal_comma", ',', "24.,5", "", "24,,5", false, "24,5");
+        row("empty", '.', "", "", "", false, "40");
+        row("letters_pasted", '.', "", "abc", "abc", false, "40");
+        row("unit_pasted", '.', "", "40 MHz", "40 MHz", false, "40");
+        row("unit_typed", '.', "40 MHz", "", "40 MHz", false, "40");
+        row("zero", '.', "0,0", "", "0.0", true, "40");
+        row("negative_pasted", '.', "", "-3", "-3", true, "40");
+        row("negative_typed", '.', "-3", "", "-3", true, "40");
+        row("negative_typed_decimal_comma", ',', "-0.5", "", "-0,5", true, "24,5");
+        row("overflow_pasted", '.', "", "1e39", "1e39", true, "40");
+        row("overflow_typed", '.', "1e39", "", "1e39", true, "40");
     }
 
     void aTextThatIsNotAFrequencyKeepsTheBoxOpen() {
         QFETCH(char, separator);
         QFETCH(QString, typed);
         QFETCH(QString, pasted);
+        QFETCH(QString, held);
         QFETCH(bool, number);
         QFETCH(QString, corrected);
         MakeForm(separator);
@@ -216,13 +221,13 @@ private slots:
             QApplication::clipboard()->setText(pasted);
             QTest::keyClick(box->BusEdit, Qt::Key_V, Qt::ControlModifier);
         }
-        const QString shown = box->BusEdit->text();
+        QCOMPARE(box->BusEdit->text(), held);
         QTest::mouseClick(box->BitBtn1, Qt::LeftButton);
-        const std::string text = shown.toStdString();
+        const std::string text = held.toStdString();
         QCOMPARE(Boxes->Errors(),
                  QStringList{QString::fromUtf8(number ? FrequencyError(text).what() : ConversionError(text).what())});
         QVERIFY(box->isVisible());
-        QCOMPARE(box->BusEdit->text(), shown);
+        QCOMPARE(box->BusEdit->text(), held);
         Boxes->Boxes.clear();
         QCOMPARE(Outcome(), before);
 

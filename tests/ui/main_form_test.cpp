@@ -23,6 +23,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/messages.h"
 #include "engine/exports/c_export.h"
+#include "engine/fdiv.h"
 #include "engine/texts/messages.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/look.h"
@@ -510,7 +511,7 @@ private slots:
         PickOscillator("2.2000");
         PickBusEntry("1.10000");
         PickBusEntry("2.20000");
-        const QString warning = QString::fromUtf8(kFlashWarningPrefix) + "0.73MHz";
+        const QString warning = QString::fromStdString(FlashWarningPrefix(kCorvane.Fdiv)) + "0.73MHz";
         QCOMPARE(Boxes->Notes(), (QStringList{QString::fromUtf8(kOscRangeNote), warning, warning}));
         // While the first warning is open the field is empty; while the second
         // is, it still shows the first pick's divider, painted white again.

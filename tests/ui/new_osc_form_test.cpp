@@ -101,7 +101,9 @@ private slots:
     }
 
     // The keys, typed into the dialog's edit and into Ctrl+F's, which
-    // follows the same rule but for the dialog's nine characters.
+    // follows the same rule for the separator keys but types what the
+    // dialog drops as it is (OK then refuses it), and has no nine-character
+    // limit.
     void keyFilter_data() {
         QTest::addColumn<char>("separator");
         QTest::addColumn<QString>("keys");
@@ -109,7 +111,7 @@ private slots:
         QTest::addColumn<QString>("findText");
         QTest::newRow("letters_signs_blanks_dropped") << '.' << " -1e3 MHz+x"
                                                       << "13"
-                                                      << "13";
+                                                      << " -1e3 MHz+x";
         QTest::newRow("full_stop_types_the_separator") << ',' << "39.5"
                                                        << "39,5"
                                                        << "39,5";

@@ -22,6 +22,7 @@
 #endif
 
 #include "app/texts.h"
+#include "engine/fdiv.h"
 #include "engine/texts/messages.h"
 #include "engine/texts/numbers.h"
 #include "tests/support/test_files.h"
@@ -267,7 +268,7 @@ private slots:
     void flashWarningKeepsItsFourLines() {
         SeenBox seen;
         CloseNextBox(seen);
-        const QString warning = QString::fromUtf8(kFlashWarningPrefix) + QStringLiteral("0.73MHz");
+        const QString warning = QString::fromStdString(FlashWarningPrefix(kCorvane.Fdiv)) + QStringLiteral("0.73MHz");
         ShowNote(warning);
         QCOMPARE(seen.Text, warning);
         QCOMPARE(seen.Lines, 4);

@@ -39,7 +39,8 @@ public:
                           [this](const QString& suggested) {
                               Suggested << suggested;
                               return SaveAs;
-                          }});
+                          },
+                          [this] { return OpenAs; }});
     }
     ~BoxRecorder() { SetPlatformHooks({}); }
     BoxRecorder(const BoxRecorder&) = delete;
@@ -59,6 +60,8 @@ public:
     // "chooses" in it (empty: cancelled).
     QStringList Suggested;
     QString SaveAs;
+    // The open dialog: the file the user "chooses" in it (empty: cancelled).
+    QString OpenAs;
     // Runs while a box is "open", as a user's action would in a nested loop.
     std::function<void()> WhileOpen;
 

@@ -706,8 +706,8 @@ test("dialog: one click on OK or Cancel from an edit holding no number shows its
     assert.deepEqual((await boxes(page)).map((b) => [b.text, b.error]), error);
     assert.equal(await dialogShown(), true);
   }
-  // A click on the dialog's caption takes the focus from the edit; OK then
-  // reads the text afresh and says so again.
+  // A click on the dialog's caption, which leaves the focus in the edit as a
+  // title bar does: OK then reads the text afresh and says so again.
   await page.click("#NewOscForm .caption span");
   await page.click("#NewOscOk");
   assert.deepEqual((await boxes(page)).map((b) => [b.text, b.error]), error);
@@ -725,6 +725,272 @@ test("dialog: one click on OK or Cancel from an edit holding no number shows its
   await page.click("#BoxOk");
   assert.deepEqual((await boxes(page)).map((b) => [b.text, b.error]), error);
   assert.equal(await dialogShown(), false);
+  assert.deepEqual(page.errors, []);
+});
+
+test("dialog: a press that leaves a bad text clicks its button only with the first mouse button, wherever it is released", async () => {
+  const page = await newTab(env);
+  await page.evaluate(() => { window.__answerByHand = true; });
+  const error = ["'1..2' is not a valid floating point value"];
+  const dialogShown = () => page.$eval("#DialogLayer", (e) => !e.hidden);
+  const centre = (selector) => page.$eval(selector, (e) => {
+    const r = e.getBoundingClientRect();
+    return [r.x + r.width / 2, r.y + r.height / 2];
+  });
+  const boxShown = (shown) => page.waitForSelector(shown ? "#BoxLayer:not([hidden])" : "#BoxLayer[hidden]");
+  // The box that what was done raises, closed by a click on its OK; none
+  // once the page is idle without one (then the next check says so).
+  const closeBoxByClick = async () => {
+    const shown = await page.evaluate(() => new Promise((resolve) => {
+      const layer = document.getElementById("BoxLayer");
+      const poll = setInterval(() => { if (!layer.hidden) { clearInterval(poll); resolve(true); } }, 10);
+      window.lokraIdle().then(() => { clearInterval(poll); resolve(!layer.hidden); });
+    }));
+    if (shown) await page.click("#BoxOk");
+  };
+  // A right or middle press takes the focus from the edit as any press does,
+  // so the text is reported; but it clicks nothing: Cancel does not cancel,
+  // and the next OK, by Enter, reports the text again. A press of the first
+  // button clicks its button once the box is closed, as the box took its
+  // release: dragged off while the box is open, or released on the button
+  // after the box was closed by Enter, it clicks once, no more.
+  for (const [on, button, release] of [["#NewOscCancel", "right", "there"], ["#NewOscCancel", "middle", "there"],
+                                       ["#NewOscOk", "right", "there"], ["#NewOscOk", "middle", "there"],
+                                       ["#NewOscCancel", "left", "elsewhere"], ["#NewOscOk", "left", "elsewhere"],
+                                       ["#NewOscCancel", "left", "after"], ["#NewOscOk", "left", "after"]]) {
+    const row = `${button} on ${on}, released ${release}`;
+    await page.click("#NewOscButton");
+    await page.keyboard.type("1..2");
+    // Whether the browser's own menu would open: the last listener's view.
+    await page.evaluate(() => {
+      if (!window.__menus) window.addEventListener("contextmenu", (e) => window.__menus.push(!e.defaultPrevented));
+      window.__menus = [];
+    });
+    const [x, y] = await centre(on);
+    await page.mouse.move(x, y);
+    await page.mouse.down({ button });
+    await boxShown(true);
+    if (release === "elsewhere") await page.mouse.move(...(await centre("#NewOscEdit")), { steps: 4 });
+    if (release === "after") {
+      await page.keyboard.press("Enter");
+      await boxShown(false);
+    }
+    await page.mouse.up({ button });
+    if (release !== "after") await closeBoxByClick();
+    assert.deepEqual((await boxes(page)).map((b) => b.text), error, row);
+    // A right press opens no browser menu over the box either.
+    assert.deepEqual(await page.evaluate(() => window.__menus), button === "right" ? [false] : [], row);
+    const cancelled = button === "left" && on === "#NewOscCancel";
+    assert.equal(await dialogShown(), !cancelled, row);
+    if (cancelled) continue;
+    // Enter reaches OK without leaving the edit: only a text not reported
+    // just before is reported.
+    assert.equal(await page.evaluate(() => document.activeElement.id), "NewOscEdit", row);
+    await page.keyboard.press("Enter");
+    await closeBoxByClick();
+    assert.deepEqual((await boxes(page)).map((b) => b.text), error, row);
+    assert.equal(await dialogShown(), true, row);
+    await page.keyboard.press("Escape");
+    await idle(page);
+    assert.equal(await dialogShown(), false, row);
+  }
+  assert.equal(await stored(page), "");
+  assert.deepEqual(page.errors, []);
+});
+
+// What a test opens over the window, each with a text that is no frequency:
+// the dialog, Ctrl+F's box, and the error box of the dialog's text (for a
+// test that answers boxes by hand).
+function openers(page) {
+  const open = {
+    dialog: async () => {
+      await page.click("#NewOscButton");
+      await page.keyboard.type("1..2");
+    },
+    find: async () => {
+      await ctrlF(page);
+      await page.keyboard.type("-3");
+    },
+    box: async () => {
+      await open.dialog();
+      await page.keyboard.press("Tab");
+      await page.waitForSelector("#BoxLayer:not([hidden])");
+    },
+  };
+  return open;
+}
+
+test("a press beside the controls of a box, the dialog, Ctrl+F's box or the menu leaves the focus where it was", async () => {
+  const page = await newTab(env);
+  await pick(page, "CBoxCrystals", "33.0000");
+  await page.evaluate(() => { window.__answerByHand = true; });
+  const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.dataset.command || "");
+  const shown = (id) => page.$eval(`#${id}`, (e) => !e.hidden);
+  const open = { ...openers(page), menu: () => page.click("#PageMenuButton") };
+  // Where a press lands: a caption, a text or label, the menu's margin, or
+  // the window an open box blocks; and the key that must still work there.
+  for (const [what, where, button, key, closes] of [
+    ["box", "#BoxText", "left", "Enter", "BoxLayer"], ["box", "#BoxCaption", "left", "Enter", "BoxLayer"],
+    ["box", "behind", "right", "Enter", "BoxLayer"], ["dialog", "#NewOscForm .caption span", "left", "Escape", "DialogLayer"],
+    ["dialog", "#NewOscLabel1", "middle", "Escape", "DialogLayer"], ["find", "#FindBusBox .caption span", "left", "Escape", "FindLayer"],
+    ["find", "behind", "left", "Escape", "FindLayer"], ["menu", "#PageMenu", "left", "Escape", "PageMenu"]]) {
+    const row = `${button} press on ${where} of the ${what}`;
+    await open[what]();
+    const before = await focused();
+    const [x, y] = where === "behind" ? [4, 380] : await page.$eval(where, (e) => {
+      const r = e.getBoundingClientRect();
+      return [r.x + 1, r.y + 2];
+    });
+    await page.mouse.move(x, y);
+    await page.mouse.down({ button });
+    await page.mouse.up({ button });
+    assert.equal(await focused(), before, row);
+    await page.keyboard.press(key);
+    if (what === "box") assert.deepEqual((await boxes(page)).map((b) => b.text), ["'1..2' is not a valid floating point value"]);
+    else await idle(page);
+    assert.equal(await shown(closes), false, row);
+    // The dialog under the box is closed as a user would.
+    if (what === "box") await page.keyboard.press("Escape");
+    await idle(page);
+    assert.equal(await shown("DialogLayer"), false, row);
+  }
+  assert.deepEqual(page.errors, []);
+});
+
+test("Ctrl+C in an open message box copies the box's text, not the window's setting behind it", async () => {
+  const page = await newTab(env);
+  // With a bus entry picked, the window behind would copy its C lines.
+  await pick(page, "CBoxCrystals", "16.0000");
+  await pick(page, "CBoxBus", "40.00000");
+  await page.evaluate(() => { window.__answerByHand = true; });
+  const boxOpen = () => page.waitForSelector("#BoxLayer:not([hidden])");
+  for (const [what, open, text] of [
+    ["the dialog's error", async () => {
+      await page.click("#NewOscButton");
+      await page.keyboard.type("1..2");
+      await page.keyboard.press("Tab");
+    }, "'1..2' is not a valid floating point value"],
+    ["Ctrl+F's error", async () => {
+      await ctrlF(page);
+      await page.keyboard.type("-3");
+      await page.keyboard.press("Enter");
+    }, null],
+    ["the About box", () => page.click("#BitBtn1"), T.kAboutText]]) {
+    await open();
+    await boxOpen();
+    // A press on the text first, as a user who wants it would try.
+    await page.click("#BoxText");
+    await chord(page, "Control", "KeyC", { commands: ["Copy"] });
+    const shown = await page.$eval("#BoxText", (e) => e.textContent);
+    if (text !== null) assert.equal(shown, text, what);
+    assert.deepEqual(await page.evaluate(() => window.__copied.splice(0)), [shown], what);
+    // The box still takes its keys; the dialog or Ctrl+F's box behind it is
+    // closed as a user would.
+    await page.keyboard.press("Enter");
+    await idle(page);
+    await page.keyboard.press("Escape");
+    await idle(page);
+    assert.deepEqual(await page.evaluate(() => ["BoxLayer", "DialogLayer", "FindLayer"].filter((id) => !document.getElementById(id).hidden)), [], what);
+  }
+  // With no box open, Ctrl+C copies the setting again.
+  await page.focus("#CBoxBus");
+  await chord(page, "Control", "KeyC", { commands: ["Copy"] });
+  assert.match((await page.evaluate(() => window.__copied.splice(0)))[0], /^#define LOKRA_SYNR +0x44U /m);
+  await idle(page);
+  assert.deepEqual(page.errors, []);
+});
+
+test("text dragged onto the dialog's or Ctrl+F's edit is the edit's; a file or text anywhere else is taken by the page", async () => {
+  const page = await newTab(env);
+  // Whether the page takes a drag over a place (then the browser drops
+  // nothing there itself).
+  const dragOver = (selector, kind) => page.evaluate((selector, kind) => {
+    const data = new DataTransfer();
+    if (kind === "file") data.items.add(new File([new Uint8Array([0, 0, 64, 64])], "myosc.cfg"));
+    else data.setData("text/plain", "12.5");
+    const over = new DragEvent("dragover", { dataTransfer: data, bubbles: true, cancelable: true });
+    document.querySelector(selector).dispatchEvent(over);
+    return over.defaultPrevented ? "the page's" : "the edit's";
+  }, selector, kind);
+  const open = openers(page);
+  await pick(page, "CBoxCrystals", "16.0000");
+  await page.evaluate(() => { window.__answerByHand = true; });
+  for (const [what, rows] of [
+    ["dialog", [["#NewOscEdit", "text", "the edit's"], ["#NewOscEdit", "file", "the page's"], ["#NewOscLabel1", "text", "the page's"]]],
+    ["find", [["#BusEdit", "text", "the edit's"], ["#BusEdit", "file", "the page's"]]],
+    // The edit behind an error box is no place to drop on.
+    ["box", [["#NewOscEdit", "text", "the page's"]]]]) {
+    await open[what]();
+    for (const [selector, kind, taken] of rows) assert.equal(await dragOver(selector, kind), taken, `${kind} on ${selector} of the ${what}`);
+    if (what === "box") {
+      await page.click("#BoxOk");
+      await idle(page);
+      await page.evaluate(() => { window.__boxes = []; });
+    }
+    await page.keyboard.press("Escape");
+    await idle(page);
+  }
+  // Chromium can drop for real: the text lands in the edit.
+  if (BROWSER === "chromium") {
+    await page.click("#NewOscButton");
+    const devtools = await page.createCDPSession();
+    const [x, y] = await page.$eval("#NewOscEdit", (e) => {
+      const r = e.getBoundingClientRect();
+      return [r.x + r.width - 4, r.y + r.height / 2];
+    });
+    const data = { items: [{ mimeType: "text/plain", data: "12.5" }], dragOperationsMask: 1 };
+    for (const type of ["dragEnter", "dragOver", "drop"]) await devtools.send("Input.dispatchDragEvent", { type, x, y, data });
+    await idle(page);
+    assert.match(await page.$eval("#NewOscEdit", (e) => e.value), /12\.5$/);
+    await page.keyboard.press("Escape");
+  }
+  await idle(page);
+  assert.deepEqual(page.errors, []);
+});
+
+test("over the dialog, Ctrl+F's box or a box, the menu keys open an edit's own menu, none on a button, never the page's", async () => {
+  const page = await newTab(env);
+  await pick(page, "CBoxCrystals", "16.0000");
+  await page.evaluate(() => {
+    window.__answerByHand = true;
+    // Whether the browser's own menu would open: the last listener's view.
+    window.__menus = [];
+    window.addEventListener("contextmenu", (e) => window.__menus.push([e.target.id, !e.defaultPrevented]));
+  });
+  const open = openers(page);
+  const keys = { "menu key": () => page.keyboard.press("ContextMenu"), "Shift+F10": () => chord(page, "Shift", "F10") };
+  for (const [what, focus, layer] of [["dialog", "NewOscEdit", "DialogLayer"], ["dialog", "NewOscCancel", "DialogLayer"],
+                                      ["find", "BusEdit", "FindLayer"], ["find", "FindOk", "FindLayer"], ["box", "BoxOk", "BoxLayer"]]) {
+    // WebDriver BiDi has no menu key to press.
+    for (const key of BROWSER === "chromium" ? ["menu key", "Shift+F10"] : ["Shift+F10"]) {
+      const row = `${key} on ${focus} of the ${what}`;
+      await open[what]();
+      // A valid text, so that leaving the edit for a button shows no box.
+      if (what !== "box" && focus !== "NewOscEdit" && focus !== "BusEdit") {
+        await page.$eval(what === "dialog" ? "#NewOscEdit" : "#BusEdit", (e) => { e.value = "12"; });
+        await page.focus(`#${focus}`);
+      }
+      await keys[key]();
+      // (An open box holds the page busy until it is answered.)
+      if (what !== "box") await idle(page);
+      assert.equal(await page.$eval("#PageMenu", (e) => e.hidden), true, row);
+      assert.equal(await page.evaluate(() => document.activeElement.id), focus, row);
+      assert.equal(await page.$eval(`#${layer}`, (e) => e.hidden), false, row);
+      // Headless Firefox raises no menu from a key (under X it opens the
+      // edit's and none on a button, as Chromium does).
+      const edit = focus.endsWith("Edit");
+      assert.deepEqual(await page.evaluate(() => window.__menus.splice(0)), BROWSER === "chromium" ? [[focus, edit]] : [], row);
+      // Closed as a user would: the box, then what it is over.
+      if (what === "box") {
+        await page.keyboard.press("Enter");
+        await idle(page);
+        await page.evaluate(() => { window.__boxes = []; });
+      }
+      await page.keyboard.press("Escape");
+      await idle(page);
+      assert.deepEqual(await page.evaluate(() => ["BoxLayer", "DialogLayer", "FindLayer"].filter((id) => !document.getElementById(id).hidden)), [], row);
+    }
+  }
   assert.deepEqual(page.errors, []);
 });
 

@@ -24,7 +24,9 @@ module.exports = {
   kOneMHzNote: cText("engine/texts/messages.h", "kOneMHzNote"),
   kOscRangeNote: cText("engine/texts/messages.h", "kOscRangeNote"),
   kNvmNote: cText("engine/texts/messages.h", "kNvmNote"),
-  kFlashWarningPrefix: cText("engine/texts/messages.h", "kFlashWarningPrefix"),
+  // Corvane's window between the words (engine/families/corvane.cpp).
+  kFlashWarningPrefix:
+    cText("engine/texts/messages.h", "kFlashWarningBefore") + "0.8 - 1.05" + cText("engine/texts/messages.h", "kFlashWarningAfter"),
   kAboutText: cText("app/texts.h", "kAboutText"),
   kPageBusListToolTip: cText("web/binding.cpp", "kPageBusListToolTip"),
   kCopiedNotePrefix: cText("app/texts.h", "kCopiedNotePrefix"),
