@@ -162,6 +162,13 @@ void BM_Process_SettingsAllJsonReference(benchmark::State& st) {
     if (!same) return st.SkipWithError("lokracalc-reference does not print what lokracalc-cli prints");
     TimeProcess(st, args);
 }
+// The start alone, which every single command pays: the program's loading
+// and what it does before a command's own work, against the floor of any
+// process on the machine (a program that does nothing; the same in both
+// halves of a round of scripts/bench-against, it shows how the load moved).
+void BM_Process_Version(benchmark::State& st) { TimeProcess(st, Command({"--version"})); }
+void BM_Process_FindVersion(benchmark::State& st) { TimeProcess(st, Command({"find", "--version"})); }
+void BM_Process_NothingDone(benchmark::State& st) { TimeProcess(st, {"/bin/true"}); }
 void BM_Process_Find(benchmark::State& st) {
     TimeProcess(st, Command({"find", "--family", "corvane", "--osc", "50", "--bus", "24"}));
 }
@@ -340,6 +347,9 @@ LOKRA_PROCESS_BENCHMARK(BM_Process_SettingsCsv);
 LOKRA_PROCESS_BENCHMARK(BM_Process_SettingsCsvReference);
 LOKRA_PROCESS_BENCHMARK(BM_Process_SettingsAllJson);
 LOKRA_PROCESS_BENCHMARK(BM_Process_SettingsAllJsonReference);
+LOKRA_PROCESS_BENCHMARK(BM_Process_Version);
+LOKRA_PROCESS_BENCHMARK(BM_Process_FindVersion);
+LOKRA_PROCESS_BENCHMARK(BM_Process_NothingDone);
 LOKRA_PROCESS_BENCHMARK(BM_Process_Find);
 LOKRA_PROCESS_BENCHMARK(BM_Process_Decode);
 LOKRA_PROCESS_BENCHMARK(BM_Process_Crystals);

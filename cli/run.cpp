@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -32,9 +33,50 @@ int BadUsage(const CLI::App& app, const std::string& message) {
     return 2;
 }
 
+// Every command, in the order the help lists them: whether it writes a
+// result (and so takes -o FILE; add's output is a message about the file it
+// writes, help's the help), and whether it reads every other command (help
+// and completion do).
+struct Command {
+    const char* Name;
+    void (*Add)(CLI::App& app, int& exitCode);
+    bool WritesResult;
+    bool ReadsEveryCommand;
+};
+constexpr Command kCommands[] = {
+    {"settings", AddSettingsCommand, true, false}, {"oscillators", AddOscillatorsCommand, true, false},
+    {"add", AddAddCommand, false, false},          {"find", AddFindCommand, true, false},
+    {"crystals", AddCrystalsCommand, true, false}, {"decode", AddDecodeCommand, true, false},
+    {"report", AddReportCommand, true, false},     {"completion", AddCompletionCommand, true, true},
+    {"help", AddHelpCommand, false, true},
+};
+
+const Command* CommandNamed(const char* argument) {
+    for (const Command& c : kCommands)
+        if (std::strcmp(argument, c.Name) == 0) return &c;
+    return nullptr;
+}
+
+// The command a command line can be parsed with alone, or nullptr: the one
+// its first argument names, where no other argument is a command's name, so
+// that the parse meets no other command (CLI11 refuses a second command
+// after the first today; this keeps the answer from resting on that). A
+// line that starts with no command (--help, a mistyped one, an option
+// first) may name every command in its answer.
+const Command* SoleCommand(int argc, char** argv) {
+    const Command* const sole = argc > 1 ? CommandNamed(argv[1]) : nullptr;
+    if (sole == nullptr || sole->ReadsEveryCommand) return nullptr;
+    for (int i = 2; i < argc; ++i)
+        if (CommandNamed(argv[i]) != nullptr) return nullptr;
+    return sole;
+}
+
+// `--version` alone, whose answer is the same without any command.
+bool VersionAlone(int argc, char** argv) { return argc == 2 && std::strcmp(argv[1], "--version") == 0; }
+
 }  // namespace
 
-int RunCli(int argc, char** argv) {
+int RunCli(int argc, char** argv, Parsers parsers) {
     std::vector<std::string> families;
     for (const McuFamily family : kFamilies) families.emplace_back(family->Name);
     CLI::App app{"Lokra Calc: PLL register settings, clock figures and flash divider for the " + ListText(families, "and") +
@@ -48,20 +90,15 @@ int RunCli(int argc, char** argv) {
     // found after a command too; the rest stay unplaced and are named below.
     app.fallthrough();
     int exitCode = 0;
-    AddSettingsCommand(app, exitCode);
-    AddOscillatorsCommand(app, exitCode);
-    AddAddCommand(app, exitCode);
-    AddFindCommand(app, exitCode);
-    AddCrystalsCommand(app, exitCode);
-    AddDecodeCommand(app, exitCode);
-    AddReportCommand(app, exitCode);
-    AddCompletionCommand(app, exitCode);
-    AddHelpCommand(app, exitCode);
-    // -o FILE on every command that writes a result (add's output is a
-    // message about the file it writes, help's the help).
     OutputRedirection output;
-    for (const char* name : {"settings", "oscillators", "find", "crystals", "decode", "report", "completion"})
-        output.AddOption(*app.get_subcommand(name));
+    const bool needed = parsers == Parsers::Needed;
+    const bool none = needed && VersionAlone(argc, argv);
+    const Command* const sole = needed ? SoleCommand(argc, argv) : nullptr;
+    for (const Command& command : kCommands) {
+        if (none || (sole != nullptr && &command != sole)) continue;
+        command.Add(app, exitCode);
+        if (command.WritesResult) output.AddOption(*app.get_subcommand(command.Name));
+    }
     // After the commands, which would take it over.
     app.footer("Run 'lokracalc-cli COMMAND --help' or 'lokracalc-cli help COMMAND' for the options of a command.");
     RememberCommandArguments(argc, argv);

@@ -6,7 +6,14 @@
 
 namespace lokra::cli {
 
-int RunCli(int argc, char** argv);
+// Which commands' parsers RunCli builds: by default only the one the command
+// line names, where it can be parsed with that one alone (its first argument
+// a command, no other argument a command's name), and none for `--version`
+// alone, since building the others costs every run its time and changes
+// nothing it prints; Every builds them all, as a line that names no command
+// is answered.
+enum class Parsers { Needed, Every };
+int RunCli(int argc, char** argv, Parsers parsers = Parsers::Needed);
 
 // What main runs: RunCli with standard output checked to the last byte
 // (exit 2 and a message when it could not be written), a pipe closed by its

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -397,9 +398,15 @@ std::int32_t EnumerateSettings(EngineState& s, bool internalReferenceMode, const
     const FamilyProfile& p = s.Selection.Profile;
     const Ranges ranges = RangesOf(p, constraints);
     const Digits keys = DigitsOf(p);
-    static thread_local std::array<std::int32_t, kMaxBuckets> low, high;
-    std::fill_n(low.begin(), keys.Buckets, 0);
-    std::fill_n(high.begin(), keys.Buckets, 0);
+    // Both digits' counts, made at a thread's first pick and left
+    // uninitialised beyond the buckets in use. As thread_local arrays they
+    // would be 512 KiB of every thread's static block, which the loader
+    // zeroes before main: a cost to every command, --version too.
+    static thread_local const std::unique_ptr<std::int32_t[]> counts{new std::int32_t[2 * kMaxBuckets]};
+    std::int32_t* const low = counts.get();
+    std::int32_t* const high = low + kMaxBuckets;
+    std::fill_n(low, keys.Buckets, 0);
+    std::fill_n(high, keys.Buckets, 0);
 
     // The settings come into the table in loop order behind the sentinel at
     // position 0, go to the workspace by the low digit, and back by the high
@@ -410,11 +417,11 @@ std::int32_t EnumerateSettings(EngineState& s, bool internalReferenceMode, const
     PllCandidate* const c = s.CandidateTable.data();
     PllCandidate* const loop = c + 1;
     PllCandidate* const byLow = s.Workspace.data();
-    const Collector into{loop, low.data(), high.data(), keys};
+    const Collector into{loop, low, high, keys};
     std::int32_t count = 0;
     if (!ranges.Empty)
         count = Generate(into, p, ranges, DivisorsOf(s.Selection.Family), s.SelectedOscMHz, internalReferenceMode);
-    Positions(low.data(), high.data(), keys.Buckets);
+    Positions(low, high, keys.Buckets);
     for (std::int32_t i = 0; i < count; ++i) byLow[low[keys.Low(keys.Key(loop[i].BusMHz))]++] = loop[i];
     for (std::int32_t i = 0; i < count; ++i) c[1 + high[keys.High(keys.Key(byLow[i].BusMHz))]++] = byLow[i];
 

@@ -60,7 +60,8 @@ check() {
   grep -Eq "$want_line" "$work/out" || fail "$name: no line /$want_line/: $(cat "$work/out" "$work/err")"
   [ "$want_code" -eq 0 ] || grep -q 'failed on one side or both' "$work/err" || fail "$name said: $(cat "$work/err")"
 }
-figure='^BM_Process_Find +[0-9.]+ ms +[0-9.]+ ms +[0-9.]+ '
+# Each side's median, the median ratio and the spread of the rounds' ratios.
+figure='^BM_Process_Find +[0-9.]+ ms +[0-9.]+ ms +[0-9.]+ +[0-9.]+-[0-9.]+ '
 failed='^BM_Process_Find +FAILED, no figure: '
 check "an old side without the option" 'exit 2' "" 'BM_Process_Find$|BM_DecodeWithPick' 1 \
   "$failed""old 'the process exited with 2';\$"

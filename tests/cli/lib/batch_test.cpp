@@ -14,38 +14,19 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/csv_input.h"
 #include "cli/rows.h"
-#include "cli/run.h"
+#include "tests/support/cli_in_process.h"
 #include "tests/support/test_files.h"
 
 namespace {
 
-struct CliRun {
-    int code = -1;
-    std::string out, err;
-};
+using CliRun = lokra::test::InProcessRun;
 
-CliRun Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), "lokracalc-cli");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::ostringstream out, err;
-    std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
-    std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
-    CliRun r;
-    r.code = lokra::cli::RunCli(static_cast<int>(args.size()), argv.data());
-    std::cout.rdbuf(oldOut);
-    std::cerr.rdbuf(oldErr);
-    std::cout.clear();
-    std::cerr.clear();
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
+CliRun Cli(std::vector<std::string> args) { return lokra::test::RunCliInProcess(std::move(args)); }
 
 std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
     std::size_t at = 0;
