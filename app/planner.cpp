@@ -341,7 +341,15 @@ PlannerSteps Save(const PlannerState& state) {
     std::string name = "lokracalc-plan-" + q.Family + "-" + q.Osc + "-" + q.Bus + ".csv";
     std::replace_if(
         name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == ' '; }, '_');
-    return {SaveQuestion{std::move(name), QuestionFileText(q)}};
+    // A field may hold what no cell can (a comma, a quote, nothing where the
+    // file needs a value): such a file would not open as this question.
+    std::string text = QuestionFileText(q), problem;
+    if (ReadQuestionFile(text, problem) != q) {
+        // A comma splits a cell in two; a quote around one is taken off.
+        if (problem.empty() || problem.starts_with("the row has")) problem = "a field holds a comma or a quote";
+        return {Error{"This question cannot be saved: " + problem}};
+    }
+    return {SaveQuestion{std::move(name), std::move(text)}};
 }
 
 PlannerSteps Open(PlannerState& state, std::string_view fileText) {

@@ -315,6 +315,33 @@ TEST(Planner, SavesTheQuestionAsAFileThatOpensAsTheSameQuestion) {
     EXPECT_EQ(other.Asked, q);  // the last question stays
 }
 
+// Ctrl+S never writes a file that opens as another question or none: the
+// constraint fields take any text.
+TEST(Planner, RefusesToSaveWhatTheFileCannotHold) {
+    struct Case {
+        const char* Synr;
+        const char* Bus;
+        const char* Problem;
+    };
+    const Case cases[] = {
+        {"1,2", "40", "a field holds a comma or a quote"},
+        {"\"5\"", "40", "a field holds a comma or a quote"},
+        {"5\"", "40", "the synr cell holds a quote or a control character"},
+        {"", "", "the question has no bus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Synr);
+        PlannerState state;
+        Question q = Make("corvane", "16", c.Bus);
+        q.Synr = c.Synr;
+        Ask(state, q);
+        const PlannerSteps saved = Save(state);
+        ASSERT_EQ(saved.size(), 1u);
+        ASSERT_TRUE(std::holds_alternative<Error>(saved[0]));
+        EXPECT_EQ(std::get<Error>(saved[0]).Text, std::string("This question cannot be saved: ") + c.Problem);
+    }
+}
+
 // What the answer says, line by line, for the worked examples.
 TEST(Planner, AnswerLinesSayTheNearestItsErrorTheToleranceTheFlashAndTheNotes) {
     struct Case {
