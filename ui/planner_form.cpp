@@ -310,6 +310,9 @@ void TPlannerForm::ChooseRow(int row) { Run(app::planner::Choose, row); }
 void TPlannerForm::CopyChosen() { Run(app::planner::CopyChosen, "window"); }
 void TPlannerForm::ReportChosen() { Run(app::planner::ReportChosen, "window"); }
 void TPlannerForm::SaveQuestion() {
+    // A field edited without Enter is asked first, so that the file holds the
+    // question the fields and the answer then show, not the one before.
+    if (FieldsQuestion() != State.Asked) AskQuestion();
     Guarded([&] { Perform(app::planner::Save(State)); });
 }
 
