@@ -77,6 +77,9 @@ TEST(Planner, ShowsWhatFindPrintsForTheSameQuestion) {
     add("corvane", "16", "24", [](Question& q) { q.Synr = "0x3F", q.Refdv = "0", q.Postdiv = "0"; });
     add("corvane", "10", "33.333333", none);
     add("halden", "4", "16.5", none);  // between two entries: a tie goes to the lower
+    add("halden", "1", "1", none);
+    add("corvane", "13.5", "27.3", [](Question& q) { q.TolerancePpm = "0.5"; });  // in no list
+    add("halden", "3.6864", "1000", none);
 
     for (const Question& q : questions) {
         SCOPED_TRACE(q.Family + " " + q.Osc + " -> " + q.Bus + " " + q.Synr + "/" + q.Refdv + "/" + q.Postdiv + " vco " +
