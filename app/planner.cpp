@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/texts.h"
+#include "catalogue/messages.h"
 #include "engine/decode.h"
 #include "engine/exports/build_export.h"
 #include "engine/exports/c_export.h"
@@ -70,14 +71,14 @@ std::optional<std::uint8_t> ReadByte(std::string_view field, const std::string& 
 McuFamily ReadFamily(const std::string& text) {
     for (const McuFamily family : kFamilies)
         if (text == family->Id) return family;
-    throw FieldProblem{Cell("family", "unknown family '" + text + "' (expected corvane or halden)")};
+    throw FieldProblem{Cell("family", "unknown family '" + EscapedName(text) + "' (expected corvane or halden)")};
 }
 
 FindPreference ReadPreference(const std::string& text) {
     if (text.empty()) return FindPreference::WindowChoice;
     for (const FindPreference p : kPreferences)
         if (text == PreferenceOptionValue(p)) return p;
-    throw FieldProblem{Cell("prefer", "unknown choice '" + text + "' (expected window, low-vco or high-vco)")};
+    throw FieldProblem{Cell("prefer", "unknown choice '" + EscapedName(text) + "' (expected window, low-vco or high-vco)")};
 }
 
 std::optional<double> ReadTolerance(const std::string& text, char sep) {
@@ -354,8 +355,20 @@ PlannerSteps Save(const PlannerState& state) {
 
 PlannerSteps Open(PlannerState& state, std::string_view fileText) {
     std::string problem;
-    const std::optional<Question> read = ReadQuestionFile(fileText, problem);
+    std::optional<Question> read = ReadQuestionFile(fileText, problem);
     if (!read) return {Error{"No question in this file: " + problem}};
+    // find reads the family and the preference in any case; the window's
+    // lists show only what they hold, so another value is refused here, not
+    // shown as the lists' first entry and planned as that.
+    for (std::string* name : {&read->Family, &read->Prefer})
+        std::transform(name->begin(), name->end(), name->begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    try {
+        ReadFamily(read->Family);
+        ReadPreference(read->Prefer);
+    } catch (const FieldProblem& refused) {
+        return {Error{"No question in this file: " + refused.Text}};
+    }
     const Question fields = WithSeparator(*read, '.', state.DecimalSeparator);
     PlannerSteps steps{ShowQuestion{fields}};
     PlannerSteps asked = Ask(state, fields);

@@ -318,6 +318,42 @@ TEST(Planner, SavesTheQuestionAsAFileThatOpensAsTheSameQuestion) {
     EXPECT_EQ(other.Asked, q);  // the last question stays
 }
 
+// A file find reads opens as find reads it, or not at all: the family and
+// preference lists cannot show another value, and one shown as their first
+// entry would be planned as that on the next Enter.
+TEST(Planner, OpensTheFamilyAndPreferenceAsFindReadsThem) {
+    const std::string header = "family,osc,bus,prefer\n";
+    PlannerState lower;
+    Question q = Make("halden", "8", "20");
+    q.Prefer = "low-vco";
+    const ShowPlan expected = PlanOf(lower, q);
+    ASSERT_TRUE(expected.Problem.empty());
+
+    PlannerState state;
+    const PlannerSteps opened = Open(state, header + "Halden,8,20,Low-VCO\n");
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(std::get<ShowQuestion>(opened[0]).Fields, q);
+    EXPECT_EQ(std::get<ShowPlan>(opened[1]), expected);
+
+    struct Case {
+        std::string Row;
+        const char* Problem;
+    };
+    const Case cases[] = {
+        {"tessel,8,20,", "family: unknown family 'tessel' (expected corvane or halden)"},
+        {"halden,8,20,\xE2\x80\xAE"
+         "fast",
+         "prefer: unknown choice '\\u202Efast' (expected window, low-vco or high-vco)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Row);
+        const PlannerSteps refused = Open(state, header + c.Row + "\n");
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_EQ(std::get<Error>(refused[0]).Text, std::string("No question in this file: ") + c.Problem);
+        EXPECT_EQ(state.Asked, q);  // the last question stays
+    }
+}
+
 // Ctrl+S never writes a file that opens as another question or none: the
 // constraint fields take any text.
 TEST(Planner, RefusesToSaveWhatTheFileCannotHold) {
