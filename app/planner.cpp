@@ -32,7 +32,9 @@ ShowPlan Refused(std::string reason) {
     return plan;
 }
 
-std::string Cell(std::string_view field, const std::string& text) { return std::string(field) + ": " + text; }
+// A field's refusal; the value it quotes is escaped, as it may come from a
+// file (EscapedName leaves what it wrote as it is).
+std::string Cell(std::string_view field, const std::string& text) { return std::string(field) + ": " + EscapedName(text); }
 
 float ReadFrequency(std::string_view field, const std::string& text, char sep) {
     try {
@@ -71,14 +73,14 @@ std::optional<std::uint8_t> ReadByte(std::string_view field, const std::string& 
 McuFamily ReadFamily(const std::string& text) {
     for (const McuFamily family : kFamilies)
         if (text == family->Id) return family;
-    throw FieldProblem{Cell("family", "unknown family '" + EscapedName(text) + "' (expected corvane or halden)")};
+    throw FieldProblem{Cell("family", "unknown family '" + text + "' (expected corvane or halden)")};
 }
 
 FindPreference ReadPreference(const std::string& text) {
     if (text.empty()) return FindPreference::WindowChoice;
     for (const FindPreference p : kPreferences)
         if (text == PreferenceOptionValue(p)) return p;
-    throw FieldProblem{Cell("prefer", "unknown choice '" + EscapedName(text) + "' (expected window, low-vco or high-vco)")};
+    throw FieldProblem{Cell("prefer", "unknown choice '" + text + "' (expected window, low-vco or high-vco)")};
 }
 
 std::optional<double> ReadTolerance(const std::string& text, char sep) {

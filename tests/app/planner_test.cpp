@@ -352,6 +352,28 @@ TEST(Planner, OpensTheFamilyAndPreferenceAsFindReadsThem) {
         EXPECT_EQ(std::get<Error>(refused[0]).Text, std::string("No question in this file: ") + c.Problem);
         EXPECT_EQ(state.Asked, q);  // the last question stays
     }
+
+    // What the fields cannot read is quoted escaped: no control turns the
+    // message's text around.
+    const std::pair<std::string, std::string> fields[] = {
+        {"family,osc,bus,synr\nhalden,8,20,\xE2\x80\xAE"
+         "1\n",
+         "SYNR: '\\u202E1' is not a register value"},
+        {"family,osc,bus,tolerance_ppm\nhalden,8,20,-\xE2\x80\xAE"
+         "1\n",
+         "tolerance: "},
+        {"family,osc,bus\nhalden,\xE2\x80\xAE"
+         "8,20\n",
+         "oscillator: "},
+    };
+    for (const auto& [text, start] : fields) {
+        SCOPED_TRACE(text);
+        const PlannerSteps opened = Open(state, text);
+        ASSERT_EQ(opened.size(), 3u);
+        const std::string shown = std::get<ShowPlan>(opened[1]).Problem;
+        EXPECT_EQ(shown.rfind(start, 0), 0u) << shown;
+        EXPECT_EQ(shown.find("\xE2\x80\xAE"), std::string::npos) << shown;
+    }
 }
 
 // Ctrl+S never writes a file that opens as another question or none: the
