@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/texts.h"
+#include "catalogue/messages.h"
 #include "engine/decode.h"
 #include "engine/exports/build_export.h"
 #include "engine/exports/c_export.h"
@@ -31,7 +32,9 @@ ShowPlan Refused(std::string reason) {
     return plan;
 }
 
-std::string Cell(std::string_view field, const std::string& text) { return std::string(field) + ": " + text; }
+// A field's refusal; the value it quotes is escaped, as it may come from a
+// file (EscapedName leaves what it wrote as it is).
+std::string Cell(std::string_view field, const std::string& text) { return std::string(field) + ": " + EscapedName(text); }
 
 float ReadFrequency(std::string_view field, const std::string& text, char sep) {
     try {
@@ -341,13 +344,33 @@ PlannerSteps Save(const PlannerState& state) {
     std::string name = "lokracalc-plan-" + q.Family + "-" + q.Osc + "-" + q.Bus + ".csv";
     std::replace_if(
         name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == ' '; }, '_');
-    return {SaveQuestion{std::move(name), QuestionFileText(q)}};
+    // A field may hold what no cell can (a comma, a quote, nothing where the
+    // file needs a value): such a file would not open as this question.
+    std::string text = QuestionFileText(q), problem;
+    if (ReadQuestionFile(text, problem) != q) {
+        // A comma splits a cell in two; a quote around one is taken off.
+        if (problem.empty() || problem.starts_with("the row has")) problem = "a field holds a comma or a quote";
+        return {Error{"This question cannot be saved: " + problem}};
+    }
+    return {SaveQuestion{std::move(name), std::move(text)}};
 }
 
 PlannerSteps Open(PlannerState& state, std::string_view fileText) {
     std::string problem;
-    const std::optional<Question> read = ReadQuestionFile(fileText, problem);
+    std::optional<Question> read = ReadQuestionFile(fileText, problem);
     if (!read) return {Error{"No question in this file: " + problem}};
+    // find reads the family and the preference in any case; the window's
+    // lists show only what they hold, so another value is refused here, not
+    // shown as the lists' first entry and planned as that.
+    for (std::string* name : {&read->Family, &read->Prefer})
+        std::transform(name->begin(), name->end(), name->begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    try {
+        ReadFamily(read->Family);
+        ReadPreference(read->Prefer);
+    } catch (const FieldProblem& refused) {
+        return {Error{"No question in this file: " + refused.Text}};
+    }
     const Question fields = WithSeparator(*read, '.', state.DecimalSeparator);
     PlannerSteps steps{ShowQuestion{fields}};
     PlannerSteps asked = Ask(state, fields);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "catalogue/messages.h"
+
 namespace lokra {
 
 namespace {
@@ -14,15 +16,38 @@ std::string* CellOf(QuestionCells& cells, std::string_view name) {
     return nullptr;
 }
 
+// A spreadsheet told to quote its text cells writes "corvane": such a cell
+// reads as its inside. A quote anywhere else stays and is refused.
+std::string_view Unquoted(std::string_view cell) {
+    if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"' &&
+        cell.substr(1, cell.size() - 2).find('"') == std::string_view::npos)
+        return cell.substr(1, cell.size() - 2);
+    return cell;
+}
+
 std::vector<std::string_view> Split(std::string_view line) {
     std::vector<std::string_view> cells;
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = line.find(',', start);
-        cells.push_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        cells.push_back(
+            Unquoted(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
         if (comma == std::string_view::npos) return cells;
         start = comma + 1;
     }
+}
+
+// Why a text that is no question file of ours is not, where its start tells:
+// UTF-16 (a spreadsheet's "Unicode text"), or cells split by ';' (a comma
+// locale's CSV).
+std::string ForeignFormatProblem(std::string_view text) {
+    if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF" ||
+        (text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0')))
+        return "the file is UTF-16 text; save it as UTF-8 or plain text";
+    const std::string_view first = text.substr(0, text.find('\n'));
+    if (first.find(',') == std::string_view::npos && first.find(';') != std::string_view::npos)
+        return "the cells are separated by ';'; a question file separates them by ',' and writes numbers with '.'";
+    return "";
 }
 
 // The non-blank lines, without their CR.
@@ -52,7 +77,12 @@ std::string QuestionFileText(const QuestionCells& cells) {
 }
 
 std::optional<QuestionCells> ReadQuestionFile(std::string_view text, std::string& problem) {
+    if (text.size() > kMaxQuestionFileBytes) {
+        problem = "the file is over 64 KiB; a question is one short row";
+        return std::nullopt;
+    }
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (problem = ForeignFormatProblem(text); !problem.empty()) return std::nullopt;
     const std::vector<std::string_view> lines = Lines(text);
     if (lines.size() != 2) {
         problem = lines.empty() ? "the file is empty: it needs a header line and one row under it"
@@ -71,7 +101,7 @@ std::optional<QuestionCells> ReadQuestionFile(std::string_view text, std::string
     for (std::size_t i = 0; i < names.size(); ++i) {
         std::string* cell = CellOf(cells, names[i]);
         if (!cell) {
-            problem = "unknown column '" + std::string(names[i]) +
+            problem = "unknown column '" + EscapedName(names[i]) +
                       "' (expected family, osc, bus, tolerance_ppm, prefer, synr, refdv, postdiv, vco_min, vco_max)";
             return std::nullopt;
         }

@@ -13,9 +13,6 @@ namespace lokra::cli {
 
 namespace {
 
-// A question is one short row; anything longer is not one.
-constexpr std::size_t kMaxQuestionBytes = 64 * 1024;
-
 std::string ReadQuestionText(const std::string& path) {
     std::ifstream file;
     if (path != "-") file.open(file_io::PathFromText(path), std::ios::binary);
@@ -28,8 +25,7 @@ std::string ReadQuestionText(const std::string& path) {
     char buffer[4096];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kMaxQuestionBytes)
-            throw UsageError("--question: '" + EscapedName(path) + "' is no question file (over 64 KiB)");
+        if (text.size() > kMaxQuestionFileBytes) break;  // ReadQuestionFile refuses it
     }
     if (in.bad()) throw UsageError("--question: cannot read '" + EscapedName(path) + "'");
     return text;

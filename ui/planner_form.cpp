@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include "app/texts.h"
+#include "catalogue/question_file.h"
 #include "engine/families/families.h"
 #include "ui/look.h"
 #include "ui/main_form.h"
@@ -39,9 +40,6 @@ std::string Std(const QString& text) { return text.trimmed().toStdString(); }
 
 // Between the main window's frame and the planner's.
 constexpr int kSpacing = 8;
-
-// A question file is one short row; a bigger file is not one.
-constexpr qint64 kMaxQuestionBytes = 64 * 1024;
 
 }  // namespace
 
@@ -312,6 +310,9 @@ void TPlannerForm::ChooseRow(int row) { Run(app::planner::Choose, row); }
 void TPlannerForm::CopyChosen() { Run(app::planner::CopyChosen, "window"); }
 void TPlannerForm::ReportChosen() { Run(app::planner::ReportChosen, "window"); }
 void TPlannerForm::SaveQuestion() {
+    // A field edited without Enter is asked first, so that the file holds the
+    // question the fields and the answer then show, not the one before.
+    if (FieldsQuestion() != State.Asked) AskQuestion();
     Guarded([&] { Perform(app::planner::Save(State)); });
 }
 
@@ -324,7 +325,7 @@ void TPlannerForm::OpenQuestion() {
         ShowError(QStringLiteral("The question was not read from ") + name + QStringLiteral(": ") + file.errorString());
         return;
     }
-    const QByteArray bytes = file.read(kMaxQuestionBytes + 1);
+    const QByteArray bytes = file.read(static_cast<qint64>(kMaxQuestionFileBytes) + 1);
     Run(app::planner::Open, bytes.toStdString());
 }
 

@@ -77,6 +77,9 @@ TEST(Planner, ShowsWhatFindPrintsForTheSameQuestion) {
     add("corvane", "16", "24", [](Question& q) { q.Synr = "0x3F", q.Refdv = "0", q.Postdiv = "0"; });
     add("corvane", "10", "33.333333", none);
     add("halden", "4", "16.5", none);  // between two entries: a tie goes to the lower
+    add("halden", "1", "1", none);
+    add("corvane", "13.5", "27.3", [](Question& q) { q.TolerancePpm = "0.5"; });  // in no list
+    add("halden", "3.6864", "1000", none);
 
     for (const Question& q : questions) {
         SCOPED_TRACE(q.Family + " " + q.Osc + " -> " + q.Bus + " " + q.Synr + "/" + q.Refdv + "/" + q.Postdiv + " vco " +
@@ -313,6 +316,91 @@ TEST(Planner, SavesTheQuestionAsAFileThatOpensAsTheSameQuestion) {
     ASSERT_EQ(bad.size(), 1u);
     EXPECT_EQ(std::get<Error>(bad[0]).Text, "No question in this file: the question has no bus");
     EXPECT_EQ(other.Asked, q);  // the last question stays
+}
+
+// A file find reads opens as find reads it, or not at all: the family and
+// preference lists cannot show another value, and one shown as their first
+// entry would be planned as that on the next Enter.
+TEST(Planner, OpensTheFamilyAndPreferenceAsFindReadsThem) {
+    const std::string header = "family,osc,bus,prefer\n";
+    PlannerState lower;
+    Question q = Make("halden", "8", "20");
+    q.Prefer = "low-vco";
+    const ShowPlan expected = PlanOf(lower, q);
+    ASSERT_TRUE(expected.Problem.empty());
+
+    PlannerState state;
+    const PlannerSteps opened = Open(state, header + "Halden,8,20,Low-VCO\n");
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(std::get<ShowQuestion>(opened[0]).Fields, q);
+    EXPECT_EQ(std::get<ShowPlan>(opened[1]), expected);
+
+    struct Case {
+        std::string Row;
+        const char* Problem;
+    };
+    const Case cases[] = {
+        {"tessel,8,20,", "family: unknown family 'tessel' (expected corvane or halden)"},
+        {"halden,8,20,\xE2\x80\xAE"
+         "fast",
+         "prefer: unknown choice '\\u202Efast' (expected window, low-vco or high-vco)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Row);
+        const PlannerSteps refused = Open(state, header + c.Row + "\n");
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_EQ(std::get<Error>(refused[0]).Text, std::string("No question in this file: ") + c.Problem);
+        EXPECT_EQ(state.Asked, q);  // the last question stays
+    }
+
+    // What the fields cannot read is quoted escaped: no control turns the
+    // message's text around.
+    const std::pair<std::string, std::string> fields[] = {
+        {"family,osc,bus,synr\nhalden,8,20,\xE2\x80\xAE"
+         "1\n",
+         "SYNR: '\\u202E1' is not a register value"},
+        {"family,osc,bus,tolerance_ppm\nhalden,8,20,-\xE2\x80\xAE"
+         "1\n",
+         "tolerance: "},
+        {"family,osc,bus\nhalden,\xE2\x80\xAE"
+         "8,20\n",
+         "oscillator: "},
+    };
+    for (const auto& [text, start] : fields) {
+        SCOPED_TRACE(text);
+        const PlannerSteps opened = Open(state, text);
+        ASSERT_EQ(opened.size(), 3u);
+        const std::string shown = std::get<ShowPlan>(opened[1]).Problem;
+        EXPECT_EQ(shown.rfind(start, 0), 0u) << shown;
+        EXPECT_EQ(shown.find("\xE2\x80\xAE"), std::string::npos) << shown;
+    }
+}
+
+// Ctrl+S never writes a file that opens as another question or none: the
+// constraint fields take any text.
+TEST(Planner, RefusesToSaveWhatTheFileCannotHold) {
+    struct Case {
+        const char* Synr;
+        const char* Bus;
+        const char* Problem;
+    };
+    const Case cases[] = {
+        {"1,2", "40", "a field holds a comma or a quote"},
+        {"\"5\"", "40", "a field holds a comma or a quote"},
+        {"5\"", "40", "the synr cell holds a quote or a control character"},
+        {"", "", "the question has no bus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Synr);
+        PlannerState state;
+        Question q = Make("corvane", "16", c.Bus);
+        q.Synr = c.Synr;
+        Ask(state, q);
+        const PlannerSteps saved = Save(state);
+        ASSERT_EQ(saved.size(), 1u);
+        ASSERT_TRUE(std::holds_alternative<Error>(saved[0]));
+        EXPECT_EQ(std::get<Error>(saved[0]).Text, std::string("This question cannot be saved: ") + c.Problem);
+    }
 }
 
 // What the answer says, line by line, for the worked examples.

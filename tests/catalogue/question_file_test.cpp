@@ -31,6 +31,9 @@ TEST(QuestionFile, TakesAnyOrderCrlfABomAndMissingOptionalColumns) {
          "family,osc,bus,postdiv\n\ncorvane,16,24,1\n\n",
          {"corvane", "16", "24", "", "", "", "", "1", "", ""}},
         {"family,osc,bus\ncorvane,16,40", {"corvane", "16", "40", "", "", "", "", "", "", ""}},
+        // A spreadsheet told to quote every text cell.
+        {"\"family\",\"osc\",\"bus\",\"synr\"\r\n\"halden\",12,\"24\",\"\"\r\n",
+         {"halden", "12", "24", "", "", "", "", "", "", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -41,9 +44,11 @@ TEST(QuestionFile, TakesAnyOrderCrlfABomAndMissingOptionalColumns) {
 
 TEST(QuestionFile, SaysWhyAFileHoldsNoQuestion) {
     struct Case {
-        const char* Text;
+        std::string Text;
         const char* Problem;
     };
+    using namespace std::string_literals;
+    const std::string question = "family,osc,bus\ncorvane,16,40\n";
     const Case cases[] = {
         {"", "the file is empty: it needs a header line and one row under it"},
         {"family,osc,bus\n", "the file holds 0 rows under its header; a question is one row"},
@@ -53,7 +58,34 @@ TEST(QuestionFile, SaysWhyAFileHoldsNoQuestion) {
          "unknown column 'board' (expected family, osc, bus, tolerance_ppm, prefer, synr, refdv, postdiv, vco_min, "
          "vco_max)"},
         {"family,osc,osc\ncorvane,16,40\n", "the column 'osc' comes twice"},
-        {"family,osc,bus\ncorvane,\"16\",40\n", "the osc cell holds a quote or a control character"},
+        {"family,osc,bus\ncorvane,\"1\"\"6\",40\n", "the osc cell holds a quote or a control character"},
+        {"family,osc,bus\ncorvane,16\",40\n", "the osc cell holds a quote or a control character"},
+        {"family,osc,bus\ncorvane,16,4\x00"
+         "0\n"s,
+         "the bus cell holds a quote or a control character"},
+        // Names from the file are escaped: no escape sequence reaches a
+        // terminal, no NUL cuts the message.
+        {"family,osc,\x1B]2;owned\x07\ncorvane,16,40\n",
+         "unknown column '\\x1B]2;owned\\x07' (expected family, osc, bus, tolerance_ppm, prefer, synr, refdv, postdiv, "
+         "vco_min, vco_max)"},
+        {"family,osc,bus,b\x00us\ncorvane,16,40,1\n"s,
+         "unknown column 'b\\x00us' (expected family, osc, bus, tolerance_ppm, prefer, synr, refdv, postdiv, vco_min, "
+         "vco_max)"},
+        {"family,\xC2\x9B"
+         "31m,osc\ncorvane,16,40\n",
+         "unknown column '\\u009B31m' (expected family, osc, bus, tolerance_ppm, prefer, synr, refdv, postdiv, vco_min, "
+         "vco_max)"},
+        // Saved as UTF-16 (with or without its mark) or with ';' between cells.
+        {"\xFF\xFE"
+         "f\0a\0m\0"s,
+         "the file is UTF-16 text; save it as UTF-8 or plain text"},
+        {"\0f\0a\0m"s, "the file is UTF-16 text; save it as UTF-8 or plain text"},
+        {"family;osc;bus\r\ncorvane;16;39,5\r\n",
+         "the cells are separated by ';'; a question file separates them by ',' and writes numbers with '.'"},
+        // Only the first 64 KiB of a large file are read: a question there
+        // is no question, as its rest is unknown.
+        {question + std::string(kMaxQuestionFileBytes - question.size() + 1, '\n'),
+         "the file is over 64 KiB; a question is one short row"},
         {"family,osc,bus\ncorvane,16,\n", "the question has no bus"},
     };
     for (const Case& c : cases) {

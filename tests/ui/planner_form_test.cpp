@@ -163,6 +163,16 @@ private slots:
         QCOMPARE(Dir->Bytes(QStringLiteral("plan.csv")),
                  QByteArray("family,osc,bus,tolerance_ppm,prefer,synr,refdv,postdiv,vco_min,vco_max\n"
                             "corvane,16,39.5,,high-vco,,,0,,90.5\n"));
+        // Edited and saved without Enter: the file holds what the fields say,
+        // and the answer is planned for it.
+        Type(*Planner()->BusEdit, QStringLiteral("40"));
+        Boxes->SaveAs = Dir->File(QStringLiteral("edited.csv"));
+        QTest::keySequence(Planner()->BusEdit, QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(Dir->Bytes(QStringLiteral("edited.csv")),
+                 QByteArray("family,osc,bus,tolerance_ppm,prefer,synr,refdv,postdiv,vco_min,vco_max\n"
+                            "corvane,16,40,,high-vco,,,0,,90.5\n"));
+        QVERIFY2(Planner()->Answer->text().startsWith(QStringLiteral("Nearest: 40,00000 MHz")),
+                 qPrintable(Planner()->Answer->text()));
 
         Type(*Planner()->BusEdit, QStringLiteral("10"));
         Type(*Planner()->VcoMaxEdit, QString());
