@@ -42,8 +42,8 @@ inline constexpr const char* kCrystalsInputHelp =
 // The paragraph of find's and decode's help on a batch.
 inline constexpr const char* kBatchFooter =
     "With --input: one row per row of the file, the file's own columns first (in any order, others carried "
-    "through), then the answer, then result and detail (why a row failed or could not be read, also on "
-    "standard error with its line). A header is required; blank lines (empty cells only, too), and lines starting with # before it, "
+    "through), then the answer, then result and detail (why a row failed or could not be read; an unreadable "
+    "row's reason also on standard error with its line, failed rows counted there). A header is required; blank lines (empty cells only, too), and lines starting with # before it, "
     "are skipped and counted on standard error. Cells separated by ',', ';' (then with decimal commas) or tabs, "
     "as the header shows; UTF-8 or UTF-16. Exit 2 when a row could not be read, else 1 when a row failed.";
 
