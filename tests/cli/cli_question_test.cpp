@@ -45,8 +45,11 @@ TEST(CliQuestion, TheFileAsksWhatItsOptionsAsk) {
             SCOPED_TRACE(output.back());
             std::vector<std::string> typed = output, filed = output;
             typed.insert(typed.end(), c.Options.begin(), c.Options.end());
-            filed.insert(filed.end(), {"--question", (dir / "plan.csv").string()});
-            const CliResult expected = RunCli(typed), got = RunCli(filed);
+            // Named from the folder it is in: a whole path would be quoted
+            // for the shell where it holds a backslash (Windows), and that
+            // quoting is not what this compares.
+            filed.insert(filed.end(), {"--question", "plan.csv"});
+            const CliResult expected = RunCli(typed, dir.path()), got = RunCli(filed, dir.path());
             EXPECT_EQ(got.exitCode, expected.exitCode);
             EXPECT_EQ(got.err, expected.err);
             // The header and the report name the command that makes them
@@ -55,7 +58,7 @@ TEST(CliQuestion, TheFileAsksWhatItsOptionsAsk) {
             for (const std::string& option : c.Options) options += " " + option;
             std::string out = expected.out;
             for (std::size_t at; (at = out.find(options)) != std::string::npos;)
-                out.replace(at, options.size(), " --question " + (dir / "plan.csv").string());
+                out.replace(at, options.size(), " --question plan.csv");
             EXPECT_EQ(got.out, out);
         }
     }
