@@ -1662,3 +1662,105 @@ test("two windows pressing OK at the same instant: no value lost, every \"added\
   assert.deepEqual(refused.map((r) => [r.round % 5, r.shown]), Array(10).fill([4, [T.kDefined]]));
   for (const page of pages) assert.deepEqual(page.errors, []);
 });
+
+// ---- the planner ---------------------------------------------------------
+const planner = (page) => page.evaluate(() => {
+  const panel = document.getElementById("PlannerPanel"), r = panel.getBoundingClientRect();
+  const main = document.getElementById("MainForm").getBoundingClientRect();
+  const rows = [...panel.querySelectorAll("#PlannerSettings tbody tr")];
+  const svg = panel.querySelector("#PlannerTreeBody svg");
+  return {
+    shown: !panel.hidden && r.width > 0,
+    beside: r.left > main.right && r.top === main.top, below: r.top > main.bottom,
+    answer: document.getElementById("PlannerAnswer").textContent.split("\n"),
+    rows: rows.map((tr) => [...tr.cells].map((td) => td.textContent)),
+    red: rows.map((tr) => tr.cells[6].classList.contains("warn")),
+    chosen: rows.findIndex((tr) => tr.classList.contains("on")),
+    tree: svg ? svg.getAttribute("aria-label") : document.getElementById("PlannerTreeBody").textContent,
+    status: document.getElementById("PlannerStatus").textContent,
+    focus: document.activeElement.id,
+  };
+});
+// A planner field emptied, then typed into as a user types.
+async function typeInto(page, id, text) {
+  await page.$eval(`#${id}`, (e) => { e.value = ""; });
+  await page.focus(`#${id}`);
+  await page.keyboard.type(text);
+}
+async function openPlanner(page, how) {
+  if (how === "menu") {
+    await page.click("#MainForm .client", { button: "right", offset: { x: 100, y: 250 } });
+    await page.click('#PageMenu button[data-command="planner"]');
+  } else await chord(page, how, "KeyL");
+  await idle(page);
+}
+async function ask(page, family, osc, bus) {
+  await page.select("#PlannerFamily", family);
+  await typeInto(page, "PlannerOsc", osc);
+  await typeInto(page, "PlannerBus", bus);
+  await page.keyboard.press("Enter");
+  await idle(page);
+  return planner(page);
+}
+// What find says of a question: its lines as "name: value", its standard
+// error's lines and its exit status.
+function nativeFind(...args) {
+  const r = spawnSync(NATIVE, ["find", ...args], { encoding: "utf8", cwd: os.tmpdir() });
+  const said = Object.fromEntries(r.stdout.split("\n").filter(Boolean).map((l) => l.split(/: +/)));
+  return { said, errors: r.stderr.split("\n").filter(Boolean), status: r.status };
+}
+// The settings at a bus frequency, as settings --all lists them, in the
+// planner's first seven columns.
+const nativeAtBus = (family, osc, bus) => native("settings", "--family", family, "--osc", osc, "--all", "--format", "csv")
+  .split("\n").slice(1).map((l) => l.split(",")).filter((r) => r[1] === bus).map((r) => r.slice(2, 9));
+const mainWindow = async (page) => [await fields(page), await entries(page, "CBoxCrystals"), await entries(page, "CBoxBus"),
+  await page.$eval("#CBoxCrystals .dd-text", (e) => e.textContent), await page.$eval("#CBoxBus .dd-text", (e) => e.textContent)];
+
+test("the planner: the worked examples in find's words and rows, by Ctrl+L, Alt+L and the menu; the window unchanged", async () => {
+  const page = await newTab(env, { width: 1400, height: 700 });
+  await pick(page, "CBoxCrystals", "8.0000");
+  await pick(page, "CBoxBus", "32.00000");
+  const before = await mainWindow(page);
+  // [how it opens, family, oscillator, bus, what the issue's worked example shows]
+  for (const [how, family, osc, bus, first] of [["Control", "corvane", "16", "40", ["0x44", "0x81", "0x00"]],
+                                                  ["Alt", "corvane", "2.2", "2.2", ["0x07", "0x40", "0x04"]],
+                                                  ["menu", "halden", "12", "48", null],
+                                                  ["Alt", "corvane", "16", "39.5", null]]) {
+    await openPlanner(page, how);
+    assert.equal((await planner(page)).focus, "PlannerBus", how);
+    const shown = await ask(page, family, osc, bus);
+    assert.ok(shown.shown && shown.beside, JSON.stringify(shown));
+    const found = nativeFind("--family", family, "--osc", osc, "--bus", bus);
+    // find's notes: the oscillator's as the window words them, the reach note as it is.
+    const notes = found.errors.filter((l) => l.startsWith("note: ")).map((l) => l.slice(6))
+      .map((l) => (l.startsWith("NOTE: ") ? "Note: " + l : l));
+    if (found.status !== 0) {
+      // Refused: find's reason, no list, no picture.
+      assert.deepEqual(shown.answer, [T.kNotPlannedPrefix + found.errors.at(-1).replace(/^lokracalc-cli: find: /, ""), ...notes]);
+      assert.deepEqual([shown.rows, shown.tree], [[], T.kNoPlannedTreeText]);
+      continue;
+    }
+    const { said } = found;
+    assert.match(shown.answer[0], new RegExp(`^Nearest: ${said.achieved.replace(".", "\\.")} MHz, error ${said.error_ppm} ppm \\(`));
+    assert.equal(shown.rows.length, Number(said.settings_at_bus), bus);
+    assert.deepEqual(shown.rows.map((r) => r.slice(0, 7)), nativeAtBus(family, osc, said.achieved));
+    assert.deepEqual(shown.rows[shown.chosen].slice(0, 3), [said.synr, said.refdv, said.postdiv]);
+    if (first) assert.deepEqual([shown.chosen, shown.rows[0].slice(0, 3)], [0, first]);
+    assert.ok(shown.answer.includes(shown.rows.length === 1 ? "1 setting reaches this bus frequency"
+                                                            : `${shown.rows.length} settings reach this bus frequency`),
+              shown.answer.join("\n"));
+    for (const note of notes) assert.ok(shown.answer.includes(note), note);
+    // The flash warning: its FDIV red, and the warning for the chosen row in the window's words.
+    const red = native("settings", "--family", family, "--osc", osc, "--all", "--format", "csv").split("\n").slice(1)
+      .map((l) => l.split(",")).filter((r) => r[1] === said.achieved).map((r) => r[9] !== "");
+    assert.deepEqual(shown.red, red);
+    const warning = shown.answer.find((l) => l.startsWith("Chosen: "));
+    // On one line, as the answer shows each.
+    assert.equal(warning, said.fdiv_warning ? "Chosen: " + `${T.kFlashWarningPrefix}${said.fdiv_warning}MHz`.replace(/\n/g, " ")
+                                            : undefined);
+    assert.match(shown.tree, new RegExp(`clock tree: oscillator ${osc.replace(".", "\\.")}`));
+    assert.deepEqual(await mainWindow(page), before, bus);
+  }
+  assert.deepEqual(await boxes(page), []);
+  assert.deepEqual(page.errors, []);
+});
