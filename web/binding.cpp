@@ -166,7 +166,7 @@ private:
 // browsers keep Ctrl+T (a new tab) and Ctrl+P (print) for themselves.
 constexpr const char* kPageBusListToolTip =
     "Bus frequencies the oscillator reaches. Ctrl+F: pick the one nearest to a frequency you type. "
-    "Ctrl+C: copy the picked setting as C. Alt+T: its clock tree. The page's menu (the window's icon, "
+    "Ctrl+C: copy the picked setting as C. Alt+T: its clock tree. Alt+L: the planner. The page's menu (the window's icon, "
     "Shift+F10 or the menu key): these and its configuration report";
 
 // The page's element of a control: its id, the control's own name.

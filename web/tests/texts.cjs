@@ -39,6 +39,7 @@ module.exports = {
   kNothingPlannedNote: cText("app/texts.h", "kNothingPlannedNote"),
   kNoPlannedTreeText: cText("app/texts.h", "kNoPlannedTreeText"),
   kNotPlannedPrefix: cText("app/texts.h", "kNotPlannedPrefix"),
+  kPlannerChoice: cText("app/texts.h", "kPlannerChoice"),
   kAdded: cText("catalogue/messages.h", "kOscAddedMessage"),
   kRange: cText("catalogue/messages.h", "kOscOutOfRangeMessage"),
   kInTable: cText("catalogue/messages.h", "kOscInCatalogueMessage"),
