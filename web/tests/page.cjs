@@ -1932,3 +1932,37 @@ test("the planner under a decimal comma: refusals in find's words; its question 
   assert.deepEqual(other.errors, []);
   fs.rmSync(dir, { recursive: true });
 });
+
+test("the planner's constraints, preference and ties narrow and answer as find's options of those names do", async () => {
+  const page = await newTab(env, { width: 1400, height: 700 });
+  await openPlanner(page, "Control");
+  // [family, oscillator, bus, the planner's fields beside them, find's options for the same]
+  for (const [family, osc, bus, cells, options] of [
+    ["corvane", "16", "24", { PlannerRefdv: "3", PlannerVcoMax: "100" }, ["--refdv", "3", "--vco-max", "100"]],
+    ["corvane", "16", "40", { PlannerSynr: "1", PlannerPostdiv: "0" }, ["--synr", "1", "--postdiv", "0"]],
+    ["corvane", "16", "40", { PlannerVcoMin: "90" }, ["--vco-min", "90"]],
+    ["halden", "4", "16.5", {}, []],
+    ["corvane", "2.2", "2.2", { PlannerPrefer: "high-vco" }, ["--prefer", "high-vco"]],
+  ]) {
+    for (const id of ["PlannerSynr", "PlannerRefdv", "PlannerPostdiv", "PlannerVcoMin", "PlannerVcoMax"])
+      await typeInto(page, id, cells[id] || "");
+    await page.select("#PlannerPrefer", cells.PlannerPrefer || "window");
+    const shown = await ask(page, family, osc, bus);
+    const found = nativeFind("--family", family, "--osc", osc, "--bus", bus, ...options);
+    const what = options.join(" ") || bus;
+    if (found.status !== 0) {
+      assert.equal(shown.answer[0], T.kNotPlannedPrefix + found.errors.at(-1).replace(/^lokracalc-cli: find: /, ""), what);
+      assert.deepEqual(shown.rows, [], what);
+      continue;
+    }
+    const { said } = found;
+    assert.match(shown.answer[0], new RegExp(`^Nearest: ${said.achieved.replace(".", "\\.")} MHz, error ${said.error_ppm} ppm`), what);
+    assert.equal(shown.rows.length, Number(said.settings_at_bus), what);
+    assert.deepEqual(shown.rows[shown.chosen].slice(0, 7),
+                     [said.synr, said.refdv, said.postdiv, said.vco, said.refclk, said.lock_time, said.fdiv], what);
+    if (said.constraints) assert.ok(shown.answer.some((l) => l.includes(said.constraints)), shown.answer.join("\n"));
+    if (said.tie) assert.ok(shown.answer.some((l) => l.includes(said.tie.split(" ")[0])), shown.answer.join("\n"));
+  }
+  assert.deepEqual(await boxes(page), []);
+  assert.deepEqual(page.errors, []);
+});
