@@ -499,7 +499,10 @@
       if (e.key === "Escape" && !e.ctrlKey && !e.altKey) {
         e.preventDefault();
         run(closePlanner);
-      } else if (e.key === "Enter" && e.target.tagName !== "BUTTON" && !e.ctrlKey && !e.altKey) {
+      } else if (e.key === "Enter" && e.target.tagName !== "BUTTON" && e.target.id !== "PlannerSettings" &&
+                 !e.ctrlKey && !e.altKey) {
+        // Enter in a field plans; a button takes it for itself, and on the
+        // list it would throw the chosen row away.
         e.preventDefault();
         planAsk();
       }

@@ -1825,8 +1825,11 @@ test("the planner by keyboard: Tab round every part with visible focus, Enter, U
     assert.equal(shown.chosen, row, key);
     assert.match(await page.$eval("#PlannerTreeBody", (e) => e.textContent), new RegExp(`REFDV ${refdv}`), key);
   }
-  // A click chooses too.
+  // A click chooses too; Enter on the list keeps the row chosen.
   await page.click("#PlannerSettings tbody tr:nth-child(2) td");
+  await idle(page);
+  assert.equal((await planner(page)).chosen, 1);
+  await page.keyboard.press("Enter");
   await idle(page);
   assert.equal((await planner(page)).chosen, 1);
   // Ctrl+C in the planner copies the chosen row as C: the setting that the
