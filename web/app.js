@@ -386,11 +386,17 @@
         case "closeFind": closeFind(); break;
         case "select": $(a.id).setSelected(a.index); $(a.id).focus(); break;
         case "copyNote": showCopyNote(a.text, a.ms); break;
-        case "tree": showClockTree(a.svg, a.text); break;
-        case "openTree":
-          $("ClockTreePanel").hidden = false;
-          // Below the window, it may open out of view.
-          $("ClockTreePanel").scrollIntoView({ block: "nearest", inline: "nearest" });
+        case "tree": showClockTree($("ClockTreeBody"), a.svg, a.text); break;
+        case "openTree": openPanel($("ClockTreePanel")); break;
+        case "planFields": showPlannerFields(a.fields); break;
+        case "plan": showPlan(a); break;
+        case "planAnswer": $("PlannerAnswer").textContent = a.text; break;
+        case "planRow": markPlanRow(a.index); break;
+        case "planTree": showClockTree($("PlannerTreeBody"), a.svg, a.text); break;
+        case "planStatus": $("PlannerStatus").textContent = a.text; break;
+        case "openPlanner":
+          openPanel($("PlannerPanel"));
+          $("PlannerBus").focus();
           break;
         case "closeTree":
           // The focus on its picture goes back to the bus list, not to nowhere.
@@ -406,12 +412,142 @@
   }
   const handle = (call) => run(() => perform(call()));
 
+  // A panel beside the window (the clock tree, the planner) opens where the
+  // stage lays it: beside the window where there is room, else below, where
+  // it may open out of view.
+  function openPanel(panel) {
+    panel.hidden = false;
+    panel.scrollIntoView({ block: "nearest", inline: "nearest" });
+  }
+
+  // ---- the planner: its handlers' answers in its panel ------------------
+  const plannerOpen = () => !$("PlannerPanel").hidden;
+  const plannerFields = () => [...$("PlannerPanel").querySelectorAll("[data-cell]")];
+  // The question as the fields hold it, keyed by the question file's columns.
+  function plannerQuestion() {
+    const q = {};
+    for (const f of plannerFields()) q[f.dataset.cell] = f.value;
+    return q;
+  }
+  function showPlannerFields(fields) {
+    for (const f of plannerFields()) {
+      f.value = fields[f.dataset.cell] || "";
+      if (f.tagName === "SELECT" && f.selectedIndex < 0) f.selectedIndex = 0;
+    }
+  }
+  const planRows = () => [...$("PlannerSettings").querySelectorAll("tbody tr")];
+  let planChosen = -1;
+  function showPlan(a) {
+    const table = $("PlannerSettings").querySelector("table");
+    if (!table.tHead.rows.length) {
+      const head = table.tHead.insertRow();
+      for (const title of engine.PlannerColumns().split("\n")) {
+        const th = document.createElement("th");
+        th.textContent = title;
+        head.appendChild(th);
+      }
+    }
+    const body = table.tBodies[0];
+    body.replaceChildren();
+    a.rows.forEach((cells, i) => {
+      const tr = body.insertRow();
+      tr.setAttribute("role", "row");
+      cells.forEach((text, c) => {
+        const td = tr.insertCell();
+        td.textContent = text;
+        // FDIV, red as the window paints it when the flash clock is out of range.
+        if (c === 6 && a.red[i]) { td.className = "warn"; td.title = a.warnings[i]; }
+      });
+    });
+    markPlanRow(a.chosen);
+  }
+  function markPlanRow(index) {
+    planChosen = index;
+    planRows().forEach((tr, i) => {
+      tr.classList.toggle("on", i === index);
+      tr.setAttribute("aria-selected", String(i === index));
+    });
+    const row = planRows()[index];
+    if (row) row.scrollIntoView({ block: "nearest" });
+  }
+  const planAsk = () => handle(() => engine.PlannerAsk(plannerQuestion()));
+  const planChoose = (row) => handle(() => engine.PlannerChoose(row));
+  function closePlanner() {
+    // The focus in it goes back to the bus list, not to nowhere.
+    if ($("PlannerPanel").contains(document.activeElement)) $("CBoxBus").focus();
+    $("PlannerPanel").hidden = true;
+  }
+  // The chosen row's C lines on the copy event (Ctrl+C in the planner, or
+  // its button), as Ctrl+C does for the window's setting.
+  let planCopyAsked = false;
+  const copyPlanned = (event) => copyActions(event, engine.PlannerCopy());
+  // Text selected in a field or on the page is copied as usual.
+  function textSelected() {
+    const f = document.activeElement;
+    if (f && f.tagName === "INPUT" && f.selectionStart !== f.selectionEnd) return true;
+    const selection = document.getSelection();
+    return !!selection && !selection.isCollapsed && selection.toString() !== "";
+  }
+  const copyGoesToPlanner = () =>
+    planCopyAsked || (plannerOpen() && $("PlannerPanel").contains(document.activeElement) && !textSelected());
+  function bindPlanner(busy) {
+    const panel = $("PlannerPanel");
+    for (const f of plannerFields()) if (f.dataset.number !== undefined) filterTyping(f, { keepRefused: true });
+    for (const select of panel.querySelectorAll("select")) select.addEventListener("change", planAsk);
+    panel.addEventListener("keydown", (e) => {
+      if (busy()) return;
+      if (e.key === "Escape" && !e.ctrlKey && !e.altKey) {
+        e.preventDefault();
+        run(closePlanner);
+      } else if (e.key === "Enter" && e.target.tagName !== "BUTTON" && e.target.id !== "PlannerSettings" &&
+                 !e.ctrlKey && !e.altKey) {
+        // Enter in a field plans; a button takes it for itself, and on the
+        // list it would throw the chosen row away.
+        e.preventDefault();
+        planAsk();
+      }
+    });
+    const list = $("PlannerSettings");
+    list.addEventListener("keydown", (e) => {
+      const rows = planRows().length;
+      const to = { ArrowDown: planChosen + 1, ArrowUp: planChosen - 1, Home: 0, End: rows - 1 }[e.key];
+      if (to === undefined || e.ctrlKey || e.altKey || busy()) return;
+      e.preventDefault();
+      if (to >= 0 && to < rows && to !== planChosen) planChoose(to);
+    });
+    list.addEventListener("click", (e) => {
+      const tr = e.target.closest("tbody tr");
+      if (!tr || busy()) return;
+      list.focus();
+      const row = planRows().indexOf(tr);
+      if (row !== planChosen) planChoose(row);
+    });
+    $("PlannerPlan").addEventListener("click", planAsk);
+    $("PlannerCopy").addEventListener("click", () => {
+      planCopyAsked = true;
+      try { document.execCommand("copy"); } finally { planCopyAsked = false; }
+    });
+    $("PlannerClose").addEventListener("mousedown", (e) => e.preventDefault());
+    $("PlannerClose").addEventListener("click", () => { if (!busy()) run(closePlanner); });
+    $("QuestionPicker").addEventListener("change", () => {
+      const file = $("QuestionPicker").files[0];
+      $("QuestionPicker").value = "";
+      // As much as a question file may hold, and one byte more for the
+      // reader to refuse.
+      if (file) run(async () => perform(engine.PlannerOpenFile(await file.slice(0, 64 * 1024 + 1).text())));
+    });
+  }
+
   // ---- the main window --------------------------------------------------
+  const crystalsText = () => {
+    const crystals = $("CBoxCrystals");
+    return crystals.selectedIndex < 0 ? "" : crystals.items[crystals.selectedIndex];
+  };
   function bindMainWindow() {
     const crystals = $("CBoxCrystals");
     const bus = $("CBoxBus");
     crystals.addEventListener("change", () => {
-      const text = crystals.selectedIndex < 0 ? "" : crystals.items[crystals.selectedIndex];
+      const text = crystalsText();
       handle(() => engine.CBoxCrystalsChange(text));
     });
     bus.addEventListener("change", () => {
@@ -586,8 +722,10 @@
     const family = document.querySelector('input[name="family"]:checked');
     const picture = $("ClockTreeBody");
     const scrolls = treeOpen() && picture.scrollWidth > picture.clientWidth;
+    const planner = plannerOpen() ? [...plannerFields(), ...$("PlannerPanel").querySelectorAll(".planbuttons button"),
+      $("PlannerSettings")] : [];
     return [$("CBoxCrystals"), $("CBoxBus"), $("NewOscButton"), family, $("BitBtn1"),
-      $("IntegerCheckBox").querySelector("input"), $("PageMenuButton"), scrolls ? picture : null]
+      $("IntegerCheckBox").querySelector("input"), $("PageMenuButton"), scrolls ? picture : null, ...planner]
       .filter((c) => c && !c.disabled);
   }
   function moveTab(e) {
@@ -660,7 +798,11 @@
   function copySettingAsC(event) {
     const selection = document.getSelection();
     if (!copyAsC && selection && !selection.isCollapsed && selection.toString() !== "") return;
-    const actions = engine.CopySettingAsC();
+    copyActions(event, engine.CopySettingAsC());
+  }
+  // A copy handler's actions: its clipboard text into the copy event, the
+  // rest (its note) in their turn.
+  function copyActions(event, actions) {
     for (const a of actions) {
       if (a.op !== "clipboard") continue;
       event.clipboardData.setData("text/plain", a.text);
@@ -684,8 +826,7 @@
 
   // The clock tree panel's picture, read as the XML it is (a picture that
   // does not parse is an error, not half a picture), or the text in its place.
-  function showClockTree(svg, text) {
-    const body = $("ClockTreeBody");
+  function showClockTree(body, svg, text) {
     if (svg === "") {
       const note = document.createElement("div");
       note.className = "treenote";
@@ -856,7 +997,10 @@
       if (boxOpen) {
         e.clipboardData.setData("text/plain", $("BoxText").textContent);
         e.preventDefault();
-      } else if (!busyElsewhere()) copySettingAsC(e);
+      } else if (!busyElsewhere()) {
+        if (copyGoesToPlanner()) copyPlanned(e);
+        else copySettingAsC(e);
+      }
     });
     const commands = {
       download: () => run(downloadUserFile),
@@ -868,7 +1012,18 @@
       find: () => handle(() => engine.FindBusEntry()),
       tree: () => handle(() => engine.ClockTree()),
       report: () => handle(() => engine.ConfigurationReport()),
+      planner: () => handle(() => engine.PlannerOpen(crystalsText())),
+      // The planner's question file: the planner opens first, to show it.
+      planSave: () => handle(() => (plannerOpen() ? [] : engine.PlannerOpen(crystalsText())).concat(engine.PlannerSave())),
+      planOpen: () => {
+        if (!plannerOpen()) commands.planner();
+        $("QuestionPicker").click();
+      },
+      planReport: () => handle(() => engine.PlannerReport()),
     };
+    $("PlannerReport").addEventListener("click", commands.planReport);
+    $("PlannerSave").addEventListener("click", commands.planSave);
+    $("PlannerOpen").addEventListener("click", commands.planOpen);
     document.addEventListener("keydown", (e) => {
       if (busyElsewhere() || !(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey) return;
       const key = e.key.toLowerCase();
@@ -876,14 +1031,21 @@
       else if (key === "o") { e.preventDefault(); commands.open(); }
       else if (key === "f") { e.preventDefault(); commands.find(); }
       else if (key === "t") { e.preventDefault(); commands.tree(); }
+      else if (key === "l") { e.preventDefault(); commands.planner(); }
     });
     // Browsers keep Ctrl+T for a new tab and never hand it to the page: Alt+T
     // is the page's own way to the clock tree (the menu's too).
+    // Alt+L opens the planner as Ctrl+L does (which a browser may keep for
+    // its address bar); Alt+S, Alt+O and Alt+P save and open its question
+    // and report its chosen setting, since Ctrl+S and Ctrl+O are the user
+    // file's and Ctrl+P the browser's print.
+    const altKeys = { KeyT: "tree", KeyL: "planner", KeyS: "planSave", KeyO: "planOpen", KeyP: "planReport" };
     document.addEventListener("keydown", (e) => {
-      if (busyElsewhere() || !e.altKey || e.ctrlKey || e.metaKey || e.shiftKey || e.code !== "KeyT") return;
+      if (busyElsewhere() || !e.altKey || e.ctrlKey || e.metaKey || e.shiftKey || !altKeys[e.code]) return;
       e.preventDefault();
-      commands.tree();
+      commands[altKeys[e.code]]();
     });
+    bindPlanner(busyElsewhere);
     // Escape that nothing else took (an open list closes first, and a box or
     // dialog takes its own) closes the clock tree; so does its close box.
     document.addEventListener("keydown", (e) => {

@@ -39,11 +39,24 @@
 //                                    in place of text: a Uint8Array)
 //          {op:"store", hex}         OK's grown file, for the page to store
 //                                    before it carries out the rest
+//          {op:"planFields", fields} the planner's fields show the question
+//                                    (an object keyed by the question file's
+//                                    column names)
+//          {op:"plan", rows, red, warnings, chosen}  the planner's list of
+//                                    settings: rows of cells in the columns'
+//                                    order, whose FDIV is red where red[i]
+//          {op:"planAnswer", text}   the planner's answer lines
+//          {op:"planRow", index}     the planner's list marks row index
+//          {op:"planTree", svg, text}  the planner's picture, as "tree"
+//          {op:"planStatus", text}   the planner's status line
+//          {op:"openPlanner"}        the planner panel opens, its bus field
+//                                    focused
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -58,6 +71,7 @@
 
 #include "app/main_form.h"
 #include "app/new_osc_form.h"
+#include "app/planner.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/messages.h"
 
@@ -131,7 +145,6 @@ public:
     Actions& Plain(const char* op) { return Push(Op(op)); }
     val Done() { return list_; }
 
-private:
     struct Step {
         val Value = val::object();
         Step& With(const char* key, const std::string& text) {
@@ -144,6 +157,8 @@ private:
         list_.call<void>("push", step.Value);
         return *this;
     }
+
+private:
     val list_;
 };
 
@@ -151,7 +166,7 @@ private:
 // browsers keep Ctrl+T (a new tab) and Ctrl+P (print) for themselves.
 constexpr const char* kPageBusListToolTip =
     "Bus frequencies the oscillator reaches. Ctrl+F: pick the one nearest to a frequency you type. "
-    "Ctrl+C: copy the picked setting as C. Alt+T: its clock tree. The page's menu (the window's icon, "
+    "Ctrl+C: copy the picked setting as C. Alt+T: its clock tree. Alt+L: the planner. The page's menu (the window's icon, "
     "Shift+F10 or the menu key): these and its configuration report";
 
 // The page's element of a control: its id, the control's own name.
@@ -450,6 +465,119 @@ std::string ReplaceQuestion(const std::string& storedHex, const std::string& nam
            std::to_string(size) + " bytes)?";
 }
 
+// ---- the planner ----------------------------------------------------------
+// A state of its own: nothing it asks changes the window's.
+
+app::planner::PlannerState& Planner() {
+    static app::planner::PlannerState state;
+    return state;
+}
+// The plan shown, for the answer lines of each row chosen.
+app::planner::ShowPlan& ShownPlan() {
+    static app::planner::ShowPlan plan;
+    return plan;
+}
+bool& PlannerStarted() {
+    static bool started = false;
+    return started;
+}
+
+// The question's cells, in the file's column order.
+std::array<std::string*, kQuestionColumns.size()> Cells(app::planner::Question& q) {
+    return {&q.Family, &q.Osc, &q.Bus, &q.TolerancePpm, &q.Prefer, &q.Synr, &q.Refdv, &q.Postdiv, &q.VcoMin, &q.VcoMax};
+}
+val FieldsObject(app::planner::Question q) {
+    val fields = val::object();
+    const auto cells = Cells(q);
+    for (std::size_t i = 0; i < cells.size(); ++i) fields.set(kQuestionColumns[i], *cells[i]);
+    return fields;
+}
+app::planner::Question QuestionOf(const val& fields) {
+    app::planner::Question q;
+    const auto cells = Cells(q);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const val cell = fields[kQuestionColumns[i]];
+        if (cell.isString()) *cells[i] = cell.as<std::string>();
+    }
+    return q;
+}
+
+void AddAnswer(Actions& a) {
+    a.Push(Actions::Op("planAnswer").With("text", Joined(app::planner::AnswerLines(ShownPlan(), ShownPlan().Chosen))));
+}
+
+void Add(Actions& a, const app::planner::PlannerSteps& steps) {
+    const app::Overloaded add{
+        [&](const app::planner::ShowPlan& step) {
+            ShownPlan() = step;
+            val rows = val::array(), red = val::array(), warnings = val::array();
+            for (const app::planner::SettingRow& r : step.Rows) {
+                val cells = val::array();
+                for (const std::string* cell :
+                     {&r.Synr, &r.Refdv, &r.Postdiv, &r.Vco, &r.Refclk, &r.LockTime, &r.Fdiv, &r.PickedBy})
+                    cells.call<void>("push", *cell);
+                cells.call<void>("push", std::string(r.Window ? "shown" : ""));
+                rows.call<void>("push", cells);
+                red.call<void>("push", r.FdivRed);
+                warnings.call<void>("push", r.FlashWarning);
+            }
+            Actions::Step plan = Actions::Op("plan");
+            plan.Value.set("rows", rows);
+            plan.Value.set("red", red);
+            plan.Value.set("warnings", warnings);
+            plan.Value.set("chosen", step.Chosen);
+            a.Push(plan);
+            AddAnswer(a);
+            a.Push(Actions::Op("planStatus").With("text", ""));
+        },
+        [&](const app::planner::ChooseRow& step) {
+            ShownPlan().Chosen = step.Row;
+            Actions::Step row = Actions::Op("planRow");
+            row.Value.set("index", step.Row);
+            a.Push(row);
+            AddAnswer(a);
+        },
+        [&](const app::planner::ShowQuestion& step) {
+            Actions::Step fields = Actions::Op("planFields");
+            fields.Value.set("fields", FieldsObject(step.Fields));
+            a.Push(fields);
+        },
+        [&](const app::planner::SaveQuestion& step) { a.Download(step.FileName, step.Text, "text/csv"); },
+        [&](const app::ShowClockTree& step) { a.Push(Actions::Op("planTree").With("svg", step.Svg).With("text", step.Text)); },
+        [&](const app::CopyToClipboard& step) { a.Clipboard(step.Text); },
+        [&](const app::ShowCopyNote& step) { a.Push(Actions::Op("planStatus").With("text", step.Text)); },
+        [&](const app::SaveReport& step) { a.Download(step.FileName, step.Html, "text/html"); },
+        [&](const app::Error& step) { a.Error(step.Text); },
+    };
+    for (const app::planner::PlannerStep& step : steps) std::visit(add, step);
+}
+
+// Ctrl+L, Alt+L and the menu: the panel opens; at its first opening its
+// fields show the window's family and oscillator (`oscText`, the
+// oscillator list's shown entry, "" for none) and nothing is asked.
+val PlannerOpen(const std::string& oscText) {
+    Actions a;
+    if (!PlannerStarted()) {
+        PlannerStarted() = true;
+        Planner().DecimalSeparator = State().DecimalSeparator;
+        Add(a, app::planner::PlannerSteps{
+                   app::planner::ShowQuestion{app::planner::StartQuestion(State().Engine.Selection.Family, oscText)}});
+    }
+    return a.Plain("openPlanner").Done();
+}
+val Planned(const app::planner::PlannerSteps& steps) {
+    Actions a;
+    Add(a, steps);
+    return a.Done();
+}
+val PlannerAsk(const val& fields) { return Planned(app::planner::Ask(Planner(), QuestionOf(fields))); }
+val PlannerChoose(int row) { return Planned(app::planner::Choose(Planner(), row)); }
+val PlannerCopy() { return Planned(app::planner::CopyChosen(Planner(), "web edition")); }
+val PlannerReport() { return Planned(app::planner::ReportChosen(Planner(), "web edition")); }
+val PlannerSave() { return Planned(app::planner::Save(Planner())); }
+val PlannerOpenFile(const std::string& text) { return Planned(app::planner::Open(Planner(), text)); }
+std::string PlannerColumns() { return Joined(app::planner::SettingColumns()); }
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(lokra_web) {
@@ -474,4 +602,12 @@ EMSCRIPTEN_BINDINGS(lokra_web) {
     emscripten::function("NewOscCancel", &NewOscCancel);
     emscripten::function("SaveUserFile", &SaveUserFile);
     emscripten::function("ReplaceQuestion", &ReplaceQuestion);
+    emscripten::function("PlannerOpen", &PlannerOpen);
+    emscripten::function("PlannerAsk", &PlannerAsk);
+    emscripten::function("PlannerChoose", &PlannerChoose);
+    emscripten::function("PlannerCopy", &PlannerCopy);
+    emscripten::function("PlannerReport", &PlannerReport);
+    emscripten::function("PlannerSave", &PlannerSave);
+    emscripten::function("PlannerOpenFile", &PlannerOpenFile);
+    emscripten::function("PlannerColumns", &PlannerColumns);
 }

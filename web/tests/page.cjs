@@ -366,7 +366,7 @@ test("the bus list's tooltip names the keys that work on the page; its menu by k
   // The tooltip, which is the list's accessible description too.
   const title = await page.$eval("#CBoxBus", (e) => e.title);
   assert.equal(title, T.kPageBusListToolTip);
-  for (const key of [/Ctrl\+F/, /Ctrl\+C/, /Alt\+T/, /menu/, /Shift\+F10/]) assert.match(title, key);
+  for (const key of [/Ctrl\+F/, /Ctrl\+C/, /Alt\+T/, /Alt\+L/, /menu/, /Shift\+F10/]) assert.match(title, key);
   assert.doesNotMatch(title, /Ctrl\+[TP]/);
   const menu = () => page.evaluate(() => {
     const m = document.getElementById("PageMenu"), b = document.getElementById("PageMenuButton");
@@ -378,14 +378,15 @@ test("the bus list's tooltip names the keys that work on the page; its menu by k
     return [b.getAttribute("aria-haspopup"), m.getAttribute("role"), document.getElementById(m.getAttribute("aria-labelledby")) === b,
             [...m.children].map((i) => [i.getAttribute("role"), i.tabIndex])];
   });
-  assert.deepEqual(roles, ["menu", "menu", true, Array(6).fill(["menuitem", -1])]);
+  assert.deepEqual(roles, ["menu", "menu", true, Array(9).fill(["menuitem", -1])]);
   // The menu button is the last stop of Tab's round: Shift+Tab from the start.
   assert.deepEqual(await tabs(page, 1, { back: true }), ["PageMenuButton"]);
   await page.keyboard.press("Enter");
   assert.deepEqual(await menu(), { open: true, expanded: "true", focus: "download" });
   // The arrow keys go round, Home and End to the ends, a letter to its item.
-  const keys = [["ArrowDown", "open"], ["ArrowUp", "download"], ["ArrowUp", "report"], ["ArrowDown", "download"],
-                ["End", "report"], ["Home", "download"], ["f", "find"], ["c", "tree"], ["c", "report"], ["c", "copy"]];
+  const keys = [["ArrowDown", "open"], ["ArrowUp", "download"], ["ArrowUp", "planOpen"], ["ArrowDown", "download"],
+                ["End", "planOpen"], ["Home", "download"], ["f", "find"], ["c", "tree"], ["c", "report"], ["c", "copy"],
+                ["p", "planner"], ["p", "planSave"], ["p", "planOpen"], ["p", "planner"]];
   for (const [key, focus] of keys) {
     await page.keyboard.press(key);
     assert.equal((await menu()).focus, focus, key);
@@ -394,7 +395,7 @@ test("the bus list's tooltip names the keys that work on the page; its menu by k
   assert.deepEqual(await menu(), { open: false, expanded: "false", focus: "PageMenuButton" });
   // ArrowUp on the button opens it at its last item.
   await page.keyboard.press("ArrowUp");
-  assert.deepEqual(await menu(), { open: true, expanded: "true", focus: "report" });
+  assert.deepEqual(await menu(), { open: true, expanded: "true", focus: "planOpen" });
   await page.keyboard.press("Escape");
   // From a list, Shift+F10 or the menu key: its items act on the shown
   // setting, and the focus comes back to the list.
@@ -1661,4 +1662,310 @@ test("two windows pressing OK at the same instant: no value lost, every \"added\
   // The ten shared values: each added once, and "allready defined" for the other.
   assert.deepEqual(refused.map((r) => [r.round % 5, r.shown]), Array(10).fill([4, [T.kDefined]]));
   for (const page of pages) assert.deepEqual(page.errors, []);
+});
+
+// ---- the planner ---------------------------------------------------------
+const planner = (page) => page.evaluate(() => {
+  const panel = document.getElementById("PlannerPanel"), r = panel.getBoundingClientRect();
+  const main = document.getElementById("MainForm").getBoundingClientRect();
+  const rows = [...panel.querySelectorAll("#PlannerSettings tbody tr")];
+  const svg = panel.querySelector("#PlannerTreeBody svg");
+  return {
+    shown: !panel.hidden && r.width > 0,
+    beside: r.left > main.right && r.top === main.top, below: r.top > main.bottom,
+    answer: document.getElementById("PlannerAnswer").textContent.split("\n"),
+    rows: rows.map((tr) => [...tr.cells].map((td) => td.textContent)),
+    red: rows.map((tr) => tr.cells[6].classList.contains("warn")),
+    chosen: rows.findIndex((tr) => tr.classList.contains("on")),
+    tree: svg ? svg.getAttribute("aria-label") : document.getElementById("PlannerTreeBody").textContent,
+    status: document.getElementById("PlannerStatus").textContent,
+    focus: document.activeElement.id,
+  };
+});
+// A planner field emptied, then typed into as a user types.
+async function typeInto(page, id, text) {
+  await page.$eval(`#${id}`, (e) => { e.value = ""; });
+  await page.focus(`#${id}`);
+  await page.keyboard.type(text);
+}
+async function openPlanner(page, how) {
+  if (how === "menu") {
+    await page.click("#MainForm .client", { button: "right", offset: { x: 100, y: 250 } });
+    await page.click('#PageMenu button[data-command="planner"]');
+  } else await chord(page, how, "KeyL");
+  await idle(page);
+}
+async function ask(page, family, osc, bus) {
+  await page.select("#PlannerFamily", family);
+  await typeInto(page, "PlannerOsc", osc);
+  await typeInto(page, "PlannerBus", bus);
+  await page.keyboard.press("Enter");
+  await idle(page);
+  return planner(page);
+}
+// What find says of a question: its lines as "name: value", its standard
+// error's lines and its exit status.
+function nativeFind(...args) {
+  const r = spawnSync(NATIVE, ["find", ...args], { encoding: "utf8", cwd: os.tmpdir() });
+  const said = Object.fromEntries(r.stdout.split("\n").filter(Boolean).map((l) => l.split(/: +/)));
+  return { said, errors: r.stderr.split("\n").filter(Boolean), status: r.status };
+}
+// The settings at a bus frequency, as settings --all lists them, in the
+// planner's first seven columns.
+const nativeAtBus = (family, osc, bus) => native("settings", "--family", family, "--osc", osc, "--all", "--format", "csv")
+  .split("\n").slice(1).map((l) => l.split(",")).filter((r) => r[1] === bus).map((r) => r.slice(2, 9));
+const mainWindow = async (page) => [await fields(page), await entries(page, "CBoxCrystals"), await entries(page, "CBoxBus"),
+  await page.$eval("#CBoxCrystals .dd-text", (e) => e.textContent), await page.$eval("#CBoxBus .dd-text", (e) => e.textContent)];
+
+test("the planner: the worked examples in find's words and rows, by Ctrl+L, Alt+L and the menu; the window unchanged", async () => {
+  const page = await newTab(env, { width: 1400, height: 700 });
+  await pick(page, "CBoxCrystals", "8.0000");
+  await pick(page, "CBoxBus", "32.00000");
+  const before = await mainWindow(page);
+  // [how it opens, family, oscillator, bus, what the issue's worked example shows]
+  for (const [how, family, osc, bus, first] of [["Control", "corvane", "16", "40", ["0x44", "0x81", "0x00"]],
+                                                  ["Alt", "corvane", "2.2", "2.2", ["0x07", "0x40", "0x04"]],
+                                                  ["menu", "halden", "12", "48", null],
+                                                  ["Alt", "corvane", "16", "39.5", null]]) {
+    await openPlanner(page, how);
+    assert.equal((await planner(page)).focus, "PlannerBus", how);
+    const shown = await ask(page, family, osc, bus);
+    assert.ok(shown.shown && shown.beside, JSON.stringify(shown));
+    const found = nativeFind("--family", family, "--osc", osc, "--bus", bus);
+    // find's notes: the oscillator's as the window words them, the reach note as it is.
+    const notes = found.errors.filter((l) => l.startsWith("note: ")).map((l) => l.slice(6))
+      .map((l) => (l.startsWith("NOTE: ") ? "Note: " + l : l));
+    if (found.status !== 0) {
+      // Refused: find's reason, no list, no picture.
+      assert.deepEqual(shown.answer, [T.kNotPlannedPrefix + found.errors.at(-1).replace(/^lokracalc-cli: find: /, ""), ...notes]);
+      assert.deepEqual([shown.rows, shown.tree], [[], T.kNoPlannedTreeText]);
+      continue;
+    }
+    const { said } = found;
+    assert.match(shown.answer[0], new RegExp(`^Nearest: ${said.achieved.replace(".", "\\.")} MHz, error ${said.error_ppm} ppm \\(`));
+    assert.equal(shown.rows.length, Number(said.settings_at_bus), bus);
+    assert.deepEqual(shown.rows.map((r) => r.slice(0, 7)), nativeAtBus(family, osc, said.achieved));
+    assert.deepEqual(shown.rows[shown.chosen].slice(0, 3), [said.synr, said.refdv, said.postdiv]);
+    if (first) assert.deepEqual([shown.chosen, shown.rows[0].slice(0, 3)], [0, first]);
+    assert.ok(shown.answer.includes(shown.rows.length === 1 ? "1 setting reaches this bus frequency"
+                                                            : `${shown.rows.length} settings reach this bus frequency`),
+              shown.answer.join("\n"));
+    for (const note of notes) assert.ok(shown.answer.includes(note), note);
+    // The flash warning: its FDIV red, and the warning for the chosen row in the window's words.
+    const red = native("settings", "--family", family, "--osc", osc, "--all", "--format", "csv").split("\n").slice(1)
+      .map((l) => l.split(",")).filter((r) => r[1] === said.achieved).map((r) => r[9] !== "");
+    assert.deepEqual(shown.red, red);
+    const warning = shown.answer.find((l) => l.startsWith("Chosen: "));
+    // On one line, as the answer shows each.
+    assert.equal(warning, said.fdiv_warning ? "Chosen: " + `${T.kFlashWarningPrefix}${said.fdiv_warning}MHz`.replace(/\n/g, " ")
+                                            : undefined);
+    assert.match(shown.tree, new RegExp(`clock tree: oscillator ${osc.replace(".", "\\.")}`));
+    assert.deepEqual(await mainWindow(page), before, bus);
+  }
+  assert.deepEqual(await boxes(page), []);
+  assert.deepEqual(page.errors, []);
+});
+
+// The file the page downloads into `dir` as `name`, once it is whole.
+async function downloaded(dir, name) {
+  const file = path.join(dir, name);
+  const done = () => fs.existsSync(file) && fs.statSync(file).size > 0;
+  for (let i = 0; i < 100 && !done(); ++i) await new Promise((r) => setTimeout(r, 50));
+  return fs.readFileSync(file, "utf8");
+}
+const focusName = (page) => page.evaluate(() => document.activeElement.id || document.activeElement.name);
+
+test("the planner by keyboard: Tab round every part with visible focus, Enter, Up/Down, Escape; copy and report its row", async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lokra-web-planner-"));
+  const page = await newTab(env, { width: 1400, height: 700,
+                                   contextOptions: { downloadBehavior: { policy: "allow", downloadPath: dir } } });
+  await pick(page, "CBoxCrystals", "8.0000");
+  await pick(page, "CBoxBus", "32.00000");
+  const mainBefore = await mainWindow(page);
+  await openPlanner(page, "Control");
+  // Started with the window's family and oscillator, nothing asked yet.
+  assert.deepEqual(await page.evaluate(() => ["PlannerFamily", "PlannerOsc", "PlannerBus", "PlannerPrefer"]
+    .map((id) => document.getElementById(id).value)), ["corvane", "8.0000", "", "window"]);
+  await page.keyboard.type("32");
+  await page.keyboard.press("Enter");
+  await idle(page);
+  assert.equal((await planner(page)).answer[0].startsWith("Nearest: 32.00000 MHz"), true);
+  // Tab walks the planner in order after the window's own controls, and comes round.
+  const order = ["PlannerTolerance", "PlannerPrefer", "PlannerSynr", "PlannerRefdv", "PlannerPostdiv", "PlannerVcoMin",
+    "PlannerVcoMax", "PlannerPlan", "PlannerCopy", "PlannerReport", "PlannerSave", "PlannerOpen", "PlannerSettings",
+    "CBoxCrystals", "CBoxBus", "NewOscButton", "family", "BitBtn1", "", "PageMenuButton", "PlannerFamily", "PlannerOsc",
+    "PlannerBus"];
+  const walked = [];
+  for (let i = 0; i < order.length; ++i) {
+    await page.keyboard.press("Tab");
+    walked.push(await focusName(page));
+    if (walked.at(-1).startsWith("Planner")) {
+      const outline = await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
+      assert.notEqual(outline, "none", walked.at(-1));
+    }
+  }
+  assert.deepEqual(walked, order);
+  await chord(page, "Shift", "Tab");
+  assert.equal(await focusName(page), "PlannerOsc");
+  // Enter on a field plans what the fields hold; on a button it presses it.
+  await typeInto(page, "PlannerOsc", "16");
+  await typeInto(page, "PlannerBus", "40");
+  await page.focus("#PlannerPlan");
+  await page.keyboard.press("Enter");
+  await idle(page);
+  let shown = await planner(page);
+  assert.deepEqual([shown.rows.length, shown.chosen], [8, 0]);
+  // Up and Down choose a row and draw its clock tree; the list ends hold.
+  await page.focus("#PlannerSettings");
+  for (const [key, row, refdv] of [["ArrowDown", 1, "0x43"], ["ArrowDown", 2, "0x45"], ["ArrowUp", 1, "0x43"],
+                                   ["End", 7, "0x0F"], ["ArrowDown", 7, "0x0F"], ["Home", 0, "0x81"]]) {
+    await page.keyboard.press(key);
+    await idle(page);
+    shown = await planner(page);
+    assert.equal(shown.chosen, row, key);
+    assert.match(await page.$eval("#PlannerTreeBody", (e) => e.textContent), new RegExp(`REFDV ${refdv}`), key);
+  }
+  // A click chooses too; Enter on the list keeps the row chosen.
+  await page.click("#PlannerSettings tbody tr:nth-child(2) td");
+  await idle(page);
+  assert.equal((await planner(page)).chosen, 1);
+  await page.keyboard.press("Enter");
+  await idle(page);
+  assert.equal((await planner(page)).chosen, 1);
+  // Ctrl+C in the planner copies the chosen row as C: the setting that the
+  // command it names makes; the window's Ctrl+C keeps the window's setting.
+  await chord(page, "Control", "KeyC");
+  await idle(page);
+  const copied = (await page.evaluate(() => window.__copied.splice(0))).at(-1);
+  const command = copied.match(/^ \* Regenerate: +lokracalc-cli (.*)$/m)[1].split(" ");
+  const defines = (text) => text.split("\n").filter((l) => l.startsWith("#define"));
+  assert.deepEqual(defines(copied), defines(native(...command, "--export", "c")));
+  assert.match(copied, /LOKRA_SYNR +0x49U/);
+  assert.equal((await planner(page)).status, T.kCopiedNotePrefix + "40.00000 MHz");
+  await page.focus("#CBoxBus");
+  await chord(page, "Control", "KeyC");
+  await idle(page);
+  const windowCopy = (await page.evaluate(() => window.__copied.splice(0))).at(-1);
+  assert.deepEqual(defines(windowCopy), defines(native("find", "--family", "corvane", "--osc", "8", "--bus", "32", "--export", "c")));
+  // Alt+P: the report of the chosen row, the one report writes for the same command.
+  await page.focus("#PlannerSettings");
+  await chord(page, "Alt", "KeyP");
+  await idle(page);
+  const version = native("--version").trim().split(" ").pop();
+  const expected = native("report", ...command.slice(1))
+    .split(`lokracalc-cli ${version}`).join(`Lokra Calc web edition ${version}`)
+    .replace(/(Choice: +)window, smallest SYNR, then REFDV, among the settings the constraints allow; .*? entry/g,
+             `$1${T.kPlannerChoice}`);
+  assert.equal(await downloaded(dir, "lokracalc-report-corvane-16-40.html"), expected);
+  // Escape closes it, the focus back on the bus list; opened again it keeps its question.
+  await page.keyboard.press("Escape");
+  await idle(page);
+  assert.deepEqual([(await planner(page)).shown, await focusName(page)], [false, "CBoxBus"]);
+  await chord(page, "Alt", "KeyL");
+  await idle(page);
+  shown = await planner(page);
+  assert.deepEqual([shown.shown, shown.focus, shown.chosen], [true, "PlannerBus", 1]);
+  assert.equal(await page.$eval("#PlannerOsc", (e) => e.value), "16");
+  assert.deepEqual(await mainWindow(page), mainBefore);
+  assert.deepEqual(await boxes(page), []);
+  assert.deepEqual(page.errors, []);
+  fs.rmSync(dir, { recursive: true });
+});
+
+test("the planner under a decimal comma: refusals in find's words; its question saved, read by find, opened again", async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lokra-web-question-"));
+  // A browser's window too narrow for it beside the window: below.
+  const options = { locale: "de-DE", width: 800, height: 700,
+                    contextOptions: { downloadBehavior: { policy: "allow", downloadPath: dir } } };
+  const page = await newTab(env, options);
+  await openPlanner(page, "Alt");
+  // What is no frequency stays as typed, and is refused as find refuses it,
+  // naming the field where find names its option.
+  for (const typed of ["-3", "0"]) {
+    const shown = await ask(page, "corvane", "16", typed);
+    assert.equal(await page.$eval("#PlannerBus", (e) => e.value), typed);
+    assert.deepEqual([shown.answer[0], shown.rows], [`${T.kNotPlannedPrefix}bus: ${cliRefusal(typed)}`, []], typed);
+  }
+  // Either separator key types the comma; the answer is find's with a comma.
+  await page.select("#PlannerPrefer", "low-vco");
+  const shown = await ask(page, "corvane", "16", "39.5");
+  assert.equal(await page.$eval("#PlannerBus", (e) => e.value), "39,5");
+  assert.deepEqual([shown.beside, shown.below], [false, true]);
+  const { said } = nativeFind("--family", "corvane", "--osc", "16", "--bus", "39.5", "--prefer", "low-vco");
+  assert.match(shown.answer[0], new RegExp(`^Nearest: ${said.achieved.replace(".", ",")} MHz, error ${said.error_ppm.replace(".", ",")} ppm`));
+  assert.deepEqual(shown.rows[shown.chosen].slice(0, 4), [said.synr, said.refdv, said.postdiv, said.vco.replace(".", ",")]);
+  // Alt+S: the question as its file, with '.', which find --question answers alike.
+  await chord(page, "Alt", "KeyS");
+  await idle(page);
+  const name = "lokracalc-plan-corvane-16-39.5.csv";
+  const text = await downloaded(dir, name);
+  assert.equal(text, "family,osc,bus,tolerance_ppm,prefer,synr,refdv,postdiv,vco_min,vco_max\ncorvane,16,39.5,,low-vco,,,,,\n");
+  assert.deepEqual(nativeFind("--question", path.join(dir, name)).said, said);
+  // Opened in a new tab by Alt+O's file picker: the fields and the answer again.
+  const other = await newTab(env, { ...options, init: () => {
+    document.addEventListener("DOMContentLoaded", () => {
+      document.getElementById("QuestionPicker").click = () => { window.__pickerOpened = true; };
+    });
+  } });
+  await chord(other, "Alt", "KeyO");
+  await idle(other);
+  assert.equal(await other.evaluate(() => window.__pickerOpened), true);
+  const choose = (content) => other.evaluate((content) => {
+    const data = new DataTransfer();
+    data.items.add(new File([content], "question.csv", { type: "text/csv" }));
+    const picker = document.getElementById("QuestionPicker");
+    picker.files = data.files;
+    picker.dispatchEvent(new Event("change"));
+  }, content);
+  await choose(text);
+  await idle(other);
+  const opened = await planner(other);
+  assert.deepEqual([opened.answer, opened.rows, opened.chosen], [shown.answer, shown.rows, shown.chosen]);
+  assert.deepEqual(await other.evaluate(() => ["PlannerBus", "PlannerPrefer"].map((id) => document.getElementById(id).value)),
+                   ["39,5", "low-vco"]);
+  assert.deepEqual(await boxes(other), []);
+  // A file that holds no question: the reader's words in an error box, the fields kept.
+  await choose("family,osc\ncorvane,16\n");
+  const refused = await boxes(other);
+  assert.equal(refused.length, 1);
+  assert.match(refused[0].text, /^No question in this file: /);
+  assert.equal(refused[0].error, true);
+  assert.equal(await other.$eval("#PlannerBus", (e) => e.value), "39,5");
+  assert.deepEqual(page.errors, []);
+  assert.deepEqual(other.errors, []);
+  fs.rmSync(dir, { recursive: true });
+});
+
+test("the planner's constraints, preference and ties narrow and answer as find's options of those names do", async () => {
+  const page = await newTab(env, { width: 1400, height: 700 });
+  await openPlanner(page, "Control");
+  // [family, oscillator, bus, the planner's fields beside them, find's options for the same]
+  for (const [family, osc, bus, cells, options] of [
+    ["corvane", "16", "24", { PlannerRefdv: "3", PlannerVcoMax: "100" }, ["--refdv", "3", "--vco-max", "100"]],
+    ["corvane", "16", "40", { PlannerSynr: "1", PlannerPostdiv: "0" }, ["--synr", "1", "--postdiv", "0"]],
+    ["corvane", "16", "40", { PlannerVcoMin: "90" }, ["--vco-min", "90"]],
+    ["halden", "4", "16.5", {}, []],
+    ["corvane", "2.2", "2.2", { PlannerPrefer: "high-vco" }, ["--prefer", "high-vco"]],
+  ]) {
+    for (const id of ["PlannerSynr", "PlannerRefdv", "PlannerPostdiv", "PlannerVcoMin", "PlannerVcoMax"])
+      await typeInto(page, id, cells[id] || "");
+    await page.select("#PlannerPrefer", cells.PlannerPrefer || "window");
+    const shown = await ask(page, family, osc, bus);
+    const found = nativeFind("--family", family, "--osc", osc, "--bus", bus, ...options);
+    const what = options.join(" ") || bus;
+    if (found.status !== 0) {
+      assert.equal(shown.answer[0], T.kNotPlannedPrefix + found.errors.at(-1).replace(/^lokracalc-cli: find: /, ""), what);
+      assert.deepEqual(shown.rows, [], what);
+      continue;
+    }
+    const { said } = found;
+    assert.match(shown.answer[0], new RegExp(`^Nearest: ${said.achieved.replace(".", "\\.")} MHz, error ${said.error_ppm} ppm`), what);
+    assert.equal(shown.rows.length, Number(said.settings_at_bus), what);
+    assert.deepEqual(shown.rows[shown.chosen].slice(0, 7),
+                     [said.synr, said.refdv, said.postdiv, said.vco, said.refclk, said.lock_time, said.fdiv], what);
+    if (said.constraints) assert.ok(shown.answer.some((l) => l.includes(said.constraints)), shown.answer.join("\n"));
+    if (said.tie) assert.ok(shown.answer.some((l) => l.includes(said.tie.split(" ")[0])), shown.answer.join("\n"));
+  }
+  assert.deepEqual(await boxes(page), []);
+  assert.deepEqual(page.errors, []);
 });
