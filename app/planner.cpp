@@ -189,6 +189,13 @@ ShowPlan Answer(PlannerState& state, const Question& q) {
 
     const std::span<const PllCandidate> settings = SettingsAt(engine, found.Setting.BusMHz);
     state.Settings.assign(settings.begin(), settings.end());
+    if (c.Any()) {
+        const bool windowLeftOut = std::find(settings.begin(), settings.end(), windowSettings.front()) == settings.end();
+        state.LeftOutNote = "The question leaves out " + std::to_string(windowSettings.size() - settings.size()) +
+                            " of the " + std::to_string(windowSettings.size()) +
+                            (windowSettings.size() == 1 ? " setting" : " settings") + " at this bus frequency" +
+                            (windowLeftOut ? ", the main window's among them" : "");
+    }
     for (const PllCandidate& s : state.Settings) {
         const BusPick shown = ShowSetting(engine, s, sep);
         plan.Rows.push_back({shown.SynText, shown.RefText, shown.PostText, shown.VcoText, shown.RefclkText,
@@ -238,6 +245,7 @@ PlannerSteps Ask(PlannerState& state, const Question& question) {
     state.Asked = question;
     state.Found.reset();
     state.Settings.clear();
+    state.LeftOutNote.clear();
     state.Chosen = -1;
     ShowPlan plan;
     try {
@@ -285,7 +293,9 @@ ShowClockTree ChosenClockTree(PlannerState& state) {
     const PllCandidate* chosen = ChosenSetting(state);
     if (!chosen) return {{}, kNoPlannedTreeText};
     const BusPick shown = ShowSetting(*state.Engine, *chosen, state.DecimalSeparator);
-    return {ClockTreeSvg(*state.Engine, ShownRegisters(shown), state.DecimalSeparator), {}};
+    return {
+        ClockTreeSvg(*state.Engine, ShownRegisters(shown), state.DecimalSeparator, {state.Constraints, state.LeftOutNote}),
+        {}};
 }
 
 std::vector<std::string> ChosenCommand(const PlannerState& state, const char* command) {

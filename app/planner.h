@@ -99,6 +99,9 @@ struct PlannerState {
     FindPreference Prefer = FindPreference::WindowChoice;
     std::optional<FindResult> Found;     // its Setting: the preference's pick
     std::vector<PllCandidate> Settings;  // those at the found bus frequency, in table order
+    // Under constraints, the picture's line on the settings at that bus
+    // frequency they leave out; empty without constraints.
+    std::string LeftOutNote;
     std::int32_t Chosen = -1;
 };
 

@@ -139,6 +139,8 @@ bool Fails(const Decoded& d, const char* name) {
     return c && c->Outcome == CheckOutcome::Fail;
 }
 
+constexpr const char* kFixedByQuestionText = "fixed by the question";
+
 Look Part(bool fails, Look otherwise) { return fails ? Look::Fail : otherwise; }
 
 // What a failing check's reason is written after; the window checks' own
@@ -158,12 +160,12 @@ std::string ReasonText(const DecodeCheck& c) {
 
 }  // namespace
 
-std::string ClockTreeSvg(EngineState& state, const DecodeRequest& registers, char sep) {
+std::string ClockTreeSvg(EngineState& state, const DecodeRequest& registers, char sep, const ClockTreeMarks& marks) {
     const Decoded decoded = DecodeRegisters(state, registers, sep);
-    return ClockTreeSvg(state.Selection.Family, state.SelectedOscMHz, decoded, sep);
+    return ClockTreeSvg(state.Selection.Family, state.SelectedOscMHz, decoded, sep, marks);
 }
 
-std::string ClockTreeSvg(McuFamily family, float osc, const Decoded& d, char sep) {
+std::string ClockTreeSvg(McuFamily family, float osc, const Decoded& d, char sep, const ClockTreeMarks& marks) {
     const BusPick& p = d.Shown;
     const PllCandidate& s = p.Setting;
     const FamilyProfile& profile = family->Profile;
@@ -199,6 +201,13 @@ std::string ClockTreeSvg(McuFamily family, float osc, const Decoded& d, char sep
                    {PostdivRuleText(family, s.Postdiv), "÷ " + std::to_string(BusDivisor(family, s.Postdiv))}};
     postdivBox.Byte = "POSTDIV " + p.PostText;
     postdivBox.ByteFails = Fails(d, "postdiv_value");
+    // The question's marks, as extra lines: the boxes keep their first lines.
+    const SettingConstraints& asked = marks.Constraints;
+    for (auto [fixed, box] : {std::pair{asked.Synr.has_value(), &synrBox}, std::pair{asked.Refdv.has_value(), &refdvBox},
+                              std::pair{asked.Postdiv.has_value(), &postdivBox}})
+        if (fixed) box->Lines.push_back(kFixedByQuestionText);
+    if (asked.VcoMinMHz || asked.VcoMaxMHz)
+        vcoBox.Lines.push_back("question: " + RangeText(VcoLow(profile, asked), VcoHigh(profile, asked), sep));
     Box busBox{"bus",
                Part(Fails(d, "bus_window"), Look::Clock),
                {"Bus", BusFrequencyText(s.BusMHz, sep) + mhz, "window " + RangeText(profile.BusMin, profile.BusMax, sep),
@@ -282,7 +291,9 @@ std::string ClockTreeSvg(McuFamily family, float osc, const Decoded& d, char sep
                                : reasons.size() == 1 ? "1 check fails"
                                                      : std::to_string(reasons.size()) + " checks fail";
     for (const Reason& r : reasons) width = std::max(width, kMargin + 14 + TextWidth(r.Text) + kMargin);
-    const int height = y + static_cast<int>(reasons.size()) * kLineHeight + kMargin - (reasons.empty() ? 20 : 0);
+    const int lines = static_cast<int>(reasons.size()) + (marks.Note.empty() ? 0 : 1);
+    width = std::max(width, kMargin + TextWidth(marks.Note) + kMargin);
+    const int height = y + lines * kLineHeight + kMargin - (lines == 0 ? 20 : 0);
 
     const std::string title = std::string(family->Name) + " clock tree: oscillator " + ListEntryText(osc, 4, sep) +
                               " MHz, bus " + BusFrequencyText(s.BusMHz, sep) + " MHz, " + status;
@@ -324,6 +335,8 @@ std::string ClockTreeSvg(McuFamily family, float osc, const Decoded& d, char sep
         w.Text(kMargin + 14, y, r.Text, fail.Text, nullptr, false, r.Id, "fail");
         y += kLineHeight;
     }
+    if (!marks.Note.empty())
+        w.Text(kMargin, y, marks.Note, ColoursOf(Look::Note).Text, nullptr, false, "question-note", "note");
     w.Out += "</svg>\n";
     return w.Out;
 }

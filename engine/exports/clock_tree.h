@@ -22,17 +22,31 @@
 
 #include <string>
 
+#include "engine/constraints.h"
 #include "engine/decode.h"
 
 namespace lokra {
 
+// What a question's constraints did, for a picture that answers one: each
+// divider they fix says so in its box ("fixed by the question"), a VCO window
+// they narrow stands in the VCO box beside the family's, and Note (the
+// settings they leave out) is written under the tree, with the id
+// "question-note". The default marks nothing, and the picture is the plain
+// one, byte for byte.
+struct ClockTreeMarks {
+    SettingConstraints Constraints;
+    std::string Note;
+};
+
 // The picture of `registers` for the oscillator `state` holds picked
 // (RunOscillatorPick, as for DecodeRegisters, whose Selected* changes it
 // makes). Any bytes are drawn, legal or not.
-std::string ClockTreeSvg(EngineState& state, const DecodeRequest& registers, char decimalSeparator = '.');
+std::string ClockTreeSvg(EngineState& state, const DecodeRequest& registers, char decimalSeparator = '.',
+                         const ClockTreeMarks& marks = {});
 
 // The same from a decode already made; `decoded` must come from
 // DecodeRegisters with this family, oscillator and separator.
-std::string ClockTreeSvg(McuFamily family, float oscMHz, const Decoded& decoded, char decimalSeparator = '.');
+std::string ClockTreeSvg(McuFamily family, float oscMHz, const Decoded& decoded, char decimalSeparator = '.',
+                         const ClockTreeMarks& marks = {});
 
 }  // namespace lokra

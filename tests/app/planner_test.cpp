@@ -10,6 +10,7 @@
 #include "app/planner.h"
 #include "app/texts.h"
 #include "engine/exports/build_export.h"
+#include "engine/exports/clock_tree.h"
 #include "tests/support/run_cli.h"
 
 namespace lokra::app::planner {
@@ -446,6 +447,78 @@ TEST(Planner, AnswerLinesSayTheNearestItsErrorTheToleranceTheFlashAndTheNotes) {
         PlannerState state;
         const ShowPlan plan = PlanOf(state, c.Q);
         EXPECT_EQ(AnswerLines(plan, plan.Chosen), c.Lines);
+    }
+}
+
+// The group of the picture with id `id`, or empty.
+std::string Part(const std::string& svg, const std::string& id) {
+    const std::size_t from = svg.find("<g id=\"" + id + "\"");
+    return from == std::string::npos ? "" : svg.substr(from, svg.find("</g>", from) - from);
+}
+
+// The picture of a constrained question marks each constraint in its part
+// and says what the constraints leave out; without constraints it is the
+// main window's picture of the same setting, byte for byte.
+TEST(Planner, ThePictureMarksWhatTheConstraintsFixAndLeaveOut) {
+    struct Case {
+        const char* Name;
+        Question Q;
+        char Separator;
+        bool Synr, Refdv, Postdiv;  // marked fixed
+        std::string VcoMark;        // the VCO box's question line, empty for none
+        std::string Note;           // under the tree; none without constraints
+    };
+    auto with = [](Question q, std::string Question::*field, std::string value) {
+        q.*field = std::move(value);
+        return q;
+    };
+    const Question q40 = Make("corvane", "16", "40");
+    const Question q30 = Make("corvane", "16", "30");
+    const std::string leaves = "The question leaves out ";
+    const Case cases[] = {
+        {"none", q40, '.', false, false, false, "", ""},
+        {"none, halden, comma", Make("halden", "12", "24"), ',', false, false, false, "", ""},
+        {"synr keeps the window's", with(q40, &Question::Synr, "0x04"), '.', true, false, false, "",
+         leaves + "7 of the 8 settings at this bus frequency"},
+        {"refdv", with(q40, &Question::Refdv, "0x03"), '.', false, true, false, "",
+         leaves + "7 of the 8 settings at this bus frequency, the main window's among them"},
+        {"postdiv leaves none out", with(q40, &Question::Postdiv, "0x00"), '.', false, false, true, "",
+         leaves + "0 of the 8 settings at this bus frequency"},
+        {"vco min", with(q30, &Question::VcoMin, "100"), '.', false, false, false, "question: 100 to 120 MHz",
+         leaves + "2 of the 6 settings at this bus frequency"},
+        {"vco window, comma", with(with(q30, &Question::VcoMin, "90,5"), &Question::VcoMax, "110"), ',', false, false, false,
+         "question: 90,5 to 110 MHz", leaves + "0 of the 1 setting at this bus frequency"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PlannerState state;
+        state.DecimalSeparator = c.Separator;
+        const PlannerSteps steps = Ask(state, c.Q);
+        ASSERT_EQ(steps.size(), 2u);
+        ASSERT_GE(std::get<ShowPlan>(steps[0]).Chosen, 0);
+        const std::string svg = std::get<ShowClockTree>(steps[1]).Svg;
+        const std::pair<const char*, bool> dividers[] = {{"synr", c.Synr}, {"refdv", c.Refdv}, {"postdiv", c.Postdiv}};
+        for (const auto& [id, fixed] : dividers)
+            EXPECT_EQ(Part(svg, id).find(">fixed by the question<") != std::string::npos, fixed) << id;
+        const std::string vco = Part(svg, "vco");
+        ASSERT_FALSE(vco.empty());
+        if (c.VcoMark.empty()) EXPECT_EQ(vco.find("question:"), std::string::npos);
+        else EXPECT_NE(vco.find(">" + c.VcoMark + "<"), std::string::npos) << vco;
+
+        // The main window's picture of the chosen setting.
+        const PllCandidate& chosen = state.Settings.at(static_cast<std::size_t>(state.Chosen));
+        const std::string plain = ClockTreeSvg(*state.Engine,
+                                               ShownRegisters(ShowSetting(*state.Engine, chosen, c.Separator)), c.Separator);
+        const bool constrained = !c.Q.Synr.empty() || !c.Q.Refdv.empty() || !c.Q.Postdiv.empty() || !c.Q.VcoMin.empty() ||
+                                 !c.Q.VcoMax.empty();
+        if (!constrained) {
+            EXPECT_EQ(svg, plain);
+            continue;
+        }
+        EXPECT_NE(svg, plain);
+        const std::size_t note = svg.find("id=\"question-note\"");
+        ASSERT_NE(note, std::string::npos);
+        EXPECT_NE(svg.find(">" + c.Note + "</text>", note), std::string::npos) << svg.substr(note);
     }
 }
 
