@@ -1936,6 +1936,56 @@ test("the planner under a decimal comma: refusals in find's words; its question 
   fs.rmSync(dir, { recursive: true });
 });
 
+test("a damaged or hostile question file is refused in find's words, its bytes as they are", async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lokra-web-hostile-"));
+  const page = await newTab(env, { width: 1400, height: 700 });
+  await openPlanner(page, "Control");
+  await ask(page, "corvane", "16", "40");
+  const before = await planner(page);
+  const file = path.join(dir, "question.csv");
+  // The file opened by the picker, and what find says of it.
+  async function openQuestion(bytes) {
+    fs.writeFileSync(file, bytes);
+    const found = nativeFind("--question", file);
+    await page.evaluate((b64) => {
+      const data = new DataTransfer();
+      data.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], "question.csv"));
+      const picker = document.getElementById("QuestionPicker");
+      picker.files = data.files;
+      picker.dispatchEvent(new Event("change"));
+    }, bytes.toString("base64"));
+    assert.notEqual(found.status, 0);
+    return { reason: found.errors[0].replace(/^lokracalc-cli: (find: )?--question: '[^']*': /, ""), errors: found.errors };
+  }
+  const header = "family,osc,bus,tolerance_ppm,prefer,synr,refdv,postdiv,vco_min,vco_max\n";
+  const row = "halden,8,20,,,,,,,\n";
+  // Files as a spreadsheet, a damaged disk or an attacker leave them.
+  for (const [what, bytes] of [
+    ["UTF-16 with its mark", Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(header + row, "utf16le")])],
+    ["a stray byte and ESC in a name", Buffer.from([...Buffer.from("family,o"), 0xff, ...Buffer.from("sc\x1b]2;owned\x07,bus\nhalden,8,20\n")])],
+    ["cut inside a character", Buffer.concat([Buffer.from("family,osc,bus,b"), Buffer.from("\u00e9", "utf8").subarray(0, 1), Buffer.from("\nhalden,8,20,1\n")])],
+    ["';' between the cells", Buffer.from("family;osc;bus\nhalden;8;20\n")],
+    ["over 64 KiB", Buffer.from(header + row + " \n".repeat(40000))],
+  ]) {
+    const { reason } = await openQuestion(bytes);
+    const refused = await boxes(page);
+    assert.deepEqual(refused.map((b) => [b.text, b.error]), [[`No question in this file: ${reason}`, true]], what);
+    assert.doesNotMatch(refused[0].text, /[\u0000-\u001f\u007f-\u009f\u202a-\u202e\u2066-\u2069\ufffd]/, what);
+    // The question and its answer stay what they were.
+    assert.deepEqual(await planner(page), before, what);
+  }
+  // A question the reader takes, its oscillator hiding a direction override:
+  // refused as find refuses it, the override escaped, never shown raw.
+  const { errors } = await openQuestion(Buffer.from("family,osc,bus\nhalden,8\u202e02,20\n"));
+  const shown = await planner(page);
+  assert.deepEqual(await boxes(page), []);
+  assert.deepEqual([shown.answer, shown.rows],
+                   [[T.kNotPlannedPrefix + "oscillator: " + errors[0].replace(/^lokracalc-cli: --osc: /, "")], []]);
+  assert.match(shown.answer[0], /'8\\u202E02'/);
+  assert.deepEqual(page.errors, []);
+  fs.rmSync(dir, { recursive: true });
+});
+
 test("the planner's constraints, preference and ties narrow and answer as find's options of those names do", async () => {
   const page = await newTab(env, { width: 1400, height: 700 });
   await openPlanner(page, "Control");
