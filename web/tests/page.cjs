@@ -1726,7 +1726,12 @@ test("the planner: the worked examples in find's words and rows, by Ctrl+L, Alt+
   for (const [how, family, osc, bus, first] of [["Control", "corvane", "16", "40", ["0x44", "0x81", "0x00"]],
                                                   ["Alt", "corvane", "2.2", "2.2", ["0x07", "0x40", "0x04"]],
                                                   ["menu", "halden", "12", "48", null],
-                                                  ["Alt", "corvane", "16", "39.5", null]]) {
+                                                  ["Alt", "corvane", "16", "39.5", null],
+                                                  // 1 MHz on Halden, an oscillator in no list, out of reach above and below
+                                                  ["Control", "halden", "1", "1", null],
+                                                  ["Control", "corvane", "13.5", "27.3", null],
+                                                  ["Control", "halden", "3.6864", "1000", null],
+                                                  ["Control", "corvane", "16", "0.001", null]]) {
     await openPlanner(page, how);
     assert.equal((await planner(page)).focus, "PlannerBus", how);
     const shown = await ask(page, family, osc, bus);
@@ -1750,7 +1755,9 @@ test("the planner: the worked examples in find's words and rows, by Ctrl+L, Alt+
     assert.ok(shown.answer.includes(shown.rows.length === 1 ? "1 setting reaches this bus frequency"
                                                             : `${shown.rows.length} settings reach this bus frequency`),
               shown.answer.join("\n"));
-    for (const note of notes) assert.ok(shown.answer.includes(note), note);
+    // An oscillator's note the answer heads with "Note: " whatever its own start.
+    for (const note of notes)
+      assert.ok(shown.answer.includes(note) || shown.answer.includes("Note: " + note), JSON.stringify([note, shown.answer]));
     // The flash warning: its FDIV red, and the warning for the chosen row in the window's words.
     const red = native("settings", "--family", family, "--osc", osc, "--all", "--format", "csv").split("\n").slice(1)
       .map((l) => l.split(",")).filter((r) => r[1] === said.achieved).map((r) => r[9] !== "");
@@ -1996,15 +2003,22 @@ test("the planner's constraints, preference and ties narrow and answer as find's
     ["corvane", "16", "40", { PlannerVcoMin: "90" }, ["--vco-min", "90"]],
     ["halden", "4", "16.5", {}, []],
     ["corvane", "2.2", "2.2", { PlannerPrefer: "high-vco" }, ["--prefer", "high-vco"]],
+    // A tolerance missed, by an oscillator in no list.
+    ["corvane", "13.5", "27.3", { PlannerTolerance: "0.5" }, ["--tolerance-ppm", "0.5"]],
   ]) {
-    for (const id of ["PlannerSynr", "PlannerRefdv", "PlannerPostdiv", "PlannerVcoMin", "PlannerVcoMax"])
+    for (const id of ["PlannerTolerance", "PlannerSynr", "PlannerRefdv", "PlannerPostdiv", "PlannerVcoMin", "PlannerVcoMax"])
       await typeInto(page, id, cells[id] || "");
     await page.select("#PlannerPrefer", cells.PlannerPrefer || "window");
     const shown = await ask(page, family, osc, bus);
     const found = nativeFind("--family", family, "--osc", osc, "--bus", bus, ...options);
     const what = options.join(" ") || bus;
-    if (found.status !== 0) {
-      assert.equal(shown.answer[0], T.kNotPlannedPrefix + found.errors.at(-1).replace(/^lokracalc-cli: find: /, ""), what);
+    const reason = found.errors.at(-1)?.replace(/^lokracalc-cli: find: /, "");
+    // A tolerance missed: find prints the nearest and fails, the planner
+    // lists it under find's reason.
+    const missed = found.status === 1 && found.said.achieved !== undefined;
+    if (missed) assert.ok(shown.answer.includes("Missed: " + reason), shown.answer.join("\n"));
+    else if (found.status !== 0) {
+      assert.equal(shown.answer[0], T.kNotPlannedPrefix + reason, what);
       assert.deepEqual(shown.rows, [], what);
       continue;
     }
