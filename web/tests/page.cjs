@@ -1943,6 +1943,24 @@ test("the planner under a decimal comma: refusals in find's words; its question 
   fs.rmSync(dir, { recursive: true });
 });
 
+test("the planner in a narrow window (a phone, or 200 % zoom): every part inside the panel, no sideways scroll", async () => {
+  for (const width of [390, 440]) {
+    const page = await newTab(env, { width, height: 800 });
+    await openPlanner(page, "Alt");
+    await ask(page, "corvane", "16", "40");
+    const out = await page.evaluate(() => {
+      const panel = document.getElementById("PlannerPanel").getBoundingClientRect();
+      const parts = [...document.querySelectorAll("#PlannerPanel input, #PlannerPanel select, #PlannerPanel button")];
+      const root = document.documentElement;
+      return { sideways: root.scrollWidth - root.clientWidth,
+               outside: parts.filter((e) => { const r = e.getBoundingClientRect(); return r.left < panel.left || r.right > panel.right; })
+                 .map((e) => e.id) };
+    });
+    assert.deepEqual(out, { sideways: 0, outside: [] }, String(width));
+    assert.deepEqual(page.errors, []);
+  }
+});
+
 test("a damaged or hostile question file is refused in find's words, its bytes as they are", async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lokra-web-hostile-"));
   const page = await newTab(env, { width: 1400, height: 700 });
