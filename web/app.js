@@ -533,8 +533,11 @@
       const file = $("QuestionPicker").files[0];
       $("QuestionPicker").value = "";
       // As much as a question file may hold, and one byte more for the
-      // reader to refuse.
-      if (file) run(async () => perform(engine.PlannerOpenFile(await file.slice(0, 64 * 1024 + 1).text())));
+      // reader to refuse. Its bytes as they are: decoded as UTF-8 first, a
+      // UTF-16 mark or a stray byte would reach the reader as U+FFFD, and be
+      // refused in other words than find's.
+      if (!file) return;
+      run(async () => perform(engine.PlannerOpenFile(new Uint8Array(await file.slice(0, 64 * 1024 + 1).arrayBuffer()))));
     });
   }
 

@@ -1726,7 +1726,12 @@ test("the planner: the worked examples in find's words and rows, by Ctrl+L, Alt+
   for (const [how, family, osc, bus, first] of [["Control", "corvane", "16", "40", ["0x44", "0x81", "0x00"]],
                                                   ["Alt", "corvane", "2.2", "2.2", ["0x07", "0x40", "0x04"]],
                                                   ["menu", "halden", "12", "48", null],
-                                                  ["Alt", "corvane", "16", "39.5", null]]) {
+                                                  ["Alt", "corvane", "16", "39.5", null],
+                                                  // 1 MHz on Halden, an oscillator in no list, out of reach above and below
+                                                  ["Control", "halden", "1", "1", null],
+                                                  ["Control", "corvane", "13.5", "27.3", null],
+                                                  ["Control", "halden", "3.6864", "1000", null],
+                                                  ["Control", "corvane", "16", "0.001", null]]) {
     await openPlanner(page, how);
     assert.equal((await planner(page)).focus, "PlannerBus", how);
     const shown = await ask(page, family, osc, bus);
@@ -1750,7 +1755,9 @@ test("the planner: the worked examples in find's words and rows, by Ctrl+L, Alt+
     assert.ok(shown.answer.includes(shown.rows.length === 1 ? "1 setting reaches this bus frequency"
                                                             : `${shown.rows.length} settings reach this bus frequency`),
               shown.answer.join("\n"));
-    for (const note of notes) assert.ok(shown.answer.includes(note), note);
+    // An oscillator's note the answer heads with "Note: " whatever its own start.
+    for (const note of notes)
+      assert.ok(shown.answer.includes(note) || shown.answer.includes("Note: " + note), JSON.stringify([note, shown.answer]));
     // The flash warning: its FDIV red, and the warning for the chosen row in the window's words.
     const red = native("settings", "--family", family, "--osc", osc, "--all", "--format", "csv").split("\n").slice(1)
       .map((l) => l.split(",")).filter((r) => r[1] === said.achieved).map((r) => r[9] !== "");
@@ -1936,6 +1943,74 @@ test("the planner under a decimal comma: refusals in find's words; its question 
   fs.rmSync(dir, { recursive: true });
 });
 
+test("the planner in a narrow window (a phone, or 200 % zoom): every part inside the panel, no sideways scroll", async () => {
+  for (const width of [390, 440]) {
+    const page = await newTab(env, { width, height: 800 });
+    await openPlanner(page, "Alt");
+    await ask(page, "corvane", "16", "40");
+    const out = await page.evaluate(() => {
+      const panel = document.getElementById("PlannerPanel").getBoundingClientRect();
+      const parts = [...document.querySelectorAll("#PlannerPanel input, #PlannerPanel select, #PlannerPanel button")];
+      const root = document.documentElement;
+      return { sideways: root.scrollWidth - root.clientWidth,
+               outside: parts.filter((e) => { const r = e.getBoundingClientRect(); return r.left < panel.left || r.right > panel.right; })
+                 .map((e) => e.id) };
+    });
+    assert.deepEqual(out, { sideways: 0, outside: [] }, String(width));
+    assert.deepEqual(page.errors, []);
+  }
+});
+
+test("a damaged or hostile question file is refused in find's words, its bytes as they are", async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lokra-web-hostile-"));
+  const page = await newTab(env, { width: 1400, height: 700 });
+  await openPlanner(page, "Control");
+  await ask(page, "corvane", "16", "40");
+  const before = await planner(page);
+  const file = path.join(dir, "question.csv");
+  // The file opened by the picker, and what find says of it.
+  async function openQuestion(bytes) {
+    fs.writeFileSync(file, bytes);
+    const found = nativeFind("--question", file);
+    await page.evaluate((b64) => {
+      const data = new DataTransfer();
+      data.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], "question.csv"));
+      const picker = document.getElementById("QuestionPicker");
+      picker.files = data.files;
+      picker.dispatchEvent(new Event("change"));
+    }, bytes.toString("base64"));
+    assert.notEqual(found.status, 0);
+    return { reason: found.errors[0].replace(/^lokracalc-cli: (find: )?--question: '[^']*': /, ""), errors: found.errors };
+  }
+  const header = "family,osc,bus,tolerance_ppm,prefer,synr,refdv,postdiv,vco_min,vco_max\n";
+  const row = "halden,8,20,,,,,,,\n";
+  // Files as a spreadsheet, a damaged disk or an attacker leave them.
+  for (const [what, bytes] of [
+    ["UTF-16 with its mark", Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(header + row, "utf16le")])],
+    ["a stray byte and ESC in a name", Buffer.from([...Buffer.from("family,o"), 0xff, ...Buffer.from("sc\x1b]2;owned\x07,bus\nhalden,8,20\n")])],
+    ["cut inside a character", Buffer.concat([Buffer.from("family,osc,bus,b"), Buffer.from("\u00e9", "utf8").subarray(0, 1), Buffer.from("\nhalden,8,20,1\n")])],
+    ["';' between the cells", Buffer.from("family;osc;bus\nhalden;8;20\n")],
+    ["over 64 KiB", Buffer.from(header + row + " \n".repeat(40000))],
+  ]) {
+    const { reason } = await openQuestion(bytes);
+    const refused = await boxes(page);
+    assert.deepEqual(refused.map((b) => [b.text, b.error]), [[`No question in this file: ${reason}`, true]], what);
+    assert.doesNotMatch(refused[0].text, /[\u0000-\u001f\u007f-\u009f\u202a-\u202e\u2066-\u2069\ufffd]/, what);
+    // The question and its answer stay what they were.
+    assert.deepEqual(await planner(page), before, what);
+  }
+  // A question the reader takes, its oscillator hiding a direction override:
+  // refused as find refuses it, the override escaped, never shown raw.
+  const { errors } = await openQuestion(Buffer.from("family,osc,bus\nhalden,8\u202e02,20\n"));
+  const shown = await planner(page);
+  assert.deepEqual(await boxes(page), []);
+  assert.deepEqual([shown.answer, shown.rows],
+                   [[T.kNotPlannedPrefix + "oscillator: " + errors[0].replace(/^lokracalc-cli: --osc: /, "")], []]);
+  assert.match(shown.answer[0], /'8\\u202E02'/);
+  assert.deepEqual(page.errors, []);
+  fs.rmSync(dir, { recursive: true });
+});
+
 test("the planner's constraints, preference and ties narrow and answer as find's options of those names do", async () => {
   const page = await newTab(env, { width: 1400, height: 700 });
   await openPlanner(page, "Control");
@@ -1946,15 +2021,22 @@ test("the planner's constraints, preference and ties narrow and answer as find's
     ["corvane", "16", "40", { PlannerVcoMin: "90" }, ["--vco-min", "90"]],
     ["halden", "4", "16.5", {}, []],
     ["corvane", "2.2", "2.2", { PlannerPrefer: "high-vco" }, ["--prefer", "high-vco"]],
+    // A tolerance missed, by an oscillator in no list.
+    ["corvane", "13.5", "27.3", { PlannerTolerance: "0.5" }, ["--tolerance-ppm", "0.5"]],
   ]) {
-    for (const id of ["PlannerSynr", "PlannerRefdv", "PlannerPostdiv", "PlannerVcoMin", "PlannerVcoMax"])
+    for (const id of ["PlannerTolerance", "PlannerSynr", "PlannerRefdv", "PlannerPostdiv", "PlannerVcoMin", "PlannerVcoMax"])
       await typeInto(page, id, cells[id] || "");
     await page.select("#PlannerPrefer", cells.PlannerPrefer || "window");
     const shown = await ask(page, family, osc, bus);
     const found = nativeFind("--family", family, "--osc", osc, "--bus", bus, ...options);
     const what = options.join(" ") || bus;
-    if (found.status !== 0) {
-      assert.equal(shown.answer[0], T.kNotPlannedPrefix + found.errors.at(-1).replace(/^lokracalc-cli: find: /, ""), what);
+    const reason = found.errors.at(-1)?.replace(/^lokracalc-cli: find: /, "");
+    // A tolerance missed: find prints the nearest and fails, the planner
+    // lists it under find's reason.
+    const missed = found.status === 1 && found.said.achieved !== undefined;
+    if (missed) assert.ok(shown.answer.includes("Missed: " + reason), shown.answer.join("\n"));
+    else if (found.status !== 0) {
+      assert.equal(shown.answer[0], T.kNotPlannedPrefix + reason, what);
       assert.deepEqual(shown.rows, [], what);
       continue;
     }
