@@ -20,7 +20,7 @@ enum class ValueKind {
 };
 
 // An option (or a command's one argument) as the completions see it.
-struct OptionSpec {
+struct OptionShape {
     std::vector<std::string> Shorts, Longs;  // without their dashes
     std::string Description;
     std::string ValueName;  // "MHZ", "FILE"; "" for a flag
@@ -29,10 +29,10 @@ struct OptionSpec {
     bool Repeats = false;
 };
 
-struct CommandSpec {
+struct CommandShape {
     std::string Name, Description;
-    std::vector<OptionSpec> Options;
-    std::vector<OptionSpec> Arguments;  // positional, in order
+    std::vector<OptionShape> Options;
+    std::vector<OptionShape> Arguments;  // positional, in order
 };
 
 std::vector<std::string> CommandNames(const CLI::App& app) {
@@ -55,33 +55,33 @@ std::vector<std::string> ListedChoices(const std::string& typeName) {
     return choices;
 }
 
-OptionSpec SpecOf(const CLI::App& program, const CLI::Option& opt) {
-    OptionSpec spec;
-    spec.Shorts = opt.get_snames();
-    spec.Longs = opt.get_lnames();
-    spec.Description = opt.get_description();
-    spec.Repeats = opt.get_expected_max() > 1;
-    if (!TakesValue(opt)) return spec;
-    spec.ValueName = opt.get_type_name();
-    spec.Choices = ListedChoices(spec.ValueName);
-    if (spec.ValueName == "FAMILY")
-        for (const McuFamily family : kFamilies) spec.Choices.emplace_back(family->Id);
-    if (spec.ValueName == "COMMAND") spec.Choices = CommandNames(program);
-    spec.Value = !spec.Choices.empty()                                  ? ValueKind::Choices
-                 : spec.ValueName == "FILE" || spec.ValueName == "PATH" ? ValueKind::File
-                                                                        : ValueKind::Typed;
-    return spec;
+OptionShape ShapeOf(const CLI::App& program, const CLI::Option& opt) {
+    OptionShape shape;
+    shape.Shorts = opt.get_snames();
+    shape.Longs = opt.get_lnames();
+    shape.Description = opt.get_description();
+    shape.Repeats = opt.get_expected_max() > 1;
+    if (!TakesValue(opt)) return shape;
+    shape.ValueName = opt.get_type_name();
+    shape.Choices = ListedChoices(shape.ValueName);
+    if (shape.ValueName == "FAMILY")
+        for (const McuFamily family : kFamilies) shape.Choices.emplace_back(family->Id);
+    if (shape.ValueName == "COMMAND") shape.Choices = CommandNames(program);
+    shape.Value = !shape.Choices.empty()                                   ? ValueKind::Choices
+                  : shape.ValueName == "FILE" || shape.ValueName == "PATH" ? ValueKind::File
+                                                                           : ValueKind::Typed;
+    return shape;
 }
 
-std::vector<OptionSpec> OptionsOf(const CLI::App& program, const CLI::App& app, bool positional) {
-    std::vector<OptionSpec> specs;
+std::vector<OptionShape> OptionsOf(const CLI::App& program, const CLI::App& app, bool positional) {
+    std::vector<OptionShape> shapes;
     for (const CLI::Option* opt : app.get_options())
-        if (opt->get_positional() == positional) specs.push_back(SpecOf(program, *opt));
-    return specs;
+        if (opt->get_positional() == positional) shapes.push_back(ShapeOf(program, *opt));
+    return shapes;
 }
 
-std::vector<CommandSpec> CommandsOf(const CLI::App& app) {
-    std::vector<CommandSpec> commands;
+std::vector<CommandShape> CommandsOf(const CLI::App& app) {
+    std::vector<CommandShape> commands;
     for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
         commands.push_back({command->get_name(), command->get_description(), OptionsOf(app, *command, false),
                             OptionsOf(app, *command, true)});
@@ -113,7 +113,7 @@ std::string FishQuoted(const std::string& text) {
     return out + "'";
 }
 
-// A description inside an _arguments spec's brackets, or a name of
+// A description inside an _arguments entry's brackets, or a name of
 // _describe: brackets, colons and backslashes escaped.
 std::string ZshDescription(const std::string& text) {
     std::string out;
@@ -131,24 +131,24 @@ std::string Joined(const std::vector<std::string>& words) {
 }
 
 // "-o", "--output": the option's names as typed.
-std::vector<std::string> DashedNames(const OptionSpec& spec) {
+std::vector<std::string> DashedNames(const OptionShape& shape) {
     std::vector<std::string> names;
-    for (const std::string& s : spec.Shorts) names.push_back("-" + s);
-    for (const std::string& l : spec.Longs) names.push_back("--" + l);
+    for (const std::string& s : shape.Shorts) names.push_back("-" + s);
+    for (const std::string& l : shape.Longs) names.push_back("--" + l);
     return names;
 }
 
-std::string DashedNames(const std::vector<OptionSpec>& options) {
+std::string DashedNames(const std::vector<OptionShape>& options) {
     std::vector<std::string> names;
-    for (const OptionSpec& spec : options)
-        for (std::string& name : DashedNames(spec)) names.push_back(std::move(name));
+    for (const OptionShape& shape : options)
+        for (std::string& name : DashedNames(shape)) names.push_back(std::move(name));
     return Joined(names);
 }
 
 // The action of a value: its choices, files, or nothing.
-std::string ZshAction(const OptionSpec& spec) {
-    switch (spec.Value) {
-        case ValueKind::Choices: return "(" + Joined(spec.Choices) + ")";
+std::string ZshAction(const OptionShape& shape) {
+    switch (shape.Value) {
+        case ValueKind::Choices: return "(" + Joined(shape.Choices) + ")";
         case ValueKind::File: return "_files";
         case ValueKind::None:
         case ValueKind::Typed: break;
@@ -156,30 +156,30 @@ std::string ZshAction(const OptionSpec& spec) {
     return "";
 }
 
-// The _arguments specs of one option, one per name: "--osc=[...]:MHZ:",
+// The _arguments entries of one option, one per name: "--osc=[...]:MHZ:",
 // "-o+[...]:FILE:_files". A value follows its option as the next word or
 // after '=' (a short one: glued to it). A flag or option given once excludes
 // its other names; a repeated one is '*'.
-std::vector<std::string> ZshOptionSpecs(const OptionSpec& spec) {
-    const std::vector<std::string> names = DashedNames(spec);
+std::vector<std::string> ZshOptionShapes(const OptionShape& shape) {
+    const std::vector<std::string> names = DashedNames(shape);
     std::string exclusion;
-    if (spec.Longs == std::vector<std::string>{"help"} || spec.Longs == std::vector<std::string>{"version"})
+    if (shape.Longs == std::vector<std::string>{"help"} || shape.Longs == std::vector<std::string>{"version"})
         exclusion = "(- *)";  // nothing goes with them
-    else if (!spec.Repeats) exclusion = "(" + Joined(names) + ")";
-    std::vector<std::string> specs;
+    else if (!shape.Repeats) exclusion = "(" + Joined(names) + ")";
+    std::vector<std::string> shapes;
     for (const std::string& name : names) {
         const bool isLong = name.rfind("--", 0) == 0;
-        std::string text = exclusion + (spec.Repeats ? "*" : "") + name;
-        if (spec.Value != ValueKind::None) text += isLong ? "=" : "+";
-        text += "[" + ZshDescription(spec.Description) + "]";
-        if (spec.Value != ValueKind::None) text += ":" + ZshDescription(spec.ValueName) + ":" + ZshAction(spec);
-        specs.push_back(ZshQuoted(text));
+        std::string text = exclusion + (shape.Repeats ? "*" : "") + name;
+        if (shape.Value != ValueKind::None) text += isLong ? "=" : "+";
+        text += "[" + ZshDescription(shape.Description) + "]";
+        if (shape.Value != ValueKind::None) text += ":" + ZshDescription(shape.ValueName) + ":" + ZshAction(shape);
+        shapes.push_back(ZshQuoted(text));
     }
-    return specs;
+    return shapes;
 }
 
-std::string ZshArgumentSpec(std::size_t position, const OptionSpec& spec) {
-    return ZshQuoted(std::to_string(position) + ":" + ZshDescription(spec.ValueName) + ":" + ZshAction(spec));
+std::string ZshArgumentEntry(std::size_t position, const OptionShape& shape) {
+    return ZshQuoted(std::to_string(position) + ":" + ZshDescription(shape.ValueName) + ":" + ZshAction(shape));
 }
 
 constexpr const char* kMadeBy = "made by 'lokracalc-cli completion %s' from the program's own options";
@@ -245,12 +245,12 @@ _lokracalc_cli() {
 complete -F _lokracalc_cli lokracalc-cli
 )";
 
-std::string BashValue(const OptionSpec& spec) {
-    switch (spec.Value) {
+std::string BashValue(const OptionShape& shape) {
+    switch (shape.Value) {
         case ValueKind::None: break;
         case ValueKind::Typed: return "typed";
         case ValueKind::File: return "file";
-        case ValueKind::Choices: return "choices " + Joined(spec.Choices);
+        case ValueKind::Choices: return "choices " + Joined(shape.Choices);
     }
     return "";
 }
@@ -258,47 +258,47 @@ std::string BashValue(const OptionSpec& spec) {
 }  // namespace
 
 std::string BashCompletion(const CLI::App& app) {
-    const std::vector<CommandSpec> commands = CommandsOf(app);
+    const std::vector<CommandShape> commands = CommandsOf(app);
     std::vector<std::string> names;
-    for (const CommandSpec& c : commands) names.push_back(c.Name);
+    for (const CommandShape& c : commands) names.push_back(c.Name);
     // Global even when bash-completion sources the file inside a function.
     std::string out = Header("#", "bash") + "\ndeclare -g _lokracalc_cli_commands=" + ZshQuoted(Joined(names)) + "\n";
     out += "declare -g _lokracalc_cli_program_options=" + ZshQuoted(DashedNames(OptionsOf(app, app, false))) + "\n";
     out += "# Each command's options.\ndeclare -gA _lokracalc_cli_options=(\n";
-    for (const CommandSpec& c : commands) out += "  [" + c.Name + "]=" + ZshQuoted(DashedNames(c.Options)) + "\n";
+    for (const CommandShape& c : commands) out += "  [" + c.Name + "]=" + ZshQuoted(DashedNames(c.Options)) + "\n";
     out += ")\n# What each option's value takes: \"typed\", \"file\" or \"choices A B...\".\n";
     out += "declare -gA _lokracalc_cli_values=(\n";
-    for (const CommandSpec& c : commands)
-        for (const OptionSpec& spec : c.Options)
-            if (spec.Value != ValueKind::None)
-                for (const std::string& name : DashedNames(spec))
-                    out += "  [" + ZshQuoted(c.Name + " " + name) + "]=" + ZshQuoted(BashValue(spec)) + "\n";
+    for (const CommandShape& c : commands)
+        for (const OptionShape& shape : c.Options)
+            if (shape.Value != ValueKind::None)
+                for (const std::string& name : DashedNames(shape))
+                    out += "  [" + ZshQuoted(c.Name + " " + name) + "]=" + ZshQuoted(BashValue(shape)) + "\n";
     out += ")\n# The choices of a command's one argument.\ndeclare -gA _lokracalc_cli_arguments=(\n";
-    for (const CommandSpec& c : commands)
+    for (const CommandShape& c : commands)
         if (!c.Arguments.empty() && c.Arguments.front().Value == ValueKind::Choices)
             out += "  [" + c.Name + "]=" + ZshQuoted(Joined(c.Arguments.front().Choices)) + "\n";
     return out + ")\n" + kBashFunction;
 }
 
 std::string ZshCompletion(const CLI::App& app) {
-    const std::vector<CommandSpec> commands = CommandsOf(app);
+    const std::vector<CommandShape> commands = CommandsOf(app);
     std::string out = "#compdef lokracalc-cli\n" + Header("#", "zsh") + "\n_lokracalc_cli() {\n";
     out += "  local curcontext=$curcontext state state_descr line ret=1\n  typeset -A opt_args\n";
     out += "  _arguments -C -S \\\n";
-    for (const OptionSpec& spec : OptionsOf(app, app, false))
-        for (const std::string& s : ZshOptionSpecs(spec)) out += "    " + s + " \\\n";
+    for (const OptionShape& shape : OptionsOf(app, app, false))
+        for (const std::string& s : ZshOptionShapes(shape)) out += "    " + s + " \\\n";
     out += "    '1: :->command' \\\n    '*:: :->argument' && ret=0\n";
     out += "  case $state in\n    command)\n      local -a commands=(\n";
-    for (const CommandSpec& c : commands)
+    for (const CommandShape& c : commands)
         out += "        " + ZshQuoted(ZshDescription(c.Name) + ":" + OneLine(c.Description)) + "\n";
     out += "      )\n      _describe -t commands command commands && ret=0\n      ;;\n";
     out += "    argument)\n      curcontext=${curcontext%:*:*}:lokracalc-cli-$words[1]:\n      case $words[1] in\n";
-    for (const CommandSpec& c : commands) {
+    for (const CommandShape& c : commands) {
         out += "        " + c.Name + ")\n          _arguments -S";
-        for (const OptionSpec& spec : c.Options)
-            for (const std::string& s : ZshOptionSpecs(spec)) out += " \\\n            " + s;
+        for (const OptionShape& shape : c.Options)
+            for (const std::string& s : ZshOptionShapes(shape)) out += " \\\n            " + s;
         for (std::size_t a = 0; a < c.Arguments.size(); ++a)
-            out += " \\\n            " + ZshArgumentSpec(a + 1, c.Arguments[a]);
+            out += " \\\n            " + ZshArgumentEntry(a + 1, c.Arguments[a]);
         out += " && ret=0\n          ;;\n";
     }
     out += "      esac\n      ;;\n  esac\n  return ret\n}\n\n_lokracalc_cli \"$@\"\n";
@@ -326,25 +326,25 @@ std::string FishCompletion(const CLI::App& app) {
     auto when = [](const std::string& command) {
         return "complete -c lokracalc-cli -n " + FishQuoted("__lokracalc_cli_using" + (command.empty() ? "" : " " + command));
     };
-    auto option = [&](const std::string& command, const OptionSpec& spec) {
+    auto option = [&](const std::string& command, const OptionShape& shape) {
         std::string line = when(command);
-        for (const std::string& s : spec.Shorts) line += " -s " + s;
-        for (const std::string& l : spec.Longs) line += " -l " + l;
-        switch (spec.Value) {
+        for (const std::string& s : shape.Shorts) line += " -s " + s;
+        for (const std::string& l : shape.Longs) line += " -l " + l;
+        switch (shape.Value) {
             case ValueKind::None: break;
             case ValueKind::Typed: line += " -x"; break;
             case ValueKind::File: line += " -r -F"; break;
-            case ValueKind::Choices: line += " -x -a " + FishQuoted(Joined(spec.Choices)); break;
+            case ValueKind::Choices: line += " -x -a " + FishQuoted(Joined(shape.Choices)); break;
         }
-        return line + " -d " + FishQuoted(OneLine(spec.Description)) + "\n";
+        return line + " -d " + FishQuoted(OneLine(shape.Description)) + "\n";
     };
-    for (const OptionSpec& spec : OptionsOf(app, app, false)) out += option("", spec);
-    for (const CommandSpec& c : CommandsOf(app))
+    for (const OptionShape& shape : OptionsOf(app, app, false)) out += option("", shape);
+    for (const CommandShape& c : CommandsOf(app))
         out += when("") + " -a " + c.Name + " -d " + FishQuoted(OneLine(c.Description)) + "\n";
-    for (const CommandSpec& c : CommandsOf(app)) {
+    for (const CommandShape& c : CommandsOf(app)) {
         out += "\n";
-        for (const OptionSpec& spec : c.Options) out += option(c.Name, spec);
-        for (const OptionSpec& argument : c.Arguments)
+        for (const OptionShape& shape : c.Options) out += option(c.Name, shape);
+        for (const OptionShape& argument : c.Arguments)
             if (argument.Value == ValueKind::Choices)
                 out += when(c.Name) + " -a " + FishQuoted(Joined(argument.Choices)) + "\n";
     }
