@@ -537,7 +537,7 @@
       // UTF-16 mark or a stray byte would reach the reader as U+FFFD, and be
       // refused in other words than find's.
       if (!file) return;
-      run(async () => perform(engine.PlannerOpenFile(new Uint8Array(await file.slice(0, 64 * 1024 + 1).arrayBuffer()))));
+      run(async () => perform(engine.PlannerOpenFile(new Uint8Array(await file.slice(0, engine.MaxQuestionFileBytes() + 1).arrayBuffer()))));
     });
   }
 

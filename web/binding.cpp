@@ -577,6 +577,8 @@ val PlannerReport() { return Planned(app::planner::ReportChosen(Planner(), "web 
 val PlannerSave() { return Planned(app::planner::Save(Planner())); }
 val PlannerOpenFile(const std::string& text) { return Planned(app::planner::Open(Planner(), text)); }
 std::string PlannerColumns() { return Joined(app::planner::SettingColumns()); }
+// The most a question file may hold, from the reader's own limit.
+double MaxQuestionFileBytes() { return static_cast<double>(kMaxQuestionFileBytes); }
 
 }  // namespace
 
@@ -609,5 +611,6 @@ EMSCRIPTEN_BINDINGS(lokra_web) {
     emscripten::function("PlannerReport", &PlannerReport);
     emscripten::function("PlannerSave", &PlannerSave);
     emscripten::function("PlannerOpenFile", &PlannerOpenFile);
+    emscripten::function("MaxQuestionFileBytes", &MaxQuestionFileBytes);
     emscripten::function("PlannerColumns", &PlannerColumns);
 }
